@@ -1,0 +1,40 @@
+#include "common/fields.h"
+
+#include <cassert>
+
+namespace marvolen {
+
+std::string PackField(std::string_view text, std::size_t width) {
+  std::string field(text.substr(0, width));
+  field.resize(width, ' ');
+  return field;
+}
+
+std::string TrimRight(std::string_view text) {
+  std::size_t end = text.size();
+  while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\t')) --end;
+  return std::string(text.substr(0, end));
+}
+
+std::string UnpackField(std::string_view bytes) { return TrimRight(bytes); }
+
+void PutField(std::string& record, std::size_t offset, std::size_t width, std::string_view text) {
+  assert(offset + width <= record.size());
+  record.replace(offset, width, PackField(text, width));
+}
+
+void PutInt16(std::string& record, std::size_t offset, int16_t value) {
+  assert(offset + 2 <= record.size());
+  auto bits = static_cast<uint16_t>(value);
+  record[offset] = static_cast<char>(bits & 0xFF);
+  record[offset + 1] = static_cast<char>(bits >> 8);
+}
+
+int16_t GetInt16(std::string_view record, std::size_t offset) {
+  assert(offset + 2 <= record.size());
+  auto low = static_cast<uint8_t>(record[offset]);
+  auto high = static_cast<uint8_t>(record[offset + 1]);
+  return static_cast<int16_t>(static_cast<uint16_t>(low | (high << 8)));
+}
+
+}  // namespace marvolen

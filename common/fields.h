@@ -1,0 +1,25 @@
+#pragma once
+// Fixed-width text fields and little-endian integers of the record files (game records, the
+// index). Text fields are left-aligned and space-padded, cut to their width when written, and
+// lose their trailing spaces when read.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace marvolen {
+
+// `text` cut to `width` characters, then filled with spaces to exactly `width`.
+std::string PackField(std::string_view text, std::size_t width);
+// The field's bytes without trailing spaces.
+std::string UnpackField(std::string_view bytes);
+// Writes `text` packed to `width` at `offset` of `record` (which must be long enough).
+void PutField(std::string& record, std::size_t offset, std::size_t width, std::string_view text);
+
+void PutInt16(std::string& record, std::size_t offset, int16_t value);
+int16_t GetInt16(std::string_view record, std::size_t offset);
+
+// Trailing blanks removed (the door library's TrimText and TrimField).
+std::string TrimRight(std::string_view text);
+
+}  // namespace marvolen

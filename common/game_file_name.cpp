@@ -1,0 +1,17 @@
+#include "common/game_file_name.h"
+
+#include <cassert>
+#include <cstdio>
+
+namespace marvolen {
+
+std::string GameNumberText(int number) {
+  assert(number >= 0 && number <= 999);
+  char text[8];
+  std::snprintf(text, sizeof text, "%03d", number);
+  return text;
+}
+
+std::string GameFileName(int number) { return "MARVOLEN." + GameNumberText(number); }
+
+}  // namespace marvolen

@@ -1,0 +1,15 @@
+#pragma once
+// Reading a caller's or a file's text as a number, the way the door always has: leading blanks
+// are skipped, an optional sign and digits with an optional fraction are read, and reading stops
+// at the first character that cannot continue the number. No number at all reads as 0.
+#include <string_view>
+
+namespace marvolen {
+
+double ReadNumberText(std::string_view text);
+
+// ReadNumberText rounded to the nearest whole number (halves to even), or `otherwise` when the
+// result does not lie within [low, high].
+int ReadWholeNumber(std::string_view text, int low, int high, int otherwise);
+
+}  // namespace marvolen

@@ -1,0 +1,30 @@
+// marvo34: the door. Parses the command line and hands over to the door's start-up.
+#include <iostream>
+
+#include "door/startup.h"
+#include "platform/doorkit/door_kit.h"
+
+int main(int argc, char** argv) {
+  using namespace marvolen;
+  Result<DoorKitOptions> options = ParseDoorCommandLine(argc, argv);
+  if (!options) {
+    std::cerr << "marvo34: " << options.error().detail << "\n" << DoorUsage();
+    return kExitStartup;
+  }
+  if (options->show_help) {
+    std::cout << DoorUsage();
+    return kExitNormal;
+  }
+  if (options->show_version) {
+    std::cout << "marvo34 (Marvolen) 3.4\n";
+    return kExitNormal;
+  }
+  SessionState state;
+  std::unique_ptr<FileSystem> files = MakePosixFileSystem(".");
+  std::unique_ptr<Clock> clock = MakeSystemClock();
+  std::unique_ptr<RandomSource> random = MakeTimeSeededRandom();
+  ErrorTrap trap(state, std::cerr);
+  std::unique_ptr<DoorLibrary> door = MakeDoorKit(*options, state, *clock, std::cerr);
+  return RunDoor(DoorParts{*door, trap, *files, *clock, *random, std::cerr},
+                 options->config_path);
+}

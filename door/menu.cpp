@@ -1,0 +1,106 @@
+#include "door/menu.h"
+
+#include <string>
+
+#include "door/commands.h"
+
+namespace marvolen {
+namespace {
+
+struct MenuLine {
+  const char* text;
+  int color;
+};
+
+constexpr MenuLine kMenuLines[] = {
+    {"[B]egin a new game and wait", 2},
+    {"[C]olor On/Off", 6},
+    {"[G]oobye (Hang Up)", 5},
+    {"[H]elp with this Door", 2},
+    {"[J]oin a Game waiting for a player", 7},
+    {"[L]ist the current Games, Players & who's move", 6},
+    {"[M]ake a move in a Game", 5},
+    {"[P]age Sysop for a Game", 2},
+    {"[Q]uit and Exit to BBS", 7},
+    {"[V]iew a Game", 6},
+    {"[X]pert Mode On/Off", 5},
+    {"[Y]our current Game Status", 2},
+};
+
+std::string DoubleRule() { return std::string(79, static_cast<char>(205)); }
+
+}  // namespace
+
+std::string BbsCreditLine(const std::string& bbs_name) {
+  int spaces = 58 - static_cast<int>(bbs_name.size());
+  return std::string(spaces > 0 ? static_cast<std::size_t>(spaces) : 0, ' ') + kCreditLine;
+}
+
+void ShowMenu(DoorContext& context) {
+  DoorLibrary& door = context.door;
+  SessionState& state = context.state;
+  context.ResetVisit();
+  door.ClearScreen();
+  std::string title = state.ProductName + " Ver " + state.ProductVersion;
+  if (context.ExpertMode == 0) {
+    door.ShowLine();
+    door.ShowText(6, state.BbsName);
+    door.ShowLine(6, BbsCreditLine(state.BbsName));
+    door.ShowText(6, context.Date4() + std::string(64, ' '));
+    door.GetTime();
+    door.ShowLine(6, state.TimeText);
+    door.ShowLine();
+    state.HeadingFlag = 1;
+    door.ShowLine(6, title);
+    door.ShowLine(2, DoubleRule());
+    door.ShowLine();
+    for (const MenuLine& line : kMenuLines) {
+      state.MenuHint = 15;
+      door.ShowLine(line.color, line.text);
+    }
+  } else {
+    state.HeadingFlag = 1;
+    door.ShowLine(6, title);
+    door.ShowLine(2, DoubleRule());
+    door.ShowLine();
+    door.ShowPrompt(5, "| B | C | G | Help | J | L | M | P | Q | V | X | Y |");
+    door.ShowLine();
+  }
+}
+
+Next RedrawMenu(DoorContext&) { return Next::kMenu; }
+
+void CommandPrompt(DoorContext& context) {
+  DoorLibrary& door = context.door;
+  door.ShowLine();
+  door.ShowPrompt("(" + std::to_string(context.state.MinutesLeft) +
+                  " min. left) Enter Marvolen Door Command? ");
+  door.ReadLine();
+}
+
+void RunMenu(DoorContext& context) {
+  bool show_menu = true;
+  for (;;) {
+    if (show_menu) {
+      context.section = kSectionMenu;
+      ShowMenu(context);
+    }
+    CommandPrompt(context);
+    const Command* chosen = nullptr;
+    for (const Command& command : MenuCommands()) {
+      if (context.state.Reply == command.reply) {
+        chosen = &command;
+        break;
+      }
+    }
+    if (chosen == nullptr || chosen->handler == nullptr) {
+      context.door.ShowLine("Command not understood.  Please try again . . . ");
+      show_menu = false;
+      continue;
+    }
+    context.section = chosen->section;
+    show_menu = chosen->handler(context) == Next::kMenu;
+  }
+}
+
+}  // namespace marvolen

@@ -1,0 +1,22 @@
+#pragma once
+// The main menu and the command prompt.
+#include "play/door_context.h"
+
+namespace marvolen {
+
+// The product's credit line on the menu, the listing and the bulletins (starts in column 59).
+inline constexpr const char* kCreditLine = "(c) Marvolen Software";
+
+// Resets the current game and shows the full or short menu (by ExpertMode).
+void ShowMenu(DoorContext& context);
+// "?": the menu again.
+Next RedrawMenu(DoorContext& context);
+// The prompt with the minutes left; reads the reply into Reply.
+void CommandPrompt(DoorContext& context);
+// The menu loop: menu, prompt, dispatch, until a command leaves the door (ExitDoor throws).
+[[noreturn]] void RunMenu(DoorContext& context);
+
+// BbsName, then spaces and the credit line so that it starts in column 59.
+std::string BbsCreditLine(const std::string& bbs_name);
+
+}  // namespace marvolen

@@ -1,0 +1,79 @@
+#include "door/startup.h"
+
+#include "common/error_numbers.h"
+#include "door/menu.h"
+#include "play/door_context.h"
+
+namespace marvolen {
+namespace {
+
+inline constexpr std::size_t kMaxBbsNameLength = 57;
+
+void ShowBanner(DoorContext& context) {
+  DoorLibrary& door = context.door;
+  SessionState& state = context.state;
+  door.ClearScreen();
+  door.ShowLine();
+  state.HeadingFlag = 1;
+  door.ShowLine(state.ProductName + " Door Version " + state.ProductVersion);
+  state.HeadingFlag = 1;
+  door.ShowLine();
+  state.HeadingFlag = 1;
+  door.ShowLine(2, "Now running on another great BBS");
+  state.HeadingFlag = 1;
+  door.ShowLine(2, state.BbsName);
+  state.HeadingFlag = 1;
+  door.ShowLine();
+  state.HeadingFlag = 1;
+  door.ShowLine(5, "Courtesy of");
+  state.HeadingFlag = 1;
+  door.ShowLine(5, state.SysopFirstName + " " + state.SysopLastName);
+  state.HeadingFlag = 1;
+  door.ShowLine();
+  door.WaitKey();
+  door.ShowLine();
+}
+
+}  // namespace
+
+std::string MakeCallerName(const SessionState& state) {
+  std::string name = state.CallerFirstName + " " + state.CallerLastName;
+  DoorLibrary::TrimText(name);
+  DoorLibrary::UpperCase(name);
+  return name;
+}
+
+int RunDoor(DoorParts parts, const std::string& config_path) {
+  SessionState& state = parts.door.state;
+  parts.trap.Attach(parts.door);
+  DoorConfig config;
+  try {
+    Result<std::string> text = parts.files.ReadFile(config_path);
+    if (!text) {
+      parts.console << "marvo34: cannot read the configuration file " << config_path << ": "
+                    << text.error().detail << "\n";
+      return kExitStartup;
+    }
+    ConfigReader reader(std::move(text).value(), config_path);
+    Status init = parts.door.DoorInit(reader, config);
+    if (!init) {
+      if (init.number() == kInputPastEnd) parts.trap.Report(kInputPastEnd, kSectionStartup);
+      parts.console << "marvo34: " << init.error().detail << "\n";
+      return kExitStartup;
+    }
+    DoorContext context(parts.door, parts.trap, parts.files, parts.clock, parts.random, config);
+    context.section = kSectionStartup;
+    parts.trap.Run(kSectionStartup, [&] { return ReadDoorEntries(reader, config); });
+    if (state.BbsName.size() > kMaxBbsNameLength) state.BbsName.resize(kMaxBbsNameLength);
+    ShowBanner(context);
+    context.CallerName = MakeCallerName(state);
+    // The caller's game status runs here once the lobby provides it.
+    context.WriteLog(context.CallerName + " entered Marvolen Door " + context.Date4() + " " +
+                     context.Time());
+    RunMenu(context);
+  } catch (const DoorExit& exit) {
+    return exit.status;
+  }
+}
+
+}  // namespace marvolen

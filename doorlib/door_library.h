@@ -1,0 +1,131 @@
+#pragma once
+// The door's one view of the door library: the shared variables (SessionState) and the
+// operations. Door code sees nothing else of the library. The real library lives in
+// platform/doorkit/; ScriptedDoor there is the test double.
+//
+// Output always goes the same way: set TextColor (and BackColor) if it changes, put the text in
+// OutText, call ShowLine (ends the line), ShowText or ShowPrompt (line stays open). The library
+// empties OutText, so a second ShowLine gives an empty line. The one-shot hints (AlertFlag,
+// HeadingFlag, EntryErrorFlag, MenuHint, InputMode) are applied to the next show or read and then
+// reset by the library; the door never clears them.
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "common/config_reader.h"
+#include "common/door_config.h"
+#include "common/result.h"
+
+namespace marvolen {
+
+struct SessionState {
+  // Filled by the library.
+  std::string CallerFirstName;
+  std::string CallerLastName;
+  std::string BbsName;
+  std::string SysopFirstName;
+  std::string SysopLastName;
+  std::string LogPrefix;  // heads each door log line, e.g. "Node 2"
+  int MinutesLeft = 0;    // shown only
+  int ColorMode = 0;      // 1 ANSI colour, 0 plain
+  int LibraryActive = 0;  // 1 once text reaches the caller
+  std::string Reply;      // ReadLine, MorePrompt
+  std::string KeyText;    // PollKey
+  std::string TimeText;   // GetTime: "hh:mm:ss"
+
+  // Set by the door.
+  std::string OutText;
+  int TextColor = 7;  // 1 red, 2 green, 3 yellow, 4 blue, 5 magenta, 6 cyan, 7 white
+  int BackColor = 0;  // 0 none, 1 (red) and 6 (cyan) for board squares in colour mode
+  int AlertFlag = 0;
+  int HeadingFlag = 0;
+  int EntryErrorFlag = 0;
+  int MenuHint = 0;
+  int InputMode = 1;  // 0 before a free-text message
+  double PauseSeconds = 0;
+  std::array<int, 6> StartOptions{1, 0, 0, 1, 1, 0};
+  int RetryError = 0;
+  int RetryCount = 0;
+  std::string ProductName = "Marvolen";
+  std::string ProductVersion = "3.4";
+  std::string FilePrefix = "MARVOLEN.";
+  char EscChar = 27;
+};
+
+// Exit statuses of the door.
+inline constexpr int kExitNormal = 0;    // "Q", "G"
+inline constexpr int kExitFatal = 1;     // the error report ended the call
+inline constexpr int kExitDropped = 2;   // the caller's line dropped (end of input, hang-up)
+inline constexpr int kExitTimeUp = 3;    // time limit or inactivity limit
+inline constexpr int kExitStartup = 64;  // bad command line, missing configuration or drop file
+
+// ExitDoor unwinds to the program's top level by throwing this; every file and lock is released
+// on the way by its owner.
+struct DoorExit {
+  int status;
+};
+
+// The longest reply ReadLine accepts: a one-line message fills 78 characters.
+inline constexpr std::size_t kMaxReplyLength = 78;
+
+class DoorLibrary {
+ public:
+  explicit DoorLibrary(SessionState& session) : state(session) {}
+  virtual ~DoorLibrary() = default;
+  DoorLibrary(const DoorLibrary&) = delete;
+  DoorLibrary& operator=(const DoorLibrary&) = delete;
+
+  SessionState& state;
+
+  // Fills the caller's and the board's variables; reads configuration entries 1-5 from `config`
+  // into `door_config` and leaves the reader at entry 6. Sets LibraryActive. A failure (missing
+  // drop file, unusable transport, configuration ending early) is returned for the top level to
+  // report on the local console.
+  virtual Status DoorInit(ConfigReader& config, DoorConfig& door_config) = 0;
+
+  virtual void ShowLine() = 0;
+  virtual void ShowText() = 0;
+  virtual void ShowPrompt() = 0;
+  // Reply = the line typed, without its end; empty for Enter. Printable characters only, at most
+  // `max_length` of them.
+  virtual void ReadLine(std::size_t max_length = kMaxReplyLength) = 0;
+  // Asks whether to go on after a page; Reply = "N" to stop. The line stays open.
+  virtual void MorePrompt() = 0;
+  virtual void WaitKey() = 0;
+  // KeyText = keys typed since the last read; never waits.
+  virtual void PollKey() = 0;
+  // Waits PauseSeconds.
+  virtual void Pause() = 0;
+  // TimeText = the time of day.
+  virtual void GetTime() = 0;
+  virtual void ClearScreen() = 0;
+  virtual void HangUp() = 0;
+  // Back to the BBS: throws DoorExit. After a fatal error (RetryCount -1) the status is
+  // kExitFatal, otherwise kExitNormal.
+  [[noreturn]] virtual void ExitDoor() = 0;
+
+  // Conveniences: set OutText (and the colour), then show it.
+  void ShowLine(std::string_view text) { state.OutText = text; ShowLine(); }
+  void ShowText(std::string_view text) { state.OutText = text; ShowText(); }
+  void ShowPrompt(std::string_view text) { state.OutText = text; ShowPrompt(); }
+  void ShowLine(int color, std::string_view text) { state.TextColor = color; ShowLine(text); }
+  void ShowText(int color, std::string_view text) { state.TextColor = color; ShowText(text); }
+  void ShowPrompt(int color, std::string_view text) { state.TextColor = color; ShowPrompt(text); }
+  void Pause(double seconds) { state.PauseSeconds = seconds; Pause(); }
+
+  static void UpperCase(std::string& text);
+  static void TrimText(std::string& text);
+  static void TrimField(std::string& text) { TrimText(text); }
+};
+
+inline void DoorLibrary::UpperCase(std::string& text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+}
+
+inline void DoorLibrary::TrimText(std::string& text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+}
+
+}  // namespace marvolen

@@ -1,0 +1,2 @@
+// mvkill: the daily maintenance run.
+int main() { return 0; }

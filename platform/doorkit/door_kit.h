@@ -1,0 +1,32 @@
+#pragma once
+// The real door library: caller data from a drop file, the caller's line over standard I/O, an
+// inherited telnet socket, a socket connected back to the BBS, or the local console.
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+#include "common/result.h"
+#include "doorlib/door_library.h"
+#include "platform/clock.h"
+
+namespace marvolen {
+
+struct DoorKitOptions {
+  std::string drop_file;       // -d PATH; empty: LibSetting1 of the configuration
+  int socket_fd = -1;          // -s FD
+  int connect_port = 0;        // -p PORT (127.0.0.1)
+  bool local = false;          // -L
+  std::string config_path = "MARVOLEN.CFG";  // -c CONFIG
+  bool show_help = false;      // --help
+  bool show_version = false;   // --version
+};
+
+// Parses the door's command line: marvo34 [-d DROPFILE] [-s FD | -p PORT] [-L] [-c CONFIG].
+Result<DoorKitOptions> ParseDoorCommandLine(int argc, const char* const* argv);
+std::string DoorUsage();
+
+// The library for one call. `console` is the local console (standard error).
+std::unique_ptr<DoorLibrary> MakeDoorKit(const DoorKitOptions& options, SessionState& state,
+                                         Clock& clock, std::ostream& console);
+
+}  // namespace marvolen

@@ -1,0 +1,206 @@
+#include "platform/doorkit/scripted_door.h"
+
+#include <cstdio>
+
+#include "common/dates.h"
+
+namespace marvolen {
+
+ScriptedDoor::ScriptedDoor(SessionState& session, VirtualClock& clock, ScriptedCaller caller)
+    : DoorLibrary(session), clock_(clock), caller_(std::move(caller)) {}
+
+ScriptedDoor& ScriptedDoor::Type(std::string entry) {
+  script_.push_back(std::move(entry));
+  return *this;
+}
+
+ScriptedDoor& ScriptedDoor::Type(std::initializer_list<std::string> entries) {
+  for (const std::string& entry : entries) script_.push_back(entry);
+  return *this;
+}
+
+ScriptedDoor& ScriptedDoor::KeysAt(double after_seconds, std::string keys) {
+  timed_keys_.push_back({after_seconds, std::move(keys)});
+  return *this;
+}
+
+Status ScriptedDoor::DoorInit(ConfigReader& config, DoorConfig& door_config) {
+  Status read = ReadLibraryEntries(config, door_config);
+  if (!read) return read;
+  state.CallerFirstName = caller_.FirstName;
+  state.CallerLastName = caller_.LastName;
+  state.LogPrefix = caller_.LogPrefix;
+  state.MinutesLeft = caller_.MinutesLeft;
+  state.ColorMode = caller_.ColorMode;
+  state.BbsName = door_config.BbsName;
+  state.SysopFirstName = door_config.SysopFirstName;
+  state.SysopLastName = door_config.SysopLastName;
+  state.LibraryActive = 1;
+  return Status::Ok();
+}
+
+void ScriptedDoor::Show(EventKind kind) {
+  ScriptEvent event{kind, state.OutText};
+  event.color = state.TextColor;
+  event.back = state.BackColor;
+  event.alert = state.AlertFlag;
+  event.heading = state.HeadingFlag;
+  event.entry_error = state.EntryErrorFlag;
+  event.menu_hint = state.MenuHint;
+  events_.push_back(std::move(event));
+  state.OutText.clear();
+  state.AlertFlag = 0;
+  state.HeadingFlag = 0;
+  state.EntryErrorFlag = 0;
+  state.MenuHint = 0;
+}
+
+void ScriptedDoor::ShowLine() { Show(EventKind::kLine); }
+void ScriptedDoor::ShowText() { Show(EventKind::kText); }
+void ScriptedDoor::ShowPrompt() { Show(EventKind::kPrompt); }
+
+const std::string* ScriptedDoor::NextEntry() {
+  if (next_ >= script_.size()) return nullptr;
+  return &script_[next_++];
+}
+
+void ScriptedDoor::Dropped() {
+  events_.push_back(ScriptEvent{EventKind::kHangUp, "dropped"});
+  throw DoorExit{kExitDropped};
+}
+
+void ScriptedDoor::ReadLine(std::size_t max_length) {
+  const std::string* entry = NextEntry();
+  if (entry == nullptr) Dropped();
+  state.Reply = entry->substr(0, max_length);
+  ScriptEvent event{EventKind::kRead, state.Reply};
+  event.color = state.TextColor;
+  events_.push_back(std::move(event));
+  state.InputMode = 1;
+  state.AlertFlag = 0;
+}
+
+void ScriptedDoor::MorePrompt() {
+  const std::string* entry = NextEntry();
+  if (entry == nullptr) Dropped();
+  state.Reply = entry->empty() ? "" : std::string(1, *entry->begin());
+  UpperCase(state.Reply);
+  events_.push_back(ScriptEvent{EventKind::kMore, state.Reply});
+}
+
+void ScriptedDoor::WaitKey() {
+  if (NextEntry() == nullptr) Dropped();
+  events_.push_back(ScriptEvent{EventKind::kWaitKey, ""});
+}
+
+void ScriptedDoor::PollKey() {
+  std::string keys;
+  for (TimedKeys& timed : timed_keys_) {
+    if (!timed.keys.empty() && timed.at <= clock_.elapsed() + 1e-9) {
+      keys += timed.keys;
+      timed.keys.clear();
+    }
+  }
+  state.KeyText = keys;
+  events_.push_back(ScriptEvent{EventKind::kPoll, keys});
+}
+
+void ScriptedDoor::Pause() {
+  ScriptEvent event{EventKind::kPause, ""};
+  event.seconds = state.PauseSeconds;
+  events_.push_back(std::move(event));
+  clock_.Advance(state.PauseSeconds);
+}
+
+void ScriptedDoor::GetTime() { state.TimeText = FormatTime(clock_.Now().time); }
+
+void ScriptedDoor::ClearScreen() { events_.push_back(ScriptEvent{EventKind::kClear, ""}); }
+
+void ScriptedDoor::HangUp() { events_.push_back(ScriptEvent{EventKind::kHangUp, ""}); }
+
+void ScriptedDoor::ExitDoor() {
+  int status = state.RetryCount == -1 ? kExitFatal : kExitNormal;
+  ScriptEvent event{EventKind::kExit, ""};
+  event.seconds = status;
+  events_.push_back(std::move(event));
+  throw DoorExit{status};
+}
+
+std::size_t ScriptedDoor::Count(EventKind kind) const {
+  std::size_t count = 0;
+  for (const ScriptEvent& event : events_) count += event.kind == kind ? 1 : 0;
+  return count;
+}
+
+double ScriptedDoor::PausedSeconds() const {
+  double total = 0;
+  for (const ScriptEvent& event : events_) {
+    if (event.kind == EventKind::kPause) total += event.seconds;
+  }
+  return total;
+}
+
+std::string ScriptedDoor::Screen() const {
+  std::string screen;
+  for (const ScriptEvent& event : events_) {
+    switch (event.kind) {
+      case EventKind::kText:
+      case EventKind::kPrompt: screen += event.text; break;
+      case EventKind::kLine: screen += event.text + "\n"; break;
+      case EventKind::kRead: screen += event.text + "\n"; break;
+      case EventKind::kClear: screen += "\f"; break;
+      default: break;
+    }
+  }
+  return screen;
+}
+
+namespace {
+
+std::string SecondsText(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", seconds);
+  return text;
+}
+
+}  // namespace
+
+std::string ScriptedDoor::Transcript() const {
+  std::string out;
+  int color = -1;
+  int back = 0;
+  for (const ScriptEvent& event : events_) {
+    bool shown = event.kind == EventKind::kText || event.kind == EventKind::kLine ||
+                 event.kind == EventKind::kPrompt;
+    if (shown) {
+      if (event.alert) out += "<alert>";
+      if (event.heading) out += "<heading>";
+      if (event.entry_error) out += "<entry-error>";
+      if (event.menu_hint) out += "<menu>";
+      if (event.back != back) {
+        out += "{b" + std::to_string(event.back) + "}";
+        back = event.back;
+      }
+      if (!event.text.empty() && event.color != color) {
+        out += "{" + std::to_string(event.color) + "}";
+        color = event.color;
+      }
+    }
+    switch (event.kind) {
+      case EventKind::kText:
+      case EventKind::kPrompt: out += event.text; break;
+      case EventKind::kLine: out += event.text + "\n"; break;
+      case EventKind::kRead: out += event.text + "\n"; break;
+      case EventKind::kMore: out += "<more:" + event.text + ">"; break;
+      case EventKind::kWaitKey: out += "<key>"; break;
+      case EventKind::kPoll: out += "<poll:" + event.text + ">"; break;
+      case EventKind::kPause: out += "<pause " + SecondsText(event.seconds) + ">"; break;
+      case EventKind::kClear: out += "<cls>\n"; break;
+      case EventKind::kHangUp: out += event.text.empty() ? "<hangup>" : "<dropped>"; break;
+      case EventKind::kExit: out += "<exit " + SecondsText(event.seconds) + ">"; break;
+    }
+  }
+  return out;
+}
+
+}  // namespace marvolen

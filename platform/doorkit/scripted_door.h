@@ -1,0 +1,112 @@
+#pragma once
+// ScriptedDoor: the door library's test double. Replies come from a script, time is a
+// VirtualClock that Pause advances, and everything shown is kept as a list of events.
+//
+// The script is one queue of entries: ReadLine takes the next entry as the typed line, MorePrompt
+// takes the next entry as its answer, WaitKey takes (and ignores) the next entry. When the queue
+// is empty at a read, the caller has hung up: the call ends with kExitDropped. Keys for PollKey
+// are scheduled separately, at virtual times.
+#include <string>
+#include <vector>
+
+#include "doorlib/door_library.h"
+#include "platform/clock.h"
+
+namespace marvolen {
+
+struct ScriptedCaller {
+  std::string FirstName = "JOHN";
+  std::string LastName = "DOE";
+  std::string LogPrefix = "Node 1";
+  int MinutesLeft = 60;
+  int ColorMode = 0;
+};
+
+enum class EventKind {
+  kText,     // ShowText: text
+  kLine,     // ShowLine: text, then the line end
+  kPrompt,   // ShowPrompt: text
+  kRead,     // ReadLine: the reply (echoed, then a line end)
+  kMore,     // MorePrompt: the answer
+  kWaitKey,  // WaitKey
+  kPoll,     // PollKey: the keys returned
+  kPause,    // Pause: seconds
+  kClear,    // ClearScreen
+  kHangUp,   // HangUp
+  kExit,     // ExitDoor: status in `seconds`
+};
+
+struct ScriptEvent {
+  EventKind kind;
+  std::string text;
+  int color = 0;      // TextColor when shown
+  int back = 0;       // BackColor when shown
+  int alert = 0;      // AlertFlag applied
+  int heading = 0;    // HeadingFlag applied
+  int entry_error = 0;
+  int menu_hint = 0;
+  double seconds = 0;  // kPause: length; kExit: status
+};
+
+class ScriptedDoor final : public DoorLibrary {
+ public:
+  ScriptedDoor(SessionState& session, VirtualClock& clock, ScriptedCaller caller = {});
+
+  // Appends entries to the script.
+  ScriptedDoor& Type(std::string entry);
+  ScriptedDoor& Type(std::initializer_list<std::string> entries);
+  // Keys that PollKey sees once the virtual clock has moved `after_seconds` from its start.
+  ScriptedDoor& KeysAt(double after_seconds, std::string keys);
+
+  Status DoorInit(ConfigReader& config, DoorConfig& door_config) override;
+  void ShowLine() override;
+  void ShowText() override;
+  void ShowPrompt() override;
+  void ReadLine(std::size_t max_length = kMaxReplyLength) override;
+  void MorePrompt() override;
+  void WaitKey() override;
+  void PollKey() override;
+  void Pause() override;
+  void GetTime() override;
+  void ClearScreen() override;
+  void HangUp() override;
+  [[noreturn]] void ExitDoor() override;
+
+  using DoorLibrary::Pause;
+  using DoorLibrary::ShowLine;
+  using DoorLibrary::ShowPrompt;
+  using DoorLibrary::ShowText;
+
+  const std::vector<ScriptEvent>& events() const { return events_; }
+  std::size_t Count(EventKind kind) const;
+  // Entries of the script not read yet.
+  std::size_t Unread() const { return script_.size() - next_; }
+  // Sum of all pauses, in seconds.
+  double PausedSeconds() const;
+
+  // What the caller sees, as text: shown text, "\n" for each line end (a reply is echoed and
+  // ended), "\f" for a clear screen. Library prompts and key waits show nothing.
+  std::string Screen() const;
+  // Screen() with markers: "{N}" before text whose colour differs from the text before it,
+  // "{bN}" for a background change, "<alert>", "<heading>", "<menu>", "<entry-error>" for hints,
+  // "<cls>", "<key>", "<more:ANSWER>", "<pause N>", "<poll:KEYS>", "<hangup>", "<exit N>".
+  std::string Transcript() const;
+
+ private:
+  void Show(EventKind kind);
+  const std::string* NextEntry();
+  [[noreturn]] void Dropped();
+
+  VirtualClock& clock_;
+  ScriptedCaller caller_;
+  std::vector<std::string> script_;
+  std::size_t next_ = 0;
+  struct TimedKeys {
+    double at;
+    std::string keys;
+  };
+  std::vector<TimedKeys> timed_keys_;
+  std::vector<ScriptEvent> events_;
+};
+
+}  // namespace marvolen

@@ -1,0 +1,281 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <random>
+
+#include "common/error_numbers.h"
+
+namespace marvolen {
+
+Error ErrorFromErrno(int errno_value, std::string_view call, std::string_view path) {
+  int number = kPathFileAccess;
+  switch (errno_value) {
+    case ENOENT: number = kFileNotFound; break;
+    case EACCES:
+    case EPERM:
+    case EAGAIN:
+    case EBUSY:
+    case ETXTBSY: number = kPermissionDenied; break;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: number = kDiskFull; break;
+    case EIO: number = kDeviceIoError; break;
+    case ENOTDIR: number = kPathNotFound; break;
+    case ENAMETOOLONG:
+    case EINVAL: number = kBadFileName; break;
+    case EEXIST:
+    case ENOTEMPTY: number = kFileAlreadyExists; break;
+    case EBADF: number = kBadFileMode; break;
+    default: number = kPathFileAccess; break;
+  }
+  return Error{number, std::string(call) + " " + std::string(path) + ": " +
+                           std::strerror(errno_value)};
+}
+
+namespace {
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  Descriptor(Descriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+Status WriteAll(int fd, std::string_view bytes, const std::string& path) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return ErrorFromErrno(errno, "write", path);
+    }
+    if (n == 0) return Error{kDiskFull, "write " + path + ": no progress"};
+    done += static_cast<std::size_t>(n);
+  }
+  return Status::Ok();
+}
+
+class PosixRandomFile final : public RandomFile {
+ public:
+  PosixRandomFile(Descriptor fd, std::string path) : fd_(std::move(fd)), path_(std::move(path)) {}
+
+  Result<std::string> ReadAt(int64_t offset, std::size_t length) override {
+    std::string bytes(length, '\0');
+    std::size_t done = 0;
+    while (done < length) {
+      ssize_t n = ::pread(fd_.get(), bytes.data() + done, length - done,
+                          static_cast<off_t>(offset) + static_cast<off_t>(done));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return ErrorFromErrno(errno, "read", path_);
+      }
+      if (n == 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    bytes.resize(done);
+    return bytes;
+  }
+
+  Status WriteAt(int64_t offset, std::string_view bytes) override {
+    for (;;) {
+      ssize_t n = ::pwrite(fd_.get(), bytes.data(), bytes.size(), static_cast<off_t>(offset));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return ErrorFromErrno(errno, "write", path_);
+      if (static_cast<std::size_t>(n) != bytes.size()) {
+        return Error{kDiskFull, "write " + path_ + ": short write"};
+      }
+      return Status::Ok();
+    }
+  }
+
+  Result<int64_t> Size() override {
+    struct stat info {};
+    if (::fstat(fd_.get(), &info) != 0) return ErrorFromErrno(errno, "fstat", path_);
+    return static_cast<int64_t>(info.st_size);
+  }
+
+ private:
+  Descriptor fd_;
+  std::string path_;
+};
+
+struct HeldRange {
+  int first;
+  int length;  // 0: to the end
+  LockKind kind;
+  int count;
+};
+
+bool Contains(const HeldRange& held, int first, int length) {
+  if (first < held.first) return false;
+  if (held.length == 0) return true;
+  if (length == 0) return false;
+  return first + length <= held.first + held.length;
+}
+
+class PosixFileSystem;
+
+class PosixLock final : public FileLock {
+ public:
+  PosixLock(std::vector<HeldRange>* held, std::size_t slot, Descriptor fd)
+      : held_(held), slot_(slot), fd_(std::move(fd)) {}
+  ~PosixLock() override {
+    // The descriptor (when this lock owns one) closes after this, releasing the OFD lock.
+    HeldRange& range = (*held_)[slot_];
+    if (--range.count == 0) range.length = -1;  // the slot is free again
+  }
+
+ private:
+  std::vector<HeldRange>* held_;
+  std::size_t slot_;
+  Descriptor fd_;
+};
+
+class PosixFileSystem final : public FileSystem {
+ public:
+  explicit PosixFileSystem(std::string directory) : directory_(std::move(directory)) {}
+
+  std::string Path(const std::string& path) const {
+    if (!path.empty() && path[0] == '/') return path;
+    if (directory_.empty() || directory_ == ".") return path;
+    return directory_ + "/" + path;
+  }
+
+  Result<std::string> ReadFile(const std::string& name) override {
+    std::string path = Path(name);
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) return ErrorFromErrno(errno, "open", name);
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+      ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return ErrorFromErrno(errno, "read", name);
+      }
+      if (n == 0) break;
+      bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    return bytes;
+  }
+
+  Status Append(const std::string& name, std::string_view bytes) override {
+    std::string path = Path(name);
+    Descriptor fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+    if (fd.get() < 0) return ErrorFromErrno(errno, "open", name);
+    for (;;) {
+      ssize_t n = ::write(fd.get(), bytes.data(), bytes.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return ErrorFromErrno(errno, "write", name);
+      if (static_cast<std::size_t>(n) != bytes.size()) {
+        return Error{kDiskFull, "append " + name + ": short write"};
+      }
+      return Status::Ok();
+    }
+  }
+
+  Status ReplaceFile(const std::string& name, std::string_view bytes) override {
+    std::string path = Path(name);
+    std::string temp = path + ".tmp" + std::to_string(::getpid()) + "." + std::to_string(++serial_);
+    Descriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (fd.get() < 0) return ErrorFromErrno(errno, "open", name);
+    Status written = WriteAll(fd.get(), bytes, name);
+    if (written && ::fsync(fd.get()) != 0) written = ErrorFromErrno(errno, "fsync", name);
+    if (written && ::rename(temp.c_str(), path.c_str()) != 0) {
+      written = ErrorFromErrno(errno, "rename", name);
+    }
+    if (!written) ::unlink(temp.c_str());
+    return written;
+  }
+
+  Result<std::unique_ptr<RandomFile>> Open(const std::string& name, OpenMode mode) override {
+    std::string path = Path(name);
+    int flags = O_CLOEXEC;
+    switch (mode) {
+      case OpenMode::kRead: flags |= O_RDONLY; break;
+      case OpenMode::kReadWrite: flags |= O_RDWR; break;
+      case OpenMode::kCreate: flags |= O_RDWR | O_CREAT; break;
+    }
+    Descriptor fd(::open(path.c_str(), flags, 0666));
+    if (fd.get() < 0) return ErrorFromErrno(errno, "open", name);
+    return std::unique_ptr<RandomFile>(new PosixRandomFile(std::move(fd), name));
+  }
+
+  Status Remove(const std::string& name) override {
+    if (::unlink(Path(name).c_str()) != 0) return ErrorFromErrno(errno, "unlink", name);
+    return Status::Ok();
+  }
+
+  Status RenameNoReplace(const std::string& from, const std::string& to) override {
+    // link(2) fails with EEXIST on an existing target, so the rename never overwrites.
+    if (::link(Path(from).c_str(), Path(to).c_str()) != 0) {
+      return ErrorFromErrno(errno, "rename", from + " to " + to);
+    }
+    if (::unlink(Path(from).c_str()) != 0) return ErrorFromErrno(errno, "unlink", from);
+    return Status::Ok();
+  }
+
+  bool Exists(const std::string& name) override {
+    struct stat info {};
+    return ::stat(Path(name).c_str(), &info) == 0;
+  }
+
+  Result<std::unique_ptr<FileLock>> TryLock(int first, int length, LockKind kind) override {
+    for (std::size_t i = 0; i < held_.size(); ++i) {
+      HeldRange& range = held_[i];
+      if (range.length < 0 || !Contains(range, first, length)) continue;
+      if (range.kind == LockKind::kExclusive || kind == LockKind::kShared) {
+        ++range.count;
+        return std::unique_ptr<FileLock>(new PosixLock(&held_, i, Descriptor()));
+      }
+    }
+    std::string path = Path(kLockFileName);
+    Descriptor fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+    if (fd.get() < 0) return ErrorFromErrno(errno, "open", kLockFileName);
+    struct flock request {};
+    request.l_type = kind == LockKind::kExclusive ? F_WRLCK : F_RDLCK;
+    request.l_whence = SEEK_SET;
+    request.l_start = first;
+    request.l_len = length;
+    if (::fcntl(fd.get(), F_OFD_SETLK, &request) != 0) {
+      return ErrorFromErrno(errno, "lock", std::string(kLockFileName) + " byte " +
+                                               std::to_string(first));
+    }
+    std::size_t slot = held_.size();
+    for (std::size_t i = 0; i < held_.size(); ++i) {
+      if (held_[i].length < 0) {
+        slot = i;
+        break;
+      }
+    }
+    if (slot == held_.size()) held_.push_back({});
+    held_[slot] = HeldRange{first, length, kind, 1};
+    return std::unique_ptr<FileLock>(new PosixLock(&held_, slot, std::move(fd)));
+  }
+
+ private:
+  std::string directory_;
+  std::vector<HeldRange> held_;  // locks of this process, for nested grants
+  unsigned serial_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<FileSystem> MakePosixFileSystem(std::string directory) {
+  return std::make_unique<PosixFileSystem>(std::move(directory));
+}
+
+}  // namespace marvolen

@@ -1,0 +1,82 @@
+#pragma once
+// Files with DOS share semantics and the system's error numbers, over POSIX.
+//
+// Share modes come from open-file-description locks (F_OFD_SETLK) on one lock file,
+// MARVOLEN.LCK, that is never renamed, truncated, read or written: byte N stands for game N and
+// byte 0 for the index (and, with every byte, for the maintenance run). A refused lock is error
+// 70, as a DOS open of a file held deny-all was. Locks vanish when the process dies. A lock that
+// this process already holds (the same range or a larger one, at least as strong) is granted
+// again at once, so a command that holds the index lock can call the index writer, which takes it.
+//
+// Shared files are never opened with truncation. Appends are one write(2) each on an O_APPEND
+// descriptor; whole-file replacements go to a temporary file in the same directory that is synced
+// and renamed into place. Every descriptor is close-on-exec. Relative paths are taken from the
+// file system's directory.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/result.h"
+
+namespace marvolen {
+
+inline constexpr const char* kLockFileName = "MARVOLEN.LCK";
+inline constexpr int kIndexLockByte = 0;
+inline constexpr int kAllLockBytes = 0;  // a length of 0 means: from the first byte to the end
+
+enum class LockKind { kShared, kExclusive };
+
+// A held lock; released when destroyed.
+class FileLock {
+ public:
+  virtual ~FileLock() = default;
+};
+
+// An open file for record reads and writes.
+class RandomFile {
+ public:
+  virtual ~RandomFile() = default;
+  // Up to `length` bytes from `offset`; fewer at the end of the file.
+  virtual Result<std::string> ReadAt(int64_t offset, std::size_t length) = 0;
+  // All of `bytes` at `offset` in one pwrite; a short write is reported as an error.
+  virtual Status WriteAt(int64_t offset, std::string_view bytes) = 0;
+  virtual Result<int64_t> Size() = 0;
+};
+
+enum class OpenMode {
+  kRead,       // must exist
+  kReadWrite,  // must exist
+  kCreate,     // read and write; created if missing, never truncated
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // The whole file. Missing: 53.
+  virtual Result<std::string> ReadFile(const std::string& path) = 0;
+  // Appends `bytes` (normally one line with its CR LF) with one write; creates the file.
+  virtual Status Append(const std::string& path, std::string_view bytes) = 0;
+  // Replaces the whole file: temporary file in the same directory, fsync, rename.
+  virtual Status ReplaceFile(const std::string& path, std::string_view bytes) = 0;
+  virtual Result<std::unique_ptr<RandomFile>> Open(const std::string& path, OpenMode mode) = 0;
+  virtual Status Remove(const std::string& path) = 0;
+  // Renames `from` to `to`; refuses (error 58) when `to` exists, never overwriting it.
+  virtual Status RenameNoReplace(const std::string& from, const std::string& to) = 0;
+  virtual bool Exists(const std::string& path) = 0;
+  // Locks `length` bytes from `first` of MARVOLEN.LCK (length 0: to the end, i.e. every byte).
+  // Held by another process: 70.
+  virtual Result<std::unique_ptr<FileLock>> TryLock(int first, int length, LockKind kind) = 0;
+};
+
+inline constexpr int kFileAlreadyExists = 58;
+
+// The real file system, rooted at `directory` for relative paths ("." for the working directory).
+std::unique_ptr<FileSystem> MakePosixFileSystem(std::string directory = ".");
+
+// The error number for an errno value of a failed call on `path`.
+Error ErrorFromErrno(int errno_value, std::string_view call, std::string_view path);
+
+}  // namespace marvolen

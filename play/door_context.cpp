@@ -1,0 +1,33 @@
+#include "play/door_context.h"
+
+namespace marvolen {
+
+std::string SanitizeForLog(std::string_view text) {
+  std::string clean(text);
+  for (char& c : clean) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127 || byte == 255) c = ' ';
+  }
+  return clean;
+}
+
+void DoorContext::WriteLog(std::string_view text) {
+  std::string line = SanitizeForLog(state.LogPrefix) + ": " + SanitizeForLog(text) + "\r\n";
+  trap.Run(section, [&] { return files.Append(kLogFileName, line); });
+  state.OutText.clear();
+}
+
+std::string DoorContext::Date4() { return FormatDate4(clock.Now().date); }
+std::string DoorContext::Date2() { return FormatDate2(clock.Now().date); }
+std::string DoorContext::Time() { return FormatTime(clock.Now().time); }
+
+void DoorContext::ResetVisit() {
+  ResetGameRecord(game);
+  GameNumber = 0;
+  CallerSide = 0;
+  GameChanged = 0;
+  LiveGame = 0;
+  trap.NotFoundFlag = 0;
+}
+
+}  // namespace marvolen

@@ -1,0 +1,74 @@
+#pragma once
+// DoorContext: what every command of the door works with, owned by the door's top level and
+// passed down: the door library, the error trap, files, clock, random source, the configuration,
+// the caller's identity, the current game and the game table.
+#include <string>
+#include <string_view>
+
+#include "common/door_config.h"
+#include "doorlib/door_library.h"
+#include "doorlib/error_trap.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "play/game_record.h"
+#include "publish/game_index.h"
+
+namespace marvolen {
+
+inline constexpr const char* kLogFileName = "MARVOLEN.LOG";
+
+// Where a command goes when it is done.
+enum class Next {
+  kMenu,    // the main menu, shown in full
+  kPrompt,  // the command prompt, no redisplay
+};
+
+struct DoorContext {
+  DoorContext(DoorLibrary& door_library, ErrorTrap& error_trap, FileSystem& file_system,
+              Clock& system_clock, RandomSource& random_source, DoorConfig& door_config)
+      : door(door_library),
+        state(door_library.state),
+        trap(error_trap),
+        files(file_system),
+        clock(system_clock),
+        random(random_source),
+        config(door_config) {}
+
+  DoorLibrary& door;
+  SessionState& state;
+  ErrorTrap& trap;
+  FileSystem& files;
+  Clock& clock;
+  RandomSource& random;
+  DoorConfig& config;
+
+  std::string CallerName;  // first and last name, one space, trimmed, upper case
+  int ExpertMode = 0;
+
+  // The current game and the per-visit state; reset each time the menu is shown.
+  GameRecord game;
+  int GameNumber = 0;
+  int CallerSide = 0;
+  int GameChanged = 0;
+  int LiveGame = 0;
+
+  GameTable table;
+
+  // The section of the command that runs now, for the error report.
+  int section = kSectionStartup;
+
+  // Appends LogPrefix + ": " + `text` to MARVOLEN.LOG as one line. Control characters are
+  // replaced by spaces, so nothing a caller typed can forge a line or reach a terminal.
+  void WriteLog(std::string_view text);
+  // The date as MM-DD-YYYY / MM-DD-YY, and the time as hh:mm:ss, from the clock.
+  std::string Date4();
+  std::string Date2();
+  std::string Time();
+  // Resets the current game and the per-visit state.
+  void ResetVisit();
+};
+
+// `text` with every control character (0-31, 127, 255) replaced by a space.
+std::string SanitizeForLog(std::string_view text);
+
+}  // namespace marvolen
