@@ -1,11 +1,9 @@
 #pragma once
 // The main menu and the command prompt.
+#include "common/product.h"
 #include "play/door_context.h"
 
 namespace marvolen {
-
-// The product's credit line on the menu, the listing and the bulletins (starts in column 59).
-inline constexpr const char* kCreditLine = "(c) Marvolen Software";
 
 // Resets the current game and shows the full or short menu (by ExpertMode).
 void ShowMenu(DoorContext& context);
