@@ -1,0 +1,17 @@
+#include "play/game_messages.h"
+
+namespace marvolen {
+
+void ShowGameBusy(DoorContext& context) {
+  context.state.AlertFlag = 1;
+  context.door.ShowLine("Sorry, somebody is already in that game.  Try again later!");
+  context.door.WaitKey();
+}
+
+void ShowGameDamaged(DoorContext& context, const std::string& file_name) {
+  context.state.AlertFlag = 1;
+  context.door.ShowLine("That game file is damaged, please tell your Sysop!");
+  context.WriteLog("Game file " + file_name + " is damaged");
+}
+
+}  // namespace marvolen
