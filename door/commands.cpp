@@ -1,13 +1,15 @@
 #include "door/commands.h"
 
+#include "door/help.h"
 #include "door/menu.h"
+#include "door/switches.h"
 
 namespace marvolen {
 
 const std::array<Command, 13>& MenuCommands() {
   static constexpr std::array<Command, 13> kCommands{{
-      {"H", kSectionHelp, nullptr},
-      {"X", kSectionMenu, nullptr},
+      {"H", kSectionHelp, &HelpCommand},
+      {"X", kSectionMenu, &ExpertModeCommand},
       {"M", kSectionMakeMove, nullptr},
       {"B", kSectionBegin, nullptr},
       {"V", kSectionView, nullptr},
@@ -18,7 +20,7 @@ const std::array<Command, 13>& MenuCommands() {
       {"G", kSectionGoodbye, nullptr},
       {"P", kSectionPage, nullptr},
       {"?", kSectionMenu, &RedrawMenu},
-      {"C", kSectionMenu, nullptr},
+      {"C", kSectionMenu, &ColorCommand},
   }};
   return kCommands;
 }

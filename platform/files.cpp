@@ -49,6 +49,11 @@ class Descriptor {
     if (fd_ >= 0) ::close(fd_);
   }
   int get() const { return fd_; }
+  int release() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
 
  private:
   int fd_;
@@ -112,11 +117,14 @@ class PosixRandomFile final : public RandomFile {
   std::string path_;
 };
 
+// A range of the lock file that this process holds, with the descriptor whose open file
+// description owns the lock; the descriptor closes (and the lock goes) with the last holder.
 struct HeldRange {
   int first;
-  int length;  // 0: to the end
+  int length;  // 0: to the end; -1: a free slot
   LockKind kind;
   int count;
+  int fd;
 };
 
 bool Contains(const HeldRange& held, int first, int length) {
@@ -126,22 +134,21 @@ bool Contains(const HeldRange& held, int first, int length) {
   return first + length <= held.first + held.length;
 }
 
-class PosixFileSystem;
-
 class PosixLock final : public FileLock {
  public:
-  PosixLock(std::vector<HeldRange>* held, std::size_t slot, Descriptor fd)
-      : held_(held), slot_(slot), fd_(std::move(fd)) {}
+  PosixLock(std::vector<HeldRange>* held, std::size_t slot) : held_(held), slot_(slot) {}
   ~PosixLock() override {
-    // The descriptor (when this lock owns one) closes after this, releasing the OFD lock.
     HeldRange& range = (*held_)[slot_];
-    if (--range.count == 0) range.length = -1;  // the slot is free again
+    if (--range.count == 0) {
+      ::close(range.fd);
+      range.fd = -1;
+      range.length = -1;
+    }
   }
 
  private:
   std::vector<HeldRange>* held_;
   std::size_t slot_;
-  Descriptor fd_;
 };
 
 class PosixFileSystem final : public FileSystem {
@@ -239,7 +246,7 @@ class PosixFileSystem final : public FileSystem {
       if (range.length < 0 || !Contains(range, first, length)) continue;
       if (range.kind == LockKind::kExclusive || kind == LockKind::kShared) {
         ++range.count;
-        return std::unique_ptr<FileLock>(new PosixLock(&held_, i, Descriptor()));
+        return std::unique_ptr<FileLock>(new PosixLock(&held_, i));
       }
     }
     std::string path = Path(kLockFileName);
@@ -262,8 +269,8 @@ class PosixFileSystem final : public FileSystem {
       }
     }
     if (slot == held_.size()) held_.push_back({});
-    held_[slot] = HeldRange{first, length, kind, 1};
-    return std::unique_ptr<FileLock>(new PosixLock(&held_, slot, std::move(fd)));
+    held_[slot] = HeldRange{first, length, kind, 1, fd.release()};
+    return std::unique_ptr<FileLock>(new PosixLock(&held_, slot));
   }
 
  private:

@@ -1,0 +1,73 @@
+#include "door/help.h"
+
+#include <string>
+#include <vector>
+
+namespace marvolen {
+namespace {
+
+// The file's lines without their ends (CR LF, LF or CR); a last line without an end counts.
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      lines.push_back(std::move(line));
+      line.clear();
+    } else {
+      line += c;
+    }
+  }
+  if (!line.empty()) lines.push_back(std::move(line));
+  return lines;
+}
+
+// The sysop's text may hold anything; the caller gets printable characters only.
+std::string Printable(const std::string& line) {
+  std::string shown;
+  for (char c : line) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte == '\t') {
+      shown += ' ';
+    } else if (byte >= 32 && byte != 127 && byte != 255) {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
+}  // namespace
+
+Next HelpCommand(DoorContext& context) {
+  DoorLibrary& door = context.door;
+  std::string text;
+  context.trap.Run(context.section, [&]() -> Status {
+    Result<std::string> read = context.files.ReadFile(kHelpFileName);
+    if (!read) return read.status();
+    text = std::move(read).value();
+    return Status::Ok();
+  });
+  if (context.trap.NotFoundFlag == 1) {
+    context.trap.NotFoundFlag = 0;
+    door.ShowLine("Please leave a C)omment to Sysop, and tell him the instruction file");
+    door.ShowLine("for Marvolen [MARVOLEN.INS] is missing!");
+    door.WaitKey();
+    return Next::kMenu;
+  }
+  door.ClearScreen();
+  int counter = 0;
+  for (const std::string& line : SplitLines(text)) {
+    door.ShowLine(Printable(line));
+    if (++counter == kLinesPerPage) {
+      door.MorePrompt();
+      if (context.state.Reply == "N") return Next::kMenu;
+      counter = 0;
+    }
+  }
+  door.WaitKey();
+  return Next::kMenu;
+}
+
+}  // namespace marvolen
