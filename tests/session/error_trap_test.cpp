@@ -1,0 +1,108 @@
+#include "doorlib/error_trap.h"
+
+#include <gtest/gtest.h>
+
+#include "common/error_numbers.h"
+#include "tests/support/session_fixture.h"
+
+namespace marvolen {
+namespace {
+
+using testing::SessionFixture;
+
+Status Held() { return Error{kPermissionDenied, "lock MARVOLEN.LCK byte 3"}; }
+
+TEST(ErrorTrap, AGameHeldForTenSecondsOpensOnTheFifthTry) {
+  SessionFixture f;
+  f.state.RetryError = kPermissionDenied;
+  int tries = 0;
+  Status status = f.trap.Run(kSectionMakeMove, [&]() -> Status {
+    ++tries;
+    return f.clock.elapsed() >= 10 ? Status::Ok() : Held();
+  });
+  EXPECT_TRUE(status.ok());
+  EXPECT_EQ(tries, 5);
+  EXPECT_EQ(f.door.Count(EventKind::kPause), 4u);
+  EXPECT_EQ(f.door.PausedSeconds(), 12);
+  EXPECT_EQ(f.state.RetryCount, 4);
+  EXPECT_EQ(f.door.Screen(), "");
+}
+
+TEST(ErrorTrap, TheFiftyFirstConflictOfACallEndsIt) {
+  SessionFixture f;
+  f.state.RetryError = kPermissionDenied;
+  f.state.RetryCount = 45;  // retries earlier in the call count too
+  int status = f.Run([&] { f.trap.Run(kSectionJoin, Held); });
+  EXPECT_EQ(status, kExitFatal);
+  EXPECT_EQ(f.door.Count(EventKind::kPause), 5u);
+  EXPECT_EQ(f.door.Screen(),
+            "Permission denied.\n"
+            "Please notify SysOp: Program failure in Main Module of Marvolen.\n"
+            "Error # 70 in line 7.\n");
+  EXPECT_EQ(f.state.RetryError, kPermissionDenied);
+  EXPECT_EQ(f.state.RetryCount, -1);
+}
+
+TEST(ErrorTrap, AGameOpenGetsTheConflictBackWhenRetriesRunOut) {
+  SessionFixture f;
+  f.state.RetryError = kPermissionDenied;
+  f.state.RetryCount = 49;
+  Status status = f.trap.RunGameOpen(kSectionMakeMove, Held);
+  EXPECT_EQ(status.number(), kPermissionDenied);
+  EXPECT_EQ(f.door.Count(EventKind::kPause), 1u);
+  EXPECT_EQ(f.door.Screen(), "");
+}
+
+TEST(ErrorTrap, AConflictBeforeAnyGameOpenIsReportedAtOnce) {
+  SessionFixture f;
+  int status = f.Run([&] { f.trap.Run(kSectionBegin, Held); });
+  EXPECT_EQ(status, kExitFatal);
+  EXPECT_EQ(f.door.Count(EventKind::kPause), 0u);
+  EXPECT_NE(f.door.Screen().find("Error # 70 in line 5."), std::string::npos);
+}
+
+TEST(ErrorTrap, MissingFilesSetTheFlagAndGoOn) {
+  SessionFixture f;
+  Status status = f.trap.Run(kSectionHelp, [] { return Status(Error{kFileNotFound, "x"}); });
+  EXPECT_EQ(status.number(), kFileNotFound);
+  EXPECT_EQ(f.trap.NotFoundFlag, 1);
+  EXPECT_EQ(f.door.Screen(), "");
+}
+
+TEST(ErrorTrap, ReportTexts) {
+  struct Case {
+    int number;
+    const char* first_line;
+  } cases[] = {
+      {kDiskFull, "Disk is full!"},          {kInputPastEnd, "Input past end of file."},
+      {kBadFileName, "Bad file name specified."}, {kPathFileAccess, "Path/File access error."},
+      {kPathNotFound, "Path not found."},     {kBadRecordNumber, "Bad record number."},
+      {kDeviceIoError, "Comm Port I/O Error."}, {kBadFileMode, "Bad file mode or file not open."},
+      {99, "Unknown error."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
+    SessionFixture f;
+    int status = f.Run([&] { f.trap.Run(kSectionQuit, [&] { return Status(Error{c.number, ""}); }); });
+    EXPECT_EQ(status, kExitFatal);
+    EXPECT_EQ(f.door.Screen(), std::string(c.first_line) +
+                                   "\nPlease notify SysOp: Program failure in Main Module of "
+                                   "Marvolen.\nError # " +
+                                   std::to_string(c.number) + " in line 9.\n");
+  }
+}
+
+TEST(ErrorTrap, BeforeTheLibraryIsActiveTheReportGoesToTheConsole) {
+  SessionFixture f;
+  f.state.LibraryActive = 0;
+  int status = f.Run([&] { f.trap.Report(kInputPastEnd, kSectionStartup); });
+  EXPECT_EQ(status, kExitFatal);
+  EXPECT_EQ(f.console.str(),
+            "Input past end of file.\n"
+            "Please notify SysOp: Program failure in Main Module of Marvolen.\n"
+            "Error # 62 in line 1.\n");
+  EXPECT_EQ(f.door.Screen(), "");
+}
+
+}  // namespace
+}  // namespace marvolen
