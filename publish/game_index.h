@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "common/result.h"
 #include "platform/files.h"
@@ -48,7 +49,33 @@ struct GameTable {
   const IndexEntry& entry(int game) const { return entries[static_cast<std::size_t>(game - 1)]; }
 };
 
+// The 59 bytes of an entry: texts left-aligned, space-padded and cut to their widths.
 std::string PackIndexEntry(const IndexEntry& entry);
-IndexEntry UnpackIndexEntry(std::string_view bytes);  // exactly 59 bytes
+// An entry from its 59 bytes, texts without trailing spaces (a shorter input is read as if padded
+// with spaces).
+IndexEntry UnpackIndexEntry(std::string_view bytes);
+
+struct IndexLoad {
+  bool damaged = false;  // the length was not a whole number of entries
+};
+
+// Reads the index into `table` under the index lock (byte 0, shared); a lock held by another
+// process is error 70 for the caller's retries. A missing or empty file means no games. Sets the
+// count to the whole entries in the file (at most kMaxTableEntries), reads them with their texts
+// trimmed, and clears every entry past the count, so no listing shows a game that no longer
+// exists. A length that is not a multiple of 59 is read up to its last whole entry and reported
+// as damaged; the partial entry is left for the next write of entry count + 1 to overwrite.
+Result<IndexLoad> LoadGameIndex(FileSystem& files, GameTable& table);
+
+// Writes entry `game` (1-based) of `table` at (game - 1) * 59 with one write, holding the index
+// lock (byte 0, exclusive) for the write; creates the file. Writing entry count + 1 extends the
+// file (over a damaged partial entry, never after it). A game outside 1..kMaxTableEntries, or one
+// that would leave a gap after the last whole entry, is refused with error 63.
+Status WriteIndexEntry(FileSystem& files, const GameTable& table, int game);
+
+// Writes the whole index anew from entries 1..count through a temporary file and a rename, so a
+// reader sees either the old index or the new one; the maintenance run's rebuild. Holds the index
+// lock (byte 0, exclusive) for the replacement.
+Status ReplaceGameIndex(FileSystem& files, const GameTable& table);
 
 }  // namespace marvolen
