@@ -1,0 +1,150 @@
+#include "door/menu.h"
+
+#include <gtest/gtest.h>
+
+#include "door/startup.h"
+#include "tests/support/session_fixture.h"
+
+namespace marvolen {
+namespace {
+
+using testing::SessionFixture;
+
+const char kFullMenu[] =
+    "\f\n"
+    "THE TEST BBS                                              (c) Marvolen Software\n"
+    "12-20-2026                                                                10:00:00\n"
+    "\n"
+    "Marvolen Ver 3.4\n"
+    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
+    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
+    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
+    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\n"
+    "\n"
+    "[B]egin a new game and wait\n"
+    "[C]olor On/Off\n"
+    "[G]oobye (Hang Up)\n"
+    "[H]elp with this Door\n"
+    "[J]oin a Game waiting for a player\n"
+    "[L]ist the current Games, Players & who's move\n"
+    "[M]ake a move in a Game\n"
+    "[P]age Sysop for a Game\n"
+    "[Q]uit and Exit to BBS\n"
+    "[V]iew a Game\n"
+    "[X]pert Mode On/Off\n"
+    "[Y]our current Game Status\n";
+
+const char kPrompt[] = "\n(60 min. left) Enter Marvolen Door Command? ";
+const char kRefused[] = "Command not understood.  Please try again . . . \n";
+
+std::string Rule() { return std::string(79, '\xCD'); }
+
+TEST(Menu, FullMenuAndPromptExactly) {
+  SessionFixture f;
+  int status = f.Run([&] { RunMenu(f.context); });
+  EXPECT_EQ(status, kExitDropped);
+  EXPECT_EQ(f.door.Screen(), std::string(kFullMenu) + kPrompt);
+}
+
+TEST(Menu, ColoursAndHintsOfTheFullMenu) {
+  SessionFixture f;
+  f.Run([&] { ShowMenu(f.context); });
+  std::string transcript = f.door.Transcript();
+  EXPECT_NE(transcript.find("10:00:00\n\n<heading>Marvolen Ver 3.4\n{2}" + Rule()), std::string::npos);
+  EXPECT_NE(transcript.find("<menu>[B]egin a new game and wait\n<menu>{6}[C]olor On/Off\n"),
+            std::string::npos);
+  EXPECT_EQ(f.door.Count(EventKind::kClear), 1u);
+}
+
+TEST(Menu, ShortMenu) {
+  SessionFixture f;
+  f.context.ExpertMode = 1;
+  f.Run([&] { ShowMenu(f.context); });
+  EXPECT_EQ(f.door.Screen(), "\fMarvolen Ver 3.4\n" + Rule() +
+                                 "\n\n| B | C | G | Help | J | L | M | P | Q | V | X | Y |\n");
+}
+
+TEST(Menu, ALongBoardNameIsCutToFiftySevenWithOneSpaceBeforeTheCredits) {
+  SessionFixture f;
+  f.state.BbsName = std::string(57, 'N');  // start-up has cut the 70 characters to 57
+  f.Run([&] { ShowMenu(f.context); });
+  EXPECT_NE(f.door.Screen().find(std::string(57, 'N') + " (c) Marvolen Software\n"),
+            std::string::npos);
+}
+
+TEST(Menu, PromptShowsTheMinutesLeft) {
+  SessionFixture f;
+  f.state.MinutesLeft = 5;
+  f.door.Type("?");
+  f.Run([&] { CommandPrompt(f.context); });
+  EXPECT_EQ(f.door.Screen(), "\n(5 min. left) Enter Marvolen Door Command? ?\n");
+}
+
+TEST(Menu, RepliesAreComparedWholeAndUnconverted) {
+  for (const char* reply : {"HELP", "H ", "", "h", "x", "Z"}) {
+    SCOPED_TRACE(reply);
+    SessionFixture f;
+    f.door.Type(reply);
+    f.Run([&] { RunMenu(f.context); });
+    EXPECT_EQ(f.door.Screen(),
+              std::string(kFullMenu) + kPrompt + reply + "\n" + kRefused + kPrompt);
+  }
+}
+
+TEST(Menu, QuestionMarkAndXRedrawAndCStaysAtThePrompt) {
+  SessionFixture f;
+  f.door.Type({"?", "X", "?", "X", "C", "C"});
+  f.Run([&] { RunMenu(f.context); });
+  EXPECT_EQ(f.door.Count(EventKind::kClear), 5u);  // start, ?, X (short), ? (short), X (full)
+  EXPECT_EQ(f.context.ExpertMode, 0);
+  EXPECT_EQ(f.state.ColorMode, 0);
+  std::string screen = f.door.Screen();
+  std::string tail = std::string(kPrompt) + "X\n" + kFullMenu + kPrompt + "C\n" + kPrompt + "C\n" +
+                     kPrompt;
+  ASSERT_GE(screen.size(), tail.size());
+  EXPECT_EQ(screen.substr(screen.size() - tail.size()), tail);
+}
+
+TEST(Startup, BannerLogLineAndMenu) {
+  SessionFixture f;
+  f.dir.Write("MARVOLEN.CFG",
+              "DEFAULT\r\n" + std::string(70, 'B') +
+                  "\r\nSysop\r\nSmith\r\nDEFAULT\r\n250\r\nNULL\r\nNULL\r\nHello, there\r\n");
+  f.state.LibraryActive = 0;
+  f.door.Type("");  // the banner's key wait
+  int status = RunDoor(DoorParts{f.door, f.trap, *f.files, f.clock, f.random, f.console},
+                       "MARVOLEN.CFG");
+  EXPECT_EQ(status, kExitDropped);
+  std::string screen = f.door.Screen();
+  std::string bbs(57, 'B');
+  EXPECT_EQ(screen.substr(0, screen.find("Courtesy")),
+            "\f\nMarvolen Door Version 3.4\n\nNow running on another great BBS\n" + bbs + "\n\n");
+  EXPECT_EQ(f.dir.Read("MARVOLEN.LOG"), "Node 1: JOHN DOE entered Marvolen Door 12-20-2026 10:00:00\r\n");
+}
+
+TEST(Startup, AConfigurationEndingEarlyIsReported) {
+  SessionFixture f;
+  f.dir.Write("MARVOLEN.CFG", "DEFAULT\r\nBBS\r\nSysop\r\nSmith\r\nDEFAULT\r\n10\r\n");
+  f.state.LibraryActive = 0;
+  int status = RunDoor(DoorParts{f.door, f.trap, *f.files, f.clock, f.random, f.console},
+                       "MARVOLEN.CFG");
+  EXPECT_EQ(status, kExitFatal);
+  EXPECT_EQ(f.door.Screen(),
+            "Input past end of file.\n"
+            "Please notify SysOp: Program failure in Main Module of Marvolen.\n"
+            "Error # 62 in line 1.\n");
+  EXPECT_FALSE(f.dir.Exists("MARVOLEN.LOG"));
+}
+
+TEST(Startup, AMissingConfigurationIsOneConsoleLine) {
+  SessionFixture f;
+  f.state.LibraryActive = 0;
+  int status = RunDoor(DoorParts{f.door, f.trap, *f.files, f.clock, f.random, f.console},
+                       "MARVOLEN.CFG");
+  EXPECT_EQ(status, kExitStartup);
+  EXPECT_NE(f.console.str().find("MARVOLEN.CFG"), std::string::npos);
+  EXPECT_EQ(f.door.Screen(), "");
+}
+
+}  // namespace
+}  // namespace marvolen
