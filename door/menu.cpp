@@ -31,11 +31,6 @@ std::string DoubleRule() { return std::string(79, static_cast<char>(205)); }
 
 }  // namespace
 
-std::string BbsCreditLine(const std::string& bbs_name) {
-  int spaces = 58 - static_cast<int>(bbs_name.size());
-  return std::string(spaces > 0 ? static_cast<std::size_t>(spaces) : 0, ' ') + kCreditLine;
-}
-
 void ShowMenu(DoorContext& context) {
   DoorLibrary& door = context.door;
   SessionState& state = context.state;

@@ -14,7 +14,4 @@ void CommandPrompt(DoorContext& context);
 // The menu loop: menu, prompt, dispatch, until a command leaves the door (ExitDoor throws).
 [[noreturn]] void RunMenu(DoorContext& context);
 
-// BbsName, then spaces and the credit line so that it starts in column 59.
-std::string BbsCreditLine(const std::string& bbs_name);
-
 }  // namespace marvolen
