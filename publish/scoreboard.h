@@ -1,0 +1,46 @@
+#pragma once
+// Scoreboard: MARVOLEN.SCR, the permanent record of finished turn-based games, and the Hall of
+// Fame section that copies it into every bulletin.
+//
+// Plain text, CR LF lines, two lines per finished game, appended and never rewritten:
+//   ALPHA beat BRAVO on 03-15-1991 in 23 moves!
+//   -----
+//   CHARLIE won the game Vs. DELTA by default on 03-16-1991
+//   -----
+#include <string>
+#include <string_view>
+
+#include "common/dates.h"
+#include "common/result.h"
+#include "platform/files.h"
+
+namespace marvolen {
+
+inline constexpr const char* kScoreboardFileName = "MARVOLEN.SCR";
+inline constexpr const char* kScoreboardSeparator = "-----";
+
+// Appends "<winner> beat <loser> on MM-DD-YYYY in <n> moves!" and the separator, both lines in
+// one append, so lines of several nodes never interleave. Creates the file.
+Status AppendWinLine(FileSystem& files, std::string_view winner, std::string_view loser,
+                     int move_count, const Date& today);
+// Appends "<winner> won the game Vs. <gave_up> by default on MM-DD-YYYY" and the separator in
+// one append.
+Status AppendDefaultLine(FileSystem& files, std::string_view winner, std::string_view gave_up,
+                         const Date& today);
+
+enum class HallOfFameLayout { kDoorAscii, kDoorAnsi, kMaintenanceAscii, kMaintenanceAnsi };
+
+// Appends the Hall of Fame section to `bulletin` (the bulletin's bytes being built): two lines of
+// one space, the BBS name and the title line centred, a rule of 78 single lines, then every line
+// of the scoreboard in file order, each ended by CR LF (a last line without its line end gets
+// one). Returns false, appending nothing, when MARVOLEN.SCR does not exist.
+//
+// Centred means preceded by (80 - w) / 2 spaces, a half rounded up, where w is the width of the
+// text without escape sequences; a text wider than 80 gets no spaces.
+Result<bool> WriteHallOfFame(FileSystem& files, std::string& bulletin, HallOfFameLayout layout,
+                             std::string_view bbs_name);
+
+// The spaces that centre a text of `width` columns on an 80-column line.
+int CentringSpaces(std::size_t width);
+
+}  // namespace marvolen
