@@ -70,6 +70,7 @@ int RunDoor(DoorParts parts, const std::string& config_path) {
     // The caller's game status runs here once the lobby provides it.
     context.WriteLog(context.CallerName + " entered Marvolen Door " + context.Date4() + " " +
                      context.Time());
+    for (const std::string& note : parts.door.StartupNotes()) context.WriteLog(note);
     RunMenu(context);
   } catch (const DoorExit& exit) {
     return exit.status;

@@ -11,6 +11,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/config_reader.h"
 #include "common/door_config.h"
@@ -103,6 +104,10 @@ class DoorLibrary {
   // Back to the BBS: throws DoorExit. After a fatal error (RetryCount -1) the status is
   // kExitFatal, otherwise kExitNormal.
   [[noreturn]] virtual void ExitDoor() = 0;
+
+  // What DoorInit noticed for the sysop's log (drop-file lines missing, unknown options ignored),
+  // one entry text each; the door logs them after its entry line.
+  virtual std::vector<std::string> StartupNotes() const { return {}; }
 
   // Conveniences: set OutText (and the colour), then show it.
   void ShowLine(std::string_view text) { state.OutText = text; ShowLine(); }
