@@ -3,6 +3,7 @@
 #include "door/help.h"
 #include "door/menu.h"
 #include "door/switches.h"
+#include "door/sysop_page.h"
 
 namespace marvolen {
 
@@ -18,7 +19,7 @@ const std::array<Command, 13>& MenuCommands() {
       {"Q", kSectionQuit, nullptr},
       {"Y", kSectionStatus, nullptr},
       {"G", kSectionGoodbye, nullptr},
-      {"P", kSectionPage, nullptr},
+      {"P", kSectionPage, &PageSysopCommand},
       {"?", kSectionMenu, &RedrawMenu},
       {"C", kSectionMenu, &ColorCommand},
   }};

@@ -1,0 +1,139 @@
+#include "computer/live_game.h"
+
+#include <string>
+
+#include "play/board_display.h"
+#include "play/make_move.h"
+
+namespace marvolen {
+namespace {
+
+// The pauses after the five typed characters of a move: from-letter, from-digit, "-",
+// to-letter, to-digit.
+constexpr double kMovePauses[] = {1, 2, 0.5, 2, 1};
+// A further capture: " +TO ", the letter, the digit.
+constexpr double kContinuationPauses[] = {1, 2, 0.5};
+
+constexpr char kOptionPrompt[] =
+    "(L)eave Message, (R)edraw, (G)ive up, Move  [i.e. A5-B6] (ENTER)=Quit ? ";
+constexpr char kThanks[] = "Thanks alot for the game - and here I thought I could win!";
+
+char ColumnDigit(int column) { return static_cast<char>('0' + column); }
+
+void TypeCharacter(DoorLibrary& door, char typed, double pause) {
+  door.ShowText(6, std::string(1, typed));
+  door.Pause(pause);
+}
+
+// The pause after character `position` (1-based) of the typed thanks.
+double ThanksPause(int position, double last_pause) {
+  if (position <= 3) return last_pause;
+  if (position <= 11) return 0.75;
+  if (position <= 17) return 1;
+  if (position <= 23) return 0.5;
+  return 1.1;
+}
+
+// Every computer piece is blocked: the sysop "chats" his thanks and the caller has won.
+void CannotMoveEnding(DoorContext& context, const LiveGameState& live) {
+  DoorLibrary& door = context.door;
+  SessionState& state = context.state;
+  door.ShowLine();
+  door.GetTime();
+  door.ShowLine();
+  state.AlertFlag = 1;
+  door.ShowLine(7, "Sysop CHAT active at " + state.TimeText);
+  int position = 0;
+  for (char typed : std::string(kThanks)) {
+    door.ShowText(7, std::string(1, typed));
+    door.Pause(ThanksPause(++position, live.LastPause));
+  }
+  door.ShowLine();
+  door.Pause(0.5);
+  door.GetTime();
+  state.AlertFlag = 1;
+  door.ShowLine(7, "Sysop CHAT ended at " + state.TimeText);
+  door.Pause(1);
+  // The log is the sysop's: his side has lost.
+  context.WriteLog("You lost! Ha!");
+}
+
+}  // namespace
+
+ComputerTurnOutcome ComputerTurn(DoorContext& context, LiveGameState& live) {
+  DoorLibrary& door = context.door;
+  GameRecord& game = context.game;
+  BestMove& best = live.best;
+
+  DrawBoard(context);
+  door.ShowLine();
+  door.ShowLine(6, "Select an Option:");
+  door.ShowPrompt(kOptionPrompt);
+
+  ChooseComputerMove(game.board, best);
+  if (best.Score == kNoMove) {
+    CannotMoveEnding(context, live);
+    return ComputerTurnOutcome::kCannotMove;
+  }
+
+  ++game.MoveCount;
+  best.Score = kNoMove;
+  door.GetTime();
+  game.LastMoveTime = (context.Date2() + " " + context.state.TimeText).substr(0, 17);
+
+  const char typed[] = {RowLetter(best.FromRow), ColumnDigit(best.FromCol), '-',
+                        RowLetter(best.ToRow), ColumnDigit(best.ToCol)};
+  for (int i = 0; i < 5; ++i) TypeCharacter(door, typed[i], kMovePauses[i]);
+  door.ShowLine();
+  live.LastPause = kMovePauses[4];
+
+  bool capture = ApplyComputerStep(game.board, best);
+  while (capture) {
+    FindContinuation(game.board, best.ToCol, best.ToRow, best);
+    if (best.Score == kNoMove) break;
+    door.ShowLine();  // the first time an empty line, then the end of the last " +TO " line
+    door.ShowText(" +TO ");
+    door.Pause(kContinuationPauses[0]);
+    TypeCharacter(door, RowLetter(best.ToRow), kContinuationPauses[1]);
+    TypeCharacter(door, ColumnDigit(best.ToCol), kContinuationPauses[2]);
+    live.LastPause = kContinuationPauses[2];
+    best.Score = kNoMove;
+    capture = ApplyComputerStep(game.board, best);
+  }
+
+  if (game.Turn == 1) {
+    game.Turn = 2;
+  } else if (game.Turn == 2) {
+    game.Turn = 1;
+  }
+  DrawBoard(context);
+  return ComputerTurnOutcome::kMoved;
+}
+
+Next StartLiveGame(DoorContext& context) {
+  GameRecord& game = context.game;
+  context.section = kSectionLiveGame;
+  ResetGameRecord(game);
+  context.LiveGame = 1;
+  game.Player1Name = context.CallerName;
+  game.Player2Name = context.state.SysopFirstName + " " + context.state.SysopLastName;
+  DoorLibrary::UpperCase(game.Player2Name);
+  context.CallerSide = 1;
+  game.Turn = 2;
+  SetInitialPosition(game);
+
+  LiveGameState live;
+  for (;;) {
+    if (ComputerTurn(context, live) == ComputerTurnOutcome::kCannotMove) return Next::kMenu;
+    // The caller's turn: the option prompt handles the live game's own answers, and returns
+    // kMoveMade only after a move that leaves the game going.
+    OptionOutcome outcome = OptionPrompt(context);
+    while (outcome == OptionOutcome::kMoveMade && game.GameOver != 0) {
+      DrawBoard(context);
+      outcome = OptionPrompt(context);
+    }
+    if (outcome != OptionOutcome::kMoveMade) return Next::kMenu;
+  }
+}
+
+}  // namespace marvolen

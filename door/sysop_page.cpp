@@ -1,0 +1,77 @@
+#include "door/sysop_page.h"
+
+#include <cmath>
+#include <string>
+
+#include "computer/live_game.h"
+
+namespace marvolen {
+namespace {
+
+constexpr double kDotPause = 1.0;
+constexpr double kBannerPause = 2.0;
+constexpr double kTypingPause = 0.25;
+constexpr double kChatEndPause = 1.0;
+
+bool AbortKey(const std::string& keys) {
+  return keys.find('K') != std::string::npos || keys.find('k') != std::string::npos;
+}
+
+}  // namespace
+
+int DrawPage(RandomSource& random) {
+  double draw = 1 + std::floor(kPageDraws * random.NextUniform());
+  if (!(draw >= 1)) return 1;  // also a NaN from a broken source
+  if (draw > kPageDraws) return kPageDraws;
+  return static_cast<int>(draw);
+}
+
+Next PageSysopCommand(DoorContext& context) {
+  DoorLibrary& door = context.door;
+  SessionState& state = context.state;
+  const auto& chat = context.config.ChatLines;
+  if (chat.empty() || chat.front().empty()) {
+    door.ShowLine();
+    door.ShowLine(7, "Sorry, the Sysop is currently not available for a game!");
+    context.WriteLog("User selected (P)age Sysop for a game but you have it disabled");
+    return Next::kPrompt;
+  }
+
+  door.ShowLine();
+  door.ShowText(6, "Page ends in 30 Seconds.  (K) Aborts .");
+  context.WriteLog("User selected (P)age Sysop for a game and you Played");
+  int draw = DrawPage(context.random);
+
+  int dots = draw > kPageDots ? kPageDots : draw;
+  for (int dot = 0; dot < dots; ++dot) {
+    door.ShowText(6, ".");
+    door.Pause(kDotPause);
+    state.KeyText.clear();
+    door.PollKey();
+    if (AbortKey(state.KeyText)) return Next::kMenu;
+  }
+  if (draw > kPageDots) return Next::kMenu;
+
+  // The sysop "answers". Chat line N is typed after N dots; with fewer lines the chat is empty.
+  door.ShowLine();
+  door.GetTime();
+  door.ShowLine();
+  state.AlertFlag = 1;
+  door.ShowLine(7, "Sysop CHAT active at " + state.TimeText);
+  door.Pause(kBannerPause);
+  if (static_cast<std::size_t>(draw) <= chat.size()) {
+    for (char typed : chat[static_cast<std::size_t>(draw - 1)]) {
+      door.ShowText(3, std::string(1, typed));
+      door.Pause(kTypingPause);
+    }
+  }
+  door.ShowLine();
+  door.Pause(kChatEndPause);
+  door.GetTime();
+  state.AlertFlag = 1;
+  door.ShowLine(7, "Sysop CHAT ended at " + state.TimeText);
+  door.Pause(kChatEndPause);
+  return StartLiveGame(context);
+}
+
+}  // namespace marvolen
