@@ -3,7 +3,13 @@
 #include "door/help.h"
 #include "door/menu.h"
 #include "door/switches.h"
+#include "play/make_move.h"
 #include "door/sysop_page.h"
+#include "lobby/begin_game.h"
+#include "lobby/game_status.h"
+#include "lobby/join_game.h"
+#include "lobby/list_games.h"
+#include "lobby/view_game.h"
 
 namespace marvolen {
 
@@ -11,13 +17,13 @@ const std::array<Command, 13>& MenuCommands() {
   static constexpr std::array<Command, 13> kCommands{{
       {"H", kSectionHelp, &HelpCommand},
       {"X", kSectionMenu, &ExpertModeCommand},
-      {"M", kSectionMakeMove, nullptr},
-      {"B", kSectionBegin, nullptr},
-      {"V", kSectionView, nullptr},
-      {"J", kSectionJoin, nullptr},
-      {"L", kSectionList, nullptr},
+      {"M", kSectionMakeMove, &MakeMoveCommand},
+      {"B", kSectionBegin, &BeginGameCommand},
+      {"V", kSectionView, &ViewGameCommand},
+      {"J", kSectionJoin, &JoinGameCommand},
+      {"L", kSectionList, &ListGamesCommand},
       {"Q", kSectionQuit, nullptr},
-      {"Y", kSectionStatus, nullptr},
+      {"Y", kSectionStatus, &GameStatusCommand},
       {"G", kSectionGoodbye, nullptr},
       {"P", kSectionPage, &PageSysopCommand},
       {"?", kSectionMenu, &RedrawMenu},

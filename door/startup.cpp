@@ -2,6 +2,7 @@
 
 #include "common/error_numbers.h"
 #include "door/menu.h"
+#include "lobby/game_status.h"
 #include "play/door_context.h"
 
 namespace marvolen {
@@ -67,7 +68,7 @@ int RunDoor(DoorParts parts, const std::string& config_path) {
     if (state.BbsName.size() > kMaxBbsNameLength) state.BbsName.resize(kMaxBbsNameLength);
     ShowBanner(context);
     context.CallerName = MakeCallerName(state);
-    // The caller's game status runs here once the lobby provides it.
+    ShowGameStatus(context, true);
     context.WriteLog(context.CallerName + " entered Marvolen Door " + context.Date4() + " " +
                      context.Time());
     for (const std::string& note : parts.door.StartupNotes()) context.WriteLog(note);

@@ -1,0 +1,124 @@
+#include "lobby/begin_game.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "common/error_numbers.h"
+#include "common/game_file_name.h"
+#include "lobby/game_access.h"
+#include "play/game_messages.h"
+
+namespace marvolen {
+namespace {
+
+void ShowNoRoom(DoorContext& context) {
+  DoorLibrary& door = context.door;
+  door.ShowLine();
+  door.ShowLine("Sorry...there is no more room for new games!  Please ask the Sysop to");
+  door.ShowLine("run the Maintenance program.  Thanks!");
+}
+
+// The index lock (byte 0, exclusive), waited for through the retries while another node holds
+// it. Null only when the lock file itself cannot be found.
+std::unique_ptr<FileLock> LockIndex(DoorContext& context) {
+  std::unique_ptr<FileLock> held;
+  context.state.RetryError = kPermissionDenied;
+  context.trap.Run(kSectionBegin, [&]() -> Status {
+    Result<std::unique_ptr<FileLock>> lock =
+        context.files.TryLock(kIndexLockByte, 1, LockKind::kExclusive);
+    if (!lock) return lock.status();
+    held = std::move(lock).value();
+    return Status::Ok();
+  });
+  return held;
+}
+
+// True when the game file holds anything: it belongs to a game the index does not list (a begin
+// that stopped before its index write, or a file put back by hand), and must not be written over.
+bool HoldsAGame(DoorContext& context, GameFile& file) {
+  int64_t size = 0;
+  context.trap.Run(kSectionBegin, [&]() -> Status {
+    Result<int64_t> length = file.file().Size();
+    if (!length) return length.status();
+    size = *length;
+    return Status::Ok();
+  });
+  return size > 0;
+}
+
+}  // namespace
+
+Next BeginGameCommand(DoorContext& context) {
+  DoorLibrary& door = context.door;
+  ResetGameRecord(context.game);
+  SetInitialPosition(context.game);
+  context.game.Player1Name = context.CallerName;
+
+  door.ShowLine();
+  door.ShowLine(6, "Your name has been added.  Now wait for another user to join your game.");
+  door.ShowLine();
+  door.WaitKey();
+  door.ShowLine();
+  door.ShowText("Saving your game information .");
+
+  std::unique_ptr<FileLock> index_lock = LockIndex(context);
+  if (index_lock == nullptr) {
+    ShowGameMissing(context);
+    return Next::kMenu;
+  }
+  LoadTable(context, kSectionBegin);
+  int number = context.table.count + 1;
+  context.WriteLog("Caller just started a new Game");
+
+  int max_games = std::clamp(context.config.MaxGames, 0, kMaxGameNumber);
+  if (max_games < number) {
+    index_lock.reset();
+    ShowNoRoom(context);
+    context.WriteLog("No room left for a new Game - Run MVKILL!");
+    door.WaitKey();
+    context.table.count = max_games;
+    return Next::kMenu;
+  }
+
+  IndexEntry entry;
+  entry.PlayerOne = context.CallerName;
+  entry.PlayerTwo = "**";
+  entry.NextCode = "---";
+  entry.MoveText = "0";
+  entry.DrawnSide = static_cast<int16_t>(number == 1 ? 2 : 1 + context.random.NextBelow(2));
+  context.GameNumber = number;
+
+  GameFile file;
+  GameOpen open = OpenLobbyGame(context, kSectionBegin, number, GamePurpose::kCreate, file);
+  if (open != GameOpen::kOpen) {
+    index_lock.reset();
+    if (open == GameOpen::kBusy) {
+      ShowGameBusy(context);
+    } else {
+      ShowGameMissing(context);
+    }
+    return Next::kMenu;
+  }
+  if (HoldsAGame(context, file)) {
+    file.Close();
+    index_lock.reset();
+    ShowNoRoom(context);
+    context.WriteLog("Game file " + GameFileName(number) + " exists but the index lists " +
+                     std::to_string(number - 1) + " games - Run MVKILL!");
+    door.WaitKey();
+    return Next::kMenu;
+  }
+  Status saved =
+      context.trap.Run(kSectionBegin, [&] { return SaveGameRecord(file, context.game); });
+  file.Close();
+  if (!saved) return Next::kMenu;
+
+  context.table.entry(number) = entry;
+  context.table.count = number;
+  context.state.RetryError = kPermissionDenied;
+  context.trap.Run(kSectionBegin,
+                   [&] { return WriteIndexEntry(context.files, context.table, number); });
+  return Next::kMenu;
+}
+
+}  // namespace marvolen

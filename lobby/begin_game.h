@@ -1,0 +1,12 @@
+#pragma once
+// B: begin a new game with the caller as player 1 and leave it waiting for a second player.
+#include "play/door_context.h"
+
+namespace marvolen {
+
+// Creates the game after the last index entry and appends its entry; a full door (or a game
+// file that already exists for that number) is refused and nothing is written. The index stays
+// locked from reading its count to writing the new entry, so two nodes never get one number.
+Next BeginGameCommand(DoorContext& context);
+
+}  // namespace marvolen

@@ -1,0 +1,91 @@
+#include "lobby/game_access.h"
+
+#include "common/error_numbers.h"
+#include "common/number_text.h"
+#include "play/game_messages.h"
+
+namespace marvolen {
+
+std::string StoredCallerName(const DoorContext& context) {
+  std::string name = context.CallerName.substr(0, kRecordLayout.Player1Name.width);
+  DoorLibrary::TrimText(name);
+  return name;
+}
+
+void LoadTable(DoorContext& context, int section) {
+  IndexLoad load;
+  context.state.RetryError = kPermissionDenied;
+  context.trap.Run(section, [&]() -> Status {
+    Result<IndexLoad> loaded = LoadGameIndex(context.files, context.table);
+    if (!loaded) return loaded.status();
+    load = *loaded;
+    return Status::Ok();
+  });
+  if (load.damaged) {
+    context.WriteLog(std::string("Game index ") + kIndexFileName +
+                     " is damaged (a partial entry at its end) - Run MVKILL!");
+  }
+}
+
+GameOpen OpenLobbyGame(DoorContext& context, int section, int number, GamePurpose purpose,
+                       GameFile& file) {
+  context.state.RetryError = kPermissionDenied;
+  Status opened = context.trap.RunGameOpen(section, [&]() -> Status {
+    Result<GameFile> open = OpenGameFile(context.files, number, purpose);
+    if (!open) return open.status();
+    file = std::move(open).value();
+    return Status::Ok();
+  });
+  if (opened) return GameOpen::kOpen;
+  file.Close();
+  if (opened.number() == kPermissionDenied) return GameOpen::kBusy;
+  // The trap returns nothing else but a missing file (53); anything unexpected is treated as one,
+  // so that nothing is written.
+  return GameOpen::kMissing;
+}
+
+bool LoadLobbyGame(DoorContext& context, int section, GameFile& file) {
+  Status loaded = context.trap.Run(section, [&]() -> Status {
+    Result<GameRecord> game = LoadGameRecord(file);
+    if (!game) return game.status();
+    context.game = std::move(game).value();
+    return Status::Ok();
+  });
+  if (loaded) return true;
+  std::string name = file.name();
+  file.Close();
+  ShowGameDamaged(context, name);
+  context.door.WaitKey();
+  return false;
+}
+
+void ShowGameMissing(DoorContext& context) {
+  context.state.AlertFlag = 1;
+  context.door.ShowLine(
+      "Whoops!  I can't seem to locate that game file, please tell your Sysop!");
+  context.door.WaitKey();
+}
+
+IndexEntry EntryFromRecord(const GameRecord& game, const IndexEntry& known) {
+  IndexEntry entry = known;
+  entry.PlayerOne = game.Player1Name;
+  entry.PlayerTwo = game.Player2Name;
+  if (game.GameOver != 0) {
+    // The side to move after the last capture is the loser. A given-up game (Turn 4) does not
+    // say who gave up: a win code already known is kept, otherwise "W-2" marks it finished in
+    // this caller's copy until the next load.
+    if (known.NextCode.rfind("W-", 0) != 0) entry.NextCode = game.Turn == 2 ? "W-1" : "W-2";
+  } else if (game.Turn == 0) {
+    entry.NextCode = "---";
+  } else if (game.Turn == 1) {
+    entry.NextCode = "PL1";
+  } else if (game.Turn == 2) {
+    entry.NextCode = "PL2";
+  }
+  if (ReadNumberText(known.MoveText) != game.MoveCount) {
+    entry.MoveText = game.MoveCount == 0 ? "0" : " " + std::to_string(game.MoveCount);
+  }
+  return entry;
+}
+
+}  // namespace marvolen

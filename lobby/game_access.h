@@ -1,0 +1,45 @@
+#pragma once
+// How the lobby's commands reach the index and the game files: every access runs through the
+// error trap with the file-in-use retry armed first, and the outcomes a command answers itself
+// (a missing, held or damaged game) come back as values.
+#include <string>
+
+#include "play/door_context.h"
+#include "play/game_record.h"
+#include "publish/game_index.h"
+
+namespace marvolen {
+
+// CallerName as the game files and the index hold it: cut to the 25 characters of a name field.
+// Stored names are compared with this, so a caller with a long name still finds his own games.
+std::string StoredCallerName(const DoorContext& context);
+
+// Loads MARVOLEN.NDX into the game table, waiting through the retries while another node writes
+// it. A damaged index (a partial entry at its end) is read up to its last whole entry and logged
+// once for this load.
+void LoadTable(DoorContext& context, int section);
+
+enum class GameOpen {
+  kOpen,     // `file` is open with the purpose's lock
+  kMissing,  // no such file (NotFoundFlag is set); nothing was created
+  kBusy,     // another node still held the game when the retries ran out
+};
+
+// Opens game `number` for `purpose` into `file`.
+GameOpen OpenLobbyGame(DoorContext& context, int section, int number, GamePurpose purpose,
+                       GameFile& file);
+
+// Loads the open game into the current game. A damaged record: the file is closed, the caller
+// is told (with a key wait) and the damage logged; returns false.
+bool LoadLobbyGame(DoorContext& context, int section, GameFile& file);
+
+// "Whoops!  I can't seem to locate that game file, please tell your Sysop!" as an alert, then a
+// key wait.
+void ShowGameMissing(DoorContext& context);
+
+// The index entry that game `game` (just loaded) should have, for a table entry found out of
+// date. `known` is the entry as the table holds it; its drawn side and, for a finished game whose
+// winner the record does not tell, its win code are kept.
+IndexEntry EntryFromRecord(const GameRecord& game, const IndexEntry& known);
+
+}  // namespace marvolen

@@ -1,0 +1,104 @@
+#include "lobby/join_game.h"
+
+#include "common/error_numbers.h"
+#include "common/game_file_name.h"
+#include "lobby/game_access.h"
+#include "play/game_messages.h"
+
+namespace marvolen {
+namespace {
+
+// The game the caller accepts, 0 when none is chosen; -1 when the caller quits at once.
+int ChooseGame(DoorContext& context) {
+  DoorLibrary& door = context.door;
+  SessionState& state = context.state;
+  std::string caller = StoredCallerName(context);
+  for (int number = 1; number <= context.table.count; ++number) {
+    const IndexEntry& entry = context.table.entry(number);
+    if (entry.NextCode != "---") continue;
+    if (entry.PlayerOne == caller || entry.PlayerTwo == caller) continue;
+    door.ShowLine();
+    door.ShowPrompt("Join Game [ " + std::to_string(number) + " ] against (" + entry.PlayerOne +
+                    ")  [Y]/N/Q ? ");
+    door.ReadLine();
+    std::string answer = state.Reply.substr(0, 1);
+    DoorLibrary::UpperCase(answer);
+    if (answer == "Q") return -1;
+    if (answer == "N") continue;
+    return number;
+  }
+  return 0;
+}
+
+// The seat is free only while the record still shows a game nobody has joined, begun by the
+// player the caller was offered.
+bool SeatIsFree(const GameRecord& game, const IndexEntry& offered) {
+  return game.Turn == 0 && game.Player2Name == "**" && game.Player1Name == offered.PlayerOne;
+}
+
+}  // namespace
+
+Next JoinGameCommand(DoorContext& context) {
+  DoorLibrary& door = context.door;
+  SessionState& state = context.state;
+  int number = ChooseGame(context);
+  if (number < 0) return Next::kMenu;
+  if (number == 0) {
+    door.ShowLine();
+    door.ShowLine(1, "No more games left to choose from!");
+    return Next::kPrompt;
+  }
+  context.GameNumber = number;
+
+  door.ShowLine();
+  door.ShowText("Loading Game information .");
+  ResetGameRecord(context.game);
+  GameFile file;
+  GameOpen open = OpenLobbyGame(context, kSectionJoin, number, GamePurpose::kPlay, file);
+  if (open == GameOpen::kBusy) {
+    ShowGameBusy(context);
+    return Next::kMenu;
+  }
+  if (open == GameOpen::kMissing) {
+    ShowGameMissing(context);
+    return Next::kMenu;
+  }
+  if (!LoadLobbyGame(context, kSectionJoin, file)) return Next::kMenu;
+
+  IndexEntry& entry = context.table.entry(number);
+  if (!SeatIsFree(context.game, entry)) {
+    // Somebody joined (or the game changed) since the table was loaded.
+    file.Close();
+    entry = EntryFromRecord(context.game, entry);
+    ShowGameBusy(context);
+    return Next::kMenu;
+  }
+
+  GameRecord& game = context.game;
+  game.Player2Name = context.CallerName;
+  game.Turn = 1;
+  entry.NextCode = "PL1";
+  entry.PlayerTwo = context.CallerName;
+  door.GetTime();
+  game.LastMoveTime = context.Date2() + " " + state.TimeText;
+
+  door.ShowLine();
+  door.ShowLine(6, "Your name has been added.  Now wait for " + game.Player1Name + " to make");
+  door.ShowLine(6, "the first move.  Have you tried out Tovaline or Serrapin Door yet?");
+  door.ShowLine();
+  door.WaitKey();
+  door.ShowLine();
+  door.ShowLine();
+  door.ShowText("Saving new game information .");
+  context.WriteLog("User just (J)oined game " + GameNumberText(number));
+
+  Status saved = context.trap.Run(kSectionJoin, [&] { return SaveGameRecord(file, game); });
+  file.Close();
+  if (!saved) return Next::kMenu;
+  state.RetryError = kPermissionDenied;
+  context.trap.Run(kSectionJoin,
+                   [&] { return WriteIndexEntry(context.files, context.table, number); });
+  return Next::kMenu;
+}
+
+}  // namespace marvolen

@@ -1,0 +1,81 @@
+#include "lobby/list_games.h"
+
+#include <cstddef>
+
+#include "common/product.h"
+#include "lobby/game_access.h"
+
+namespace marvolen {
+namespace {
+
+inline constexpr int kRowsPerPage = 20;
+inline constexpr int kNameColumnWidth = 30;
+inline constexpr const char* kNeedsOpponent = "Needs an Opponent !";
+
+std::string RuleLine() { return std::string(78, static_cast<char>(196)); }
+
+std::string Spaces(int count) {
+  return std::string(count > 0 ? static_cast<std::size_t>(count) : 0, ' ');
+}
+
+void ShowHeading(DoorContext& context) {
+  DoorLibrary& door = context.door;
+  SessionState& state = context.state;
+  std::string date = context.Date4();
+  door.ClearScreen();
+  door.ShowLine();
+  door.ShowText(6, state.BbsName);
+  door.ShowLine(6, BbsCreditLine(state.BbsName));
+  door.ShowText(6, std::string(64, ' ') + date);
+  door.GetTime();
+  door.ShowLine(6, state.TimeText);
+  door.ShowLine();
+  state.HeadingFlag = 1;
+  door.ShowLine(6, state.ProductName + " Ver " + state.ProductVersion);
+  door.ShowLine();
+  door.ShowLine(2, std::string(27, ' ') + "Game Status as of " + date + " ");
+  door.ShowLine(4, RuleLine());
+  door.ShowLine(6, "Game  Player One" + std::string(17, ' ') + "Player Two" +
+                       std::string(19, ' ') + "Next   Moves");
+  door.ShowLine(4, RuleLine());
+}
+
+// One row of the table: every piece but the last with ShowText, so the columns line up at 35,
+// 65 and 72 for games 1-99 whatever the lengths of the names.
+void ShowGameRow(DoorContext& context, int number, const IndexEntry& entry) {
+  DoorLibrary& door = context.door;
+  std::string number_text = std::to_string(number);
+  door.ShowText(7, Spaces(3 - static_cast<int>(number_text.size())) + number_text);
+  door.ShowText(2, " " + entry.PlayerOne);
+  bool waiting = entry.PlayerTwo == "**";
+  std::string player_two = waiting ? kNeedsOpponent : entry.PlayerTwo;
+  door.ShowText(2, Spaces(kNameColumnWidth - static_cast<int>(entry.PlayerOne.size())) +
+                       player_two);
+  door.ShowText(5, Spaces(kNameColumnWidth - static_cast<int>(player_two.size())) +
+                       entry.NextCode + "    ");
+  door.ShowLine(5, entry.MoveText);
+}
+
+}  // namespace
+
+Next ListGamesCommand(DoorContext& context) {
+  DoorLibrary& door = context.door;
+  ShowHeading(context);
+  LoadTable(context, kSectionList);
+  int line_counter = 0;
+  for (int number = 1; number <= context.table.count; ++number) {
+    ++line_counter;
+    ShowGameRow(context, number, context.table.entry(number));
+    if (line_counter == kRowsPerPage) {
+      line_counter = 0;
+      door.MorePrompt();
+      door.ShowLine();
+      if (context.state.Reply == "N") break;
+    }
+  }
+  door.ShowLine(4, RuleLine());
+  door.WaitKey();
+  return Next::kMenu;
+}
+
+}  // namespace marvolen
