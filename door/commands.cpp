@@ -4,6 +4,7 @@
 #include "door/menu.h"
 #include "door/switches.h"
 #include "play/make_move.h"
+#include "play/make_move.h"
 #include "door/sysop_page.h"
 #include "lobby/begin_game.h"
 #include "lobby/game_status.h"

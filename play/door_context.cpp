@@ -23,6 +23,7 @@ std::string DoorContext::Time() { return FormatTime(clock.Now().time); }
 
 void DoorContext::ResetVisit() {
   ResetGameRecord(game);
+  game_file.Close();
   GameNumber = 0;
   CallerSide = 0;
   GameChanged = 0;

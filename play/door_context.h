@@ -51,6 +51,8 @@ struct DoorContext {
   int CallerSide = 0;
   int GameChanged = 0;
   int LiveGame = 0;
+  // The game file the make-a-move command holds open for play, with its lock, for the visit.
+  GameFile game_file;
 
   GameTable table;
 

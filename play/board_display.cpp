@@ -1,0 +1,116 @@
+#include "play/board_display.h"
+
+#include <string>
+
+namespace marvolen {
+namespace {
+
+constexpr int kLabelColor = 2;
+constexpr int kWhiteColor = 7;
+constexpr int kBlueColor = 6;
+constexpr int kNoBack = 0;
+constexpr int kPlayableBack = 1;  // squares where column + row is even
+constexpr int kOtherBack = 6;
+
+constexpr const char* kMargin = "     ";
+constexpr const char* kColumnDigits = "      0  1  2  3  4  5  6  7";
+constexpr const char* kEmptyCell = "   ";
+
+// The background of an empty square (and of a spacer cell over it).
+int SquareBack(int column, int row) { return (column + row) % 2 == 0 ? kPlayableBack : kOtherBack; }
+
+void SetBack(SessionState& state, int back) { state.BackColor = back; }
+
+void DrawSpacer(DoorContext& context, int row) {
+  DoorLibrary& door = context.door;
+  SessionState& state = context.state;
+  if (state.ColorMode == 0) {
+    door.ShowLine(std::string(kMargin) + "-+--+--+--+--+--+--+--+-");
+    return;
+  }
+  SetBack(state, kNoBack);
+  door.ShowText(kMargin);
+  for (int column = 0; column < 8; ++column) {
+    SetBack(state, SquareBack(column, row));
+    door.ShowText(kEmptyCell);
+  }
+  SetBack(state, kNoBack);
+  door.ShowLine();
+}
+
+void DrawSquare(DoorContext& context, int column, int row) {
+  DoorLibrary& door = context.door;
+  SessionState& state = context.state;
+  int16_t value = context.game.board.at(column, row);
+  bool colour = state.ColorMode != 0;
+  if (value == kEmpty) {
+    SetBack(state, SquareBack(column, row));
+    door.ShowText(kEmptyCell);
+    return;
+  }
+  const char* glyph = "   ";
+  switch (value) {
+    case kWhiteMan: glyph = colour ? " O " : " w "; break;
+    case kWhiteKing: glyph = colour ? " * " : " W "; break;
+    case kBlueMan: glyph = colour ? " O " : " b "; break;
+    case kBlueKing: glyph = colour ? " * " : " B "; break;
+    default: break;
+  }
+  if (colour) {
+    state.TextColor = value > 0 ? kWhiteColor : kBlueColor;
+    SetBack(state, kPlayableBack);
+  }
+  door.ShowText(glyph);
+}
+
+void DrawSideText(DoorContext& context, int row) {
+  DoorLibrary& door = context.door;
+  const GameRecord& game = context.game;
+  // The side text stands beside the board, not on a square's background.
+  SetBack(context.state, kNoBack);
+  switch (row) {
+    case 7: door.ShowLine(kBlueColor, "          BLUE: " + game.Player2Name + " Home=Top"); break;
+    case 6:
+      door.ShowLine(kWhiteColor, "         WHITE: " + game.Player1Name + " Home=Bottom");
+      break;
+    case 5:
+      // The label keeps the colour last set: the row letter's, or the row's last piece's.
+      if (game.Turn == 1) {
+        door.ShowText("       TO MOVE: ");
+        door.ShowLine(kWhiteColor, game.Player1Name);
+      } else if (game.Turn == 2) {
+        door.ShowText("       TO MOVE: ");
+        door.ShowLine(kBlueColor, game.Player2Name);
+      } else if (game.Turn == 0) {
+        door.ShowLine("       TO MOVE: Needs a Player!");
+      } else {
+        door.ShowLine("       TO MOVE: ");
+      }
+      break;
+    case 3: door.ShowLine(5, "     LAST MOVE: " + game.LastMoveTime); break;
+    case 2: door.ShowLine(4, "         MOVES:  " + std::to_string(game.MoveCount)); break;
+    default: door.ShowLine(); break;
+  }
+}
+
+}  // namespace
+
+void DrawBoard(DoorContext& context) {
+  DoorLibrary& door = context.door;
+  SessionState& state = context.state;
+  SetBack(state, kNoBack);
+  door.ClearScreen();
+  door.ShowLine();
+  door.ShowText(kLabelColor, std::string(kColumnDigits) + "       ");
+  door.ShowLine("[ ---  " + state.ProductName + " Ver " + state.ProductVersion + " --- ]");
+  for (int row = 7; row >= 0; --row) {
+    DrawSpacer(context, row);
+    SetBack(state, kNoBack);
+    door.ShowText(kLabelColor, std::string("  ") + RowLetter(row) + "  ");
+    for (int column = 0; column < 8; ++column) DrawSquare(context, column, row);
+    DrawSideText(context, row);
+  }
+  door.ShowLine(kLabelColor, kColumnDigits);
+}
+
+}  // namespace marvolen

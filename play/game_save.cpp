@@ -1,0 +1,79 @@
+// The leave step of the make-a-move command: the save of a changed game and its index entry.
+#include <memory>
+#include <string>
+
+#include "common/dates.h"
+#include "common/error_numbers.h"
+#include "common/game_file_name.h"
+#include "play/make_move_steps.h"
+#include "publish/game_index.h"
+
+namespace marvolen {
+namespace {
+
+std::string SeatName(const std::string& name) { return name.empty() ? "**" : name; }
+
+// The entry of the game just saved. The record is the truth for the two names (another caller
+// may have joined since the table was loaded); the drawn side stays as the index holds it; a
+// game that was already finished when opened keeps its next code.
+void UpdateEntry(IndexEntry& entry, const DoorContext& context, const VisitStart& start) {
+  const GameRecord& game = context.game;
+  entry.PlayerOne = SeatName(game.Player1Name);
+  entry.PlayerTwo = SeatName(game.Player2Name);
+  if (game.GameOver == 1) {
+    if (start.GameOver == 0) entry.NextCode = context.CallerSide == 1 ? "W-1" : "W-2";
+  } else if (game.Turn == 1) {
+    entry.NextCode = "PL1";
+  } else if (game.Turn == 2) {
+    entry.NextCode = "PL2";
+  }
+  if (game.MoveCount != start.MoveCount) entry.MoveText = " " + std::to_string(game.MoveCount);
+}
+
+// Re-reads the index and writes the game's entry, holding the index lock from the read to the
+// write, so an entry written by another node since this caller's table was loaded is not lost.
+void WriteGameEntry(DoorContext& context, const VisitStart& start) {
+  const int number = context.GameNumber;
+  context.state.RetryError = kPermissionDenied;
+  std::unique_ptr<FileLock> index_lock;
+  context.trap.Run(context.section, [&]() -> Status {
+    Result<std::unique_ptr<FileLock>> lock =
+        context.files.TryLock(kIndexLockByte, 1, LockKind::kExclusive);
+    if (!lock) return lock.status();
+    index_lock = std::move(lock).value();
+    return Status::Ok();
+  });
+  auto current = std::make_unique<GameTable>();
+  context.trap.Run(context.section,
+                   [&] { return LoadGameIndex(context.files, *current).status(); });
+  if (number > current->count + 1) {
+    context.WriteLog("Game index has no entry for Game " + GameNumberText(number));
+    return;
+  }
+  if (number == current->count + 1) {
+    current->entry(number) = context.table.entry(number);
+    current->count = number;
+  }
+  UpdateEntry(current->entry(number), context, start);
+  context.trap.Run(context.section,
+                   [&] { return WriteIndexEntry(context.files, *current, number); });
+  context.table = *current;
+}
+
+}  // namespace
+
+void LeaveGame(DoorContext& context, const VisitStart& start) {
+  DoorLibrary& door = context.door;
+  if (context.GameChanged == 1) {
+    door.ShowLine();
+    door.ShowText("Saving your game information .");
+    door.GetTime();
+    context.game.LastMoveTime = LastMoveText(context.clock.Now().date, context.state.TimeText);
+    context.trap.Run(context.section,
+                     [&] { return SaveGameRecord(context.game_file, context.game); });
+    WriteGameEntry(context, start);
+  }
+  context.game_file.Close();
+}
+
+}  // namespace marvolen

@@ -1,0 +1,136 @@
+#include "play/make_move.h"
+
+#include "common/error_numbers.h"
+#include "common/game_file_name.h"
+#include "common/number_text.h"
+#include "play/board_display.h"
+#include "play/game_messages.h"
+#include "play/make_move_steps.h"
+#include "publish/game_index.h"
+
+namespace marvolen {
+namespace {
+
+constexpr int kFrameCode = 205;
+constexpr std::size_t kFrameWidth = 79;
+
+// Closes the game file on every way out of the command, a dropped call included.
+struct GameFileCloser {
+  DoorContext& context;
+  ~GameFileCloser() { context.game_file.Close(); }
+};
+
+// Step 1: the game number, or 0 for Enter.
+int ChooseGame(DoorContext& context) {
+  DoorLibrary& door = context.door;
+  SessionState& state = context.state;
+  for (;;) {
+    door.ShowPrompt("Make a move in which game (enter the number) [ENTER]=none ? ");
+    door.ReadLine();
+    if (state.Reply.empty()) return 0;
+    int number = ReadWholeNumber(state.Reply, 1, context.table.count, 0);
+    if (number != 0) return number;
+    state.AlertFlag = 1;
+    state.EntryErrorFlag = 1;
+    door.ShowText(1, "Oh nice one!  ");
+    door.ShowText(1, "That's an invalid game number, ");
+    door.ShowLine(6, state.CallerFirstName);
+  }
+}
+
+// The current index, so the number is tested against the games that exist now.
+void LoadIndex(DoorContext& context) {
+  context.state.RetryError = kPermissionDenied;
+  context.trap.Run(context.section,
+                   [&] { return LoadGameIndex(context.files, context.table).status(); });
+}
+
+// Step 4: the opponent's message, and perhaps the caller's answer.
+void ShowIncomingMessage(DoorContext& context) {
+  DoorLibrary& door = context.door;
+  SessionState& state = context.state;
+  const std::string incoming = IncomingMessage(context);
+  std::string outgoing = incoming;
+  if (incoming.size() > 2) {
+    door.ShowLine();
+    door.ShowText(6, "Here is a message from ");
+    door.ShowLine(2, OpponentName(context));
+    std::string frame = RuleLine(kFrameCode, kFrameWidth);
+    door.ShowLine(5, frame);
+    door.ShowLine(incoming);
+    door.ShowLine(frame);
+    outgoing = "**";
+    context.GameChanged = 1;
+    door.ShowPrompt(6, "Would you like to reply to this now (Y/n) ? ");
+    door.ReadLine();
+    std::string answer = state.Reply.substr(0, 1);
+    DoorLibrary::UpperCase(answer);
+    if (answer.empty() || answer == "Y") {
+      door.ShowLine();
+      std::string reply = AskPrivateMessage(context, 4);
+      if (!reply.empty()) outgoing = reply;
+    }
+  }
+  OwnMessage(context) = outgoing;
+}
+
+}  // namespace
+
+Next MakeMoveCommand(DoorContext& context) {
+  DoorLibrary& door = context.door;
+  context.section = kSectionMakeMove;
+  LoadIndex(context);
+  int number = ChooseGame(context);
+  if (number == 0) return Next::kMenu;
+
+  door.ShowText(2, "Loading Game information ");
+  ResetGameRecord(context.game);
+  context.GameNumber = number;
+  context.WriteLog("Caller selected (M)ake Move in Game " + GameNumberText(number));
+
+  GameFileCloser closer{context};
+  context.state.RetryError = kPermissionDenied;
+  Status opened = context.trap.RunGameOpen(context.section, [&]() -> Status {
+    Result<GameFile> file = OpenGameFile(context.files, number, GamePurpose::kPlay);
+    if (!file) return file.status();
+    context.game_file = std::move(file).value();
+    return Status::Ok();
+  });
+  if (opened.number() == kFileNotFound || context.trap.NotFoundFlag == 1) {
+    context.trap.NotFoundFlag = 0;
+    context.state.AlertFlag = 1;
+    door.ShowLine("Whoops!  I can't seem to locate that game file, please tell your Sysop!");
+    door.WaitKey();
+    return Next::kMenu;
+  }
+  if (opened.number() == kPermissionDenied) {
+    ShowGameBusy(context);
+    return Next::kMenu;
+  }
+
+  Status loaded = context.trap.Run(context.section, [&]() -> Status {
+    Result<GameRecord> game = LoadGameRecord(context.game_file);
+    if (!game) return game.status();
+    context.game = std::move(game).value();
+    return Status::Ok();
+  });
+  if (!loaded) {
+    ResetGameRecord(context.game);
+    ShowGameDamaged(context, context.game_file.name());
+    return Next::kMenu;
+  }
+
+  const GameRecord& game = context.game;
+  if (context.CallerName != game.Player1Name && context.CallerName != game.Player2Name) {
+    door.ShowLine(1, "You are not a player in this game!");
+    return Next::kPrompt;
+  }
+  context.CallerSide = context.CallerName == game.Player1Name ? 1 : 2;
+  context.GameChanged = 0;
+
+  ShowIncomingMessage(context);
+  DrawBoard(context);
+  return OptionPrompt(context) == OptionOutcome::kPrompt ? Next::kPrompt : Next::kMenu;
+}
+
+}  // namespace marvolen

@@ -1,0 +1,168 @@
+#include "play/move_rules.h"
+
+#include <cstdlib>
+
+namespace marvolen {
+namespace {
+
+constexpr int kRefusalColor = 1;
+
+constexpr const char* kBadSquare = "Invalid Guess, please enter co-ordinates again, ";
+constexpr const char* kNotYours = "You can't move that chip!  It's not yours, ";
+constexpr const char* kBackwards = "When that turns into a King I'll let you move Backwards, ";
+constexpr const char* kOwnPiece = "Quit cheatin!  You can't jump YOUR man, ";
+constexpr const char* kNothingThere = "You can't jump if nothing is in the way, ";
+
+// The caller's side as seen on the board.
+struct Side {
+  int sign;      // +1 for player 1 (WHITE), -1 for player 2 (BLUE)
+  int far_row;   // where a man is crowned
+  int forwards;  // the row direction of a man's step
+  int16_t king() const { return static_cast<int16_t>(2 * sign); }
+  bool Owns(int16_t value) const { return value * sign > 0; }
+  bool IsEnemy(int16_t value) const { return value * sign < 0; }
+};
+
+Side SideOf(int caller_side) { return caller_side == 2 ? Side{-1, 0, -1} : Side{1, 7, 1}; }
+
+void ShowAlert(DoorContext& context, const std::string& text) {
+  context.state.AlertFlag = 1;
+  context.door.ShowLine(kRefusalColor, text);
+}
+
+void ShowRefusal(DoorContext& context, const char* message) {
+  ShowAlert(context, std::string(message) + context.state.CallerFirstName);
+}
+
+// Checks a jump from `from` to `to` (two squares diagonally, `to` empty): the message of the
+// refusal, or nullptr when an enemy piece stands between.
+const char* JumpRefusal(const Board& board, const Side& side, Square from, Square to) {
+  int16_t jumped = board.at((from.column + to.column) / 2, (from.row + to.row) / 2);
+  if (side.Owns(jumped)) return kOwnPiece;
+  if (jumped == kEmpty) return kNothingThere;
+  return nullptr;
+}
+
+// Moves the piece, takes the jumped piece, crowns on the far row and counts the loss. Calls
+// `declare_win` when this capture took the opponent's last piece.
+void ApplyJump(DoorContext& context, const Side& side, Square from, Square to,
+               const std::function<void()>& declare_win) {
+  GameRecord& game = context.game;
+  Board& board = game.board;
+  board.at(to.column, to.row) = board.at(from.column, from.row);
+  board.at(from.column, from.row) = kEmpty;
+  if (to.row == side.far_row) board.at(to.column, to.row) = side.king();
+  board.at((from.column + to.column) / 2, (from.row + to.row) / 2) = kEmpty;
+  int16_t& pieces = side.sign > 0 ? game.Player2Pieces : game.Player1Pieces;
+  // A count that is already 0 (a board holding more pieces than its count) stays 0, so a
+  // record is never saved with a count it could not be loaded with again.
+  if (pieces > 0) {
+    --pieces;
+    if (pieces == 0) declare_win();
+  }
+}
+
+// The continuation prompt after a jump, until the caller ends the chain with an empty reply.
+// Returns the square the piece finally stands on.
+Square ContinueCaptures(DoorContext& context, const Side& side, Square at,
+                        const std::function<void()>& declare_win) {
+  DoorLibrary& door = context.door;
+  SessionState& state = context.state;
+  for (;;) {
+    door.ShowPrompt(" +TO ");
+    door.ReadLine();
+    const std::string reply = state.Reply;
+    if (reply.empty()) return at;
+    if (reply.size() != 2) {
+      state.AlertFlag = 1;
+      door.ShowPrompt(kRefusalColor, "Just enter two digits here like B2! (ENTER)=No more");
+      door.ShowLine();
+      continue;
+    }
+    std::optional<Square> next = ParseSquare(reply[0], reply[1]);
+    if (!next || context.game.board.at(next->column, next->row) != kEmpty ||
+        std::abs(next->column - at.column) != 2 || std::abs(next->row - at.row) != 2) {
+      continue;
+    }
+    if (const char* refusal = JumpRefusal(context.game.board, side, at, *next)) {
+      ShowRefusal(context, refusal);
+      continue;
+    }
+    ApplyJump(context, side, at, *next, declare_win);
+    at = *next;
+  }
+}
+
+// Checks one complete move entry of 5 characters: the refusal message, or nullptr with `from`
+// and `to` set.
+const char* CheckEntry(const GameRecord& game, const Side& side, const std::string& entry,
+                       Square& from, Square& to) {
+  std::optional<Square> start = ParseSquare(entry[0], entry[1]);
+  if (!start) return kBadSquare;
+  int16_t piece = game.board.at(start->column, start->row);
+  if (!side.Owns(piece)) return kNotYours;
+  std::optional<Square> end = ParseSquare(entry[3], entry[4]);
+  if (!end) return kBadSquare;
+  bool man = piece == side.sign;
+  if (man && (end->row - start->row) * side.forwards < 0) return kBackwards;
+  int columns = std::abs(end->column - start->column);
+  int rows = std::abs(end->row - start->row);
+  if (game.board.at(end->column, end->row) != kEmpty || columns > 2 || rows != columns) {
+    return kBadSquare;
+  }
+  from = *start;
+  to = *end;
+  if (columns == 2) return JumpRefusal(game.board, side, from, to);
+  return nullptr;
+}
+
+}  // namespace
+
+std::optional<Square> ParseSquare(char letter, char digit) {
+  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  int row = 72 - static_cast<unsigned char>(letter);
+  int column = digit >= '0' && digit <= '9' ? digit - '0' : 0;
+  if (!Board::OnBoard(column, row)) return std::nullopt;
+  return Square{column, row};
+}
+
+MoveOutcome PlayMove(DoorContext& context, std::string reply,
+                     const std::function<void()>& declare_win) {
+  DoorLibrary& door = context.door;
+  GameRecord& game = context.game;
+  const Side side = SideOf(context.CallerSide);
+  Square from{0, 0};
+  Square to{0, 0};
+  for (;;) {
+    if (reply.size() != 5) {
+      ShowAlert(context, "Sorry - incorrect entry.  Must be like A5-B6 . .");
+      door.ShowLine();
+      return MoveOutcome::kBackToOptions;
+    }
+    const char* refusal = CheckEntry(game, side, reply, from, to);
+    if (refusal == nullptr) break;
+    ShowRefusal(context, refusal);
+    door.ShowPrompt(" Re-enter Move ? ");
+    door.ReadLine();
+    reply = context.state.Reply;
+  }
+
+  if (std::abs(to.column - from.column) == 2) {
+    ApplyJump(context, side, from, to, declare_win);
+    to = ContinueCaptures(context, side, to, declare_win);
+  } else {
+    game.board.at(to.column, to.row) = game.board.at(from.column, from.row);
+    game.board.at(from.column, from.row) = kEmpty;
+  }
+
+  if (to.row == side.far_row) game.board.at(to.column, to.row) = side.king();
+  ++game.MoveCount;
+  if (game.Turn == 1) {
+    game.Turn = 2;
+  } else if (game.Turn == 2) {
+    game.Turn = 1;
+  }
+  return MoveOutcome::kMoveMade;
+}
+
+}  // namespace marvolen

@@ -1,0 +1,41 @@
+#pragma once
+// The move dialogue: reads a move typed by the caller, checks it against the rules, applies it
+// to the current game's board, handles captures, further captures in the same turn, crowning and
+// the piece counts, and ends the turn.
+//
+// The rules of this system: a man steps one square diagonally forwards, a king in any diagonal
+// direction; a jump takes an adjacent enemy piece onto the empty square behind it. Captures are
+// never compulsory. In a chain of captures a man may also jump backwards, and a man that lands
+// on the far row by a jump is crowned at once and may go on capturing as a king.
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "play/door_context.h"
+
+namespace marvolen {
+
+struct Square {
+  int column;
+  int row;
+  friend bool operator==(const Square&, const Square&) = default;
+};
+
+// The square named by a row letter ("A" top to "H" bottom, either case) and a column digit
+// ("0" to "7"; a character that is not a digit counts as 0). Out of range: nullopt.
+std::optional<Square> ParseSquare(char letter, char digit);
+
+enum class MoveOutcome {
+  kMoveMade,       // the turn is complete: board, counts and MoveCount updated, Turn passed on
+  kBackToOptions,  // the entry had the wrong length; nothing changed
+};
+
+// Runs the dialogue for `reply` (the option prompt's reply, upper-cased) for context.CallerSide.
+// A refused entry is answered and asked again (" Re-enter Move ? "); after a jump the caller is
+// asked for further jumps (" +TO "), where a refused jump is answered and asked again from the
+// square the piece stands on, and an empty reply ends the turn. `declare_win` runs the moment a
+// capture takes the opponent's last piece; the dialogue then goes on.
+MoveOutcome PlayMove(DoorContext& context, std::string reply,
+                     const std::function<void()>& declare_win);
+
+}  // namespace marvolen

@@ -1,0 +1,198 @@
+#include <string>
+
+#include "common/error_numbers.h"
+#include "play/board_display.h"
+#include "play/make_move.h"
+#include "play/make_move_steps.h"
+#include "play/move_rules.h"
+#include "publish/scoreboard.h"
+
+namespace marvolen {
+namespace {
+
+constexpr int kRulerCode = 250;
+constexpr std::size_t kRulerDots = 76;
+constexpr const char* kHistory = "This game is History partner.";
+constexpr const char* kGaveUpLog = "User Gave Up on game. Tsk Tsk.";
+
+bool IsCallersTurn(const DoorContext& context) {
+  const GameRecord& game = context.game;
+  if (game.Turn == 0) return false;
+  if (context.CallerName == game.Player1Name && game.Turn == 2) return false;
+  if (context.CallerName == game.Player2Name && game.Turn == 1) return false;
+  return true;
+}
+
+// The give-up question; true when the caller confirms (Enter counts as yes).
+bool ConfirmGiveUp(DoorContext& context) {
+  DoorLibrary& door = context.door;
+  door.ShowPrompt(6, "[G]ive up - this will end the game and declare your oppenent the winner.");
+  door.ShowLine();
+  door.ShowPrompt("Are you sure [Y/n] ?");
+  door.ReadLine();
+  std::string answer = context.state.Reply.substr(0, 1);
+  DoorLibrary::UpperCase(answer);
+  if (answer.empty() || answer == "Y") return true;
+  door.ShowLine("That's good!  We'd prefer you stuck around and finished the game.");
+  return false;
+}
+
+// A confirmed give-up in a stored game: the game is over, the opponent has won.
+void GiveUp(DoorContext& context) {
+  GameRecord& game = context.game;
+  game.GameOver = 1;
+  game.Turn = 4;
+  context.GameChanged = 1;
+  const std::string& opponent = OpponentName(context);
+  if (opponent != "**") {
+    std::string caller = context.CallerSide == 1 ? game.Player1Name : game.Player2Name;
+    Date today = context.clock.Now().date;
+    context.trap.Run(context.section,
+                     [&] { return AppendDefaultLine(context.files, opponent, caller, today); });
+  }
+  // The save records the side that won.
+  context.CallerSide = context.CallerSide == 1 ? 2 : 1;
+}
+
+void LeaveMessage(DoorContext& context) {
+  context.door.ShowLine();
+  std::string reply = AskPrivateMessage(context, 2);
+  OwnMessage(context) = reply.empty() ? "**" : reply;
+  context.GameChanged = 1;
+}
+
+}  // namespace
+
+const std::string& OpponentName(const DoorContext& context) {
+  return context.CallerSide == 1 ? context.game.Player2Name : context.game.Player1Name;
+}
+
+const std::string& IncomingMessage(const DoorContext& context) {
+  return context.CallerSide == 1 ? context.game.Player2Message : context.game.Player1Message;
+}
+
+std::string& OwnMessage(DoorContext& context) {
+  return context.CallerSide == 1 ? context.game.Player1Message : context.game.Player2Message;
+}
+
+std::string RuleLine(int code, std::size_t count) {
+  return std::string(count, static_cast<char>(static_cast<unsigned char>(code)));
+}
+
+std::string AskPrivateMessage(DoorContext& context, int name_color) {
+  DoorLibrary& door = context.door;
+  SessionState& state = context.state;
+  if (name_color == 4) {
+    door.ShowLine(4, "This will be a Private one-line message for " + OpponentName(context));
+  } else {
+    door.ShowText(4, "This will be a Private one-line message for ");
+    door.ShowLine(name_color, OpponentName(context));
+  }
+  door.ShowLine(5, "[" + RuleLine(kRulerCode, kRulerDots) + "]");
+  door.ShowPrompt(" ");
+  state.InputMode = 0;
+  door.ReadLine();
+  std::string reply = state.Reply;
+  door.ShowLine();
+  door.ShowLine(2, "Your message will be seen by your opponent when he/she plays next.");
+  door.WaitKey();
+  return reply;
+}
+
+void DeclareWin(DoorContext& context) {
+  GameRecord& game = context.game;
+  game.GameOver = 1;
+  context.door.ShowText("Congratulations!  You just beat ");
+  context.door.ShowLine(6, OpponentName(context) + "!");
+  context.WriteLog("Caller just won the Game!");
+  if (context.LiveGame == 0) {
+    const std::string& winner = context.CallerSide == 1 ? game.Player1Name : game.Player2Name;
+    Date today = context.clock.Now().date;
+    context.trap.Run(context.section, [&] {
+      return AppendWinLine(context.files, winner, OpponentName(context), game.MoveCount, today);
+    });
+  }
+  context.door.WaitKey();
+}
+
+OptionOutcome OptionPrompt(DoorContext& context) {
+  DoorLibrary& door = context.door;
+  SessionState& state = context.state;
+  GameRecord& game = context.game;
+  const bool live = context.LiveGame == 1;
+  const VisitStart start{game.GameOver, game.MoveCount};
+  auto leave = [&] {
+    LeaveGame(context, start);
+    return OptionOutcome::kMenu;
+  };
+  for (;;) {
+    door.ShowLine();
+    door.ShowLine(6, "Select an Option:");
+    door.ShowPrompt("(L)eave Message, (R)edraw, (G)ive up, Move  [i.e. A5-B6] (ENTER)=Quit ? ");
+    door.ReadLine();
+    std::string reply = state.Reply;
+    DoorLibrary::UpperCase(reply);
+
+    if (reply == "G") {
+      if (!live && game.GameOver != 0) {
+        // A finished game stays as it ended: no second result, no new winner.
+        door.ShowLine();
+        door.ShowLine(kHistory);
+        continue;
+      }
+      if (!ConfirmGiveUp(context)) continue;
+      if (live) {
+        door.ShowLine("Okay... thanks for playing!");
+        context.WriteLog(kGaveUpLog);
+        return OptionOutcome::kMenu;
+      }
+      GiveUp(context);
+      return leave();
+    }
+    if (!reply.empty() && reply[0] == 'L') {
+      if (live) {
+        door.ShowLine();
+        door.ShowLine(5, "You can't leave a message when you're playing the Sysop!");
+      } else {
+        LeaveMessage(context);
+      }
+      continue;
+    }
+    if (!reply.empty() && reply[0] == 'R') {
+      DrawBoard(context);
+      continue;
+    }
+    if (reply.empty()) {
+      if (live) {
+        context.WriteLog(kGaveUpLog);
+        return OptionOutcome::kMenu;
+      }
+      return leave();
+    }
+
+    if (!live && !IsCallersTurn(context)) {
+      door.ShowLine();
+      state.AlertFlag = 1;
+      door.ShowLine("Sorry bud..but it's not your turn!");
+      continue;
+    }
+    if (game.GameOver != 0) {
+      door.ShowLine();
+      door.ShowLine(kHistory);
+      door.WaitKey();
+      // What the caller did before (a message read or left) is still saved.
+      if (!live) return leave();
+      return OptionOutcome::kMenu;
+    }
+    MoveOutcome outcome = PlayMove(context, reply, [&] { DeclareWin(context); });
+    if (outcome == MoveOutcome::kBackToOptions) continue;
+    if (live && game.GameOver == 0) return OptionOutcome::kMoveMade;
+    context.GameChanged = 1;
+    if (!live) {
+      context.table.entry(context.GameNumber).MoveText = " " + std::to_string(game.MoveCount);
+    }
+    DrawBoard(context);
+  }
+}
+
+}  // namespace marvolen
