@@ -4,7 +4,6 @@
 #include "door/menu.h"
 #include "door/switches.h"
 #include "play/make_move.h"
-#include "play/make_move.h"
 #include "door/sysop_page.h"
 #include "lobby/begin_game.h"
 #include "lobby/game_status.h"
