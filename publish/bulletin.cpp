@@ -36,8 +36,7 @@ void AddLine(std::string& bulletin, std::string_view line) {
 
 void AddHeading(std::string& bulletin, bool ansi, const BulletinHeading& heading) {
   std::string date = FormatDate4(heading.date);
-  std::string time =
-      heading.maintenance ? heading.time_text.substr(0, 5) : heading.time_text;
+  std::string time = heading.maintenance ? heading.time_text.substr(0, 5) : heading.time_text;
   std::string bbs_name = PrintableText(heading.bbs_name);
   std::string title = std::string(kProductName) + " Ver " + kProductVersion;
 
@@ -54,8 +53,8 @@ void AddHeading(std::string& bulletin, bool ansi, const BulletinHeading& heading
   }
   std::string rule = (ansi ? kAnsiWhite : "") + std::string(kRuleWidth, kSingleLine);
   AddLine(bulletin, rule);
-  AddLine(bulletin, (ansi ? kAnsiHeadingCyan : "") + std::string("Game  Player One") +
-                        Spaces(17) + "Player Two" + Spaces(19) +
+  AddLine(bulletin, (ansi ? kAnsiHeadingCyan : "") + std::string("Game  Player One") + Spaces(17) +
+                        "Player Two" + Spaces(19) +
                         (heading.maintenance ? "Next   Guesses" : "Next   Moves"));
   AddLine(bulletin, rule);
 }

@@ -65,9 +65,8 @@ Result<IndexLoad> LoadGameIndex(FileSystem& files, GameTable& table) {
   table.count = static_cast<int>(bytes.size() / kIndexEntrySize);
   for (int game = 1; game <= kMaxTableEntries; ++game) {
     if (game <= table.count) {
-      table.entry(game) = UnpackIndexEntry(
-          std::string_view(bytes).substr(static_cast<std::size_t>(EntryOffset(game)),
-                                         kIndexEntrySize));
+      table.entry(game) = UnpackIndexEntry(std::string_view(bytes).substr(
+          static_cast<std::size_t>(EntryOffset(game)), kIndexEntrySize));
     } else {
       table.entry(game) = IndexEntry{};
     }
@@ -77,8 +76,8 @@ Result<IndexLoad> LoadGameIndex(FileSystem& files, GameTable& table) {
 
 Status WriteIndexEntry(FileSystem& files, const GameTable& table, int game) {
   if (game < 1 || game > kMaxTableEntries) {
-    return Error{kBadRecordNumber, std::string(kIndexFileName) + ": entry " +
-                                       std::to_string(game) + " out of range"};
+    return Error{kBadRecordNumber,
+                 std::string(kIndexFileName) + ": entry " + std::to_string(game) + " out of range"};
   }
   auto lock = files.TryLock(kIndexLockByte, 1, LockKind::kExclusive);
   if (!lock) return lock.status();
@@ -89,8 +88,8 @@ Status WriteIndexEntry(FileSystem& files, const GameTable& table, int game) {
   // Entry count + 1 starts right after the last whole entry; anything further would leave a gap
   // of bytes that no entry was ever written to.
   if (EntryOffset(game) > *size / kEntrySize * kEntrySize) {
-    return Error{kBadRecordNumber, std::string(kIndexFileName) + ": entry " +
-                                       std::to_string(game) + " past the end"};
+    return Error{kBadRecordNumber,
+                 std::string(kIndexFileName) + ": entry " + std::to_string(game) + " past the end"};
   }
   return (*file)->WriteAt(EntryOffset(game), PackIndexEntry(table.entry(game)));
 }

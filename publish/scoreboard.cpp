@@ -51,9 +51,8 @@ Status AppendWinLine(FileSystem& files, std::string_view winner, std::string_vie
 
 Status AppendDefaultLine(FileSystem& files, std::string_view winner, std::string_view gave_up,
                          const Date& today) {
-  return AppendResult(files, PrintableText(winner) + " won the game Vs. " +
-                                 PrintableText(gave_up) + " by default on " +
-                                 FormatDate4(today));
+  return AppendResult(files, PrintableText(winner) + " won the game Vs. " + PrintableText(gave_up) +
+                                 " by default on " + FormatDate4(today));
 }
 
 int CentringSpaces(std::size_t width) {

@@ -1,7 +1,6 @@
 #include "publish/bulletin.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -51,7 +50,9 @@ GameTable GoldenTable() {
   return table;
 }
 
-BulletinHeading DoorHeading() { return {"The Night Owl BBS", Date{12, 20, 2026}, "10:00:00", false}; }
+BulletinHeading DoorHeading() {
+  return {"The Night Owl BBS", Date{12, 20, 2026}, "10:00:00", false};
+}
 BulletinHeading MaintenanceHeading() {
   return {"The Night Owl BBS", Date{12, 20, 2026}, "03:15", true};
 }

@@ -1,7 +1,6 @@
 #include "publish/scoreboard.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <fstream>
@@ -81,15 +80,15 @@ TEST_F(ScoreboardTest, HallOfFameMatchesTheGoldenFileOfEachLayout) {
 
 TEST_F(ScoreboardTest, MissingScoreboardWritesNothingAndEmptyOneOnlyTheHeading) {
   std::string bulletin = "closing rule\r\n";
-  auto written = WriteHallOfFame(*files, bulletin, HallOfFameLayout::kMaintenanceAscii,
-                                 "The Night Owl BBS");
+  auto written =
+      WriteHallOfFame(*files, bulletin, HallOfFameLayout::kMaintenanceAscii, "The Night Owl BBS");
   ASSERT_TRUE(written.ok());
   EXPECT_FALSE(*written);
   EXPECT_EQ(bulletin, "closing rule\r\n");
 
   dir.Write(kScoreboardFileName, "");
-  written = WriteHallOfFame(*files, bulletin, HallOfFameLayout::kMaintenanceAscii,
-                            "The Night Owl BBS");
+  written =
+      WriteHallOfFame(*files, bulletin, HallOfFameLayout::kMaintenanceAscii, "The Night Owl BBS");
   ASSERT_TRUE(written.ok());
   EXPECT_TRUE(*written);
   EXPECT_EQ(bulletin, "closing rule\r\n" + Fixture("hof_empty_maintenance_ascii.txt"));
