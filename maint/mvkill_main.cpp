@@ -1,2 +1,19 @@
-// mvkill: the daily maintenance run.
-int main() { return 0; }
+// mvkill [CONFIG]: the daily maintenance run in the working directory. The whole command-line
+// tail, when there is one, names the configuration file.
+#include <string>
+
+#include "maint/maintenance_run.h"
+
+int main(int argc, char** argv) {
+  std::string config_path;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) config_path += ' ';
+    config_path += argv[i];
+  }
+  std::unique_ptr<marvolen::FileSystem> files = marvolen::MakePosixFileSystem(".");
+  std::unique_ptr<marvolen::Clock> clock = marvolen::MakeSystemClock();
+  std::unique_ptr<marvolen::RandomSource> random = marvolen::MakeTimeSeededRandom();
+  std::unique_ptr<marvolen::Console> console = marvolen::MakeStandardConsole();
+  marvolen::MaintenanceContext context{*files, *clock, *random, *console};
+  return marvolen::RunMaintenance(context, config_path);
+}

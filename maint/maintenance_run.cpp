@@ -1,0 +1,103 @@
+#include "maint/maintenance_run.h"
+
+#include "common/error_numbers.h"
+#include "maint/error_report.h"
+#include "maint/maintenance_state.h"
+#include "maint/renumber.h"
+#include "maint/scan.h"
+#include "maint/startup.h"
+#include "publish/game_index.h"
+
+namespace marvolen {
+namespace {
+
+// Every error that is not a held file during the scan: the report, the index brought back in
+// step with the game files when some were already deleted or renamed, the completion line.
+int StopWithReport(MaintenanceRun& run, const Error& error) {
+  std::string translation;
+  if (error.number == kDamagedFile) {
+    translation = DamagedGameText(error.detail);
+    (void)run.Log(translation);
+  }
+  ShowErrorReport(run, error.number, run.section, translation);
+  if (run.files_changed) (void)RebuildIndexFromFiles(run);
+  FinishRun(run);
+  return kRunStopped;
+}
+
+int StopLocked(MaintenanceRun& run) {
+  ShowLockedFileAbort(run);
+  FinishRun(run);
+  return kRunStopped;
+}
+
+int NoGamesEnding(MaintenanceRun& run) {
+  run.section = kSectionNoGames;
+  Console& console = run.console;
+  console.SetColor(kColorYellow);
+  console.PrintLine();
+  console.PrintLine("No games are presently underway...");
+  Status logged = run.Log("No games are presently underway...");
+  if (!logged) return StopWithReport(run, logged.error());
+  console.SetColor(kColorMagenta);
+  console.Print("You don't need me...");
+  run.Pause();
+  console.SetColor(kColorGreen);
+  console.Print("quitting..");
+  run.Pause();
+  console.SetColor(kColorCyan);
+  console.PrintLine("sob sob.");
+  console.SetColor(kColorNormal);
+  Status removed = run.files.Remove(kIndexFileName);
+  if (!removed && !(removed.number() == kFileNotFound && OnMaintenanceError(run, removed))) {
+    return StopWithReport(run, removed.error());
+  }
+  run.NotFoundFlag = 0;
+  FinishRun(run);
+  return kRunCompleted;
+}
+
+}  // namespace
+
+int RunMaintenance(const MaintenanceContext& context, const std::string& config_path) {
+  MaintenanceRun run(context);
+  Result<StartOutcome> started = StartMaintenance(run, config_path);
+  if (!started) return StopWithReport(run, started.error());
+  if (*started == StartOutcome::kNoConfiguration) return kRunNoConfiguration;
+
+  // Every byte of the lock file, for the rest of the run. A door that holds a game's byte keeps
+  // it from us; the scan then finds which game that is and stops there.
+  Result<std::unique_ptr<FileLock>> lock =
+      run.files.TryLock(0, kAllLockBytes, LockKind::kExclusive);
+  if (lock) {
+    run.run_lock = std::move(lock).value();
+  } else if (lock.number() != kPermissionDenied) {
+    return StopWithReport(run, lock.error());
+  }
+
+  Result<ScanTable> scanned = ScanGames(run);
+  if (!scanned) {
+    if (run.LockedFlag) return StopLocked(run);
+    return StopWithReport(run, scanned.error());
+  }
+  // Held by a door, though not through any game's byte (the index, while a game is begun).
+  if (!run.run_lock) {
+    run.LockedFlag = 1;
+    return StopLocked(run);
+  }
+  const ScanTable& table = *scanned;
+  if (table.empty()) return NoGamesEnding(run);
+
+  Status deleted = DeleteMarkedGames(run, table);
+  if (!deleted) return StopWithReport(run, deleted.error());
+  Result<KeptTable> kept = RenumberGames(run, table);
+  if (!kept) return StopWithReport(run, kept.error());
+  Status bulletins = WriteMaintenanceBulletins(run, *kept);
+  if (!bulletins) return StopWithReport(run, bulletins.error());
+  Status index = RebuildGameIndex(run, *kept);
+  if (!index) return StopWithReport(run, index.error());
+  FinishRun(run);
+  return kRunCompleted;
+}
+
+}  // namespace marvolen

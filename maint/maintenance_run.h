@@ -1,0 +1,33 @@
+#pragma once
+// mvkill, the daily maintenance run: start-up and configuration, the scan of the game files,
+// deletion of given-up and idle games, renumbering, the bulletins and the new index.
+//
+// The run holds the maintenance lock (every byte of MARVOLEN.LCK) from before the scan to its
+// end, so no door plays, begins or joins a game, or writes the index, while files are deleted and
+// renamed; a door that wants one waits through its retries.
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/files.h"
+
+namespace marvolen {
+
+// What the run works with; owned by the program's top level.
+struct MaintenanceContext {
+  FileSystem& files;
+  Clock& clock;
+  RandomSource& random;
+  Console& console;
+};
+
+// Exit statuses of mvkill.
+inline constexpr int kRunCompleted = 0;        // a full run, or the no-games ending
+inline constexpr int kRunNoConfiguration = 1;  // the configuration file was missing
+inline constexpr int kRunStopped = 2;          // a held file or an error stopped the run
+
+// One whole run. `config_path` is the command-line tail; empty means MARVOLEN.CFG in the working
+// directory.
+int RunMaintenance(const MaintenanceContext& context, const std::string& config_path);
+
+}  // namespace marvolen

@@ -1,0 +1,72 @@
+#pragma once
+// The state of one maintenance run, passed to each of its steps.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "common/result.h"
+#include "maint/maintenance_run.h"
+#include "maint/maintenance_settings.h"
+
+namespace marvolen {
+
+inline constexpr const char* kMaintenanceLogName = "MARVOLEN.LOG";
+inline constexpr const char* kDefaultConfigName = "MARVOLEN.CFG";
+inline constexpr const char* kMaintenanceTitle = "Marvolen Ver 3.4";
+inline constexpr int kIdleLimitDays = 45;
+// The short pauses of the no-games ending and of the error report, in seconds.
+inline constexpr double kShortPause = 0.4;
+
+// Program sections shown in the error report's first row.
+enum MaintenanceSection : int {
+  kSectionStartup = 1,
+  kSectionScan = 2,
+  kSectionDelete = 3,
+  kSectionRename = 4,
+  kSectionAsciiBulletin = 5,
+  kSectionAnsiBulletin = 6,
+  kSectionIndex = 7,
+  kSectionNoGames = 8,
+};
+
+// Console colours of the run.
+inline constexpr int kColorNormal = 7;
+inline constexpr int kColorGreen = 10;
+inline constexpr int kColorCyan = 11;
+inline constexpr int kColorMagenta = 13;
+inline constexpr int kColorYellow = 14;
+
+struct MaintenanceRun {
+  explicit MaintenanceRun(const MaintenanceContext& context)
+      : files(context.files),
+        clock(context.clock),
+        random(context.random),
+        console(context.console) {}
+
+  FileSystem& files;
+  Clock& clock;
+  RandomSource& random;
+  Console& console;
+
+  MaintenanceSettings settings;
+  int NotFoundFlag = 0;  // a file to open did not exist; the opening step tests and clears it
+  int LockedFlag = 0;    // a file was held by another program; never cleared
+  int section = kSectionStartup;
+  bool files_changed = false;      // a game file has been deleted or renamed
+  std::unique_ptr<FileLock> run_lock;  // every byte of MARVOLEN.LCK, once taken
+
+  // Appends `text` and CR LF to the activity log as one write, with no prefix.
+  Status Log(std::string_view text) {
+    return files.Append(kMaintenanceLogName, std::string(text) + "\r\n");
+  }
+  void Pause() {
+    console.Flush();
+    clock.Sleep(kShortPause);
+  }
+};
+
+// The error handler for a failed open: 53 sets NotFoundFlag, 70 sets LockedFlag, and both return
+// true (the step goes on and tests its flag); any other failure returns false for the report.
+bool OnMaintenanceError(MaintenanceRun& run, const Status& failure);
+
+}  // namespace marvolen

@@ -1,0 +1,146 @@
+#include "maint/scan.h"
+
+#include <algorithm>
+
+#include "common/day_count.h"
+#include "common/error_numbers.h"
+#include "common/game_file_name.h"
+
+namespace marvolen {
+
+std::string DamagedGameText(const std::string& file_name) {
+  return file_name + " is damaged - nothing was changed";
+}
+
+std::string NextCodeOfTurn(int turn) {
+  switch (turn) {
+    case 0: return "---";
+    case 1: return "PL1";
+    case 2: return "PL2";
+    case 4: return "***";
+    default: return "";
+  }
+}
+
+ScanEntry ExamineGame(int number, const GameRecord& game, const Date& today,
+                      std::vector<std::string>& log_lines) {
+  ScanEntry entry;
+  entry.number = number;
+  entry.PlayerOne = game.Player1Name;
+  entry.PlayerTwo = game.Player2Name;
+  entry.NextCode = NextCodeOfTurn(game.Turn);
+  entry.FileName = GameFileName(number);
+  entry.MoveCount = game.MoveCount;
+  entry.MoveText = " " + std::to_string(game.MoveCount);
+  entry.Reserved = game.Reserved;
+
+  if (game.Turn == 4) {
+    entry.DeleteMark = true;
+    log_lines.push_back(entry.FileName + " toggled for deletion: GAME OVER");
+  }
+  // "**" (never joined) and a text that holds no date are never idle.
+  if (HasMoveDate(game.LastMoveTime)) {
+    int days = DaysSinceLastMove(game.LastMoveTime, today);
+    if (days >= kIdleLimitDays) {
+      entry.DeleteMark = true;
+      log_lines.push_back(entry.FileName + " toggled for deletion: " + std::to_string(days) +
+                          " Days since " + game.LastMoveTime.substr(0, 8) + ".");
+    }
+  }
+  return entry;
+}
+
+int ScanLimit(int max_games) { return std::clamp(max_games, 0, kMaxGameNumber); }
+
+namespace {
+
+enum class Probe { kRead, kMissing, kHeld };
+
+// The record of game `number`, or kMissing / kHeld through the run's flags.
+Result<Probe> ReadGame(MaintenanceRun& run, int number, std::string& bytes) {
+  const std::string name = GameFileName(number);
+  // Without the maintenance lock (a door held some byte of it) each game's own byte tells which
+  // game is in use.
+  std::unique_ptr<FileLock> probe;
+  if (!run.run_lock) {
+    Result<std::unique_ptr<FileLock>> lock = run.files.TryLock(number, 1, LockKind::kExclusive);
+    if (!lock) {
+      if (OnMaintenanceError(run, lock.status()) && run.LockedFlag) return Probe::kHeld;
+      return lock.error();
+    }
+    probe = std::move(lock).value();
+  }
+  // First open: does the file exist, and is it free?
+  {
+    Result<std::unique_ptr<RandomFile>> test = run.files.Open(name, OpenMode::kRead);
+    if (!test) {
+      if (!OnMaintenanceError(run, test.status())) return test.error();
+      if (run.LockedFlag) return Probe::kHeld;
+      run.NotFoundFlag = 0;
+      return Probe::kMissing;
+    }
+  }
+  // Second open: the game file proper, for reading only.
+  Result<GameFile> file = OpenGameFile(run.files, number, GamePurpose::kView);
+  if (!file) {
+    if (!OnMaintenanceError(run, file.status())) return file.error();
+    if (run.LockedFlag) return Probe::kHeld;
+    run.NotFoundFlag = 0;
+    return Probe::kMissing;
+  }
+  Result<std::string> read = file->file().ReadAt(0, kGameRecordSize);
+  if (!read) return read.error();
+  bytes = std::move(read).value();
+  return Probe::kRead;
+}
+
+}  // namespace
+
+Result<ScanTable> ScanGames(MaintenanceRun& run) {
+  run.section = kSectionScan;
+  Console& console = run.console;
+  console.Print("Searching the Database  ");
+  const Date today = run.clock.Now().date;
+  ScanTable table;
+  for (int number = 1; number <= ScanLimit(run.settings.MaxGames); ++number) {
+    console.Print(".");
+    std::string bytes;
+    Result<Probe> probe = ReadGame(run, number, bytes);
+    if (!probe) return probe.error();
+    if (*probe == Probe::kHeld) return Error{kPermissionDenied, GameFileName(number) + " held"};
+    if (*probe == Probe::kMissing) continue;
+
+    Result<GameRecord> game = UnpackGameRecord(bytes);
+    if (!game) return Error{kDamagedFile, GameFileName(number)};
+    std::vector<std::string> log_lines;
+    table.push_back(ExamineGame(number, *game, today, log_lines));
+    for (const std::string& line : log_lines) {
+      Status logged = run.Log(line);
+      if (!logged) return logged.error();
+    }
+  }
+  console.PrintLine();
+  return table;
+}
+
+Status DeleteMarkedGames(MaintenanceRun& run, const ScanTable& table) {
+  run.section = kSectionDelete;
+  Console& console = run.console;
+  console.PrintLine();
+  console.Print("Time to Delete any finished games ");
+  for (const ScanEntry& entry : table) {
+    if (!entry.DeleteMark) continue;
+    run.files_changed = true;
+    Status removed = run.files.Remove(entry.FileName);
+    // A file that is already gone needs no deleting.
+    if (!removed && !(removed.number() == kFileNotFound && OnMaintenanceError(run, removed))) {
+      return removed;
+    }
+    run.NotFoundFlag = 0;
+    console.Print(".");
+  }
+  console.PrintLine();
+  return Status::Ok();
+}
+
+}  // namespace marvolen

@@ -1,0 +1,54 @@
+#pragma once
+// The scan of the game files and the deletion of given-up and idle games.
+#include <string>
+#include <vector>
+
+#include "common/dates.h"
+#include "common/result.h"
+#include "maint/maintenance_state.h"
+#include "play/game_record.h"
+
+namespace marvolen {
+
+// A damaged game file stops the run before anything is changed; this is its report text (also
+// logged), e.g. "MARVOLEN.003 is damaged - nothing was changed".
+std::string DamagedGameText(const std::string& file_name);
+
+// One game file found by the scan.
+struct ScanEntry {
+  int number = 0;           // the game number the file had at the scan
+  std::string PlayerOne;    // trailing spaces removed
+  std::string PlayerTwo;    // "**" while the seat is empty
+  std::string NextCode;     // "---", "PL1", "PL2", or "***" for a game given up
+  std::string FileName;     // MARVOLEN.nnn of `number`
+  bool DeleteMark = false;
+  std::string MoveText;     // MoveCount with one leading space
+  int16_t MoveCount = 0;
+  char Reserved = ' ';
+  friend bool operator==(const ScanEntry&, const ScanEntry&) = default;
+};
+
+using ScanTable = std::vector<ScanEntry>;  // ascending game numbers; at most 100
+
+// The next code of a Turn: 0 "---", 1 "PL1", 2 "PL2", 4 "***"; anything else "".
+std::string NextCodeOfTurn(int turn);
+
+// The entry of game `number` and the log lines of its deletion marks ("MARVOLEN.004 toggled for
+// deletion: GAME OVER", "MARVOLEN.007 toggled for deletion: 47 Days since 01-02-91."). A game
+// is marked when it was given up (Turn 4) or nobody has moved in it for 45 days or more.
+ScanEntry ExamineGame(int number, const GameRecord& game, const Date& today,
+                      std::vector<std::string>& log_lines);
+
+// The numbers the scan looks at: 1 to MaxGames, at most 100 (none for 0 or less).
+int ScanLimit(int max_games);
+
+// Reads every game file from 1 to ScanLimit(MaxGames), printing a dot for each number. A file
+// held by another program sets LockedFlag and returns 70 (the locked-file abort follows); a
+// damaged file returns kDamagedFile; any other failure is returned for the error report. Changes
+// no file.
+Result<ScanTable> ScanGames(MaintenanceRun& run);
+
+// Deletes the file of every marked entry, printing a dot for each.
+Status DeleteMarkedGames(MaintenanceRun& run, const ScanTable& table);
+
+}  // namespace marvolen

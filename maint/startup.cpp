@@ -1,0 +1,84 @@
+#include "maint/startup.h"
+
+#include "common/error_numbers.h"
+#include "publish/scoreboard.h"
+
+namespace marvolen {
+
+std::string LogHeader(const DateTime& now) {
+  return "--------MvKILL invoked [" + FormatDate4(now.date) + " " + FormatTime(now.time) +
+         "] -------------";
+}
+
+const std::vector<std::string>& BannerCredits() {
+  static const std::vector<std::string> lines = {
+      "                 Marvolen Ver 3.4 - draughts for every node of your BBS",
+      "                  Expires given-up and idle games, closes the gaps,",
+      "                    and rewrites the bulletins and the game index.",
+  };
+  return lines;
+}
+
+const std::vector<std::string>& BannerContact() {
+  static const std::vector<std::string> lines = {
+      "                         (c) Marvolen Software",
+      "             Questions and bug reports: see the sysop guide (docs/)",
+      "                 Schedule mvkill once a day, while the door is quiet.",
+  };
+  return lines;
+}
+
+namespace {
+
+void ShowBanner(MaintenanceRun& run) {
+  Console& console = run.console;
+  const std::string& bbs_name = run.settings.BbsName;
+  console.PrintLine();
+  console.SetColor(kColorMagenta);
+  console.PrintLine(std::string(static_cast<std::size_t>(CentringSpaces(bbs_name.size())), ' ') +
+                    bbs_name);
+  console.PrintLine();
+  console.SetColor(kColorYellow);
+  console.PrintLine(std::string(16, ' ') + "Multiplayer Marvolen Door Daily Maintenance Utility");
+  console.PrintLine();
+  console.SetColor(kColorGreen);
+  for (const std::string& line : BannerCredits()) console.PrintLine(line);
+  console.SetColor(kColorCyan);
+  console.PrintLine();
+  console.PrintLine();
+  for (const std::string& line : BannerContact()) console.PrintLine(line);
+  console.PrintLine();
+  console.PrintLine();
+  console.SetColor(kColorNormal);
+}
+
+}  // namespace
+
+Result<StartOutcome> StartMaintenance(MaintenanceRun& run, const std::string& config_path) {
+  run.section = kSectionStartup;
+  Status logged = run.Log(LogHeader(run.clock.Now()));
+  if (!logged) return logged.error();
+  run.console.PrintLine();
+
+  const std::string name = config_path.empty() ? kDefaultConfigName : config_path;
+  Result<std::string> text = run.files.ReadFile(name);
+  if (!text && text.number() == kFileNotFound) {
+    run.NotFoundFlag = 1;
+    const std::string abort_line = "Can't open " + name + " - aborting!";
+    run.console.Beep();
+    run.console.PrintLine(abort_line);
+    (void)run.Log(abort_line);
+    run.console.Flush();
+    return StartOutcome::kNoConfiguration;
+  }
+  if (!text) return text.error();
+  run.console.PrintLine("Opening [" + name + "] as data file.");
+
+  Result<MaintenanceSettings> settings = ReadMaintenanceSettings(std::move(text).value(), name);
+  if (!settings) return settings.error();
+  run.settings = std::move(settings).value();
+  ShowBanner(run);
+  return StartOutcome::kReady;
+}
+
+}  // namespace marvolen
