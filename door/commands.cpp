@@ -1,6 +1,7 @@
 #include "door/commands.h"
 
 #include "door/help.h"
+#include "door/leaving.h"
 #include "door/menu.h"
 #include "door/switches.h"
 #include "play/make_move.h"
@@ -22,9 +23,9 @@ const std::array<Command, 13>& MenuCommands() {
       {"V", kSectionView, &ViewGameCommand},
       {"J", kSectionJoin, &JoinGameCommand},
       {"L", kSectionList, &ListGamesCommand},
-      {"Q", kSectionQuit, nullptr},
+      {"Q", kSectionQuit, &QuitCommand},
       {"Y", kSectionStatus, &GameStatusCommand},
-      {"G", kSectionGoodbye, nullptr},
+      {"G", kSectionGoodbye, &GoodbyeCommand},
       {"P", kSectionPage, &PageSysopCommand},
       {"?", kSectionMenu, &RedrawMenu},
       {"C", kSectionMenu, &ColorCommand},

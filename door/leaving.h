@@ -5,8 +5,8 @@
 
 namespace marvolen {
 
-[[noreturn]] Next GoodbyeCommand(DoorContext& context);
-[[noreturn]] Next QuitCommand(DoorContext& context);
+Next GoodbyeCommand(DoorContext& context);
+Next QuitCommand(DoorContext& context);
 
 // Loads the index and writes the ASCII and the ANSI bulletin (each unless "NULL"), one dot per
 // row to the caller on the open line.

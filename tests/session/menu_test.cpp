@@ -111,7 +111,7 @@ TEST(Startup, BannerLogLineAndMenu) {
               "DEFAULT\r\n" + std::string(70, 'B') +
                   "\r\nSysop\r\nSmith\r\nDEFAULT\r\n250\r\nNULL\r\nNULL\r\nHello, there\r\n");
   f.state.LibraryActive = 0;
-  f.door.Type("");  // the banner's key wait
+  f.door.Type({"", ""});  // the key waits of the banner and of the status report
   int status = RunDoor(DoorParts{f.door, f.trap, *f.files, f.clock, f.random, f.console},
                        "MARVOLEN.CFG");
   EXPECT_EQ(status, kExitDropped);

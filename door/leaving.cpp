@@ -1,0 +1,75 @@
+#include "door/leaving.h"
+
+#include "common/error_numbers.h"
+#include "publish/bulletin.h"
+#include "publish/game_index.h"
+
+namespace marvolen {
+namespace {
+
+class CallerDots final : public ProgressSink {
+ public:
+  explicit CallerDots(DoorLibrary& door) : door_(door) {}
+  void Dot() override { door_.ShowText("."); }
+
+ private:
+  DoorLibrary& door_;
+};
+
+}  // namespace
+
+Next GoodbyeCommand(DoorContext& context) {
+  DoorLibrary& door = context.door;
+  door.ShowLine();
+  door.ShowLine("Thanks for calling!");
+  door.ShowLine();
+  context.WriteLog("Caller used (G)oodbye Option in Door");
+  door.HangUp();
+  door.ExitDoor();
+  return Next::kMenu;  // not reached: ExitDoor leaves the door
+}
+
+void UpdateBulletins(DoorContext& context) {
+  context.state.RetryError = kPermissionDenied;
+  context.trap.Run(context.section, [&]() -> Status {
+    Result<IndexLoad> load = LoadGameIndex(context.files, context.table);
+    return load.status();
+  });
+  std::vector<BulletinRow> rows = BulletinRowsFromTable(context.table);
+  context.door.GetTime();
+  BulletinHeading heading{context.state.BbsName, context.clock.Now().date,
+                          context.state.TimeText, false};
+  CallerDots dots(context.door);
+  for (auto [path, ansi] : {std::pair{&context.config.AsciiBulletin, false},
+                            std::pair{&context.config.AnsiBulletin, true}}) {
+    if (*path == "NULL") continue;
+    context.trap.Run(context.section, [&] {
+      return WriteBulletin(context.files, *path, ansi, rows, heading, dots);
+    });
+  }
+}
+
+Next QuitCommand(DoorContext& context) {
+  DoorLibrary& door = context.door;
+  SessionState& state = context.state;
+  door.ClearScreen();
+  door.ShowLine();
+  door.ShowLine();
+  state.HeadingFlag = 1;
+  door.ShowLine("Thank you for playing " + state.ProductName + ", brought to you by");
+  state.HeadingFlag = 1;
+  door.ShowLine(2, state.SysopFirstName + " " + state.SysopLastName);
+  state.HeadingFlag = 1;
+  door.ShowLine(3, "and");
+  state.HeadingFlag = 1;
+  door.ShowLine(6, state.BbsName);
+  door.ShowLine();
+  door.ShowLine();
+  door.ShowText("Please wait while I update the scoreboard .");
+  UpdateBulletins(context);
+  door.ShowLine();
+  door.ExitDoor();
+  return Next::kMenu;  // not reached: ExitDoor leaves the door
+}
+
+}  // namespace marvolen
