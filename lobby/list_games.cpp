@@ -44,7 +44,8 @@ void ShowHeading(DoorContext& context) {
 // 65 and 72 for games 1-99 whatever the lengths of the names.
 void ShowGameRow(DoorContext& context, int number, const IndexEntry& entry) {
   DoorLibrary& door = context.door;
-  std::string number_text = std::to_string(number);
+  // The number with one space in front, right-aligned in 3 characters: game 100 takes four.
+  std::string number_text = " " + std::to_string(number);
   door.ShowText(7, Spaces(3 - static_cast<int>(number_text.size())) + number_text);
   door.ShowText(2, " " + entry.PlayerOne);
   bool waiting = entry.PlayerTwo == "**";
