@@ -1,5 +1,6 @@
 #include "maint/maintenance_settings.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 
@@ -29,12 +30,12 @@ Result<MaintenanceSettings> ReadMaintenanceSettings(std::string text, std::strin
   if (!IsWholeNumber(max_games)) {
     return Error{kMaxGamesNotNumber, reader.name() + ": MaxGames \"" + max_games + "\""};
   }
-  // Far beyond any game number: the scan never looks past game 100 anyway.
+  // Cut far beyond any game number: the scan never looks past game 100 anyway.
   long long number = 0;
   bool negative = max_games[0] == '-';
   for (char c : max_games) {
     if (c < '0' || c > '9') continue;
-    if (number < 1000000) number = number * 10 + (c - '0');
+    number = std::min(number * 10 + (c - '0'), 1000000LL);
   }
   MaintenanceSettings settings;
   settings.BbsName = values[1];

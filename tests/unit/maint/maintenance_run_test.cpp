@@ -1,0 +1,265 @@
+#include "maint/maintenance_run.h"
+
+#include <gtest/gtest.h>
+
+#include "common/error_numbers.h"
+#include "maint/error_report.h"
+#include "publish/game_index.h"
+#include "tests/unit/maint/maintenance_fixture.h"
+
+namespace marvolen {
+namespace {
+
+using testing::MaintenanceFixture;
+
+constexpr const char* kCompletion = "- Marvolen Daily Maintenance completed - \x01";
+
+// The real file system with one operation made to fail.
+class FaultyFiles final : public FileSystem {
+ public:
+  explicit FaultyFiles(FileSystem& real) : real_(real) {}
+  std::string fail_rename_to;  // RenameNoReplace to this name fails with 58
+  std::string fail_replace;    // ReplaceFile of this name fails with 61
+
+  Result<std::string> ReadFile(const std::string& path) override { return real_.ReadFile(path); }
+  Status Append(const std::string& path, std::string_view bytes) override {
+    return real_.Append(path, bytes);
+  }
+  Status ReplaceFile(const std::string& path, std::string_view bytes) override {
+    if (path == fail_replace) return Error{kDiskFull, "full"};
+    return real_.ReplaceFile(path, bytes);
+  }
+  Result<std::unique_ptr<RandomFile>> Open(const std::string& path, OpenMode mode) override {
+    return real_.Open(path, mode);
+  }
+  Status Remove(const std::string& path) override { return real_.Remove(path); }
+  Status RenameNoReplace(const std::string& from, const std::string& to) override {
+    if (to == fail_rename_to) return Error{kFileAlreadyExists, "exists"};
+    return real_.RenameNoReplace(from, to);
+  }
+  bool Exists(const std::string& path) override { return real_.Exists(path); }
+  Result<std::unique_ptr<FileLock>> TryLock(int first, int length, LockKind kind) override {
+    return real_.TryLock(first, length, kind);
+  }
+
+ private:
+  FileSystem& real_;
+};
+
+std::vector<IndexEntry> IndexEntries(const std::string& bytes) {
+  std::vector<IndexEntry> entries;
+  for (std::size_t at = 0; at + kIndexEntrySize <= bytes.size(); at += kIndexEntrySize) {
+    entries.push_back(UnpackIndexEntry(std::string_view(bytes).substr(at, kIndexEntrySize)));
+  }
+  return entries;
+}
+
+TEST(MaintenanceRunTest, ConsoleAndLogOfAWholeRun) {
+  MaintenanceFixture run;
+  run.WriteConfig(5, "MVBULL.ASC", "NULL");
+  run.WriteGame(1, MaintenanceFixture::Game("ALPHA", "BRAVO", 4, "12-19-26 09:00:00"));
+  run.WriteGame(2, MaintenanceFixture::Game("CHARLIE", "DELTA", 1, "12-18-26 09:00:00"));
+  run.WriteGame(4, MaintenanceFixture::Game("ECHO", "**", 0, "**", 0));
+  EXPECT_EQ(run.Run(), kRunCompleted);
+
+  const std::string console = run.Console();
+  const std::string tail =
+      "Searching the Database  .....\n"
+      "\n"
+      "Time to Delete any finished games .\n"
+      "\n"
+      "Renaming files! ..\n"
+      "Updated the ASCII Bulletin ..\n"
+      "\n"
+      "Creating new Index file ...\n"
+      "- Marvolen Daily Maintenance completed - \x01\n";
+  ASSERT_GE(console.size(), tail.size());
+  EXPECT_EQ(console.substr(console.size() - tail.size()), tail);
+  EXPECT_EQ(console.substr(0, 39), "\nOpening [MARVOLEN.CFG] as data file.\n\n");
+  EXPECT_NE(console.find("\n                                  The Test BBS\n\n"
+                         "                Multiplayer Marvolen Door Daily Maintenance Utility\n"),
+            std::string::npos);
+  EXPECT_EQ(run.Log(),
+            "--------MvKILL invoked [12-20-2026 04:30:00] -------------\r\n"
+            "MARVOLEN.001 toggled for deletion: GAME OVER\r\n"
+            "Updated the ASCII Bulletin \r\n"
+            "Updated Index File\r\n"
+            "- Marvolen Daily Maintenance completed - \x01\r\n");
+  EXPECT_EQ(IndexEntries(run.dir.Read("MARVOLEN.NDX")).size(), 2u);
+  EXPECT_FALSE(run.dir.Exists("MVBULL.ANS"));
+  EXPECT_FALSE(run.dir.Exists("MARVOLEN.003"));
+}
+
+TEST(MaintenanceRunTest, TwoDigitYearsAcrossTheCentury) {
+  MaintenanceFixture run(DateTime{Date{1, 27, 2000}, TimeOfDay{3, 0, 0}});
+  run.WriteConfig(10, "NULL", "NULL");
+  run.WriteGame(1, MaintenanceFixture::Game("OLD", "TIMER", 1, "12-28-99 22:00:00"));
+  run.WriteGame(2, MaintenanceFixture::Game("IDLE", "ONE", 2, "12-13-99 22:00:00"));
+  EXPECT_EQ(run.Run(), kRunCompleted);
+  EXPECT_NE(run.Log().find("MARVOLEN.002 toggled for deletion: 45 Days since 12-13-99.\r\n"),
+            std::string::npos);
+  EXPECT_EQ(run.Log().find("MARVOLEN.001 toggled"), std::string::npos);
+  std::vector<IndexEntry> index = IndexEntries(run.dir.Read("MARVOLEN.NDX"));
+  ASSERT_EQ(index.size(), 1u);
+  EXPECT_EQ(index[0].PlayerOne, "OLD");
+}
+
+TEST(MaintenanceRunTest, ADamagedGameStopsTheRunBeforeAnythingChanges) {
+  MaintenanceFixture run;
+  run.WriteConfig();
+  run.WriteGame(1, MaintenanceFixture::Game("ALPHA", "BRAVO", 4, "12-19-26 09:00:00"));
+  std::string damaged = PackGameRecord(MaintenanceFixture::Game("C", "D", 1, "12-19-26 09:00"));
+  damaged[kRecordLayout.Turn.offset] = 9;
+  run.dir.Write("MARVOLEN.003", damaged);
+  run.dir.Write("MARVOLEN.NDX", "old index");
+  EXPECT_EQ(run.Run(), kRunStopped);
+
+  EXPECT_NE(run.Console().find("Searching the Database  ...\n"
+                               "Oops!  Error  1000 Occurred! in line  2 \n"
+                               "Please Fix! Sysrun message: (if any)\n"
+                               "MARVOLEN.003 is damaged - nothing was changed\n"
+                               "\n- Marvolen Daily Maintenance completed - \x01\n"),
+            std::string::npos)
+      << run.Console();
+  EXPECT_NE(run.Log().find("MARVOLEN.003 is damaged - nothing was changed\r\n" +
+                           std::string(kCompletion) + "\r\n"),
+            std::string::npos);
+  EXPECT_TRUE(run.dir.Exists("MARVOLEN.001"));
+  EXPECT_EQ(run.dir.Read("MARVOLEN.003"), damaged);
+  EXPECT_EQ(run.dir.Read("MARVOLEN.NDX"), "old index");
+}
+
+TEST(MaintenanceRunTest, AGameHeldByADoorStopsTheRun) {
+  struct Row {
+    const char* name;
+    int byte;
+    LockKind kind;
+    const char* searched;
+  };
+  const Row rows[] = {
+      {"game 3 played", 3, LockKind::kExclusive, "Searching the Database  ...\n"},
+      {"game 2 viewed", 2, LockKind::kShared, "Searching the Database  ..\n"},
+      {"index held while a game is begun", 0, LockKind::kExclusive,
+       "Searching the Database  .....\n\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    MaintenanceFixture run;
+    run.WriteConfig(5);
+    for (int game = 1; game <= 4; ++game) {
+      run.WriteGame(game, MaintenanceFixture::Game("A" + std::to_string(game), "B", 4,
+                                                   "12-19-26 09:00:00"));
+    }
+    std::unique_ptr<FileSystem> door = MakePosixFileSystem(run.dir.path());
+    Result<std::unique_ptr<FileLock>> held = door->TryLock(row.byte, 1, row.kind);
+    ASSERT_TRUE(held.ok());
+    EXPECT_EQ(run.Run(), kRunStopped);
+    EXPECT_NE(run.Console().find(std::string(row.searched) +
+                                 "Sorry..a file is locked and therefore the Maintenance program "
+                                 "cannot\nrun as scheduled.  Try again later.\n\n" +
+                                 kCompletion + "\n"),
+              std::string::npos)
+        << run.Console();
+    EXPECT_NE(run.Log().find("A file was locked... run Maintenance again later\r\n" +
+                             std::string(kCompletion) + "\r\n"),
+              std::string::npos);
+    for (int game = 1; game <= 4; ++game) EXPECT_TRUE(run.dir.Exists(GameFileName(game)));
+    EXPECT_FALSE(run.dir.Exists("MARVOLEN.NDX"));
+  }
+}
+
+TEST(MaintenanceRunTest, ARenameThatMeetsAnExistingFileStopsAndTheIndexFollowsTheFiles) {
+  MaintenanceFixture run;
+  FaultyFiles faulty(*run.files);
+  faulty.fail_rename_to = "MARVOLEN.002";
+  MaintenanceContext context{faulty, run.clock, run.random, run.console};
+  run.WriteConfig(5);
+  run.WriteGame(1, MaintenanceFixture::Game("GONE", "ONE", 4, "12-19-26 09:00:00"));
+  run.WriteGame(2, MaintenanceFixture::Game("GONE", "TWO", 4, "12-19-26 09:00:00"));
+  run.WriteGame(3, MaintenanceFixture::Game("KEPT", "THREE", 1, "12-19-26 09:00:00"));
+  run.WriteGame(5, MaintenanceFixture::Game("KEPT", "FIVE", 2, "12-19-26 09:00:00"));
+  run.dir.Write("MARVOLEN.NDX", std::string(4 * kIndexEntrySize, 'x'));
+  EXPECT_EQ(RunMaintenance(context, ""), kRunStopped);
+
+  EXPECT_NE(run.Console().find("Renaming files! .\nOops!  Error  58 Occurred! in line  4 \n"
+                               "Please Fix! Sysrun message: (if any)\n\n" +
+                               std::string(kCompletion)),
+            std::string::npos)
+      << run.Console();
+  // Game 3 became 1; game 5 kept its number. Entry k still describes MARVOLEN.k.
+  std::vector<IndexEntry> index = IndexEntries(run.dir.Read("MARVOLEN.NDX"));
+  ASSERT_EQ(index.size(), 5u);
+  EXPECT_EQ(index[0].PlayerTwo, "THREE");
+  EXPECT_EQ(index[1].PlayerOne, "**");
+  EXPECT_EQ(index[4].PlayerTwo, "FIVE");
+  EXPECT_EQ(index[4].NextCode, "PL2");
+  EXPECT_TRUE(run.dir.Exists("MARVOLEN.005"));
+  EXPECT_NE(run.Log().find("Updated Index File\r\n" + std::string(kCompletion)),
+            std::string::npos);
+}
+
+TEST(MaintenanceRunTest, ABulletinThatCannotBeWrittenStillLeavesTheIndexInStep) {
+  MaintenanceFixture run;
+  FaultyFiles faulty(*run.files);
+  faulty.fail_replace = "MVBULL.ANS";
+  MaintenanceContext context{faulty, run.clock, run.random, run.console};
+  run.WriteConfig(5);
+  run.WriteGame(2, MaintenanceFixture::Game("KEPT", "TWO", 1, "12-19-26 09:00:00"));
+  EXPECT_EQ(RunMaintenance(context, ""), kRunStopped);
+  EXPECT_NE(run.Console().find("Oops!  Error  61 Occurred! in line  6 \n"
+                               "Please Fix! Sysrun message: (if any)\nYour Disk is Full!\n"),
+            std::string::npos);
+  std::vector<IndexEntry> index = IndexEntries(run.dir.Read("MARVOLEN.NDX"));
+  ASSERT_EQ(index.size(), 1u);
+  EXPECT_EQ(index[0].PlayerTwo, "TWO");
+  EXPECT_TRUE(run.dir.Exists("MARVOLEN.001"));
+}
+
+TEST(MaintenanceRunTest, ConfigurationFaultsGiveTheReportAndTheCompletionLine) {
+  struct Row {
+    const char* text;
+    const char* report;
+  };
+  const Row rows[] = {
+      {"A\r\nBig, Bad BBS\r\nC\r\nD\r\nE\r\n10\r\nNULL\r\nNULL\r\n",
+       "Oops!  Error  13 Occurred! in line  1 \nPlease Fix! Sysrun message: (if any)\n"
+       "MaxGames in the configuration is not a number\n\n"},
+      {"A\r\nB\r\nC\r\n", "Oops!  Error  62 Occurred! in line  1 \n"
+                          "Please Fix! Sysrun message: (if any)\n\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    MaintenanceFixture run;
+    run.dir.Write("MARVOLEN.CFG", row.text);
+    run.WriteGame(1, MaintenanceFixture::Game("ALPHA", "BRAVO", 4, "12-19-26 09:00:00"));
+    EXPECT_EQ(run.Run(), kRunStopped);
+    EXPECT_NE(run.Console().find(std::string("as data file.\n") + row.report + kCompletion),
+              std::string::npos)
+        << run.Console();
+    EXPECT_EQ(run.Log(), "--------MvKILL invoked [12-20-2026 04:30:00] -------------\r\n" +
+                             std::string(kCompletion) + "\r\n");
+    EXPECT_TRUE(run.dir.Exists("MARVOLEN.001"));
+  }
+}
+
+TEST(MaintenanceRunTest, NoGamesEndingPausesBrieflyAndRemovesTheIndex) {
+  MaintenanceFixture run;
+  run.WriteConfig(0);
+  run.WriteGame(1, MaintenanceFixture::Game("ALPHA", "BRAVO", 4, "12-19-26 09:00:00"));
+  run.dir.Write("MARVOLEN.NDX", "old");
+  run.dir.Write("MVBULL.ASC", "old bulletin");
+  EXPECT_EQ(run.Run(), kRunCompleted);
+  EXPECT_NE(run.Console().find("Searching the Database  \n\nNo games are presently underway...\n"
+                               "You don't need me...quitting..sob sob.\n\n" +
+                               std::string(kCompletion) + "\n"),
+            std::string::npos)
+      << run.Console();
+  EXPECT_FALSE(run.dir.Exists("MARVOLEN.NDX"));
+  EXPECT_EQ(run.dir.Read("MVBULL.ASC"), "old bulletin");
+  EXPECT_TRUE(run.dir.Exists("MARVOLEN.001"));  // a maximum of 0 looks at no game file
+  EXPECT_GT(run.clock.elapsed(), 0.0);
+  EXPECT_LT(run.clock.elapsed(), 2.0);
+}
+
+}  // namespace
+}  // namespace marvolen
