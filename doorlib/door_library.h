@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include <vector>
 
 #include "common/config_reader.h"
 #include "common/door_config.h"
@@ -33,6 +34,9 @@ struct SessionState {
   std::string Reply;      // ReadLine, MorePrompt
   std::string KeyText;    // PollKey
   std::string TimeText;   // GetTime: "hh:mm:ss"
+  // Filled by DoorInit: remarks for the activity log (settings not understood, drop-file lines
+  // missing). The door writes each as a log line and may clear the list.
+  std::vector<std::string> LibraryNotes;
 
   // Set by the door.
   std::string OutText;

@@ -1,0 +1,71 @@
+#include "platform/doorkit/call_timer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace marvolen {
+namespace {
+
+constexpr int kWarningMarks[] = {5, 1};  // minutes left
+
+}  // namespace
+
+CallTimer::CallTimer(double start, int limit_minutes, int idle_minutes)
+    : end_(start + 60.0 * std::max(limit_minutes, 1)), idle_minutes_(idle_minutes),
+      last_key_(start) {
+  warned_at_ = limit_minutes + 1;
+  // Marks the call starts below are not warned of: the prompt shows the minutes anyway.
+  for (int mark : kWarningMarks) {
+    if (limit_minutes <= mark) warned_at_ = mark;
+  }
+}
+
+void CallTimer::WaitBegins(double now) {
+  if (now > last_key_) {
+    last_key_ = now;
+    idle_warned_ = false;
+  }
+}
+
+double CallTimer::NextWarning() const {
+  for (int mark : kWarningMarks) {
+    if (mark < warned_at_) return end_ - 60.0 * mark;
+  }
+  return kNever;
+}
+
+double CallTimer::NextDeadline() const {
+  double next = std::min(end_, NextWarning());
+  if (idle_minutes_ > 0) {
+    double idle_end = last_key_ + 60.0 * idle_minutes_;
+    next = std::min(next, idle_warned_ || idle_minutes_ < 2 ? idle_end : idle_end - 60.0);
+  }
+  return next;
+}
+
+TimerEvent CallTimer::Check(double now) {
+  if (now >= end_) return TimerEvent::kTimeUp;
+  if (idle_minutes_ > 0) {
+    double idle_end = last_key_ + 60.0 * idle_minutes_;
+    if (now >= idle_end) return TimerEvent::kIdleUp;
+    if (!idle_warned_ && idle_minutes_ >= 2 && now >= idle_end - 60.0) {
+      idle_warned_ = true;
+      return TimerEvent::kIdleWarning;
+    }
+  }
+  double warning = NextWarning();
+  if (now >= warning) {
+    for (int mark : kWarningMarks) {
+      if (mark < warned_at_ && now >= end_ - 60.0 * mark) warned_at_ = mark;
+    }
+    return TimerEvent::kTimeWarning;
+  }
+  return TimerEvent::kNone;
+}
+
+int CallTimer::MinutesLeft(double now) const {
+  double left = std::max(0.0, end_ - now);
+  return static_cast<int>(std::ceil(left / 60.0 - 1e-9));
+}
+
+}  // namespace marvolen

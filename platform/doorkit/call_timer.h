@@ -1,0 +1,40 @@
+#pragma once
+// The call's two clocks: the time limit, counted from the door's own start (drop files are often
+// wrong about the time left), with warnings at 5 minutes and at 1 minute; and the inactivity
+// limit, which only real keys reset, with a warning a minute before it ends. Pure: times are
+// seconds on a monotonic scale handed in by the caller.
+#include <limits>
+
+namespace marvolen {
+
+enum class TimerEvent { kNone, kTimeWarning, kTimeUp, kIdleWarning, kIdleUp };
+
+class CallTimer {
+ public:
+  static constexpr double kNever = std::numeric_limits<double>::infinity();
+
+  // `limit_minutes` from `start`; `idle_minutes` 0 for no inactivity limit.
+  CallTimer(double start, int limit_minutes, int idle_minutes);
+
+  void KeyPressed(double now) { last_key_ = now; idle_warned_ = false; }
+  // A wait for the caller begins: time spent in output and pauses before it is not idleness.
+  void WaitBegins(double now);
+  // The time of the next event.
+  double NextDeadline() const;
+  // The event due at `now` (each warning once).
+  TimerEvent Check(double now);
+  // Minutes left, rounded up.
+  int MinutesLeft(double now) const;
+  int idle_minutes() const { return idle_minutes_; }
+
+ private:
+  double NextWarning() const;
+
+  double end_;
+  int idle_minutes_;
+  double last_key_;
+  bool idle_warned_ = false;
+  int warned_at_ = 0;  // the smallest warning mark (in minutes) already given
+};
+
+}  // namespace marvolen

@@ -1,0 +1,68 @@
+#pragma once
+// The caller's line: standard input and output (a BBS's pty or pipes, or a local terminal), a
+// telnet socket handed in by the BBS, or one connected back to it on 127.0.0.1. The line owns
+// everything it changes in the process and puts it back when it goes, on every way out:
+//   - a terminal is switched to raw input and restored;
+//   - SIGHUP and SIGTERM are blocked and read from a signalfd owned by the line, so a hang-up
+//     wakes the one poll and no signal handler (nor any global) is needed;
+//   - SIGPIPE is ignored, so a closed socket shows as a failed write.
+// All waiting is one blocking poll on the line and the signalfd with the caller's deadline.
+#include <termios.h>
+
+#include <csignal>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/result.h"
+#include "platform/doorkit/telnet.h"
+
+namespace marvolen {
+
+class CallerLine {
+ public:
+  // Standard input and output; `raw` switches a terminal on standard input to raw mode.
+  static Result<std::unique_ptr<CallerLine>> OpenStdio();
+  // An inherited descriptor (-s FD, or a drop file's socket handle). Telnet is handled when the
+  // descriptor is a socket.
+  static Result<std::unique_ptr<CallerLine>> OpenInherited(int fd);
+  // Connects to 127.0.0.1:`port`.
+  static Result<std::unique_ptr<CallerLine>> ConnectBack(int port);
+
+  ~CallerLine();
+  CallerLine(const CallerLine&) = delete;
+  CallerLine& operator=(const CallerLine&) = delete;
+
+  enum class Wait { kInput, kTimeout, kHangUp };
+  // Waits until bytes arrive or `timeout_seconds` pass (negative: no deadline) and appends the
+  // data bytes to `data` (telnet commands removed). kHangUp: end of input, a line error, or
+  // SIGHUP/SIGTERM. After the end of input only signals are waited for.
+  Wait Read(double timeout_seconds, std::string& data);
+  // Writes all of `bytes`; false when the line has dropped.
+  bool Write(std::string_view bytes);
+  // True when SIGHUP or SIGTERM has arrived (never waits).
+  bool HangUpSignalled();
+  // Drops the line: a socket is shut down; standard I/O is simply no longer used.
+  void Drop();
+  bool at_end() const { return at_end_; }
+  bool is_socket() const { return socket_; }
+
+ private:
+  CallerLine(int in_fd, int out_fd, bool socket, bool owned);
+  Status Start();
+
+  int in_fd_;
+  int out_fd_;
+  bool socket_;
+  bool owned_;
+  bool at_end_ = false;
+  bool hang_up_signal_ = false;
+  TelnetParser telnet_;
+  std::optional<termios> saved_terminal_;
+  int signal_fd_ = -1;
+  sigset_t saved_mask_{};
+  struct sigaction saved_pipe_action_{};
+};
+
+}  // namespace marvolen

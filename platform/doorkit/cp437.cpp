@@ -1,0 +1,96 @@
+#include "platform/doorkit/cp437.h"
+
+#include <array>
+
+namespace marvolen {
+namespace {
+
+constexpr std::array<char32_t, 128> kHighHalf{
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,
+    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,
+    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
+    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+};
+
+}  // namespace
+
+char32_t Cp437ToUnicode(unsigned char byte) {
+  return byte < 128 ? char32_t{byte} : kHighHalf[byte - 128];
+}
+
+std::optional<unsigned char> UnicodeToCp437(char32_t code_point) {
+  if (code_point >= 32 && code_point < 127) return static_cast<unsigned char>(code_point);
+  for (std::size_t i = 0; i < 127; ++i) {  // 255 (no-break space) is never produced
+    if (kHighHalf[i] == code_point) return static_cast<unsigned char>(128 + i);
+  }
+  return std::nullopt;
+}
+
+void AppendUtf8(char32_t code_point, std::string& out) {
+  auto put = [&out](unsigned value) { out.push_back(static_cast<char>(value & 0xFF)); };
+  unsigned cp = static_cast<unsigned>(code_point);
+  if (cp < 0x80) {
+    put(cp);
+  } else if (cp < 0x800) {
+    put(0xC0 | (cp >> 6));
+    put(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    put(0xE0 | (cp >> 12));
+    put(0x80 | ((cp >> 6) & 0x3F));
+    put(0x80 | (cp & 0x3F));
+  } else {
+    put(0xF0 | (cp >> 18));
+    put(0x80 | ((cp >> 12) & 0x3F));
+    put(0x80 | ((cp >> 6) & 0x3F));
+    put(0x80 | (cp & 0x3F));
+  }
+}
+
+std::string Utf8ToCp437(std::string_view utf8) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    unsigned char lead = static_cast<unsigned char>(utf8[i]);
+    if (lead < 0x80) {
+      out.push_back(static_cast<char>(lead));
+      ++i;
+      continue;
+    }
+    int extra = lead >= 0xF0 && lead < 0xF8 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 ? 1 : -1;
+    if (lead >= 0xF8) extra = -1;
+    char32_t cp = lead & (extra == 1 ? 0x1F : extra == 2 ? 0x0F : 0x07);
+    bool good = extra > 0 && i + static_cast<std::size_t>(extra) < utf8.size() + 1;
+    for (int k = 1; good && k <= extra; ++k) {
+      if (i + static_cast<std::size_t>(k) >= utf8.size()) {
+        good = false;
+        break;
+      }
+      unsigned char next = static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]);
+      if ((next & 0xC0) != 0x80) good = false;
+      cp = (cp << 6) | (next & 0x3F);
+    }
+    if (!good) {
+      out.push_back('?');
+      ++i;
+      continue;
+    }
+    std::optional<unsigned char> byte = UnicodeToCp437(cp);
+    out.push_back(byte ? static_cast<char>(*byte) : '?');
+    i += static_cast<std::size_t>(extra) + 1;
+  }
+  return out;
+}
+
+}  // namespace marvolen

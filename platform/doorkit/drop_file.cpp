@@ -1,0 +1,303 @@
+#include "platform/doorkit/drop_file.h"
+
+#include <algorithm>
+
+#include "common/error_numbers.h"
+#include "platform/clock.h"
+#include "platform/doorkit/cp437.h"
+
+namespace marvolen {
+namespace {
+
+// The number of lines each format should have (DOOR.SYS: older writers give only 31).
+constexpr std::size_t kDoor32Lines = 11;
+constexpr std::size_t kDoorSysLines = 31;
+constexpr std::size_t kDorinfoLines = 13;
+constexpr std::size_t kChainLines = 30;
+constexpr std::size_t kBbsDevLines = 19;
+constexpr long kMostMinutes = 100000;
+
+std::string Upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+std::string BaseName(std::string_view path) {
+  std::size_t slash = path.find_last_of('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+// Line `number` (from 1), cleaned; empty when the file is shorter.
+class Lines {
+ public:
+  explicit Lines(std::string_view text) : lines_(SplitDropLines(text)) {
+    while (!lines_.empty() && lines_.back().empty()) lines_.pop_back();
+  }
+  std::string operator[](std::size_t number) const {
+    return number >= 1 && number <= lines_.size() ? CleanField(lines_[number - 1]) : "";
+  }
+  std::size_t size() const { return lines_.size(); }
+  long Number(std::size_t number, long fallback) const {
+    std::optional<long> value = DropNumber((*this)[number]);
+    return value ? *value : fallback;
+  }
+
+ private:
+  std::vector<std::string> lines_;
+};
+
+void NoteMissing(const Lines& lines, std::size_t expected, DropFormat format,
+                 DropFileData& data) {
+  if (lines.size() >= expected) return;
+  std::string range = lines.size() + 1 == expected
+                          ? std::to_string(expected)
+                          : std::to_string(lines.size() + 1) + "-" + std::to_string(expected);
+  data.notes.push_back(std::string(DropFormatName(format)) + ": " + std::to_string(lines.size()) +
+                       " of " + std::to_string(expected) + " lines; missing lines " + range);
+}
+
+bool Unknown(const std::string& name) { return name.empty() || Upper(name) == "UNKNOWN"; }
+
+void SetFullName(const std::string& full, DropFileData& data) {
+  std::size_t space = full.find(' ');
+  data.first_name = full.substr(0, space);
+  data.last_name = space == std::string::npos ? "" : CleanField(full.substr(space + 1));
+}
+
+long ClampMinutes(long minutes) { return std::clamp(minutes, 0L, kMostMinutes); }
+
+void ReadDoor32(const Lines& lines, DropFileData& data) {
+  NoteMissing(lines, kDoor32Lines, DropFormat::kDoor32, data);
+  long comm_type = lines.Number(1, 0);
+  data.handle = static_cast<int>(std::clamp(lines.Number(2, -1), -1L, 65535L));
+  // Comm type alone is never trusted: the line-opening code also asks fstat.
+  data.socket_named = comm_type == 2 && data.handle > 2;
+  std::string alias = lines[7];
+  SetFullName(Unknown(alias) ? (Unknown(lines[6]) ? "" : lines[6]) : alias, data);
+  if (!lines[9].empty()) {
+    long left = lines.Number(9, -1);
+    bool wwiv = Upper(lines[4]).find("WWIV") != std::string::npos;
+    if (left >= 0) data.minutes_left = static_cast<int>(ClampMinutes(wwiv ? left / 60 : left));
+  }
+  data.ansi = lines.Number(10, 1) != 0;
+  data.node = static_cast<int>(std::clamp(lines.Number(11, 1), 1L, 9999L));
+}
+
+void ReadDoorSys(const Lines& lines, DropFileData& data) {
+  NoteMissing(lines, kDoorSysLines, DropFormat::kDoorSys, data);
+  data.node = static_cast<int>(std::clamp(lines.Number(4, 1), 1L, 9999L));
+  std::string name = lines[10];
+  if (Unknown(name)) name = Unknown(lines[36]) ? "" : lines[36];
+  SetFullName(name, data);
+  long minutes = lines.Number(19, -1);
+  if (minutes < 0 && lines.Number(18, -1) >= 0) minutes = lines.Number(18, -1) / 60;
+  if (minutes >= 0) data.minutes_left = static_cast<int>(ClampMinutes(minutes));
+  data.ansi = Upper(lines[20]) == "GR";
+}
+
+int DorinfoNode(std::string_view path) {
+  std::string name = Upper(BaseName(path));  // DORINFOx.DEF
+  if (name.size() != 12) return 1;
+  char x = name[7];
+  if (x == '0') return 10;
+  if (x >= '1' && x <= '9') return x - '0';
+  if (x >= 'A' && x <= 'Z') return 10 + (x - 'A');
+  return 1;
+}
+
+void ReadDorinfo(std::string_view path, const Lines& lines, DropFileData& data) {
+  NoteMissing(lines, kDorinfoLines, DropFormat::kDorinfo, data);
+  data.first_name = lines[7];
+  data.last_name = Unknown(lines[8]) ? "" : lines[8];
+  if (Unknown(data.first_name)) data.first_name.clear();
+  data.ansi = lines.Number(10, 0) != 0;
+  long minutes = lines.Number(12, -1);
+  if (minutes >= 0) data.minutes_left = static_cast<int>(ClampMinutes(minutes));
+  data.node = DorinfoNode(path);
+}
+
+void ReadChainTxt(const Lines& lines, DropFileData& data) {
+  NoteMissing(lines, kChainLines, DropFormat::kChainTxt, data);
+  std::string alias = lines[2];
+  SetFullName(Unknown(alias) ? (Unknown(lines[3]) ? "" : lines[3]) : alias, data);
+  data.ansi = lines.Number(14, 0) != 0;
+  long seconds = lines.Number(16, -1);
+  if (seconds >= 0) data.minutes_left = static_cast<int>(ClampMinutes(seconds / 60));
+}
+
+void ReadBbsDev(const Lines& lines, DropFileData& data) {
+  NoteMissing(lines, kBbsDevLines, DropFormat::kBbsDev, data);
+  std::string alias = Utf8ToCp437(lines[4]);
+  SetFullName(Unknown(alias) ? "" : alias, data);
+  if (Upper(lines[2]) == "SOCKET") {
+    data.handle = static_cast<int>(std::clamp(lines.Number(3, -1), -1L, 65535L));
+    data.socket_named = data.handle > 2;
+  }
+  data.ansi = Upper(lines[8]) != "N";
+  if (!lines[11].empty()) {
+    data.logoff_time = ParseRfc3339(lines[11]);
+    if (!data.logoff_time) data.notes.push_back("BBSDEV.DRP: logoff time not understood");
+  }
+  data.charset = Upper(lines[12]);
+  data.node = static_cast<int>(std::clamp(lines.Number(18, 1), 1L, 9999L));
+}
+
+DropFormat FormatFromContent(const Lines& lines) {
+  if (lines[1] == "1.0" && lines.size() >= 12) return DropFormat::kBbsDev;
+  if (Upper(lines[1]).rfind("COM", 0) == 0) return DropFormat::kDoorSys;
+  if (Upper(lines[4]).rfind("COM", 0) == 0) return DropFormat::kDorinfo;
+  if (DropNumber(lines[1]) && lines.size() >= kChainLines) return DropFormat::kChainTxt;
+  std::optional<long> comm = DropNumber(lines[1]);
+  if (comm && *comm >= 0 && *comm <= 2 && DropNumber(lines[2])) return DropFormat::kDoor32;
+  return DropFormat::kUnknown;
+}
+
+}  // namespace
+
+DropFormat DropFormatFromName(std::string_view path) {
+  std::string name = Upper(BaseName(path));
+  if (name == "DOOR32.SYS") return DropFormat::kDoor32;
+  if (name == "DOOR.SYS") return DropFormat::kDoorSys;
+  if (name == "CHAIN.TXT") return DropFormat::kChainTxt;
+  if (name == "BBSDEV.DRP") return DropFormat::kBbsDev;
+  if (name.rfind("DORINFO", 0) == 0 && name.size() >= 11 && name.size() <= 12 &&
+      name.substr(name.size() - 4) == ".DEF") {
+    return DropFormat::kDorinfo;
+  }
+  return DropFormat::kUnknown;
+}
+
+const char* DropFormatName(DropFormat format) {
+  switch (format) {
+    case DropFormat::kDoor32: return "DOOR32.SYS";
+    case DropFormat::kDoorSys: return "DOOR.SYS";
+    case DropFormat::kDorinfo: return "DORINFOx.DEF";
+    case DropFormat::kChainTxt: return "CHAIN.TXT";
+    case DropFormat::kBbsDev: return "BBSDEV.DRP";
+    case DropFormat::kUnknown: break;
+  }
+  return "drop file";
+}
+
+std::vector<std::string> SplitDropLines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::string line;
+  bool open = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
+      lines.push_back(std::move(line));
+      line.clear();
+      open = false;
+    } else {
+      line.push_back(c);
+      open = true;
+    }
+  }
+  if (open) {
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+std::string CleanField(std::string_view field) {
+  std::string out;
+  for (char c : field) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127 || byte == 255) continue;
+    out.push_back(c);
+  }
+  std::size_t first = out.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  std::size_t last = out.find_last_not_of(' ');
+  return out.substr(first, last - first + 1);
+}
+
+std::optional<long> DropNumber(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  long value = 0;
+  std::size_t digits = 0;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+    if (value < 1000000000L) value = value * 10 + (text[i] - '0');
+    ++i;
+    ++digits;
+  }
+  if (digits == 0) return std::nullopt;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+  }
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  if (i != text.size()) return std::nullopt;
+  return negative ? -value : value;
+}
+
+std::optional<int64_t> ParseRfc3339(std::string_view text) {
+  auto digits = [&text](std::size_t at, std::size_t count) -> std::optional<int> {
+    if (at + count > text.size()) return std::nullopt;
+    int value = 0;
+    for (std::size_t i = at; i < at + count; ++i) {
+      if (text[i] < '0' || text[i] > '9') return std::nullopt;
+      value = value * 10 + (text[i] - '0');
+    }
+    return value;
+  };
+  std::optional<int> year = digits(0, 4), month = digits(5, 2), day = digits(8, 2),
+                     hour = digits(11, 2), minute = digits(14, 2), second = digits(17, 2);
+  if (!year || !month || !day || !hour || !minute || !second || text.size() < 20) {
+    return std::nullopt;
+  }
+  if (text[4] != '-' || text[7] != '-' || (text[10] != 'T' && text[10] != 't' && text[10] != ' ') ||
+      text[13] != ':' || text[16] != ':' || *month < 1 || *month > 12 || *day < 1 || *day > 31) {
+    return std::nullopt;
+  }
+  std::size_t at = 19;
+  if (text[at] == '.') {
+    ++at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+  }
+  int64_t offset = 0;
+  if (at < text.size() && (text[at] == 'Z' || text[at] == 'z') && at + 1 == text.size()) {
+    offset = 0;
+  } else if (at + 6 == text.size() && (text[at] == '+' || text[at] == '-') && text[at + 3] == ':') {
+    std::optional<int> off_hour = digits(at + 1, 2), off_minute = digits(at + 4, 2);
+    if (!off_hour || !off_minute) return std::nullopt;
+    offset = (*off_hour * 60 + *off_minute) * 60;
+    if (text[at] == '-') offset = -offset;
+  } else {
+    return std::nullopt;
+  }
+  int64_t days = DaysFromCivil(Date{*month, *day, *year});
+  return days * 86400 + *hour * 3600 + *minute * 60 + *second - offset;
+}
+
+Result<DropFileData> ParseDropFile(std::string_view path, std::string_view text) {
+  Lines lines(text);
+  DropFileData data;
+  data.format = DropFormatFromName(path);
+  if (data.format == DropFormat::kUnknown) data.format = FormatFromContent(lines);
+  switch (data.format) {
+    case DropFormat::kDoor32: ReadDoor32(lines, data); break;
+    case DropFormat::kDoorSys: ReadDoorSys(lines, data); break;
+    case DropFormat::kDorinfo: ReadDorinfo(path, lines, data); break;
+    case DropFormat::kChainTxt: ReadChainTxt(lines, data); break;
+    case DropFormat::kBbsDev: ReadBbsDev(lines, data); break;
+    case DropFormat::kUnknown:
+      return Error{kDamagedFile, "the drop file " + std::string(path) + " is of no known kind"};
+  }
+  if (data.first_name.empty() && data.last_name.empty()) {
+    return Error{kDamagedFile, "the drop file " + std::string(path) + " names no caller"};
+  }
+  return data;
+}
+
+}  // namespace marvolen

@@ -1,0 +1,69 @@
+#include "platform/doorkit/library_settings.h"
+
+#include <optional>
+
+namespace marvolen {
+namespace {
+
+std::string Upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+std::optional<int> WholeNumber(std::string_view text, int low, int high) {
+  if (text.empty() || text.size() > 6) return std::nullopt;
+  int value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value < low || value > high) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+LibrarySettings ParseLibrarySettings(std::string_view text) {
+  LibrarySettings settings;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t end = text.find_first_of(" \t,", pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string word = Upper(text.substr(pos, end - pos));
+    pos = end + 1;
+    if (word.empty() || word == "DEFAULT") continue;
+    std::size_t equals = word.find('=');
+    std::string name = word.substr(0, equals);
+    std::string value = equals == std::string::npos ? "" : word.substr(equals + 1);
+    bool understood = false;
+    if (name == "CHARSET") {
+      understood = true;
+      if (value == "CP437" || value == "IBM437") {
+        settings.charset = Charset::kCp437;
+      } else if (value == "UTF8" || value == "UTF-8") {
+        settings.charset = Charset::kUtf8;
+      } else if (value == "AUTO") {
+        settings.charset = Charset::kAuto;
+      } else {
+        understood = false;
+      }
+    } else if (name == "IDLE") {
+      std::optional<int> minutes = WholeNumber(value, 0, 60);
+      if (minutes) settings.idle_minutes = *minutes;
+      understood = minutes.has_value();
+    } else if (name == "MAXMIN") {
+      std::optional<int> minutes = WholeNumber(value, 1, 1440);
+      if (minutes) settings.max_minutes = *minutes;
+      understood = minutes.has_value();
+    }
+    if (!understood) {
+      settings.notes.push_back("LibSetting5: option " + word + " not understood, ignored");
+    }
+  }
+  return settings;
+}
+
+}  // namespace marvolen

@@ -1,0 +1,52 @@
+#pragma once
+// The one writer every byte to the caller passes through. It turns the door's CP437 text and
+// colour numbers into bytes for the line and keeps them in a buffer that the line drains; it
+// never touches a device, so it is tested byte by byte.
+//   - Colour mode: TextColor 1 red, 2 green, 3 yellow, 4 blue, 5 magenta, 6 cyan, 7 white, all
+//     bright (SGR 1); BackColor 1-7 as a background, 0 none. The attribute last sent is
+//     remembered and a sequence goes out only when it really changes, as one short SGR. The
+//     first one starts from a reset (ESC[0;1;3Xm) so the terminal's own state never leaks in.
+//     A clear is ESC[2J ESC[H.
+//   - Plain mode: not one escape byte; a clear is a form feed.
+//   - Text: CP437 bytes as they are, or translated to UTF-8 when the caller's terminal wants it.
+//     Control bytes in the text are dropped (a tab is a space), and 0xFF is sent as a space: a
+//     BBS in front of the door may double it, and it is a blank in CP437 anyway.
+#include <string>
+#include <string_view>
+
+namespace marvolen {
+
+class OutputWriter {
+ public:
+  OutputWriter(bool color, bool utf8) : color_(color), utf8_(utf8) {}
+
+  // Switching colour off ends with one reset (the last escape sequence of colour mode).
+  void SetColor(bool color);
+  bool color() const { return color_; }
+  bool utf8() const { return utf8_; }
+
+  // Text in `text_color` on `back_color`; an empty text sends nothing, not even a colour.
+  void Text(std::string_view cp437, int text_color, int back_color);
+  void LineEnd() { pending_ += "\r\n"; }
+  void Clear();
+  void Bell() { pending_ += '\a'; }
+  // Cursor moves that are not text: "\r", "\b".
+  void CarriageReturn() { pending_ += '\r'; }
+  void Backspace() { pending_ += '\b'; }
+
+  // The bytes produced since the last Take.
+  std::string Take();
+  bool HasPending() const { return !pending_.empty(); }
+
+ private:
+  void SetAttribute(int text_color, int back_color);
+
+  bool color_;
+  bool utf8_;
+  bool known_ = false;  // false until the first sequence: the terminal's attribute is unknown
+  int text_color_ = 0;
+  int back_color_ = 0;
+  std::string pending_;
+};
+
+}  // namespace marvolen

@@ -1,0 +1,278 @@
+#include "platform/doorkit/real_door.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "common/dates.h"
+
+namespace marvolen {
+namespace {
+
+constexpr int kHighlightColor = 7;  // bracketed menu letters
+constexpr int kMenuHighlight = 15;
+constexpr const char* kMoreText = "More (Y/n)? ";
+constexpr const char* kWaitKeyText = "Press any key . . . ";
+
+}  // namespace
+
+RealDoor::RealDoor(DoorKitOptions options, SessionState& session, Clock& clock,
+                   std::ostream& console)
+    : DoorLibrary(session), options_(std::move(options)), clock_(clock), console_(console) {}
+
+RealDoor::~RealDoor() {
+  if (!line_ || hung_up_) return;
+  writer_.SetColor(false);  // leaves the caller's terminal in its plain colours
+  std::string bytes = writer_.Take();
+  if (!bytes.empty()) line_->Write(bytes);
+}
+
+double RealDoor::Now() const {
+  using std::chrono::steady_clock;
+  return std::chrono::duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+void RealDoor::Dropped() {
+  hung_up_ = true;
+  state.LibraryActive = 0;
+  throw DoorExit{kExitDropped};
+}
+
+void RealDoor::Flush() {
+  if (!line_ || hung_up_) {
+    writer_.Take();
+    return;
+  }
+  if (line_->HangUpSignalled()) Dropped();
+  if (writer_.HasPending() && !line_->Write(writer_.Take())) Dropped();
+}
+
+void RealDoor::Show(bool end_line) {
+  writer_.SetColor(state.ColorMode == 1);
+  if (line_) state.MinutesLeft = timer_.MinutesLeft(Now());
+  if (state.AlertFlag != 0 || state.EntryErrorFlag != 0) writer_.Bell();
+  const std::string& text = state.OutText;
+  if (state.MenuHint == kMenuHighlight && writer_.color()) {
+    // "[B]egin": the letter between the brackets stands out.
+    std::size_t open = text.find('[');
+    std::size_t close = open == std::string::npos ? open : text.find(']', open);
+    if (close != std::string::npos) {
+      writer_.Text(text.substr(0, open + 1), state.TextColor, state.BackColor);
+      writer_.Text(text.substr(open + 1, close - open - 1), kHighlightColor, state.BackColor);
+      writer_.Text(text.substr(close), state.TextColor, state.BackColor);
+    } else {
+      writer_.Text(text, state.TextColor, state.BackColor);
+    }
+  } else {
+    writer_.Text(text, state.TextColor, state.BackColor);
+  }
+  if (end_line) {
+    writer_.LineEnd();
+    open_line_.clear();
+  } else {
+    open_line_ += text;
+  }
+  state.OutText.clear();
+  state.AlertFlag = 0;
+  state.HeadingFlag = 0;
+  state.EntryErrorFlag = 0;
+  state.MenuHint = 0;
+  Flush();
+}
+
+void RealDoor::ShowLine() { Show(true); }
+void RealDoor::ShowText() { Show(false); }
+void RealDoor::ShowPrompt() { Show(false); }
+
+void RealDoor::Notice(const std::string& text, bool bell) {
+  writer_.SetColor(state.ColorMode == 1);
+  if (bell) writer_.Bell();
+  if (!open_line_.empty()) writer_.LineEnd();
+  writer_.Text(text, state.TextColor, 0);
+  writer_.LineEnd();
+  writer_.Text(open_line_, state.TextColor, state.BackColor);
+  Flush();
+}
+
+void RealDoor::EraseLibraryPrompt(std::size_t width) {
+  writer_.CarriageReturn();
+  writer_.Text(std::string(open_line_.size() + width, ' '), state.TextColor, 0);
+  writer_.CarriageReturn();
+  writer_.Text(open_line_, state.TextColor, state.BackColor);
+  Flush();
+}
+
+void RealDoor::TakeBytes(const std::string& bytes) {
+  double now = Now();
+  for (char c : bytes) {
+    DecodeResult result = decoder_.Feed(static_cast<unsigned char>(c));
+    if (result.outcome == Decoded::kKey) {
+      keys_.push_back(result.key);
+      timer_.KeyPressed(now);
+    }
+  }
+  last_byte_ = now;
+}
+
+void RealDoor::HandleTimer(TimerEvent event) {
+  switch (event) {
+    case TimerEvent::kNone: return;
+    case TimerEvent::kTimeWarning: {
+      int left = timer_.MinutesLeft(Now());
+      Notice("*** " + std::to_string(left) + (left == 1 ? " minute" : " minutes") +
+                 " left in the door ***",
+             true);
+      return;
+    }
+    case TimerEvent::kIdleWarning:
+      Notice("*** Are you still there?  Press a key, or the door closes in one minute ***", true);
+      return;
+    case TimerEvent::kTimeUp:
+      Notice("*** Your time in the door is used up.  Back to the BBS you go ***", true);
+      throw DoorExit{kExitTimeUp};
+    case TimerEvent::kIdleUp:
+      Notice("*** No key for " + std::to_string(timer_.idle_minutes()) +
+                 " minutes.  Back to the BBS you go ***",
+             true);
+      throw DoorExit{kExitTimeUp};
+  }
+}
+
+Key RealDoor::NextKey() {
+  if (!line_ || hung_up_) Dropped();
+  Flush();
+  timer_.WaitBegins(Now());
+  for (;;) {
+    if (!keys_.empty()) {
+      Key key = keys_.front();
+      keys_.pop_front();
+      return key;
+    }
+    if (line_->at_end() || line_->HangUpSignalled()) Dropped();
+    double now = Now();
+    HandleTimer(timer_.Check(now));
+    double deadline = timer_.NextDeadline();
+    if (decoder_.Pending()) deadline = std::min(deadline, last_byte_ + kEscapeTimeoutSeconds);
+    std::string bytes;
+    CallerLine::Wait wait = line_->Read(std::max(0.0, deadline - now), bytes);
+    if (wait == CallerLine::Wait::kHangUp) Dropped();
+    if (wait == CallerLine::Wait::kTimeout && decoder_.Pending() &&
+        Now() >= last_byte_ + kEscapeTimeoutSeconds) {
+      decoder_.Timeout();
+    }
+    if (!bytes.empty()) TakeBytes(bytes);
+  }
+}
+
+void RealDoor::ReadLine(std::size_t max_length) {
+  std::string reply;
+  writer_.SetColor(state.ColorMode == 1);
+  if (state.AlertFlag != 0) writer_.Bell();
+  state.AlertFlag = 0;
+  for (;;) {
+    Key key = NextKey();
+    if (key.kind == KeyKind::kEnter) break;
+    if (key.kind == KeyKind::kBackspace) {
+      if (reply.empty()) continue;
+      reply.pop_back();
+      open_line_.pop_back();
+      writer_.Backspace();
+      writer_.Text(" ", state.TextColor, state.BackColor);
+      writer_.Backspace();
+      continue;
+    }
+    if (reply.size() >= max_length) continue;
+    reply.push_back(static_cast<char>(key.ch));
+    open_line_.push_back(static_cast<char>(key.ch));
+    writer_.Text(std::string(1, static_cast<char>(key.ch)), state.TextColor, state.BackColor);
+  }
+  writer_.LineEnd();
+  open_line_.clear();
+  if (state.InputMode != 0) UpperCase(reply);
+  state.InputMode = 1;
+  state.Reply = std::move(reply);
+  Flush();
+}
+
+void RealDoor::MorePrompt() {
+  writer_.SetColor(state.ColorMode == 1);
+  writer_.Text(kMoreText, state.TextColor, state.BackColor);
+  Flush();
+  Key key = NextKey();
+  state.Reply = key.kind == KeyKind::kChar ? std::string(1, static_cast<char>(key.ch)) : "";
+  UpperCase(state.Reply);
+  EraseLibraryPrompt(std::string_view(kMoreText).size());
+}
+
+void RealDoor::WaitKey() {
+  writer_.SetColor(state.ColorMode == 1);
+  writer_.Text(kWaitKeyText, state.TextColor, state.BackColor);
+  Flush();
+  NextKey();
+  EraseLibraryPrompt(std::string_view(kWaitKeyText).size());
+}
+
+void RealDoor::PollKey() {
+  if (!line_ || hung_up_) Dropped();
+  Flush();
+  std::string bytes;
+  if (!line_->at_end() && line_->Read(0, bytes) == CallerLine::Wait::kHangUp &&
+      keys_.empty()) {
+    Dropped();
+  }
+  if (!bytes.empty()) TakeBytes(bytes);
+  if (keys_.empty() && line_->at_end()) Dropped();
+  std::string text;
+  for (const Key& key : keys_) {
+    if (key.kind == KeyKind::kChar) text.push_back(static_cast<char>(key.ch));
+    if (key.kind == KeyKind::kEnter) text.push_back('\r');
+    if (key.kind == KeyKind::kBackspace) text.push_back('\b');
+  }
+  keys_.clear();
+  state.KeyText = std::move(text);
+}
+
+void RealDoor::Pause() {
+  if (!line_) return;
+  Flush();
+  double end = Now() + std::max(0.0, state.PauseSeconds);
+  for (;;) {
+    double now = Now();
+    if (now >= end) return;
+    std::string bytes;
+    CallerLine::Wait wait = line_->Read(end - now, bytes);
+    if (!bytes.empty()) TakeBytes(bytes);
+    // A line that ended with keys still queued is acted on when the door next reads; a signal
+    // or an ended line with nothing queued ends the call now.
+    if (wait == CallerLine::Wait::kHangUp && (keys_.empty() || line_->HangUpSignalled())) {
+      Dropped();
+    }
+  }
+}
+
+void RealDoor::GetTime() { state.TimeText = FormatTime(clock_.Now().time); }
+
+void RealDoor::ClearScreen() {
+  writer_.SetColor(state.ColorMode == 1);
+  writer_.Clear();
+  open_line_.clear();
+  Flush();
+}
+
+void RealDoor::HangUp() {
+  Flush();
+  if (line_) line_->Drop();
+  hung_up_ = true;
+  state.LibraryActive = 0;
+}
+
+void RealDoor::ExitDoor() {
+  int status = state.RetryCount == -1 ? kExitFatal : kExitNormal;
+  try {
+    Flush();
+  } catch (const DoorExit&) {
+    // The line dropped while the last words went out: the door ends as it would have.
+  }
+  throw DoorExit{status};
+}
+
+}  // namespace marvolen

@@ -1,0 +1,150 @@
+// RealDoor's start: configuration entries, settings, the drop file, the caller's line.
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+
+#include "common/error_numbers.h"
+#include "platform/doorkit/drop_file_search.h"
+#include "platform/doorkit/real_door.h"
+
+namespace marvolen {
+namespace {
+
+constexpr int kNameTries = 3;
+
+std::string UpperText(std::string text) {
+  DoorLibrary::UpperCase(text);
+  return text;
+}
+
+bool IsSocket(int fd) {
+  struct stat info {};
+  return fd >= 0 && fstat(fd, &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
+// The console's locale asks for UTF-8 (local calls only).
+bool LocaleIsUtf8() {
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') continue;
+    std::string text = UpperText(value);
+    return text.find("UTF-8") != std::string::npos || text.find("UTF8") != std::string::npos;
+  }
+  return false;
+}
+
+}  // namespace
+
+Result<DropFileData> RealDoor::ReadCallerData(const DoorConfig& door_config) {
+  std::string path = options_.drop_file;
+  if (path.empty()) {
+    std::string setting = door_config.LibSetting1;
+    TrimText(setting);
+    if (!setting.empty() && UpperText(setting) != "DEFAULT") path = setting;
+  }
+  if (path.empty()) {
+    // BBSDEV.DRP is named by the BBS in the environment of the door.
+    const char* named = std::getenv("BBSDEV_DRP");
+    if (named != nullptr && *named != '\0') path = named;
+  }
+  Result<DropFileText> file = path.empty() ? ReadDefaultDropFile() : ReadDropFileText(path);
+  if (!file) return file.status();
+  return ParseDropFile(file->path, file->text);
+}
+
+Status RealDoor::OpenLine(const DropFileData* drop) {
+  Result<std::unique_ptr<CallerLine>> line = Error{};
+  if (options_.socket_fd >= 0) {
+    line = CallerLine::OpenInherited(options_.socket_fd);
+  } else if (options_.connect_port > 0) {
+    line = CallerLine::ConnectBack(options_.connect_port);
+  } else if (drop != nullptr && drop->socket_named && IsSocket(drop->handle)) {
+    // Only a handle the drop file calls a socket and fstat confirms: Talisman writes a socket
+    // it does not want used with comm type 0, ENiGMA½ comm type 2 with handle -1.
+    line = CallerLine::OpenInherited(drop->handle);
+  } else {
+    line = CallerLine::OpenStdio();
+  }
+  if (!line) return line.status();
+  line_ = std::move(line).value();
+  return Status::Ok();
+}
+
+bool RealDoor::WantsUtf8(const DropFileData* drop) const {
+  if (settings_.charset != Charset::kAuto) return settings_.charset == Charset::kUtf8;
+  if (drop != nullptr && !drop->charset.empty()) {
+    return drop->charset == "UTF-8" || drop->charset == "UTF8";
+  }
+  return options_.local && LocaleIsUtf8();
+}
+
+Status RealDoor::AskLocalName() {
+  for (int attempt = 0; attempt < kNameTries; ++attempt) {
+    state.InputMode = 0;
+    ShowPrompt(7, "Your first and last name? ");
+    ReadLine(40);
+    std::string name = state.Reply;
+    TrimText(name);
+    std::size_t start = name.find_first_not_of(' ');
+    if (start == std::string::npos) continue;
+    name = name.substr(start);
+    std::size_t space = name.find(' ');
+    state.CallerFirstName = name.substr(0, space);
+    state.CallerLastName = space == std::string::npos ? "" : name.substr(name.find_first_not_of(' ', space));
+    return Status::Ok();
+  }
+  return Error{kDeviceIoError, "no caller name given on the local console"};
+}
+
+Status RealDoor::DoorInit(ConfigReader& config, DoorConfig& door_config) {
+  Status entries = ReadLibraryEntries(config, door_config);
+  if (!entries) return entries;
+  state.BbsName = door_config.BbsName;
+  state.SysopFirstName = door_config.SysopFirstName;
+  state.SysopLastName = door_config.SysopLastName;
+  settings_ = ParseLibrarySettings(door_config.LibSetting5);
+  state.LibraryNotes = settings_.notes;
+
+  std::optional<DropFileData> drop;
+  if (!options_.local) {
+    Result<DropFileData> read = ReadCallerData(door_config);
+    if (!read) return read.status();
+    drop = std::move(read).value();
+    for (const std::string& note : drop->notes) state.LibraryNotes.push_back(note);
+  }
+  const DropFileData* data = drop ? &*drop : nullptr;
+  Status opened = OpenLine(data);
+  if (!opened) return opened;
+
+  int minutes = settings_.max_minutes;
+  if (data != nullptr && data->logoff_time) {
+    auto now = std::chrono::system_clock::now().time_since_epoch();
+    int64_t seconds = *data->logoff_time - std::chrono::duration_cast<std::chrono::seconds>(now).count();
+    minutes = static_cast<int>(std::clamp<int64_t>(seconds / 60, 1, settings_.max_minutes));
+  } else if (data != nullptr && data->minutes_left >= 0) {
+    minutes = std::clamp(data->minutes_left, 1, settings_.max_minutes);
+  }
+  timer_ = CallTimer(Now(), minutes, settings_.idle_minutes);
+  decoder_ = KeyDecoder(WantsUtf8(data));
+  const char* term = std::getenv("TERM");
+  bool dumb_console = options_.local && term != nullptr && std::string(term) == "dumb";
+  state.ColorMode = data != nullptr ? (data->ansi ? 1 : 0) : (dumb_console ? 0 : 1);
+  writer_ = OutputWriter(state.ColorMode == 1, WantsUtf8(data));
+  state.MinutesLeft = minutes;
+  state.LogPrefix = "Node " + std::to_string(data != nullptr ? data->node : 0);
+  state.LibraryActive = 1;
+  if (data != nullptr) {
+    state.CallerFirstName = data->first_name;
+    state.CallerLastName = data->last_name;
+  } else {
+    Status named = AskLocalName();
+    if (!named) return named;
+  }
+  return Status::Ok();
+}
+
+}  // namespace marvolen
