@@ -70,6 +70,7 @@ ComputerTurnOutcome ComputerTurn(DoorContext& context, LiveGameState& live) {
   door.ShowLine(6, "Select an Option:");
   door.ShowPrompt(kOptionPrompt);
 
+  // The search is the whole "thinking": no idle delay is added, the typed pauses pace the move.
   ChooseComputerMove(game.board, best);
   if (best.Score == kNoMove) {
     CannotMoveEnding(context, live);
@@ -121,8 +122,12 @@ Next StartLiveGame(DoorContext& context) {
   context.CallerSide = 1;
   game.Turn = 2;
   SetInitialPosition(game);
-
   LiveGameState live;
+  return PlayLiveGame(context, live);
+}
+
+Next PlayLiveGame(DoorContext& context, LiveGameState& live) {
+  GameRecord& game = context.game;
   for (;;) {
     if (ComputerTurn(context, live) == ComputerTurnOutcome::kCannotMove) return Next::kMenu;
     // The caller's turn: the option prompt handles the live game's own answers, and returns

@@ -24,6 +24,10 @@ enum class ComputerTurnOutcome {
   kCannotMove,  // no candidate: the ending was shown and logged; back to the main menu
 };
 
+// The game itself, from the computer's turn on, on the current game as it stands (StartLiveGame
+// sets it up; tests hand in positions of their own). Always ends at the main menu.
+Next PlayLiveGame(DoorContext& context, LiveGameState& live);
+
 // One turn of the computer: the board, the option prompt without a reply, the search, the move
 // typed with its further captures, MoveCount, LastMoveTime and Turn updated, the board again.
 ComputerTurnOutcome ComputerTurn(DoorContext& context, LiveGameState& live);

@@ -1,0 +1,216 @@
+#include "computer/live_game.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/session_fixture.h"
+
+namespace marvolen {
+namespace {
+
+using testing::SessionFixture;
+
+// A board from a picture: eight rows from A (row 7) down to H (row 0), columns 0-7 left to
+// right; '.' empty, 'w' WhiteMan, 'b' BlueMan, 'B' BlueKing.
+Board Picture(const std::vector<std::string>& rows) {
+  Board board;
+  for (int line = 0; line < 8; ++line) {
+    for (int c = 0; c < 8; ++c) {
+      char square = rows[line][c];
+      int r = 7 - line;
+      if (square == 'w') board.at(c, r) = kWhiteMan;
+      if (square == 'b') board.at(c, r) = kBlueMan;
+      if (square == 'B') board.at(c, r) = kBlueKing;
+    }
+  }
+  return board;
+}
+
+struct LiveFixture {
+  // The live game as the page hands it over, on the initial position.
+  Next Start() {
+    f.Run([&] { next = StartLiveGame(f.context); });
+    return next;
+  }
+  // The live game on a position of the test's own, the computer to move.
+  Next Play(const std::vector<std::string>& rows, int blue_pieces = 12) {
+    GameRecord& game = f.context.game;
+    ResetGameRecord(game);
+    f.context.LiveGame = 1;
+    f.context.CallerSide = 1;
+    game.Player1Name = "JOHN DOE";
+    game.Player2Name = "SYSOP SMITH";
+    game.Turn = 2;
+    game.Player2Pieces = static_cast<int16_t>(blue_pieces);
+    game.board = Picture(rows);
+    f.Run([&] { next = PlayLiveGame(f.context, live); });
+    return next;
+  }
+  std::string Screen() const { return f.door.Screen(); }
+  std::string Log() const { return f.dir.Read("MARVOLEN.LOG"); }
+  std::set<std::string> Files() const {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(f.dir.path())) {
+      names.insert(entry.path().filename().string());
+    }
+    return names;
+  }
+  // The screen after the last clear: the board drawn last and what followed it.
+  std::string LastBoard() const {
+    std::string screen = Screen();
+    return screen.substr(screen.rfind('\f'));
+  }
+
+  SessionFixture f;
+  LiveGameState live;
+  Next next = Next::kPrompt;
+};
+
+const char kOptions[] =
+    "\nSelect an Option:\n(L)eave Message, (R)edraw, (G)ive up, Move  [i.e. A5-B6] (ENTER)=Quit ? ";
+const char kGaveUp[] = "Node 1: User Gave Up on game. Tsk Tsk.\r\n";
+const char kThanks[] = "Thanks alot for the game - and here I thought I could win!";
+
+// The pauses shown after the "Sysop CHAT active at " line.
+std::vector<double> PausesAfterChatBanner(const ScriptedDoor& door) {
+  std::vector<double> pauses;
+  bool banner = false;
+  for (const ScriptEvent& event : door.events()) {
+    if (event.text.rfind("Sysop CHAT active at ", 0) == 0) banner = true;
+    if (banner && event.kind == EventKind::kPause) pauses.push_back(event.seconds);
+  }
+  return pauses;
+}
+
+// The thanks' pauses by position, then the two after it.
+std::vector<double> ThanksPauses(double first_three) {
+  std::vector<double> pauses(3, first_three);
+  pauses.insert(pauses.end(), 8, 0.75);
+  pauses.insert(pauses.end(), 6, 1.0);
+  pauses.insert(pauses.end(), 6, 0.5);
+  pauses.insert(pauses.end(), 35, 1.1);
+  pauses.push_back(0.5);
+  pauses.push_back(1.0);
+  return pauses;
+}
+
+TEST(LiveGame, EnterGivesUpWithALogLineAndNothingStored) {
+  LiveFixture live;
+  live.f.door.Type("");
+  EXPECT_EQ(live.Start(), Next::kMenu);
+  EXPECT_EQ(live.Log(), kGaveUp);
+  EXPECT_EQ(live.Files(), std::set<std::string>{"MARVOLEN.LOG"});
+  EXPECT_EQ(live.f.context.LiveGame, 1);  // the main menu sets it back to 0
+}
+
+TEST(LiveGame, GiveUpConfirmedAndDeclined) {
+  LiveFixture live;
+  live.f.door.Type({"g", "n", "G", "y"});
+  EXPECT_EQ(live.Start(), Next::kMenu);
+  std::string screen = live.Screen();
+  EXPECT_NE(screen.find("That's good!  We'd prefer you stuck around and finished the game.\n"),
+            std::string::npos);
+  EXPECT_NE(screen.find("Are you sure [Y/n] ?y\nOkay... thanks for playing!\n"), std::string::npos);
+  EXPECT_EQ(live.Log(), kGaveUp);
+  EXPECT_EQ(live.Files(), std::set<std::string>{"MARVOLEN.LOG"});
+}
+
+TEST(LiveGame, LeavingAMessageIsRefused) {
+  LiveFixture live;
+  live.f.door.Type({"L", ""});
+  EXPECT_EQ(live.Start(), Next::kMenu);
+  EXPECT_NE(live.f.door.Transcript().find(
+                "L\n\n{5}You can't leave a message when you're playing the Sysop!\n\n{6}Select an "
+                "Option:\n"),
+            std::string::npos);
+  EXPECT_EQ(live.f.context.game.MoveCount, 1);
+}
+
+TEST(LiveGame, TakingTheLastPieceWinsAndAFurtherMoveIsRefused) {
+  LiveFixture live;
+  // The computer steps C3-D2 (both steps score -2, the first direction stays); E1-C3 takes it.
+  live.f.door.Type({"E1-C3", "", "", "E5-D6", ""});
+  EXPECT_EQ(live.Play({"........", "........", "...b....", "........", ".w...w..", "........",
+                       "........", "........"},
+                      1),
+            Next::kMenu);
+  std::string screen = live.Screen();
+  EXPECT_NE(screen.find(std::string(kOptions) + "C3-D2\n"), std::string::npos);
+  EXPECT_NE(screen.find("E1-C3\nCongratulations!  You just beat SYSOP SMITH!\n +TO \n\f"),
+            std::string::npos);
+  EXPECT_NE(live.LastBoard().find(std::string(kOptions) +
+                                  "E5-D6\n\nThis game is History partner.\n"),
+            std::string::npos);
+  const GameRecord& game = live.f.context.game;
+  EXPECT_EQ(game.GameOver, 1);
+  EXPECT_EQ(game.Player2Pieces, 0);
+  EXPECT_EQ(game.MoveCount, 2);  // the computer did not move again
+  EXPECT_EQ(live.Log(), "Node 1: Caller just won the Game!\r\n");
+  EXPECT_EQ(live.Files(), std::set<std::string>{"MARVOLEN.LOG"});
+}
+
+TEST(LiveGame, ACaptureThatLeavesPiecesDoesNotWin) {
+  LiveFixture live;
+  live.f.door.Type({"E1-C3", "", ""});
+  live.Play({".......b", "........", "...b....", "........", ".w...w..", "........", "........",
+             "........"},
+            2);
+  EXPECT_EQ(live.f.context.game.GameOver, 0);
+  EXPECT_EQ(live.f.context.game.Player2Pieces, 1);
+  EXPECT_EQ(live.Screen().find("Congratulations!"), std::string::npos);
+  EXPECT_EQ(live.f.context.game.MoveCount, 3);  // and the computer moved again
+}
+
+TEST(LiveGame, TheComputerThatCannotMoveTypesItsThanks) {
+  LiveFixture live;
+  EXPECT_EQ(live.Play({"........", "........", "........", "........", "........", "b.......",
+                       ".w......", "..w....."}),
+            Next::kMenu);
+  std::string screen = live.LastBoard();
+  EXPECT_NE(screen.find(std::string(kOptions) + "\n\nSysop CHAT active at 10:00:00\n" + kThanks +
+                        "\nSysop CHAT ended at 10:00:57\n"),
+            std::string::npos);
+  EXPECT_NE(live.f.door.Transcript().find("\n<alert>{7}Sysop CHAT active at 10:00:00\nT<pause 1>"),
+            std::string::npos);
+  EXPECT_NE(live.f.door.Transcript().find("\n<pause 0.5><alert>Sysop CHAT ended at "),
+            std::string::npos);
+  EXPECT_EQ(PausesAfterChatBanner(live.f.door), ThanksPauses(1));
+  EXPECT_EQ(live.Log(), "Node 1: You lost! Ha!\r\n");
+  EXPECT_EQ(live.f.context.game.MoveCount, 0);
+}
+
+TEST(LiveGame, AfterAFurtherCaptureTheThanksStartWithHalfSecondPauses) {
+  LiveFixture live;
+  live.f.door.Type("G7-F6");
+  EXPECT_EQ(live.Play({"........", "....b...", "...w....", "........", "...w....", "........",
+                       "...w.w.w", "..w...w."}),
+            Next::kMenu);
+  EXPECT_NE(live.Screen().find("B4-D2\n\n +TO F4\f"), std::string::npos);
+  EXPECT_NE(live.LastBoard().find("Sysop CHAT ended at "), std::string::npos);
+  EXPECT_EQ(PausesAfterChatBanner(live.f.door), ThanksPauses(0.5));
+  EXPECT_EQ(live.Log(), "Node 1: You lost! Ha!\r\n");
+}
+
+TEST(LiveGame, ACaptureWithTwoFurtherCapturesIsTypedOnThreeLines) {
+  LiveFixture live;
+  live.f.door.Type("");
+  live.Play({"........", "....b...", "...w....", "........", "...w....", "........",
+             ".....w..", "........"});
+  EXPECT_NE(live.Screen().find(std::string(kOptions) + "B4-D2\n\n +TO F4\n +TO H6\f"),
+            std::string::npos);
+  EXPECT_NE(live.f.door.Transcript().find(
+                "\n +TO <pause 1>F<pause 2>4<pause 0.5>\n +TO <pause 1>H<pause 2>6<pause 0.5>"),
+            std::string::npos);
+  // The man crowned by its last capture shows as a blue king.
+  EXPECT_NE(live.LastBoard().find("  H" + std::string(21, ' ') + "B "), std::string::npos);
+  EXPECT_EQ(live.f.context.game.board.at(6, 0), kBlueKing);
+  EXPECT_EQ(live.f.context.game.Player1Pieces, 12);  // the computer's captures are not counted
+  EXPECT_EQ(live.f.context.game.MoveCount, 1);
+}
+
+}  // namespace
+}  // namespace marvolen
