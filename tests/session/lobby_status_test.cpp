@@ -1,0 +1,86 @@
+#include "lobby/game_status.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/session/lobby_files.h"
+#include "tests/support/session_fixture.h"
+
+namespace marvolen {
+namespace {
+
+using testing::Entry;
+using testing::SessionFixture;
+using testing::Waiting;
+using testing::WriteIndex;
+
+TEST(GameStatus, ListsTheCallersMovesAndTheGamesThatNeedAPlayer) {
+  struct Case {
+    const char* name;
+    std::vector<IndexEntry> entries;
+    int max_games;
+    std::string transcript;
+  };
+  const std::string searching = "\n{7}Searching your present status...\n\n";
+  const Case cases[] = {
+      {"moves as player one and two, two games waiting",
+       {Entry("ALPHA", "BRAVO", "PL1"), Entry("ALPHA", "JOHN DOE", "PL1"),
+        Entry("JOHN DOE", "BRAVO", "PL1"), Entry("JOHN DOE", "BRAVO", "PL2"),
+        Entry("CHARLIE", "JOHN DOE", "PL2"), Waiting("DELTA"), Entry("JOHN DOE", "ECHO", "W-1"),
+        Waiting("JOHN DOE")},
+       100,
+       searching + "{6}Yo! It's your move in game: 3, 5, that's it.\n\n"
+                   "{7}The following games need a Player to get going: 6, 8, and that's it.\n"
+                   "\n<key>"},
+      {"not the caller's move anywhere, nobody waiting",
+       {Entry("JOHN DOE", "BRAVO", "PL2"), Entry("ALPHA", "JOHN DOE", "PL1")},
+       100,
+       searching + "{6}Gee!  It's not your move in any of our games today.\n\n\n<key>"},
+      {"an empty index", {}, 100,
+       searching + "{6}Gee!  It's not your move in any of our games today.\n\n\n<key>"},
+      {"entries past MaxGames are not looked at",
+       {Waiting("ALPHA"), Entry("JOHN DOE", "BRAVO", "PL1"), Entry("JOHN DOE", "BRAVO", "PL1")},
+       2,
+       searching + "{6}Yo! It's your move in game: 2, that's it.\n\n"
+                   "{7}The following games need a Player to get going: 1, and that's it.\n"
+                   "\n<key>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SessionFixture f;
+    f.config.MaxGames = c.max_games;
+    WriteIndex(f.dir, c.entries);
+    f.door.Type("");
+    Next next = GameStatusCommand(f.context);
+
+    EXPECT_EQ(next, Next::kMenu);
+    EXPECT_EQ(f.door.Transcript(), c.transcript);
+    EXPECT_EQ(f.context.table.count, static_cast<int>(c.entries.size()));
+    EXPECT_FALSE(f.dir.Exists(kLogFileName));
+  }
+}
+
+TEST(GameStatus, AtStartUpTheStartUpCarriesOn) {
+  SessionFixture f;
+  WriteIndex(f.dir, {Waiting("ALPHA")});
+  f.door.Type("");
+  Next next = ShowGameStatus(f.context, true);
+
+  EXPECT_NE(next, Next::kMenu);
+  EXPECT_EQ(f.door.Count(EventKind::kWaitKey), 1u);
+  EXPECT_EQ(f.context.table.entry(1), Waiting("ALPHA"));
+}
+
+TEST(GameStatus, ADamagedIndexIsReadToItsLastWholeEntryAndLoggedOnce) {
+  SessionFixture f;
+  f.dir.Write(kIndexFileName, testing::IndexBytes({Entry("JOHN DOE", "BRAVO", "PL1")}) + "JUNK");
+  f.door.Type("");
+  GameStatusCommand(f.context);
+
+  EXPECT_NE(f.door.Screen().find("Yo! It's your move in game: 1, that's it."), std::string::npos);
+  EXPECT_EQ(f.dir.Read(kLogFileName),
+            "Node 1: Game index MARVOLEN.NDX is damaged (a partial entry at its end) - Run "
+            "MVKILL!\r\n");
+}
+
+}  // namespace
+}  // namespace marvolen
