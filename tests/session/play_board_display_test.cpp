@@ -1,10 +1,9 @@
-#include "play/board_display.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 
+#include "play/board_display.h"
 #include "tests/support/session_fixture.h"
 
 namespace marvolen {
@@ -73,10 +72,18 @@ TEST_F(BoardTest, SideTextsFollowTheGame) {
     std::size_t line;
     std::string expected;
   } rows[] = {
-      {"new game", [](GameRecord& g) { g.Turn = 0; g.Player2Name = "**"; }, 7,
-       "  C      b     b     b     b        TO MOVE: Needs a Player!"},
-      {"new game, blue side", [](GameRecord& g) { g.Turn = 0; g.Player2Name = "**"; }, 3,
-       "  A      b     b     b     b           BLUE: ** Home=Top"},
+      {"new game",
+       [](GameRecord& g) {
+         g.Turn = 0;
+         g.Player2Name = "**";
+       },
+       7, "  C      b     b     b     b        TO MOVE: Needs a Player!"},
+      {"new game, blue side",
+       [](GameRecord& g) {
+         g.Turn = 0;
+         g.Player2Name = "**";
+       },
+       3, "  A      b     b     b     b           BLUE: ** Home=Top"},
       {"given up", [](GameRecord& g) { g.Turn = 4; }, 7,
        "  C      b     b     b     b        TO MOVE: "},
       {"player 2 to move", [](GameRecord& g) { g.Turn = 2; }, 7,
@@ -85,7 +92,11 @@ TEST_F(BoardTest, SideTextsFollowTheGame) {
        "  F   w     w     w     w             MOVES:  12"},
       {"last move", [](GameRecord& g) { g.LastMoveTime = "12-20-26 10:00:00"; }, 11,
        "  E                               LAST MOVE: 12-20-26 10:00:00"},
-      {"kings", [](GameRecord& g) { g.board.at(0, 2) = kWhiteKing; g.board.at(2, 2) = kBlueKing; },
+      {"kings",
+       [](GameRecord& g) {
+         g.board.at(0, 2) = kWhiteKing;
+         g.board.at(2, 2) = kBlueKing;
+       },
        13, "  F   W     B     w     w             MOVES:  0"},
   };
   for (const Row& row : rows) {

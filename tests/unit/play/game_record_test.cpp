@@ -85,14 +85,12 @@ TEST(GameRecordTest, FieldEdgeCasesRoundTrip) {
          EXPECT_EQ(r.Player1Name, "ABCDEFGHIJKLMNOPQRSTUVWXY");
          EXPECT_EQ(b.substr(25, 10), "PLAYER TWO");  // the next field starts right after
        }},
-      {"an empty Player2Name is written as **",
-       [](GameRecord& g) { g.Player2Name = ""; },
+      {"an empty Player2Name is written as **", [](GameRecord& g) { g.Player2Name = ""; },
        [](const GameRecord& r, const std::string& b) {
          EXPECT_EQ(r.Player2Name, "**");
          EXPECT_EQ(b.substr(25, 25), "**" + std::string(23, ' '));
        }},
-      {"a Reserved byte other than a space is kept",
-       [](GameRecord& g) { g.Reserved = 'Y'; },
+      {"a Reserved byte other than a space is kept", [](GameRecord& g) { g.Reserved = 'Y'; },
        [](const GameRecord& r, const std::string& b) {
          EXPECT_EQ(r.Reserved, 'Y');
          EXPECT_EQ(b[50], 'Y');
@@ -106,8 +104,7 @@ TEST(GameRecordTest, FieldEdgeCasesRoundTrip) {
          EXPECT_EQ(r.Player1Message, std::string(78, 'm'));
          EXPECT_EQ(r.Player2Message, "");
        }},
-      {"LastMoveTime is cut to 17",
-       [](GameRecord& g) { g.LastMoveTime = "12-20-26 10:00:00 PM"; },
+      {"LastMoveTime is cut to 17", [](GameRecord& g) { g.LastMoveTime = "12-20-26 10:00:00 PM"; },
        [](const GameRecord& r, const std::string&) {
          EXPECT_EQ(r.LastMoveTime, "12-20-26 10:00:00");
        }},
@@ -177,8 +174,8 @@ TEST(GameRecordTest, BadValuesAreRefusedAsDamaged) {
       {55, 0, 0, false},        // Player2Pieces 0: won
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(::testing::Message() << "offset " << row.offset << " = " << row.low << ","
-                                      << row.high);
+    SCOPED_TRACE(::testing::Message()
+                 << "offset " << row.offset << " = " << row.low << "," << row.high);
     std::string bytes = PackGameRecord(InitialGame());
     bytes[row.offset] = static_cast<char>(row.low);
     bytes[row.offset + 1] = static_cast<char>(row.high);
