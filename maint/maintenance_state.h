@@ -52,7 +52,7 @@ struct MaintenanceRun {
   int NotFoundFlag = 0;  // a file to open did not exist; the opening step tests and clears it
   int LockedFlag = 0;    // a file was held by another program; never cleared
   int section = kSectionStartup;
-  bool files_changed = false;      // a game file has been deleted or renamed
+  bool files_changed = false;          // a game file has been deleted or renamed
   std::unique_ptr<FileLock> run_lock;  // every byte of MARVOLEN.LCK, once taken
 
   // Appends `text` and CR LF to the activity log as one write, with no prefix.

@@ -16,13 +16,13 @@ std::string DamagedGameText(const std::string& file_name);
 
 // One game file found by the scan.
 struct ScanEntry {
-  int number = 0;           // the game number the file had at the scan
-  std::string PlayerOne;    // trailing spaces removed
-  std::string PlayerTwo;    // "**" while the seat is empty
-  std::string NextCode;     // "---", "PL1", "PL2", or "***" for a game given up
-  std::string FileName;     // MARVOLEN.nnn of `number`
+  int number = 0;         // the game number the file had at the scan
+  std::string PlayerOne;  // trailing spaces removed
+  std::string PlayerTwo;  // "**" while the seat is empty
+  std::string NextCode;   // "---", "PL1", "PL2", or "***" for a game given up
+  std::string FileName;   // MARVOLEN.nnn of `number`
   bool DeleteMark = false;
-  std::string MoveText;     // MoveCount with one leading space
+  std::string MoveText;  // MoveCount with one leading space
   int16_t MoveCount = 0;
   char Reserved = ' ';
   friend bool operator==(const ScanEntry&, const ScanEntry&) = default;

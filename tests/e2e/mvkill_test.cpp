@@ -2,10 +2,9 @@
 // are dated relative to the real date, so these checks hold on any day; the date-exact cases run
 // in-process with a virtual clock (tests/unit/maint/).
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -160,12 +159,9 @@ TEST(MvkillTest, ExpiresGivenUpAndIdleGamesAndRenumbersTheRest) {
   captured.GameOver = 1;
   captured.Player2Pieces = 0;
   const std::vector<GameRecord> games = {
-      Game("GAVE", "UP", 4, DaysAgo(1)),
-      idle44,
-      Game("IDLE", "FORTYFIVE", 2, DaysAgo(45)),
-      Game("LONELY", "**", 0, "**", 0),
-      Game("BOTH", "WAYS", 4, DaysAgo(60)),
-      captured,
+      Game("GAVE", "UP", 4, DaysAgo(1)),         idle44,
+      Game("IDLE", "FORTYFIVE", 2, DaysAgo(45)), Game("LONELY", "**", 0, "**", 0),
+      Game("BOTH", "WAYS", 4, DaysAgo(60)),      captured,
   };
   for (std::size_t i = 0; i < games.size(); ++i) {
     dir.Write(GameFileName(static_cast<int>(i + 1)), PackGameRecord(games[i]));
@@ -173,13 +169,14 @@ TEST(MvkillTest, ExpiresGivenUpAndIdleGamesAndRenumbersTheRest) {
   Finished run = RunMvkill(dir);
   EXPECT_EQ(run.status, 0);
 
-  EXPECT_TRUE(Contains(run.console, "Searching the Database  ......\n\n"
-                                    "Time to Delete any finished games ...\n\n"
-                                    "Renaming files! ...\n"
-                                    "Updated the ASCII Bulletin ...\n"
-                                    "Updated the ANSI Bulletin ...\n"
-                                    "Creating new Index file ....\n" +
-                                        std::string(kCompletion) + "\n"))
+  EXPECT_TRUE(Contains(run.console,
+                       "Searching the Database  ......\n\n"
+                       "Time to Delete any finished games ...\n\n"
+                       "Renaming files! ...\n"
+                       "Updated the ASCII Bulletin ...\n"
+                       "Updated the ANSI Bulletin ...\n"
+                       "Creating new Index file ....\n" +
+                           std::string(kCompletion) + "\n"))
       << run.console;
   ExpectCompleted(run, dir);
 
@@ -217,9 +214,12 @@ TEST(MvkillTest, ExpiresGivenUpAndIdleGamesAndRenumbersTheRest) {
   std::vector<std::string> bulletin = Lines(dir.Read("MVBULL.ASC"), "\r\n");
   ASSERT_EQ(bulletin.size(), 13u);
   EXPECT_TRUE(Contains(bulletin[7], "Next   Guesses"));
-  EXPECT_EQ(bulletin[9], "  1 IDLE                         FORTYFOUR                    PL1      12");
-  EXPECT_EQ(bulletin[10], "  2 LONELY                       Play me - I dare you!        ---       0");
-  EXPECT_EQ(bulletin[11], "  3 WINNER                       LOSER                        PL2      30");
+  EXPECT_EQ(bulletin[9],
+            "  1 IDLE                         FORTYFOUR                    PL1      12");
+  EXPECT_EQ(bulletin[10],
+            "  2 LONELY                       Play me - I dare you!        ---       0");
+  EXPECT_EQ(bulletin[11],
+            "  3 WINNER                       LOSER                        PL2      30");
   EXPECT_EQ(bulletin[12], kDoubleRule);
   EXPECT_TRUE(Contains(dir.Read("MVBULL.ANS"), "\x1b[0;33;1mPlay me - I dare you!"));
 }
@@ -229,8 +229,8 @@ TEST(MvkillTest, AGapClosesWithTwoRenames) {
   WriteConfig(dir, 5);
   for (int game = 1; game <= 5; ++game) {
     bool kept = game == 2 || game == 5;
-    dir.Write(GameFileName(game), PackGameRecord(Game("P" + std::to_string(game), "Q",
-                                                      kept ? 1 : 4, DaysAgo(3))));
+    dir.Write(GameFileName(game),
+              PackGameRecord(Game("P" + std::to_string(game), "Q", kept ? 1 : 4, DaysAgo(3))));
   }
   const std::string second = dir.Read("MARVOLEN.002");
   const std::string fifth = dir.Read("MARVOLEN.005");
@@ -255,8 +255,9 @@ TEST(MvkillTest, EveryGameDeletedLeavesEmptyBulletinsAndAnEmptyIndex) {
   dir.Write("MARVOLEN.NDX", std::string(2 * kIndexEntrySize, ' '));
   Finished run = RunMvkill(dir);
   EXPECT_EQ(run.status, 0);
-  EXPECT_TRUE(Contains(run.console, "Renaming files! \nUpdated the ASCII Bulletin \n"
-                                    "Updated the ANSI Bulletin \nCreating new Index file .\n"))
+  EXPECT_TRUE(Contains(run.console,
+                       "Renaming files! \nUpdated the ASCII Bulletin \n"
+                       "Updated the ANSI Bulletin \nCreating new Index file .\n"))
       << run.console;
   EXPECT_FALSE(dir.Exists("MARVOLEN.001"));
   EXPECT_FALSE(dir.Exists("MARVOLEN.002"));
@@ -276,9 +277,10 @@ TEST(MvkillTest, NoGameFileAtAllRemovesTheIndexAndKeepsTheBulletins) {
   dir.Write("MVBULL.ASC", "yesterday's bulletin");
   Finished run = RunMvkill(dir);
   EXPECT_EQ(run.status, 0);
-  EXPECT_TRUE(Contains(run.console, "\n\nNo games are presently underway...\n"
-                                    "You don't need me...quitting..sob sob.\n\n" +
-                                        std::string(kCompletion) + "\n"));
+  EXPECT_TRUE(Contains(run.console,
+                       "\n\nNo games are presently underway...\n"
+                       "You don't need me...quitting..sob sob.\n\n" +
+                           std::string(kCompletion) + "\n"));
   EXPECT_FALSE(dir.Exists("MARVOLEN.NDX"));
   EXPECT_EQ(dir.Read("MVBULL.ASC"), "yesterday's bulletin");
   EXPECT_FALSE(dir.Exists("MVBULL.ANS"));
@@ -326,11 +328,12 @@ TEST(MvkillTest, ADoorPlayingGameThreeStopsTheRunAndNothingChanges) {
   ::waitpid(door, nullptr, 0);
 
   EXPECT_EQ(run.status, 2);
-  EXPECT_TRUE(Contains(run.console, "Searching the Database  ...\n"
-                                    "Sorry..a file is locked and therefore the Maintenance "
-                                    "program cannot\n"
-                                    "run as scheduled.  Try again later.\n\n" +
-                                        std::string(kCompletion) + "\n"))
+  EXPECT_TRUE(Contains(run.console,
+                       "Searching the Database  ...\n"
+                       "Sorry..a file is locked and therefore the Maintenance "
+                       "program cannot\n"
+                       "run as scheduled.  Try again later.\n\n" +
+                           std::string(kCompletion) + "\n"))
       << run.console;
   std::vector<std::string> log = Lines(dir.Read("MARVOLEN.LOG"), "\r\n");
   ASSERT_EQ(log.size(), 5u);

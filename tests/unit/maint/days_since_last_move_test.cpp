@@ -1,6 +1,6 @@
-#include "common/day_count.h"
-
 #include <gtest/gtest.h>
+
+#include "common/day_count.h"
 
 namespace marvolen {
 namespace {

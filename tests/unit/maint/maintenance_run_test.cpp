@@ -147,8 +147,8 @@ TEST(MaintenanceRunTest, AGameHeldByADoorStopsTheRun) {
     MaintenanceFixture run;
     run.WriteConfig(5);
     for (int game = 1; game <= 4; ++game) {
-      run.WriteGame(game, MaintenanceFixture::Game("A" + std::to_string(game), "B", 4,
-                                                   "12-19-26 09:00:00"));
+      run.WriteGame(
+          game, MaintenanceFixture::Game("A" + std::to_string(game), "B", 4, "12-19-26 09:00:00"));
     }
     std::unique_ptr<FileSystem> door = MakePosixFileSystem(run.dir.path());
     Result<std::unique_ptr<FileLock>> held = door->TryLock(row.byte, 1, row.kind);
@@ -194,8 +194,7 @@ TEST(MaintenanceRunTest, ARenameThatMeetsAnExistingFileStopsAndTheIndexFollowsTh
   EXPECT_EQ(index[4].PlayerTwo, "FIVE");
   EXPECT_EQ(index[4].NextCode, "PL2");
   EXPECT_TRUE(run.dir.Exists("MARVOLEN.005"));
-  EXPECT_NE(run.Log().find("Updated Index File\r\n" + std::string(kCompletion)),
-            std::string::npos);
+  EXPECT_NE(run.Log().find("Updated Index File\r\n" + std::string(kCompletion)), std::string::npos);
 }
 
 TEST(MaintenanceRunTest, ABulletinThatCannotBeWrittenStillLeavesTheIndexInStep) {
@@ -224,8 +223,9 @@ TEST(MaintenanceRunTest, ConfigurationFaultsGiveTheReportAndTheCompletionLine) {
       {"A\r\nBig, Bad BBS\r\nC\r\nD\r\nE\r\n10\r\nNULL\r\nNULL\r\n",
        "Oops!  Error  13 Occurred! in line  1 \nPlease Fix! Sysrun message: (if any)\n"
        "MaxGames in the configuration is not a number\n\n"},
-      {"A\r\nB\r\nC\r\n", "Oops!  Error  62 Occurred! in line  1 \n"
-                          "Please Fix! Sysrun message: (if any)\n\n"},
+      {"A\r\nB\r\nC\r\n",
+       "Oops!  Error  62 Occurred! in line  1 \n"
+       "Please Fix! Sysrun message: (if any)\n\n"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);

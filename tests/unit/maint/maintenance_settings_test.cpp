@@ -28,8 +28,8 @@ TEST(MaintenanceSettingsTest, MaxGamesIsUsedWithoutTheDoorsCap) {
   const Row rows[] = {{"0", 0}, {"250", 250}, {"-3", -3}, {"+7", 7}, {"99999999999", 1000000}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.value);
-    Result<MaintenanceSettings> settings = ReadMaintenanceSettings(
-        head + row.value + "\r\nNULL\r\nNULL\r\n", "MARVOLEN.CFG");
+    Result<MaintenanceSettings> settings =
+        ReadMaintenanceSettings(head + row.value + "\r\nNULL\r\nNULL\r\n", "MARVOLEN.CFG");
     ASSERT_TRUE(settings.ok());
     EXPECT_EQ(settings->MaxGames, row.max_games);
   }

@@ -22,13 +22,18 @@ struct ExamineCase {
 TEST(ExamineGameTest, MarksGivenUpAndIdleGames) {
   const Date today{12, 20, 2026};
   const ExamineCase cases[] = {
-      {"given up", 4, "12-19-26 10:00:00", true,
-       {"MARVOLEN.007 toggled for deletion: GAME OVER"}},
+      {"given up", 4, "12-19-26 10:00:00", true, {"MARVOLEN.007 toggled for deletion: GAME OVER"}},
       {"idle 44 days", 1, "11-06-26 10:00:00", false, {}},
-      {"idle 45 days", 2, "11-05-26 10:00:00", true,
+      {"idle 45 days",
+       2,
+       "11-05-26 10:00:00",
+       true,
        {"MARVOLEN.007 toggled for deletion: 45 Days since 11-05-26."}},
       {"never joined, long ago", 0, "**", false, {}},
-      {"given up and idle", 4, "01-02-26 10:00:00", true,
+      {"given up and idle",
+       4,
+       "01-02-26 10:00:00",
+       true,
        {"MARVOLEN.007 toggled for deletion: GAME OVER",
         "MARVOLEN.007 toggled for deletion: 352 Days since 01-02-26."}},
       {"moved in the future", 1, "01-02-27 10:00:00", false, {}},
@@ -65,8 +70,8 @@ TEST(ExamineGameTest, CarriesTheRecordsFields) {
 }
 
 TEST(ExamineGameTest, NextCodes) {
-  const std::pair<int, const char*> codes[] = {
-      {0, "---"}, {1, "PL1"}, {2, "PL2"}, {3, ""}, {4, "***"}, {-1, ""}};
+  const std::pair<int, const char*> codes[] = {{0, "---"}, {1, "PL1"}, {2, "PL2"},
+                                               {3, ""},    {4, "***"}, {-1, ""}};
   for (const auto& [turn, code] : codes) {
     SCOPED_TRACE(turn);
     EXPECT_EQ(NextCodeOfTurn(turn), code);
@@ -91,8 +96,8 @@ ScanEntry Entry(int number, bool marked, char reserved = ' ') {
 }
 
 TEST(RenumberTest, KeptGamesAreTheUnmarkedInOrder) {
-  KeptTable kept = KeptGames({Entry(1, true), Entry(2, false), Entry(3, true), Entry(4, true),
-                              Entry(5, false)});
+  KeptTable kept =
+      KeptGames({Entry(1, true), Entry(2, false), Entry(3, true), Entry(4, true), Entry(5, false)});
   ASSERT_EQ(kept.size(), 2u);
   EXPECT_EQ(kept[0].FileName, "MARVOLEN.002");
   EXPECT_EQ(kept[1].FileName, "MARVOLEN.005");
