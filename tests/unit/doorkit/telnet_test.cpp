@@ -1,0 +1,74 @@
+#include "platform/doorkit/telnet.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/doorkit/key_decoder.h"
+
+namespace marvolen {
+namespace {
+
+using namespace std::string_literals;
+
+const std::string kIac(1, '\xFF');
+
+std::string DataOf(const std::string& bytes) {
+  TelnetParser parser;
+  std::string data;
+  parser.Feed(bytes, data);
+  return data;
+}
+
+TEST(TelnetTest, CommandsRemovedAndIacIacIsOneByte) {
+  struct {
+    const char* name;
+    std::string bytes;
+    std::string data;
+  } cases[] = {
+      {"iac iac", "a" + kIac + kIac + "b", "a\xFF" "b"},
+      {"will echo", kIac + "\xFB\x01" "x", "x"},
+      {"do sga", "x" + kIac + "\xFD\x03", "x"},
+      {"wont dont", kIac + "\xFC\x01" + kIac + "\xFE\x01" "y", "y"},
+      {"naws subnegotiation", kIac + "\xFA\x1F\x00\x50\x00\x18"s + kIac + "\xF0" "z", "z"},
+      {"iac iac inside sb", kIac + "\xFA\x18" + kIac + kIac + "q" + kIac + "\xF0" "w", "w"},
+      {"two-byte commands", kIac + "\xF1" + kIac + "\xF9" "v", "v"},  // NOP, GA
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(DataOf(row.bytes), row.data);
+  }
+}
+
+TEST(TelnetTest, CommandsSplitAtEveryOffsetAreStillRemoved) {
+  const std::string stream = "A" + kIac + "\xFB\x01" "B" + kIac + "\xFA\x1F\x00\x50\x00\x18"s +
+                             kIac + "\xF0" "C" + kIac + kIac + "D" + kIac + "\xF1" "E";
+  const std::string expected = "AB" "C\xFF" "DE";
+  for (std::size_t cut = 0; cut <= stream.size(); ++cut) {
+    for (std::size_t second = cut; second <= stream.size(); ++second) {
+      SCOPED_TRACE(std::to_string(cut) + "," + std::to_string(second));
+      TelnetParser parser;
+      std::string data;
+      parser.Feed(std::string_view(stream).substr(0, cut), data);
+      parser.Feed(std::string_view(stream).substr(cut, second - cut), data);
+      parser.Feed(std::string_view(stream).substr(second), data);
+      ASSERT_EQ(data, expected);
+    }
+  }
+}
+
+TEST(TelnetTest, CrNulAndCrLfFromATelnetClientAreOneEnter) {
+  std::string data = DataOf(std::string("m\r\0", 3) + kIac + "\xFD\x01" + "q\r\n");
+  KeyDecoder decoder;
+  int enters = 0;
+  std::string chars;
+  for (char c : data) {
+    DecodeResult result = decoder.Feed(static_cast<unsigned char>(c));
+    if (result.outcome != Decoded::kKey) continue;
+    if (result.key.kind == KeyKind::kEnter) ++enters;
+    if (result.key.kind == KeyKind::kChar) chars.push_back(static_cast<char>(result.key.ch));
+  }
+  EXPECT_EQ(enters, 2);
+  EXPECT_EQ(chars, "mq");
+}
+
+}  // namespace
+}  // namespace marvolen
