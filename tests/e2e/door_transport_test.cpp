@@ -1,0 +1,259 @@
+// The real marvo34 over each of its lines: standard input and output (pipes), a loopback TCP
+// socket handed in with -s, and one it connects back to with -p, with telnet commands in the
+// caller's bytes. Also the start-up failures and a hang-up signal.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+
+namespace marvolen {
+namespace {
+
+using testing::TempDir;
+using namespace std::string_literals;
+
+constexpr const char* kDoor = MARVOLEN_BIN_DIR "/door/marvo34";
+constexpr int kExitDropped = 2;
+constexpr int kExitStartup = 64;
+const std::string kNotUnderstood = "Command not understood.  Please try again . . . ";
+const std::string kIac = "\xFF";
+
+void WriteSetup(const TempDir& dir) {
+  dir.Write("MARVOLEN.CFG",
+            "DEFAULT\r\nThe Loopback BBS\r\nLoop\r\nSysop\r\nDEFAULT\r\n10\r\nNULL\r\nNULL\r\n"
+            "Hello there, ready for a game?\r\n");
+  // Written in upper case; the door is told "door32.sys".
+  dir.Write("DOOR32.SYS",
+            "2\r\n-1\r\n38400\r\nLoopback BBS\r\n7\r\nUNKNOWN\r\nDark Knight\r\n20\r\n30\r\n1\r\n"
+            "3\r\n");
+}
+
+struct Finished {
+  int status = -1;
+  std::string output;
+  std::string errors;
+};
+
+// Reads `fd` to its end.
+std::string ReadAll(int fd) {
+  std::string text;
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  return text;
+}
+
+int WaitStatus(pid_t pid) {
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Starts the door in `dir` with `args`; its standard input, output and error are pipes.
+struct Door {
+  pid_t pid = -1;
+  int input = -1;
+  int output = -1;
+  int errors = -1;
+};
+
+Door Start(const TempDir& dir, std::vector<std::string> args, int keep_fd = -1) {
+  int in[2], out[2], err[2];
+  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 ||
+      ::pipe2(err, O_CLOEXEC) != 0) {
+    return {};
+  }
+  Door door;
+  door.pid = ::fork();
+  if (door.pid == 0) {
+    ::dup2(in[0], STDIN_FILENO);
+    ::dup2(out[1], STDOUT_FILENO);
+    ::dup2(err[1], STDERR_FILENO);
+    if (keep_fd >= 0) ::fcntl(keep_fd, F_SETFD, 0);
+    if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
+    std::vector<char*> argv{const_cast<char*>(kDoor)};
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    ::execv(kDoor, argv.data());
+    ::_exit(127);
+  }
+  ::close(in[0]);
+  ::close(out[1]);
+  ::close(err[1]);
+  door.input = in[1];
+  door.output = out[0];
+  door.errors = err[0];
+  return door;
+}
+
+void WriteAll(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+// Runs the door to its end with `input` typed ahead on standard input.
+Finished RunWithInput(const TempDir& dir, std::vector<std::string> args, const std::string& input) {
+  Door door = Start(dir, std::move(args));
+  WriteAll(door.input, input);
+  ::close(door.input);
+  Finished finished;
+  finished.output = ReadAll(door.output);
+  finished.errors = ReadAll(door.errors);
+  ::close(door.output);
+  ::close(door.errors);
+  finished.status = WaitStatus(door.pid);
+  return finished;
+}
+
+// A listening TCP socket on 127.0.0.1 and a port chosen by the system.
+int Listen(int& port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  ::listen(fd, 1);
+  socklen_t length = sizeof address;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  port = ntohs(address.sin_port);
+  return fd;
+}
+
+// The caller's keys with telnet in them: a negotiation, a window-size report, IAC IAC, and the
+// CR NUL and CR LF line ends of telnet clients.
+const std::string kTelnetInput = kIac + "\xFD\x01" + kIac + "\xFB\x1F" + "\r\0"s + "\r\n" +
+                                 kIac + "\xFA\x1F\x00\x50\x00\x18"s + kIac + "\xF0" + "Z" +
+                                 kIac + kIac + "\r\0"s + "?\r\n";
+
+void ExpectMenuAndUnknownCommand(const std::string& output) {
+  EXPECT_NE(output.find("Marvolen Door Version 3.4"), std::string::npos);
+  EXPECT_NE(output.find("The Loopback BBS"), std::string::npos);
+  EXPECT_NE(output.find("]egin a new game and wait"), std::string::npos);
+  EXPECT_NE(output.find("(30 min. left) Enter Marvolen Door Command? "), std::string::npos);
+  EXPECT_NE(output.find(kNotUnderstood), std::string::npos);
+  EXPECT_EQ(output.find('\xFF'), std::string::npos);
+}
+
+TEST(DoorTransportTest, PipedInputShowsTheMenuAndEndsAsADroppedLine) {
+  TempDir dir;
+  WriteSetup(dir);
+  Finished door = RunWithInput(dir, {"-d", "door32.sys"}, "\r\r\rZ\r?\r");
+  EXPECT_EQ(door.status, kExitDropped) << door.errors;
+  ExpectMenuAndUnknownCommand(door.output);
+  EXPECT_NE(dir.Read("MARVOLEN.LOG").find("Node 3: DARK KNIGHT entered Marvolen Door"),
+            std::string::npos);
+}
+
+TEST(DoorTransportTest, InheritedSocketWithTelnet) {
+  TempDir dir;
+  WriteSetup(dir);
+  int port = 0;
+  int listener = Listen(port);
+  int caller = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::connect(caller, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  int line = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+  ASSERT_GE(line, 0);
+  Door door = Start(dir, {"-d", "door32.sys", "-s", std::to_string(line)}, line);
+  ::close(line);
+  ::close(door.input);
+  WriteAll(caller, kTelnetInput);
+  ::shutdown(caller, SHUT_WR);
+  std::string output = ReadAll(caller);
+  std::string stdout_text = ReadAll(door.output);
+  int status = WaitStatus(door.pid);
+  EXPECT_EQ(status, kExitDropped) << ReadAll(door.errors);
+  ExpectMenuAndUnknownCommand(output);
+  EXPECT_EQ(stdout_text, "");  // everything went over the socket
+  ::close(caller);
+  ::close(listener);
+  ::close(door.output);
+  ::close(door.errors);
+}
+
+TEST(DoorTransportTest, ConnectBackWithTelnet) {
+  TempDir dir;
+  WriteSetup(dir);
+  int port = 0;
+  int listener = Listen(port);
+  Door door = Start(dir, {"-d", "door32.sys", "-p", std::to_string(port)});
+  ::close(door.input);
+  int line = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+  ASSERT_GE(line, 0);
+  WriteAll(line, kTelnetInput);
+  ::shutdown(line, SHUT_WR);
+  std::string output = ReadAll(line);
+  EXPECT_EQ(WaitStatus(door.pid), kExitDropped) << ReadAll(door.errors);
+  ExpectMenuAndUnknownCommand(output);
+  ::close(line);
+  ::close(listener);
+  ::close(door.output);
+  ::close(door.errors);
+}
+
+TEST(DoorTransportTest, HangUpSignalEndsTheCallAtThePrompt) {
+  TempDir dir;
+  WriteSetup(dir);
+  Door door = Start(dir, {"-d", "door32.sys"});
+  WriteAll(door.input, "\r\r\r");
+  // Reads until the command prompt shows: the door is waiting for the caller.
+  std::string output;
+  char buffer[4096];
+  while (output.find("Enter Marvolen Door Command? ") == std::string::npos) {
+    ssize_t n = ::read(door.output, buffer, sizeof buffer);
+    if (n <= 0) break;
+    output.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::kill(door.pid, SIGHUP);
+  EXPECT_EQ(WaitStatus(door.pid), kExitDropped);
+  ::close(door.input);
+  ::close(door.output);
+  ::close(door.errors);
+}
+
+TEST(DoorTransportTest, StartUpFailuresAreOneLineNamingTheFile) {
+  struct {
+    const char* name;
+    std::vector<std::string> args;
+    const char* named;
+  } cases[] = {
+      {"missing drop file", {"-d", "nowhere/DOOR.SYS"}, "nowhere/DOOR.SYS"},
+      {"missing configuration", {"-d", "door32.sys", "-c", "OTHER.CFG"}, "OTHER.CFG"},
+      {"bad usage", {"-s", "1", "-p", "4000"}, "-s FD or -p PORT"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    WriteSetup(dir);
+    Finished door = RunWithInput(dir, row.args, "\r");
+    EXPECT_EQ(door.status, kExitStartup);
+    EXPECT_NE(door.errors.find(row.named), std::string::npos) << door.errors;
+    EXPECT_EQ(door.output, "");
+    EXPECT_FALSE(dir.Exists("MARVOLEN.LOG"));
+  }
+}
+
+}  // namespace
+}  // namespace marvolen
