@@ -1,0 +1,233 @@
+// `cmake --install` of the build tree into a fresh prefix: the programs, the sample files and the
+// guides land where the README says, and the installed door answers --version and --help.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/temp_dir.h"
+
+namespace marvolen {
+namespace {
+
+struct ProcessResult {
+  int status = -1;  // the exit status, or -1 when the process did not exit normally
+  std::string out;
+  std::string err;
+};
+
+// Runs `argv` with no input, collecting both outputs; a process still running after `limit` is
+// killed (the result then has status -1).
+ProcessResult RunProcess(const std::vector<std::string>& argv,
+                         std::chrono::milliseconds limit = std::chrono::seconds(60)) {
+  ProcessResult result;
+  std::array<int, 2> out_pipe{};
+  std::array<int, 2> err_pipe{};
+  if (pipe2(out_pipe.data(), O_CLOEXEC) != 0 || pipe2(err_pipe.data(), O_CLOEXEC) != 0) {
+    return result;
+  }
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null_fd = open("/dev/null", O_RDONLY);
+    dup2(null_fd, 0);
+    dup2(out_pipe[1], 1);
+    dup2(err_pipe[1], 2);
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  close(out_pipe[1]);
+  close(err_pipe[1]);
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  std::array<pollfd, 2> fds{pollfd{out_pipe[0], POLLIN, 0}, pollfd{err_pipe[0], POLLIN, 0}};
+  std::array<std::string*, 2> sinks{&result.out, &result.err};
+  int open_count = 2;
+  bool killed = false;
+  while (open_count > 0) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      kill(pid, SIGKILL);
+      killed = true;
+      break;
+    }
+    if (poll(fds.data(), fds.size(), static_cast<int>(left.count())) < 0) break;
+    for (std::size_t i = 0; i < fds.size(); ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      char buffer[4096];
+      ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+      if (got > 0) {
+        sinks[i]->append(buffer, static_cast<std::size_t>(got));
+      } else {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open_count;
+      }
+    }
+  }
+  for (pollfd& fd : fds) {
+    if (fd.fd >= 0) close(fd.fd);
+  }
+  int wait_status = 0;
+  waitpid(pid, &wait_status, 0);
+  if (!killed && WIFEXITED(wait_status)) result.status = WEXITSTATUS(wait_status);
+  return result;
+}
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The cmake that configured this build tree, so the test installs with the same version.
+std::string CmakeOfBuild() {
+  std::istringstream cache(ReadWhole(std::string(MARVOLEN_BIN_DIR) + "/CMakeCache.txt"));
+  const std::string key = "CMAKE_COMMAND:INTERNAL=";
+  for (std::string line; std::getline(cache, line);) {
+    if (line.rfind(key, 0) == 0) return line.substr(key.size());
+  }
+  return "/usr/bin/cmake";
+}
+
+bool IsExecutableFile(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+// Lines of a CR LF text; false when a line ends otherwise or a control byte is in it.
+bool SplitCrLfLines(const std::string& text, std::vector<std::string>& lines) {
+  lines.clear();
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) return false;
+    std::string line = text.substr(start, end - start);
+    for (char c : line) {
+      if (static_cast<unsigned char>(c) < 32 || c == 127) return false;
+    }
+    lines.push_back(line);
+    start = end + 2;
+  }
+  return true;
+}
+
+class InstallTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    prefix_ = new testing::TempDir();
+    install_ = new ProcessResult(RunProcess(
+        {CmakeOfBuild(), "--install", MARVOLEN_BIN_DIR, "--prefix", prefix_->path()}));
+  }
+  static void TearDownTestSuite() {
+    delete install_;
+    delete prefix_;
+    install_ = nullptr;
+    prefix_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_EQ(install_->status, 0) << install_->out << install_->err;
+  }
+  static std::string Installed(const std::string& relative) {
+    return prefix_->path() + "/" + relative;
+  }
+
+  static testing::TempDir* prefix_;
+  static ProcessResult* install_;
+};
+
+testing::TempDir* InstallTest::prefix_ = nullptr;
+ProcessResult* InstallTest::install_ = nullptr;
+
+TEST_F(InstallTest, PutsEveryFileInItsPlace) {
+  struct Row {
+    const char* path;
+    bool executable;
+  };
+  const Row rows[] = {
+      {"bin/marvo34", true},
+      {"bin/mvkill", true},
+      {"share/marvolen/MARVOLEN.CFG", false},
+      {"share/marvolen/MARVOLEN.INS", false},
+      {"share/doc/marvolen/README.md", false},
+      {"share/doc/marvolen/install.md", false},
+      {"share/doc/marvolen/examples/marvolen-mvkill.service", false},
+      {"share/doc/marvolen/examples/marvolen-mvkill.timer", false},
+      {"share/doc/marvolen/examples/marvolen-mvkill.crontab", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.path);
+    struct stat info {};
+    ASSERT_EQ(stat(Installed(row.path).c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(IsExecutableFile(Installed(row.path)), row.executable);
+  }
+}
+
+TEST_F(InstallTest, SampleFilesAreTheRepositorysBytes) {
+  for (const char* name : {"MARVOLEN.CFG", "MARVOLEN.INS"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(ReadWhole(Installed(std::string("share/marvolen/") + name)),
+              ReadWhole(std::string(MARVOLEN_SAMPLES) + "/" + name));
+  }
+}
+
+TEST_F(InstallTest, SampleConfigurationHasCrLfLinesUpToTheBulletins) {
+  std::vector<std::string> lines;
+  ASSERT_TRUE(SplitCrLfLines(ReadWhole(Installed("share/marvolen/MARVOLEN.CFG")), lines));
+  ASSERT_GE(lines.size(), 9u);  // eight entries and at least one chat line
+  EXPECT_EQ(lines[5].find_first_not_of("0123456789"), std::string::npos) << lines[5];
+  // mvkill splits the first eight entries at commas: a comma there would shift the values.
+  for (std::size_t i = 0; i < 8; ++i) {
+    SCOPED_TRACE(i + 1);
+    EXPECT_EQ(lines[i].find(','), std::string::npos) << lines[i];
+  }
+}
+
+TEST_F(InstallTest, InstructionsArePlainTextOfPrintableLines) {
+  std::string text = ReadWhole(Installed("share/marvolen/MARVOLEN.INS"));
+  std::vector<std::string> lines;
+  ASSERT_TRUE(SplitCrLfLines(text, lines)) << "every line ends in CR LF, no control bytes";
+  EXPECT_LE(lines.size(), 60u);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    SCOPED_TRACE(i + 1);
+    EXPECT_LT(lines[i].size(), 80u) << lines[i];
+    EXPECT_EQ(lines[i].find('\xff'), std::string::npos);  // never sent: shows as two glyphs
+  }
+  for (const char* must : {"A5-B6", " +TO ", "not compulsory", "(L)eave Message", "(G)ive up"}) {
+    SCOPED_TRACE(must);
+    EXPECT_NE(text.find(must), std::string::npos);
+  }
+}
+
+TEST_F(InstallTest, InstalledDoorPrintsItsVersion) {
+  ProcessResult run = RunProcess({Installed("bin/marvo34"), "--version"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "marvo34 (Marvolen) 3.4\n");
+}
+
+TEST_F(InstallTest, InstalledDoorPrintsItsUsage) {
+  ProcessResult run = RunProcess({Installed("bin/marvo34"), "--help"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  for (const char* must : {"marvo34", "-d DROPFILE", "-s FD", "-p PORT", "-L", "-c CONFIG"}) {
+    SCOPED_TRACE(must);
+    EXPECT_NE(run.out.find(must), std::string::npos) << run.out;
+  }
+}
+
+}  // namespace
+}  // namespace marvolen
