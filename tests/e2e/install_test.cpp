@@ -1,6 +1,7 @@
 // `cmake --install` of the build tree into a fresh prefix: the programs, the sample files and the
 // guides land where the README says, and the installed door answers --version and --help.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -13,8 +14,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/support/temp_dir.h"
 
@@ -130,8 +129,8 @@ class InstallTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     prefix_ = new testing::TempDir();
-    install_ = new ProcessResult(RunProcess(
-        {CmakeOfBuild(), "--install", MARVOLEN_BIN_DIR, "--prefix", prefix_->path()}));
+    install_ = new ProcessResult(
+        RunProcess({CmakeOfBuild(), "--install", MARVOLEN_BIN_DIR, "--prefix", prefix_->path()}));
   }
   static void TearDownTestSuite() {
     delete install_;
@@ -139,9 +138,7 @@ class InstallTest : public ::testing::Test {
     install_ = nullptr;
     prefix_ = nullptr;
   }
-  void SetUp() override {
-    ASSERT_EQ(install_->status, 0) << install_->out << install_->err;
-  }
+  void SetUp() override { ASSERT_EQ(install_->status, 0) << install_->out << install_->err; }
   static std::string Installed(const std::string& relative) {
     return prefix_->path() + "/" + relative;
   }
