@@ -183,7 +183,7 @@ TEST_F(InstallTest, SampleFilesAreTheRepositorysBytes) {
   }
 }
 
-TEST_F(InstallTest, SampleConfigurationHasCrLfLinesUpToTheBulletins) {
+TEST_F(InstallTest, SampleConfigurationHasCrLfLinesAndNoCommaInTheFirstEight) {
   std::vector<std::string> lines;
   ASSERT_TRUE(SplitCrLfLines(ReadWhole(Installed("share/marvolen/MARVOLEN.CFG")), lines));
   ASSERT_GE(lines.size(), 9u);  // eight entries and at least one chat line
