@@ -11,7 +11,8 @@ constexpr int kWarningMarks[] = {5, 1};  // minutes left
 }  // namespace
 
 CallTimer::CallTimer(double start, int limit_minutes, int idle_minutes)
-    : end_(start + 60.0 * std::max(limit_minutes, 1)), idle_minutes_(idle_minutes),
+    : end_(start + 60.0 * std::max(limit_minutes, 1)),
+      idle_minutes_(idle_minutes),
       last_key_(start) {
   warned_at_ = limit_minutes + 1;
   // Marks the call starts below are not warned of: the prompt shows the minutes anyway.

@@ -16,7 +16,10 @@ class CallTimer {
   // `limit_minutes` from `start`; `idle_minutes` 0 for no inactivity limit.
   CallTimer(double start, int limit_minutes, int idle_minutes);
 
-  void KeyPressed(double now) { last_key_ = now; idle_warned_ = false; }
+  void KeyPressed(double now) {
+    last_key_ = now;
+    idle_warned_ = false;
+  }
   // A wait for the caller begins: time spent in output and pauses before it is not idleness.
   void WaitBegins(double now);
   // The time of the next event.

@@ -93,8 +93,8 @@ Status CallerLine::Start() {
   termios mode{};
   if (!socket_ && isatty(in_fd_) && tcgetattr(in_fd_, &mode) == 0) {
     saved_terminal_ = mode;
-    mode.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
-                                           ICRNL | IXON);
+    mode.c_iflag &=
+        ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
     mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     mode.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
     mode.c_cflag |= CS8;
@@ -144,7 +144,8 @@ CallerLine::Wait CallerLine::Read(double timeout_seconds, std::string& data) {
       return Wait::kHangUp;
     }
     char buffer[4096];
-    ssize_t n = socket_ ? recv(in_fd_, buffer, sizeof buffer, 0) : read(in_fd_, buffer, sizeof buffer);
+    ssize_t n =
+        socket_ ? recv(in_fd_, buffer, sizeof buffer, 0) : read(in_fd_, buffer, sizeof buffer);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) {  // end of input, EIO of a hung-up pty, a reset socket
       at_end_ = true;

@@ -62,7 +62,7 @@ class CallerLine {
   std::optional<termios> saved_terminal_;
   int signal_fd_ = -1;
   sigset_t saved_mask_{};
-  struct sigaction saved_pipe_action_{};
+  struct sigaction saved_pipe_action_ {};
 };
 
 }  // namespace marvolen

@@ -49,8 +49,7 @@ class Lines {
   std::vector<std::string> lines_;
 };
 
-void NoteMissing(const Lines& lines, std::size_t expected, DropFormat format,
-                 DropFileData& data) {
+void NoteMissing(const Lines& lines, std::size_t expected, DropFormat format, DropFileData& data) {
   if (lines.size() >= expected) return;
   std::string range = lines.size() + 1 == expected
                           ? std::to_string(expected)

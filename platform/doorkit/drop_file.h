@@ -23,7 +23,7 @@ struct DropFileData {
   DropFormat format = DropFormat::kUnknown;
   std::string first_name;  // CP437, as the BBS shows the caller
   std::string last_name;
-  int minutes_left = -1;   // -1: the file gives no time
+  int minutes_left = -1;  // -1: the file gives no time
   bool ansi = false;
   int node = 1;
   bool socket_named = false;  // the file names a socket handle (DOOR32.SYS comm type 2, BBSDEV)

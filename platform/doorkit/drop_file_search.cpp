@@ -19,7 +19,8 @@ constexpr std::size_t kMostDropFileBytes = 64 * 1024;  // real ones are under 2 
 int ErrorNumberOf(int error) {
   switch (error) {
     case ENOENT: return kFileNotFound;
-    case EACCES: case EPERM: return kPermissionDenied;
+    case EACCES:
+    case EPERM: return kPermissionDenied;
     case ENOTDIR: return kPathNotFound;
     case EIO: return kDeviceIoError;
     default: return kPathFileAccess;

@@ -42,7 +42,16 @@ class KeyDecoder {
   bool Pending() const;
 
   enum class State : std::uint8_t {
-    kGround, kAfterCr, kEscape, kEscapeInter, kCsi, kSs3, kString, kStringEscape, kUtf8, kCount
+    kGround,
+    kAfterCr,
+    kEscape,
+    kEscapeInter,
+    kCsi,
+    kSs3,
+    kString,
+    kStringEscape,
+    kUtf8,
+    kCount
   };
 
  private:

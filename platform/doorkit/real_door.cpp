@@ -215,8 +215,7 @@ void RealDoor::PollKey() {
   if (!line_ || hung_up_) Dropped();
   Flush();
   std::string bytes;
-  if (!line_->at_end() && line_->Read(0, bytes) == CallerLine::Wait::kHangUp &&
-      keys_.empty()) {
+  if (!line_->at_end() && line_->Read(0, bytes) == CallerLine::Wait::kHangUp && keys_.empty()) {
     Dropped();
   }
   if (!bytes.empty()) TakeBytes(bytes);

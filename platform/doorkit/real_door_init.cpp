@@ -94,7 +94,8 @@ Status RealDoor::AskLocalName() {
     name = name.substr(start);
     std::size_t space = name.find(' ');
     state.CallerFirstName = name.substr(0, space);
-    state.CallerLastName = space == std::string::npos ? "" : name.substr(name.find_first_not_of(' ', space));
+    state.CallerLastName =
+        space == std::string::npos ? "" : name.substr(name.find_first_not_of(' ', space));
     return Status::Ok();
   }
   return Error{kDeviceIoError, "no caller name given on the local console"};
@@ -123,7 +124,8 @@ Status RealDoor::DoorInit(ConfigReader& config, DoorConfig& door_config) {
   int minutes = settings_.max_minutes;
   if (data != nullptr && data->logoff_time) {
     auto now = std::chrono::system_clock::now().time_since_epoch();
-    int64_t seconds = *data->logoff_time - std::chrono::duration_cast<std::chrono::seconds>(now).count();
+    int64_t seconds =
+        *data->logoff_time - std::chrono::duration_cast<std::chrono::seconds>(now).count();
     minutes = static_cast<int>(std::clamp<int64_t>(seconds / 60, 1, settings_.max_minutes));
   } else if (data != nullptr && data->minutes_left >= 0) {
     minutes = std::clamp(data->minutes_left, 1, settings_.max_minutes);

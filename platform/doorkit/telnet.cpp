@@ -34,15 +34,11 @@ void TelnetParser::Feed(std::string_view bytes, std::string& data) {
           state_ = State::kData;
         }
         break;
-      case State::kOption:
-        state_ = State::kData;
-        break;
+      case State::kOption: state_ = State::kData; break;
       case State::kSub:
         if (byte == kIac) state_ = State::kSubIac;
         break;
-      case State::kSubIac:
-        state_ = byte == kSe ? State::kData : State::kSub;
-        break;
+      case State::kSubIac: state_ = byte == kSe ? State::kData : State::kSub; break;
     }
   }
 }

@@ -3,14 +3,13 @@
 // caller's bytes. Also the start-up failures and a hang-up signal.
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -74,8 +73,7 @@ struct Door {
 
 Door Start(const TempDir& dir, std::vector<std::string> args, int keep_fd = -1) {
   int in[2], out[2], err[2];
-  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 ||
-      ::pipe2(err, O_CLOEXEC) != 0) {
+  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
     return {};
   }
   Door door;
@@ -140,9 +138,9 @@ int Listen(int& port) {
 
 // The caller's keys with telnet in them: a negotiation, a window-size report, IAC IAC, and the
 // CR NUL and CR LF line ends of telnet clients.
-const std::string kTelnetInput = kIac + "\xFD\x01" + kIac + "\xFB\x1F" + "\r\0"s + "\r\n" +
-                                 kIac + "\xFA\x1F\x00\x50\x00\x18"s + kIac + "\xF0" + "Z" +
-                                 kIac + kIac + "\r\0"s + "?\r\n";
+const std::string kTelnetInput = kIac + "\xFD\x01" + kIac + "\xFB\x1F" + "\r\0"s + "\r\n" + kIac +
+                                 "\xFA\x1F\x00\x50\x00\x18"s + kIac + "\xF0" + "Z" + kIac + kIac +
+                                 "\r\0"s + "?\r\n";
 
 void ExpectMenuAndUnknownCommand(const std::string& output) {
   EXPECT_NE(output.find("Marvolen Door Version 3.4"), std::string::npos);

@@ -35,11 +35,15 @@ TEST(KeyDecoderTest, HostileLines) {
       {"cr nul is one enter", std::string("a\r\0b\r", 5), "a<b<"},
       {"lf alone", "a\nb\n", "a<b<"},
       {"cr cr is two", "\r\r", "<<"},
-      {"every control byte", std::string("\x01\x02\x03\x04\x05\x06\x07\x0b\x0c\x0e\x0f") +
-                                 "\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1a\x1c\x1d\x1e\x1f" +
-                                 std::string(1, '\0') + "\x09" + "ok",
+      {"every control byte",
+       std::string("\x01\x02\x03\x04\x05\x06\x07\x0b\x0c\x0e\x0f") +
+           "\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1a\x1c\x1d\x1e\x1f" + std::string(1, '\0') +
+           "\x09" + "ok",
        "ok"},
-      {"byte 255", "a\xFF" "b", "ab"},
+      {"byte 255",
+       "a\xFF"
+       "b",
+       "ab"},
       {"backspace and delete", "ab\b\x7F", "ab~~"},
       {"arrow keys", "\x1b[A\x1b[B\x1b[C\x1b[Dx", "x"},
       {"cursor report", "\x1b[24;80Rq", "q"},
@@ -69,11 +73,20 @@ TEST(KeyDecoderTest, Utf8ModeDecodesToCp437) {
       {"umlaut", "\xC3\xA4", "\x84"},           // ä
       {"sharp s", "\xC3\x9F", "\xE1"},          // ß
       {"box drawing", "\xE2\x95\x90", "\xCD"},  // ═
-      {"no cp437 form", "\xE2\x82\xAC" "a", "a"},  // €
-      {"c1 control", "\xC2\x9B" "a", "a"},     // U+009B, a CSI in disguise
+      {"no cp437 form",
+       "\xE2\x82\xAC"
+       "a",
+       "a"},  // €
+      {"c1 control",
+       "\xC2\x9B"
+       "a",
+       "a"},  // U+009B, a CSI in disguise
       {"stray continuation", "\x80\xBFz", "z"},
       {"cut short by ascii", "\xC3z", "z"},
-      {"four bytes", "\xF0\x9F\x98\x80" "b", "b"},
+      {"four bytes",
+       "\xF0\x9F\x98\x80"
+       "b",
+       "b"},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);

@@ -72,9 +72,12 @@ TEST(CommandLineTest, GoodAndBadUsage) {
 
   struct {
     std::vector<const char*> argv;
-  } bad[] = {{{"marvo34", "-s", "3", "-p", "2000"}}, {{"marvo34", "-p", "0"}},
-             {{"marvo34", "-p", "70000"}},         {{"marvo34", "-s", "x"}},
-             {{"marvo34", "-d"}},                  {{"marvo34", "--colour"}},
+  } bad[] = {{{"marvo34", "-s", "3", "-p", "2000"}},
+             {{"marvo34", "-p", "0"}},
+             {{"marvo34", "-p", "70000"}},
+             {{"marvo34", "-s", "x"}},
+             {{"marvo34", "-d"}},
+             {{"marvo34", "--colour"}},
              {{"marvo34", "-L", "-s", "4"}}};
   for (const auto& row : bad) {
     SCOPED_TRACE(row.argv.back());

@@ -24,13 +24,34 @@ TEST(TelnetTest, CommandsRemovedAndIacIacIsOneByte) {
     std::string bytes;
     std::string data;
   } cases[] = {
-      {"iac iac", "a" + kIac + kIac + "b", "a\xFF" "b"},
-      {"will echo", kIac + "\xFB\x01" "x", "x"},
+      {"iac iac", "a" + kIac + kIac + "b",
+       "a\xFF"
+       "b"},
+      {"will echo",
+       kIac + "\xFB\x01"
+              "x",
+       "x"},
       {"do sga", "x" + kIac + "\xFD\x03", "x"},
-      {"wont dont", kIac + "\xFC\x01" + kIac + "\xFE\x01" "y", "y"},
-      {"naws subnegotiation", kIac + "\xFA\x1F\x00\x50\x00\x18"s + kIac + "\xF0" "z", "z"},
-      {"iac iac inside sb", kIac + "\xFA\x18" + kIac + kIac + "q" + kIac + "\xF0" "w", "w"},
-      {"two-byte commands", kIac + "\xF1" + kIac + "\xF9" "v", "v"},  // NOP, GA
+      {"wont dont",
+       kIac + "\xFC\x01" + kIac +
+           "\xFE\x01"
+           "y",
+       "y"},
+      {"naws subnegotiation",
+       kIac + "\xFA\x1F\x00\x50\x00\x18"s + kIac +
+           "\xF0"
+           "z",
+       "z"},
+      {"iac iac inside sb",
+       kIac + "\xFA\x18" + kIac + kIac + "q" + kIac +
+           "\xF0"
+           "w",
+       "w"},
+      {"two-byte commands",
+       kIac + "\xF1" + kIac +
+           "\xF9"
+           "v",
+       "v"},  // NOP, GA
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
@@ -39,9 +60,19 @@ TEST(TelnetTest, CommandsRemovedAndIacIacIsOneByte) {
 }
 
 TEST(TelnetTest, CommandsSplitAtEveryOffsetAreStillRemoved) {
-  const std::string stream = "A" + kIac + "\xFB\x01" "B" + kIac + "\xFA\x1F\x00\x50\x00\x18"s +
-                             kIac + "\xF0" "C" + kIac + kIac + "D" + kIac + "\xF1" "E";
-  const std::string expected = "AB" "C\xFF" "DE";
+  const std::string stream = "A" + kIac +
+                             "\xFB\x01"
+                             "B" +
+                             kIac + "\xFA\x1F\x00\x50\x00\x18"s + kIac +
+                             "\xF0"
+                             "C" +
+                             kIac + kIac + "D" + kIac +
+                             "\xF1"
+                             "E";
+  const std::string expected =
+      "AB"
+      "C\xFF"
+      "DE";
   for (std::size_t cut = 0; cut <= stream.size(); ++cut) {
     for (std::size_t second = cut; second <= stream.size(); ++second) {
       SCOPED_TRACE(std::to_string(cut) + "," + std::to_string(second));
