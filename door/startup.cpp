@@ -71,7 +71,7 @@ int RunDoor(DoorParts parts, const std::string& config_path) {
     ShowGameStatus(context, true);
     context.WriteLog(context.CallerName + " entered Marvolen Door " + context.Date4() + " " +
                      context.Time());
-    for (const std::string& note : parts.door.StartupNotes()) context.WriteLog(note);
+    for (const std::string& note : state.LibraryNotes) context.WriteLog(note);
     RunMenu(context);
   } catch (const DoorExit& exit) {
     return exit.status;

@@ -109,10 +109,6 @@ class DoorLibrary {
   // kExitFatal, otherwise kExitNormal.
   [[noreturn]] virtual void ExitDoor() = 0;
 
-  // What DoorInit noticed for the sysop's log (drop-file lines missing, unknown options ignored),
-  // one entry text each; the door logs them after its entry line.
-  virtual std::vector<std::string> StartupNotes() const { return {}; }
-
   // Conveniences: set OutText (and the colour), then show it.
   void ShowLine(std::string_view text) { state.OutText = text; ShowLine(); }
   void ShowText(std::string_view text) { state.OutText = text; ShowText(); }

@@ -112,6 +112,7 @@ TEST(Startup, BannerLogLineAndMenu) {
                   "\r\nSysop\r\nSmith\r\nDEFAULT\r\n250\r\nNULL\r\nNULL\r\nHello, there\r\n");
   f.state.LibraryActive = 0;
   f.door.Type({"", ""});  // the key waits of the banner and of the status report
+  f.state.LibraryNotes = {"DOOR.SYS: lines 21-52 missing"};
   int status = RunDoor(DoorParts{f.door, f.trap, *f.files, f.clock, f.random, f.console},
                        "MARVOLEN.CFG");
   EXPECT_EQ(status, kExitDropped);
@@ -119,7 +120,9 @@ TEST(Startup, BannerLogLineAndMenu) {
   std::string bbs(57, 'B');
   EXPECT_EQ(screen.substr(0, screen.find("Courtesy")),
             "\f\nMarvolen Door Version 3.4\n\nNow running on another great BBS\n" + bbs + "\n\n");
-  EXPECT_EQ(f.dir.Read("MARVOLEN.LOG"), "Node 1: JOHN DOE entered Marvolen Door 12-20-2026 10:00:00\r\n");
+  EXPECT_EQ(f.dir.Read("MARVOLEN.LOG"),
+            "Node 1: JOHN DOE entered Marvolen Door 12-20-2026 10:00:00\r\n"
+            "Node 1: DOOR.SYS: lines 21-52 missing\r\n");
 }
 
 TEST(Startup, AConfigurationEndingEarlyIsReported) {
