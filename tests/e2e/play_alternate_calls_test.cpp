@@ -1,155 +1,39 @@
 // Two real marvo34 processes playing one stored game to its end on alternate calls, each call a
 // separate door process started the way a BBS starts it (a DOOR32.SYS of its own, standard input
 // and output as the caller's line).
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <string>
 
 #include "common/game_file_name.h"
 #include "play/game_record.h"
 #include "publish/game_index.h"
+#include "tests/support/door_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace marvolen {
 namespace {
 
+using testing::DoorProcess;
+using testing::kCommandPrompt;
 using testing::TempDir;
-
-constexpr const char* kDoor = MARVOLEN_BIN_DIR "/door/marvo34";
-constexpr const char* kCommandPrompt = "Enter Marvolen Door Command? ";
-constexpr auto kPatience = std::chrono::seconds(60);
 
 void WriteSetup(const TempDir& dir) {
   dir.Write("MARVOLEN.CFG",
             "DEFAULT\r\nThe Play BBS\r\nPlay\r\nSysop\r\nDEFAULT\r\n100\r\nNULL\r\nNULL\r\n");
 }
 
-// DOOR32.SYS for caller `name` on `node`: local comm type, handle 0 (standard input), plain text.
-std::string DropFile(const std::string& name, int node) {
-  return "0\r\n0\r\n38400\r\nThe Play BBS\r\n" + std::to_string(node) + "\r\n" + name + "\r\n" +
-         name + "\r\n10\r\n60\r\n0\r\n" + std::to_string(node) + "\r\n";
-}
-
-// One door process for one caller.
-class DoorProcess {
- public:
-  DoorProcess(const TempDir& dir, const std::string& name, int node) {
-    std::string drop = "door32." + std::to_string(node);
-    dir.Write(drop, DropFile(name, node));
-    int in[2];
-    int out[2];
-    if (::pipe(in) != 0 || ::pipe(out) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::dup2(in[0], STDIN_FILENO);
-      ::dup2(out[1], STDOUT_FILENO);
-      int null = ::open("/dev/null", O_WRONLY);
-      ::dup2(null, STDERR_FILENO);
-      ::close(in[0]);
-      ::close(in[1]);
-      ::close(out[0]);
-      ::close(out[1]);
-      if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
-      const char* argv[] = {kDoor, "-d", drop.c_str(), nullptr};
-      ::execv(kDoor, const_cast<char* const*>(argv));
-      ::_exit(127);
-    }
-    ::close(in[0]);
-    ::close(out[1]);
-    input_ = in[1];
-    output_ = out[0];
-  }
-  ~DoorProcess() {
-    if (input_ >= 0) ::close(input_);
-    if (output_ >= 0) ::close(output_);
-    if (pid_ > 0 && status_ < 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  DoorProcess(const DoorProcess&) = delete;
-  DoorProcess& operator=(const DoorProcess&) = delete;
-
-  bool started() const { return pid_ > 0 && input_ >= 0; }
-
-  void Type(const std::string& keys) {
-    if (::write(input_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) {
-      ADD_FAILURE() << "could not type to the door";
-    }
-  }
-
-  // Reads the door's output until it has shown `text` `times` times in all; false when the door
-  // ends or the patience runs out first.
-  bool WaitFor(const std::string& text, int times = 1) {
-    auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (Occurrences(text) < times) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0 || !ReadSome(static_cast<int>(left.count()))) return false;
-    }
-    return true;
-  }
-
-  // Ends the caller's input (the line drops after the type-ahead is used) and collects the rest.
-  int Finish() {
-    ::close(input_);
-    input_ = -1;
-    while (ReadSome(static_cast<int>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(kPatience).count()))) {
-    }
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-    return status_;
-  }
-
-  const std::string& screen() const { return screen_; }
-
- private:
-  int Occurrences(const std::string& text) const {
-    int count = 0;
-    for (std::size_t at = screen_.find(text); at != std::string::npos;
-         at = screen_.find(text, at + text.size())) {
-      ++count;
-    }
-    return count;
-  }
-
-  // Waits up to `timeout_ms` for output; false at the end of the output or on timeout.
-  bool ReadSome(int timeout_ms) {
-    pollfd ready{output_, POLLIN, 0};
-    if (::poll(&ready, 1, timeout_ms) <= 0) return false;
-    char buffer[4096];
-    ssize_t n = ::read(output_, buffer, sizeof buffer);
-    if (n <= 0) return false;
-    screen_.append(buffer, static_cast<std::size_t>(n));
-    return true;
-  }
-
-  pid_t pid_ = -1;
-  int input_ = -1;
-  int output_ = -1;
-  int status_ = -1;
-  std::string screen_;
-};
-
 // One call: the caller goes to the command prompt, types `keys` for the M command, and is back
 // at the command prompt afterwards; then the line drops. Returns the screen.
 std::string Call(const TempDir& dir, const std::string& name, int node, const std::string& keys) {
-  DoorProcess door(dir, name, node);
+  DoorProcess door(dir.path(), name, node);
   EXPECT_TRUE(door.started());
   door.Type("\r\r");
-  EXPECT_TRUE(door.WaitFor(kCommandPrompt)) << door.screen();
+  EXPECT_TRUE(door.WaitFor(kCommandPrompt)) << door.output();
   door.Type(keys);
-  EXPECT_TRUE(door.WaitFor(kCommandPrompt, 2)) << door.screen();
+  EXPECT_TRUE(door.WaitFor(kCommandPrompt, 2)) << door.output();
   door.Finish();
-  return door.screen();
+  return door.output();
 }
 
 std::size_t Count(const std::string& text, const std::string& part) {
