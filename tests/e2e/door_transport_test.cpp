@@ -161,6 +161,24 @@ TEST(DoorTransportTest, PipedInputShowsTheMenuAndEndsAsADroppedLine) {
             std::string::npos);
 }
 
+TEST(DoorTransportTest, GoodbyeAndQuitEndWithStatusZero) {
+  struct Case {
+    const char* keys;
+    const char* shown;
+  } cases[] = {
+      {"\r\r\rG\r", "Thanks for calling!"},
+      {"\r\r\rQ\r", "Please wait while I update the scoreboard ."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    TempDir dir;
+    WriteSetup(dir);
+    Finished door = RunWithInput(dir, {"-d", "door32.sys"}, c.keys);
+    EXPECT_EQ(door.status, 0) << door.errors;
+    EXPECT_NE(door.output.find(c.shown), std::string::npos) << door.output;
+  }
+}
+
 TEST(DoorTransportTest, InheritedSocketWithTelnet) {
   TempDir dir;
   WriteSetup(dir);
