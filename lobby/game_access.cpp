@@ -61,8 +61,7 @@ bool LoadLobbyGame(DoorContext& context, int section, GameFile& file) {
 
 void ShowGameMissing(DoorContext& context) {
   context.state.AlertFlag = 1;
-  context.door.ShowLine(
-      "Whoops!  I can't seem to locate that game file, please tell your Sysop!");
+  context.door.ShowLine("Whoops!  I can't seem to locate that game file, please tell your Sysop!");
   context.door.WaitKey();
 }
 

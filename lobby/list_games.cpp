@@ -35,8 +35,8 @@ void ShowHeading(DoorContext& context) {
   door.ShowLine();
   door.ShowLine(2, std::string(27, ' ') + "Game Status as of " + date + " ");
   door.ShowLine(4, RuleLine());
-  door.ShowLine(6, "Game  Player One" + std::string(17, ' ') + "Player Two" +
-                       std::string(19, ' ') + "Next   Moves");
+  door.ShowLine(6, "Game  Player One" + std::string(17, ' ') + "Player Two" + std::string(19, ' ') +
+                       "Next   Moves");
   door.ShowLine(4, RuleLine());
 }
 
@@ -50,10 +50,10 @@ void ShowGameRow(DoorContext& context, int number, const IndexEntry& entry) {
   door.ShowText(2, " " + entry.PlayerOne);
   bool waiting = entry.PlayerTwo == "**";
   std::string player_two = waiting ? kNeedsOpponent : entry.PlayerTwo;
-  door.ShowText(2, Spaces(kNameColumnWidth - static_cast<int>(entry.PlayerOne.size())) +
-                       player_two);
-  door.ShowText(5, Spaces(kNameColumnWidth - static_cast<int>(player_two.size())) +
-                       entry.NextCode + "    ");
+  door.ShowText(2,
+                Spaces(kNameColumnWidth - static_cast<int>(entry.PlayerOne.size())) + player_two);
+  door.ShowText(
+      5, Spaces(kNameColumnWidth - static_cast<int>(player_two.size())) + entry.NextCode + "    ");
   door.ShowLine(5, entry.MoveText);
 }
 

@@ -19,8 +19,8 @@ void ListPairings(DoorContext& context) {
   for (int number = 1; number <= context.table.count; ++number) {
     const IndexEntry& entry = context.table.entry(number);
     ++line_counter;
-    door.ShowPrompt("Game [ " + std::to_string(number) + " ] is (" + entry.PlayerOne +
-                    ") vs. (" + entry.PlayerTwo + ")");
+    door.ShowPrompt("Game [ " + std::to_string(number) + " ] is (" + entry.PlayerOne + ") vs. (" +
+                    entry.PlayerTwo + ")");
     door.ShowLine();
     if (line_counter == kRowsPerPage) {
       line_counter = 0;

@@ -1,8 +1,7 @@
-#include "lobby/begin_game.h"
-
 #include <gtest/gtest.h>
 
 #include "common/error_numbers.h"
+#include "lobby/begin_game.h"
 #include "tests/session/lobby_files.h"
 #include "tests/support/session_fixture.h"
 

@@ -11,8 +11,8 @@
 
 namespace marvolen::testing {
 
-inline IndexEntry Entry(std::string one, std::string two, std::string code,
-                        std::string moves = "0", int16_t drawn = 1) {
+inline IndexEntry Entry(std::string one, std::string two, std::string code, std::string moves = "0",
+                        int16_t drawn = 1) {
   return IndexEntry{std::move(one), std::move(two), std::move(code), std::move(moves), drawn};
 }
 
@@ -31,8 +31,8 @@ inline void WriteIndex(const TempDir& dir, const std::vector<IndexEntry>& entrie
 // Entry `game` (from 1) of MARVOLEN.NDX as it is on disk.
 inline IndexEntry IndexEntryOnDisk(const TempDir& dir, int game) {
   std::string bytes = dir.Read(kIndexFileName);
-  return UnpackIndexEntry(bytes.substr(static_cast<std::size_t>(game - 1) * kIndexEntrySize,
-                                       kIndexEntrySize));
+  return UnpackIndexEntry(
+      bytes.substr(static_cast<std::size_t>(game - 1) * kIndexEntrySize, kIndexEntrySize));
 }
 
 // A game as the begin command leaves it: `one` waiting for an opponent.

@@ -1,9 +1,8 @@
-#include "lobby/join_game.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
+#include "lobby/join_game.h"
 #include "publish/game_index.h"
 #include "tests/session/lobby_files.h"
 #include "tests/support/session_fixture.h"
@@ -52,16 +51,23 @@ TEST(JoinGame, OffersWaitingGamesOfOthersInOrder) {
   };
   const Case cases[] = {
       {"q leaves at once", {"q"}, Offer(2, "ALPHA") + "q\n", 0, Next::kMenu},
-      {"n then q", {"n", "Q"}, Offer(2, "ALPHA") + "n\n" + Offer(4, "BRAVO") + "Q\n", 0,
+      {"n then q",
+       {"n", "Q"},
+       Offer(2, "ALPHA") + "n\n" + Offer(4, "BRAVO") + "Q\n",
+       0,
        Next::kMenu},
       {"n to every offer",
        {"n", "N"},
        Offer(2, "ALPHA") + "n\n" + Offer(4, "BRAVO") + "N\n\nNo more games left to choose from!\n",
-       0, Next::kPrompt},
+       0,
+       Next::kPrompt},
       {"y joins", {"y", ""}, Offer(2, "ALPHA") + "y\n", 2, Next::kMenu},
       {"Enter joins", {"", ""}, Offer(2, "ALPHA") + "\n", 2, Next::kMenu},
-      {"any other answer joins", {"n", "maybe", ""},
-       Offer(2, "ALPHA") + "n\n" + Offer(4, "BRAVO") + "maybe\n", 4, Next::kMenu},
+      {"any other answer joins",
+       {"n", "maybe", ""},
+       Offer(2, "ALPHA") + "n\n" + Offer(4, "BRAVO") + "maybe\n",
+       4,
+       Next::kMenu},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -106,7 +112,8 @@ TEST(JoinGame, GamesNotWaitingOrOfTheCallerAreNeverOffered) {
 TEST(JoinGame, TakesTheSeatOfGameSeven) {
   SessionFixture f;
   std::vector<IndexEntry> entries;
-  for (int game = 1; game <= 6; ++game) entries.push_back(Entry("P" + std::to_string(game), "Q", "PL1"));
+  for (int game = 1; game <= 6; ++game)
+    entries.push_back(Entry("P" + std::to_string(game), "Q", "PL1"));
   entries.push_back(Entry("ALPHA", "**", "---", "0", 2));
   WriteIndex(f.dir, entries);
   GameRecord waiting = NewGame("ALPHA");

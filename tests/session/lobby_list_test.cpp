@@ -1,10 +1,9 @@
-#include "lobby/list_games.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <sstream>
 
+#include "lobby/list_games.h"
 #include "tests/session/lobby_files.h"
 #include "tests/support/session_fixture.h"
 

@@ -1,7 +1,6 @@
-#include "lobby/game_status.h"
-
 #include <gtest/gtest.h>
 
+#include "lobby/game_status.h"
 #include "tests/session/lobby_files.h"
 #include "tests/support/session_fixture.h"
 
@@ -35,7 +34,9 @@ TEST(GameStatus, ListsTheCallersMovesAndTheGamesThatNeedAPlayer) {
        {Entry("JOHN DOE", "BRAVO", "PL2"), Entry("ALPHA", "JOHN DOE", "PL1")},
        100,
        searching + "{6}Gee!  It's not your move in any of our games today.\n\n\n<key>"},
-      {"an empty index", {}, 100,
+      {"an empty index",
+       {},
+       100,
        searching + "{6}Gee!  It's not your move in any of our games today.\n\n\n<key>"},
       {"entries past MaxGames are not looked at",
        {Waiting("ALPHA"), Entry("JOHN DOE", "BRAVO", "PL1"), Entry("JOHN DOE", "BRAVO", "PL1")},

@@ -1,9 +1,8 @@
-#include "lobby/view_game.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
+#include "lobby/view_game.h"
 #include "tests/session/lobby_files.h"
 #include "tests/support/session_fixture.h"
 
@@ -41,8 +40,9 @@ TEST(ViewGame, RefusesNumbersOutsideTheTable) {
 
     EXPECT_EQ(next, Next::kMenu);
     EXPECT_EQ(f.door.Transcript(),
-              kPrompt + reply + "\n\n<alert><entry-error>{1}Tsk Tsk Tsk!  That's an invalid game "
-                                "number, JOHN\n" +
+              kPrompt + reply +
+                  "\n\n<alert><entry-error>{1}Tsk Tsk Tsk!  That's an invalid game "
+                  "number, JOHN\n" +
                   "\n{6}See a Game in Progress --- Please choose an Option\n"
                   "(L)ist Players, (ENTER)=Quit to Menu, or Enter Game # ? \n");
   }
@@ -69,7 +69,8 @@ TEST(ViewGame, DrawsGameOneHundredAndAsksAgain) {
 TEST(ViewGame, ListsThePairingsOfTheTableAsLastLoaded) {
   SessionFixture f;
   LoadGames(f, 2);
-  WriteIndex(f.dir, {Entry("P1", "Q1", "PL1"), Entry("P2", "Q2", "PL1"), Entry("NEW", "**", "---")});
+  WriteIndex(f.dir,
+             {Entry("P1", "Q1", "PL1"), Entry("P2", "Q2", "PL1"), Entry("NEW", "**", "---")});
   f.door.Type({"l", ""});
   ViewGameCommand(f.context);
 
@@ -118,9 +119,10 @@ TEST(ViewGame, AMissingGameFileSendsTheCallerToTheMenu) {
 
   EXPECT_EQ(next, Next::kMenu);
   EXPECT_EQ(f.door.Transcript(),
-            kPrompt + "2\n\n{2}Loading Game information .<alert>"
-                      "Whoops!  I can't seem to locate that game file, please tell your Sysop!\n"
-                      "<key>");
+            kPrompt +
+                "2\n\n{2}Loading Game information .<alert>"
+                "Whoops!  I can't seem to locate that game file, please tell your Sysop!\n"
+                "<key>");
   EXPECT_FALSE(f.dir.Exists("MARVOLEN.002"));
 }
 
