@@ -25,6 +25,7 @@ using testing::TempDir;
 
 constexpr const char* kDoor = MARVOLEN_BIN_DIR "/door/marvo34";
 constexpr const char* kCommandPrompt = "Enter Marvolen Door Command? ";
+constexpr int kDroppedLine = 2;  // the door's exit status when the caller's input ends
 using Deadline = std::chrono::steady_clock::time_point;
 // Generous: a door that meets a held lock waits 3 seconds a try.
 constexpr auto kPatience = std::chrono::seconds(90);
@@ -175,7 +176,7 @@ TEST(LobbyRace, EightNodesBeginningAtOnceGetEightGames) {
   Deadline all_begun = StepDeadline();
   for (auto& door : doors) {
     EXPECT_TRUE(door->WaitFor(kCommandPrompt, 2, all_begun)) << door->screen();
-    door->Finish();
+    EXPECT_EQ(door->Finish(), kDroppedLine);
   }
 
   std::string index = dir.Read(kIndexFileName);
@@ -225,7 +226,7 @@ TEST(LobbyRace, TwoCallersJoiningOneGameOneGetsTheSeat) {
   Deadline joined_or_refused = StepDeadline();
   for (DoorProcess* door : {&bravo, &charlie}) {
     EXPECT_TRUE(door->WaitFor(kCommandPrompt, 2, joined_or_refused)) << door->screen();
-    door->Finish();
+    EXPECT_EQ(door->Finish(), kDroppedLine);
   }
 
   const std::string joined = "Your name has been added.  Now wait for ALPHA to make";
