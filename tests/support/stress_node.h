@@ -1,0 +1,219 @@
+#pragma once
+// Helpers of the stress suite: door "nodes" that are forked copies of the test process, each
+// running the real door commands through a ScriptedDoor on the shared game directory; a file
+// system that grants every lock, for the negative controls; and an audit of a game directory
+// (records, index, bulletins) after a run.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/game_file_name.h"
+#include "common/number_text.h"
+#include "doorlib/error_trap.h"
+#include "platform/clock.h"
+#include "platform/doorkit/scripted_door.h"
+#include "platform/files.h"
+#include "play/door_context.h"
+#include "play/game_record.h"
+#include "publish/game_index.h"
+
+namespace marvolen::testing {
+
+// The long versions run when the test program is started with MARVOLEN_STRESS_LONG=1 (by
+// scripts/stress-long); the programs themselves never read it.
+inline bool LongRun() {
+  const char* value = std::getenv("MARVOLEN_STRESS_LONG");
+  return value != nullptr && std::string(value) == "1";
+}
+
+// Every call goes to the real file system, except that every lock is granted: a build with the
+// locks switched off.
+class NoLockFileSystem final : public FileSystem {
+ public:
+  explicit NoLockFileSystem(std::unique_ptr<FileSystem> real) : real_(std::move(real)) {}
+  Result<std::string> ReadFile(const std::string& path) override { return real_->ReadFile(path); }
+  Status Append(const std::string& path, std::string_view bytes) override {
+    return real_->Append(path, bytes);
+  }
+  Status ReplaceFile(const std::string& path, std::string_view bytes) override {
+    return real_->ReplaceFile(path, bytes);
+  }
+  Result<std::unique_ptr<RandomFile>> Open(const std::string& path, OpenMode mode) override {
+    return real_->Open(path, mode);
+  }
+  Status Remove(const std::string& path) override { return real_->Remove(path); }
+  Status RenameNoReplace(const std::string& from, const std::string& to) override {
+    return real_->RenameNoReplace(from, to);
+  }
+  bool Exists(const std::string& path) override { return real_->Exists(path); }
+  Result<std::unique_ptr<FileLock>> TryLock(int, int, LockKind) override {
+    return std::unique_ptr<FileLock>(new FileLock());
+  }
+
+ private:
+  std::unique_ptr<FileSystem> real_;
+};
+
+// One caller's visit on a node: the door's context with a fresh script, over `files`.
+struct NodeVisit {
+  NodeVisit(FileSystem& file_system, const std::string& first, const std::string& last,
+            std::vector<std::string> script, uint64_t seed)
+      : clock(DateTime{Date{12, 20, 2026}, TimeOfDay{10, 0, 0}}),
+        random(seed),
+        door(state, clock, ScriptedCaller{first, last, "Node 1", 60, 0}),
+        trap(state, console),
+        context(door, trap, file_system, clock, random, config) {
+    trap.Attach(door);
+    config.BbsName = "THE STRESS BBS";
+    config.SysopFirstName = "SYSOP";
+    config.SysopLastName = "SMITH";
+    config.MaxGames = 100;
+    config.AsciiBulletin = "NULL";
+    config.AnsiBulletin = "NULL";
+    state.BbsName = config.BbsName;
+    state.CallerFirstName = first;
+    state.CallerLastName = last;
+    state.LogPrefix = "Node 1";
+    state.MinutesLeft = 60;
+    state.LibraryActive = 1;
+    context.CallerName = first + " " + last;
+    for (std::string& entry : script) door.Type(std::move(entry));
+  }
+  // Runs one command; false when the call ended inside it (the script ran out or a fatal error).
+  template <class Command>
+  bool Run(Command command) {
+    try {
+      command(context);
+    } catch (const DoorExit&) {
+      return false;
+    }
+    return true;
+  }
+
+  VirtualClock clock;
+  SeededRandom random;
+  SessionState state;
+  ScriptedDoor door;
+  std::ostringstream console;
+  ErrorTrap trap;
+  DoorConfig config;
+  DoorContext context;
+};
+
+// Runs `body(i)` for i in 0..count-1, each in a forked copy of this process at the same time;
+// returns what each one wrote to its result string.
+inline std::vector<std::string> RunForked(int count, const std::function<std::string(int)>& body) {
+  std::vector<pid_t> children;
+  std::vector<int> pipes;
+  for (int i = 0; i < count; ++i) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) break;
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(fds[0]);
+      std::string result = body(i);
+      std::size_t done = 0;
+      while (done < result.size()) {
+        ssize_t n = ::write(fds[1], result.data() + done, result.size() - done);
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+      }
+      ::_exit(0);
+    }
+    ::close(fds[1]);
+    children.push_back(pid);
+    pipes.push_back(fds[0]);
+  }
+  std::vector<std::string> results;
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    std::string result;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(pipes[i], buffer, sizeof buffer)) > 0) {
+      result.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(pipes[i]);
+    ::waitpid(children[i], nullptr, 0);
+    results.push_back(result);
+  }
+  return results;
+}
+
+inline std::size_t CountOf(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// What a game directory holds after a run.
+struct Audit {
+  std::map<int, GameRecord> games;  // every readable game file, by number
+  std::vector<std::string> damaged;   // game files that are not a valid 362-byte record
+  int index_count = 0;
+  bool index_whole = true;  // a whole number of entries
+  std::vector<std::string> mismatches;  // index entries that do not describe their file
+  int highest = 0;                      // the highest game number with a file
+};
+
+inline std::string NextCodeOf(const GameRecord& game) {
+  if (game.GameOver != 0) return "W-";
+  if (game.Turn == 1) return "PL1";
+  if (game.Turn == 2) return "PL2";
+  return "---";
+}
+
+inline Audit AuditDirectory(FileSystem& files) {
+  Audit audit;
+  for (int number = 1; number <= kMaxGameNumber; ++number) {
+    Result<std::string> bytes = files.ReadFile(GameFileName(number));
+    if (!bytes) continue;
+    audit.highest = number;
+    Result<GameRecord> game = UnpackGameRecord(*bytes);
+    if (!game || bytes->size() != kGameRecordSize) {
+      audit.damaged.push_back(GameFileName(number) + " (" + std::to_string(bytes->size()) +
+                              " bytes)");
+      continue;
+    }
+    audit.games[number] = *game;
+  }
+  Result<std::string> index = files.ReadFile(kIndexFileName);
+  std::string bytes = index ? *index : std::string();
+  audit.index_whole = bytes.size() % kIndexEntrySize == 0;
+  audit.index_count = static_cast<int>(bytes.size() / kIndexEntrySize);
+  for (int k = 1; k <= audit.index_count; ++k) {
+    IndexEntry entry = UnpackIndexEntry(
+        std::string_view(bytes).substr(static_cast<std::size_t>(k - 1) * kIndexEntrySize,
+                                       kIndexEntrySize));
+    auto found = audit.games.find(k);
+    if (found == audit.games.end()) {
+      audit.mismatches.push_back("entry " + std::to_string(k) + " has no game file");
+      continue;
+    }
+    const GameRecord& game = found->second;
+    std::string code = NextCodeOf(game);
+    bool code_ok = code == "W-" ? entry.NextCode.rfind("W-", 0) == 0 || entry.NextCode == "***"
+                                : entry.NextCode == code;
+    if (entry.PlayerOne != game.Player1Name || entry.PlayerTwo != game.Player2Name || !code_ok ||
+        ReadNumberText(entry.MoveText) != game.MoveCount) {
+      audit.mismatches.push_back("entry " + std::to_string(k) + " (" + entry.PlayerOne + "/" +
+                                 entry.PlayerTwo + " " + entry.NextCode + " " + entry.MoveText +
+                                 ") does not match " + GameFileName(k) + " (" +
+                                 game.Player1Name + "/" + game.Player2Name + " turn " +
+                                 std::to_string(game.Turn) + " moves " +
+                                 std::to_string(game.MoveCount) + ")");
+    }
+  }
+  return audit;
+}
+
+}  // namespace marvolen::testing
