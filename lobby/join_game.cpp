@@ -93,11 +93,16 @@ Next JoinGameCommand(DoorContext& context) {
   context.WriteLog("User just (J)oined game " + GameNumberText(number));
 
   Status saved = context.trap.Run(kSectionJoin, [&] { return SaveGameRecord(file, game); });
-  file.Close();
-  if (!saved) return Next::kMenu;
+  if (!saved) {
+    file.Close();
+    return Next::kMenu;
+  }
+  // The entry is written while the game is still held, so player 1's first move (which waits
+  // for the game) can never be overwritten by this join's older entry.
   state.RetryError = kPermissionDenied;
   context.trap.Run(kSectionJoin,
                    [&] { return WriteIndexEntry(context.files, context.table, number); });
+  file.Close();
   return Next::kMenu;
 }
 

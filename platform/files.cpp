@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <random>
 
@@ -227,7 +228,17 @@ class PosixFileSystem final : public FileSystem {
   }
 
   Status RenameNoReplace(const std::string& from, const std::string& to) override {
-    // link(2) fails with EEXIST on an existing target, so the rename never overwrites.
+    // One step where the file system has it: a process killed during the rename leaves the game
+    // under exactly one of its two names, never under both.
+    if (::renameat2(AT_FDCWD, Path(from).c_str(), AT_FDCWD, Path(to).c_str(), RENAME_NOREPLACE) ==
+        0) {
+      return Status::Ok();
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+      return ErrorFromErrno(errno, "rename", from + " to " + to);
+    }
+    // Elsewhere link(2), which fails with EEXIST on an existing target, so the rename never
+    // overwrites.
     if (::link(Path(from).c_str(), Path(to).c_str()) != 0) {
       return ErrorFromErrno(errno, "rename", from + " to " + to);
     }
