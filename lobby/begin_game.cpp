@@ -46,6 +46,26 @@ bool HoldsAGame(DoorContext& context, GameFile& file) {
   return size > 0;
 }
 
+// The game file this begin made, or found empty: removed again (still under the game's lock)
+// unless its record is saved, also when an error report ends the call, so no empty or torn file
+// is left behind for the maintenance run to stop at as damaged.
+class UnsavedGameFile {
+ public:
+  UnsavedGameFile(FileSystem& files, std::string name) : files_(files), name_(std::move(name)) {}
+  UnsavedGameFile(const UnsavedGameFile&) = delete;
+  UnsavedGameFile& operator=(const UnsavedGameFile&) = delete;
+  ~UnsavedGameFile() {
+    if (armed_) (void)files_.Remove(name_);
+  }
+  void Arm() { armed_ = true; }
+  void Keep() { armed_ = false; }
+
+ private:
+  FileSystem& files_;
+  std::string name_;
+  bool armed_ = false;
+};
+
 }  // namespace
 
 Next BeginGameCommand(DoorContext& context) {
@@ -88,6 +108,9 @@ Next BeginGameCommand(DoorContext& context) {
   entry.DrawnSide = static_cast<int16_t>(number == 1 ? 2 : 1 + context.random.NextBelow(2));
   context.GameNumber = number;
 
+  // Under the index lock no other begin can make this number's file, so a file missing now and
+  // present after the open is this call's own.
+  const bool existed = context.files.Exists(GameFileName(number));
   GameFile file;
   GameOpen open = OpenLobbyGame(context, kSectionBegin, number, GamePurpose::kCreate, file);
   if (open != GameOpen::kOpen) {
@@ -99,7 +122,10 @@ Next BeginGameCommand(DoorContext& context) {
     }
     return Next::kMenu;
   }
+  UnsavedGameFile unsaved(context.files, GameFileName(number));  // goes before `file` closes
+  if (!existed) unsaved.Arm();
   if (HoldsAGame(context, file)) {
+    unsaved.Keep();
     file.Close();
     index_lock.reset();
     ShowNoRoom(context);
@@ -108,10 +134,12 @@ Next BeginGameCommand(DoorContext& context) {
     door.WaitKey();
     return Next::kMenu;
   }
+  unsaved.Arm();
   Status saved =
       context.trap.Run(kSectionBegin, [&] { return SaveGameRecord(file, context.game); });
+  if (!saved) return Next::kMenu;  // the unsaved file goes before the game's lock
+  unsaved.Keep();
   file.Close();
-  if (!saved) return Next::kMenu;
 
   context.table.entry(number) = entry;
   context.table.count = number;

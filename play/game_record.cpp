@@ -112,7 +112,14 @@ Result<GameRecord> LoadGameRecord(GameFile& file) {
 }
 
 Status SaveGameRecord(GameFile& file, const GameRecord& game) {
-  return file.file().WriteAt(0, PackGameRecord(game));
+  // A full disk can take part of a write and refuse the rest, which would leave a record half new
+  // and half old. The bytes that were there are read first and put back after a failed write;
+  // they lie in space the file already has, so putting them back needs no more room.
+  Result<std::string> before = file.file().ReadAt(0, kGameRecordSize);
+  if (!before) return before.status();
+  Status written = file.file().WriteAt(0, PackGameRecord(game));
+  if (!written && !before->empty()) (void)file.file().WriteAt(0, *before);
+  return written;
 }
 
 }  // namespace marvolen

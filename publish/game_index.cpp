@@ -91,7 +91,13 @@ Status WriteIndexEntry(FileSystem& files, const GameTable& table, int game) {
     return Error{kBadRecordNumber,
                  std::string(kIndexFileName) + ": entry " + std::to_string(game) + " past the end"};
   }
-  return (*file)->WriteAt(EntryOffset(game), PackIndexEntry(table.entry(game)));
+  // A write refused part-way is undone with the bytes that were there (see SaveGameRecord); a
+  // new entry torn at the end of the file is a partial entry, which the next write replaces.
+  auto before = (*file)->ReadAt(EntryOffset(game), kIndexEntrySize);
+  if (!before) return before.status();
+  Status written = (*file)->WriteAt(EntryOffset(game), PackIndexEntry(table.entry(game)));
+  if (!written && !before->empty()) (void)(*file)->WriteAt(EntryOffset(game), *before);
+  return written;
 }
 
 Status ReplaceGameIndex(FileSystem& files, const GameTable& table) {

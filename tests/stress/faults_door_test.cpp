@@ -1,0 +1,195 @@
+// Every file operation of the door's save, begin, join and bulletin paths fails in turn, with a
+// device error, a full disk and a short write, once and from then on. The call ends with the
+// error report for that number (or goes on where the door's handling absorbs the error), and no
+// game file, index entry or bulletin is left half-written.
+#include <functional>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "common/error_numbers.h"
+#include "door/leaving.h"
+#include "lobby/begin_game.h"
+#include "lobby/join_game.h"
+#include "play/make_move.h"
+#include "tests/session/lobby_files.h"
+#include "tests/stress/faults_files.h"
+#include "tests/support/faulty_files.h"
+#include "tests/support/session_fixture.h"
+
+namespace marvolen::testing {
+namespace {
+
+// A session as SessionFixture sets one up, over the fault-injecting file system.
+struct FaultySession {
+  FaultySession()
+      : faulty(new FaultyFileSystem(MakePosixFileSystem(dir.path()))),
+        files(faulty),
+        clock(kTestStart),
+        random(1),
+        door(state, clock, ScriptedCaller{}),
+        trap(state, console),
+        context(door, trap, *files, clock, random, config) {
+    trap.Attach(door);
+    config.BbsName = "THE TEST BBS";
+    config.SysopFirstName = "SYSOP";
+    config.SysopLastName = "SMITH";
+    config.MaxGames = 100;
+    config.AsciiBulletin = "MVBULL.ASC";
+    config.AnsiBulletin = "MVBULL.ANS";
+    state.BbsName = config.BbsName;
+    state.CallerFirstName = "JOHN";
+    state.CallerLastName = "DOE";
+    state.LogPrefix = "Node 1";
+    state.MinutesLeft = 60;
+    state.LibraryActive = 1;
+    context.CallerName = "JOHN DOE";
+  }
+
+  TempDir dir;
+  FaultyFileSystem* faulty;
+  std::unique_ptr<FileSystem> files;
+  VirtualClock clock;
+  SeededRandom random;
+  SessionState state;
+  ScriptedDoor door;
+  std::ostringstream console;
+  ErrorTrap trap;
+  DoorConfig config;
+  DoorContext context;
+};
+
+struct DoorPath {
+  const char* name;
+  int section;
+  std::function<void(const TempDir&)> setup;
+  std::function<void(FaultySession&)> run;  // types the script and runs the command
+};
+
+const std::vector<std::string> kWholeFiles = {"MVBULL.ASC", "MVBULL.ANS", "MARVOLEN.SCR"};
+
+void WriteBulletins(const TempDir& dir) {
+  dir.Write("MVBULL.ASC", "the old plain bulletin\r\n");
+  dir.Write("MVBULL.ANS", "\x1b[0mthe old colour bulletin\r\n");
+}
+
+std::vector<DoorPath> Paths() {
+  return {
+      {"save", kSectionMakeMove,
+       [](const TempDir& dir) {
+         WriteIndex(dir, {Entry("JOHN DOE", "JANE ROE", "PL1", " 4", 1)});
+         WriteGame(dir, 1, GameInPlay("JOHN DOE", "JANE ROE"));
+       },
+       [](FaultySession& s) {
+         s.door.Type({"1", "F2-E3", ""});
+         MakeMoveCommand(s.context);
+       }},
+      {"begin", kSectionBegin,
+       [](const TempDir& dir) {
+         WriteIndex(dir, {Entry("ALPHA", "BRAVO", "PL1", " 4", 1)});
+         WriteGame(dir, 1, GameInPlay("ALPHA", "BRAVO"));
+       },
+       [](FaultySession& s) {
+         s.door.Type("");
+         BeginGameCommand(s.context);
+       }},
+      {"join", kSectionJoin,
+       [](const TempDir& dir) {
+         WriteIndex(dir, {Entry("ALPHA", "**", "---", "0", 2)});
+         WriteGame(dir, 1, NewGame("ALPHA"));
+       },
+       [](FaultySession& s) {
+         s.trap.Run(kSectionJoin, [&] { return LoadGameIndex(s.context.files, s.context.table).status(); });
+         s.door.Type({"y", ""});
+         JoinGameCommand(s.context);
+       }},
+      {"bulletins", kSectionQuit,
+       [](const TempDir& dir) {
+         WriteIndex(dir, {Entry("ALPHA", "BRAVO", "PL1", " 4", 1), Waiting("CHARLIE")});
+         dir.Write("MARVOLEN.SCR", "ALPHA,BRAVO,12-01-2026\r\n");
+         WriteBulletins(dir);
+       },
+       [](FaultySession& s) {
+         s.context.section = kSectionQuit;
+         UpdateBulletins(s.context);
+       }},
+  };
+}
+
+struct Outcome {
+  int status;
+  std::string screen;
+  std::vector<FileCall> calls;
+  int failures;
+};
+
+Outcome RunPath(const DoorPath& path, const Fault* fault, Snapshot* before, Snapshot* after,
+                std::string* directory = nullptr, std::unique_ptr<FaultySession>* keep = nullptr) {
+  auto session = std::make_unique<FaultySession>();
+  path.setup(session->dir);
+  WriteBulletins(session->dir);
+  if (before) *before = TakeSnapshot(session->dir.path());
+  if (fault) session->faulty->Inject(*fault);
+  session->context.section = path.section;  // as the menu's dispatch sets it
+  int status = -1;
+  try {
+    path.run(*session);
+  } catch (const DoorExit& exit) {
+    status = exit.status;
+  }
+  if (after) *after = TakeSnapshot(session->dir.path());
+  Outcome outcome{status, session->door.Screen(), session->faulty->calls(),
+                  session->faulty->failures()};
+  if (directory) *directory = session->dir.path();
+  if (keep) *keep = std::move(session);
+  return outcome;
+}
+
+std::string Report(int number, int section) {
+  std::string message = number == kDeviceIoError ? "Comm Port I/O Error." : "Disk is full!";
+  return message + "\nPlease notify SysOp: Program failure in Main Module of Marvolen.\nError # " +
+         std::to_string(number) + " in line " + std::to_string(section) + ".\n";
+}
+
+TEST(DoorFileFaults, EveryOperationOfEachPathFailsInTurnAndNothingIsHalfWritten) {
+  int runs = 0, reports = 0;
+  for (const DoorPath& path : Paths()) {
+    SCOPED_TRACE(path.name);
+    Snapshot before, after;
+    Outcome clean = RunPath(path, nullptr, &before, &after);
+    ASSERT_EQ(clean.status, -1) << clean.screen;
+    ASSERT_FALSE(clean.calls.empty());
+    std::map<std::pair<FileOp, std::string>, int> seen;
+    for (const FileCall& call : clean.calls) {
+      int ordinal = ++seen[{call.op, call.name}];
+      for (FaultKind kind : {FaultKind::kIoError, FaultKind::kDiskFull, FaultKind::kShortWrite}) {
+        for (bool from_then_on : {false, true}) {
+          Fault fault{call.op, call.name, ordinal, kind, from_then_on};
+          SCOPED_TRACE(std::string(FileOpName(call.op)) + " " + call.name + " #" +
+                       std::to_string(ordinal) + " " + FaultKindName(kind) +
+                       (from_then_on ? " from then on" : " once"));
+          std::unique_ptr<FaultySession> kept;
+          std::string directory;
+          Outcome outcome = RunPath(path, &fault, nullptr, nullptr, &directory, &kept);
+          ++runs;
+          ASSERT_GT(outcome.failures, 0);
+          int number = FaultError(kind, call.op, call.name).number;
+          // A refused write is reported with its number in the command's section; the call ends.
+          ASSERT_EQ(outcome.status, kExitFatal) << outcome.screen;
+          ++reports;
+          EXPECT_EQ(outcome.screen.substr(outcome.screen.size() -
+                                          std::min(outcome.screen.size(),
+                                                   Report(number, path.section).size())),
+                    Report(number, path.section))
+              << outcome.screen;
+          ExpectNothingHalfWritten(directory, before, after, kWholeFiles);
+        }
+      }
+    }
+  }
+  std::printf("door paths: %d faulted runs, %d ended with the error report, 0 files half-written\n",
+              runs, reports);
+}
+
+}  // namespace
+}  // namespace marvolen::testing
