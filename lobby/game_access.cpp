@@ -6,12 +6,6 @@
 
 namespace marvolen {
 
-std::string StoredCallerName(const DoorContext& context) {
-  std::string name = context.CallerName.substr(0, kRecordLayout.Player1Name.width);
-  DoorLibrary::TrimText(name);
-  return name;
-}
-
 void LoadTable(DoorContext& context, int section) {
   IndexLoad load;
   context.state.RetryError = kPermissionDenied;

@@ -10,10 +10,6 @@
 
 namespace marvolen {
 
-// CallerName as the game files and the index hold it: cut to the 25 characters of a name field.
-// Stored names are compared with this, so a caller with a long name still finds his own games.
-std::string StoredCallerName(const DoorContext& context);
-
 // Loads MARVOLEN.NDX into the game table, waiting through the retries while another node writes
 // it. A damaged index (a partial entry at its end) is read up to its last whole entry and logged
 // once for this load.

@@ -21,7 +21,7 @@ Next ShowGameStatus(DoorContext& context, bool startup) {
 
   // Every entry up to MaxGames is looked at, not only the loaded ones; the load clears the rest.
   int last = std::clamp(context.config.MaxGames, 0, kMaxGameNumber);
-  std::string caller = StoredCallerName(context);
+  std::string caller = context.StoredCallerName();
   std::string list;
   for (int number = 1; number <= last; ++number) {
     const IndexEntry& entry = context.table.entry(number);

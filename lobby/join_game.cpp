@@ -12,7 +12,7 @@ namespace {
 int ChooseGame(DoorContext& context) {
   DoorLibrary& door = context.door;
   SessionState& state = context.state;
-  std::string caller = StoredCallerName(context);
+  std::string caller = context.StoredCallerName();
   for (int number = 1; number <= context.table.count; ++number) {
     const IndexEntry& entry = context.table.entry(number);
     if (entry.NextCode != "---") continue;

@@ -11,6 +11,12 @@ std::string SanitizeForLog(std::string_view text) {
   return clean;
 }
 
+std::string DoorContext::StoredCallerName() const {
+  std::string name = CallerName.substr(0, kRecordLayout.Player1Name.width);
+  DoorLibrary::TrimText(name);
+  return name;
+}
+
 void DoorContext::WriteLog(std::string_view text) {
   std::string line = SanitizeForLog(state.LogPrefix) + ": " + SanitizeForLog(text) + "\r\n";
   trap.Run(section, [&] { return files.Append(kLogFileName, line); });

@@ -43,6 +43,9 @@ struct DoorContext {
   DoorConfig& config;
 
   std::string CallerName;  // first and last name, one space, trimmed, upper case
+  // CallerName as game files and the index hold it: cut to the 25 characters of a name field.
+  // Stored names are compared with this, so a caller with a long name still finds his games.
+  std::string StoredCallerName() const;
   int ExpertMode = 0;
 
   // The current game and the per-visit state; reset each time the menu is shown.

@@ -121,11 +121,12 @@ Next MakeMoveCommand(DoorContext& context) {
   }
 
   const GameRecord& game = context.game;
-  if (context.CallerName != game.Player1Name && context.CallerName != game.Player2Name) {
+  std::string caller = context.StoredCallerName();
+  if (caller != game.Player1Name && caller != game.Player2Name) {
     door.ShowLine(1, "You are not a player in this game!");
     return Next::kPrompt;
   }
-  context.CallerSide = context.CallerName == game.Player1Name ? 1 : 2;
+  context.CallerSide = caller == game.Player1Name ? 1 : 2;
   context.GameChanged = 0;
 
   ShowIncomingMessage(context);

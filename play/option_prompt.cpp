@@ -18,8 +18,9 @@ constexpr const char* kGaveUpLog = "User Gave Up on game. Tsk Tsk.";
 bool IsCallersTurn(const DoorContext& context) {
   const GameRecord& game = context.game;
   if (game.Turn == 0) return false;
-  if (context.CallerName == game.Player1Name && game.Turn == 2) return false;
-  if (context.CallerName == game.Player2Name && game.Turn == 1) return false;
+  std::string caller = context.StoredCallerName();
+  if (caller == game.Player1Name && game.Turn == 2) return false;
+  if (caller == game.Player2Name && game.Turn == 1) return false;
   return true;
 }
 

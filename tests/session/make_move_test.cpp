@@ -224,6 +224,17 @@ TEST_F(MakeMoveTest, MoveThenEnterSavesWithTodaysTime) {
   EXPECT_NE(Screen().find("MOVES:  1\n"), std::string::npos);
 }
 
+TEST_F(MakeMoveTest, ACallerWithANameLongerThanTheFieldPlaysHisOwnGame) {
+  const std::string full = "BARTHOLOMEW JEHOSHAPHAT WIMBLEDON";
+  const std::string stored = full.substr(0, 25);
+  WriteGame(3, Game(stored, "JANE ROE", 1));
+  f.context.CallerName = full;
+  EXPECT_EQ(Visit({"3", "f2-e3", ""}), Next::kMenu);
+  EXPECT_EQ(Screen().find("You are not a player in this game!"), std::string::npos);
+  EXPECT_EQ(ReadGame(3).MoveCount, 1);
+  EXPECT_EQ(ReadGame(3).Turn, 2);
+}
+
 TEST_F(MakeMoveTest, SaveTakesTheNamesFromTheRecordAndKeepsTheDrawnSide) {
   // The index still shows the seat empty: the join's entry write was lost.
   WriteIndex({Entry("ALPHA", "BRAVO", "PL1", " 5", 2), Entry("CHARLIE", "**", "---", "0", 1),
