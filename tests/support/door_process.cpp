@@ -87,7 +87,11 @@ bool ChildProcess::ReadSome(int timeout_ms) {
 }
 
 bool ChildProcess::WaitFor(const std::string& text, int times, std::chrono::milliseconds patience) {
-  auto deadline = std::chrono::steady_clock::now() + patience;
+  return WaitUntil(text, times, std::chrono::steady_clock::now() + patience);
+}
+
+bool ChildProcess::WaitUntil(const std::string& text, int times,
+                             std::chrono::steady_clock::time_point deadline) {
   while (Occurrences(text) < times) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());

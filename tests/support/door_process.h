@@ -35,6 +35,9 @@ class ChildProcess {
   // ends or `patience` runs out first.
   bool WaitFor(const std::string& text, int times = 1,
                std::chrono::milliseconds patience = std::chrono::seconds(60));
+  // The same with a deadline shared by several children's steps.
+  bool WaitUntil(const std::string& text, int times,
+                 std::chrono::steady_clock::time_point deadline);
   // Closes the child's input (its caller hangs up after the type-ahead), reads the rest of its
   // output and returns its exit status (128 + signal when killed).
   int Finish();
