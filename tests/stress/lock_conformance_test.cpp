@@ -92,10 +92,18 @@ class Holder {
         if (leak_descriptors) {
           for (int fd = 3; fd < 256; ++fd) ::fcntl(fd, F_SETFD, 0);
         }
+        // The end of this pipe closes when the exec is done: until then the new process is
+        // still a copy of the holder, with the holder's descriptors.
+        int exec_done[2];
+        if (::pipe2(exec_done, O_CLOEXEC) != 0) ::_exit(1);
         pid_t program = ::fork();
         if (program == 0) {
           ::execlp("sleep", "sleep", "30", static_cast<char*>(nullptr));
           ::_exit(127);
+        }
+        ::close(exec_done[1]);
+        char byte;
+        while (::read(exec_done[0], &byte, 1) > 0) {
         }
         if (::write(ready[1], &program, sizeof program) < 0) ::_exit(1);
       }

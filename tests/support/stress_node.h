@@ -147,6 +147,55 @@ inline std::vector<std::string> RunForked(int count, const std::function<std::st
   return results;
 }
 
+// As RunForked, calling `meanwhile()` again and again in this process until every copy is done.
+inline std::vector<std::string> RunForkedWhile(int count,
+                                               const std::function<std::string(int)>& body,
+                                               const std::function<void()>& meanwhile) {
+  int done[2];
+  if (::pipe2(done, O_CLOEXEC) != 0) return {};
+  pid_t runner = ::fork();
+  if (runner == 0) {
+    ::close(done[0]);
+    std::vector<std::string> results = RunForked(count, body);
+    std::string all;
+    for (const std::string& result : results) {
+      all += std::to_string(result.size()) + "\n" + result;
+    }
+    std::size_t written = 0;
+    while (written < all.size()) {
+      ssize_t n = ::write(done[1], all.data() + written, all.size() - written);
+      if (n <= 0) break;
+      written += static_cast<std::size_t>(n);
+    }
+    ::_exit(0);
+  }
+  ::close(done[1]);
+  ::fcntl(done[0], F_SETFL, O_NONBLOCK);
+  std::string all;
+  for (;;) {
+    char buffer[4096];
+    ssize_t n = ::read(done[0], buffer, sizeof buffer);
+    if (n > 0) {
+      all.append(buffer, static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n == 0) break;
+    meanwhile();
+  }
+  ::close(done[0]);
+  ::waitpid(runner, nullptr, 0);
+  std::vector<std::string> results;
+  std::size_t at = 0;
+  while (at < all.size()) {
+    std::size_t end = all.find('\n', at);
+    if (end == std::string::npos) break;
+    std::size_t length = std::stoul(all.substr(at, end - at));
+    results.push_back(all.substr(end + 1, length));
+    at = end + 1 + length;
+  }
+  return results;
+}
+
 inline std::size_t CountOf(const std::string& text, const std::string& part) {
   std::size_t count = 0;
   for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {

@@ -1,0 +1,260 @@
+// mvkill beside doors: door nodes (forked processes running the real begin, join and make-a-move
+// commands for scripted callers) begin, join, move and give up games while the real mvkill runs
+// again and again. Every caller name that begins a game is unique, so a game is known by its
+// player one whatever number the renumbering gives it. After a last mvkill run: the game files
+// are numbered 1..n without gaps, each index entry k describes MARVOLEN.k, no game is there
+// twice, every game begun and not given up is there with exactly the moves its players saved,
+// no game given up is left, and the bulletin lists the same games under the same numbers.
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "lobby/begin_game.h"
+#include "lobby/join_game.h"
+#include "play/make_move.h"
+#include "tests/support/door_process.h"
+#include "tests/support/stress_node.h"
+#include "tests/support/temp_dir.h"
+
+namespace marvolen {
+namespace {
+
+using testing::NodeVisit;
+using testing::TempDir;
+
+constexpr const char* kConfig =
+    "DEFAULT\r\nThe Stress BBS\r\nStress\r\nSysop\r\nDEFAULT\r\n100\r\nMVBULL.ASC\r\nNULL\r\n";
+
+// A plain step for `side` (1 white, 2 blue) on `board`, as typed ("F2-E3"); empty when none.
+std::string AnyStep(const Board& board, int side) {
+  const int sign = side == 1 ? 1 : -1;
+  for (int column = 0; column < 8; ++column) {
+    for (int row = 0; row < 8; ++row) {
+      int16_t piece = board.at(column, row);
+      if (piece * sign <= 0) continue;
+      const bool king = piece == 2 || piece == -2;
+      for (int dc : {-1, 1}) {
+        for (int dr : {-1, 1}) {
+          if (!king && dr != sign) continue;
+          int c = column + dc;
+          int r = row + dr;
+          if (!Board::OnBoard(c, r) || board.at(c, r) != kEmpty) continue;
+          return std::string{RowLetter(row), static_cast<char>('0' + column), '-', RowLetter(r),
+                             static_cast<char>('0' + c)};
+        }
+      }
+    }
+  }
+  return "";
+}
+
+// One of the caller's games where it is this caller's turn, found by looking at the files as
+// they are now (they may change before the door opens the game, which the door then answers).
+struct Seat {
+  int number = 0;
+  std::string first, last, player_one;
+  int side = 0;
+  GameRecord game;
+};
+
+bool FindSeat(FileSystem& files, const std::set<std::string>& names, SeededRandom& pick,
+              Seat& seat) {
+  std::vector<Seat> seats;
+  for (int number = 1; number <= 40; ++number) {
+    Result<std::string> bytes = files.ReadFile(GameFileName(number));
+    if (!bytes) continue;
+    Result<GameRecord> game = UnpackGameRecord(*bytes);
+    if (!game || game->GameOver != 0 || game->Turn == 0) continue;
+    const std::string& mover = game->Turn == 1 ? game->Player1Name : game->Player2Name;
+    if (names.count(mover) == 0) continue;
+    Seat found;
+    found.number = number;
+    found.first = mover.substr(0, mover.find(' '));
+    found.last = mover.substr(mover.find(' ') + 1);
+    found.player_one = game->Player1Name;
+    found.side = game->Turn;
+    found.game = *game;
+    seats.push_back(found);
+  }
+  if (seats.empty()) return false;
+  seat = seats[static_cast<std::size_t>(pick.NextBelow(static_cast<int>(seats.size())))];
+  return true;
+}
+
+// Node `node`'s visits; its report is one line per event: "B name" for a begin that ended
+// normally, "M player-one" for a saved move, "G player-one" for a saved give-up.
+std::string RunNode(const std::string& dir, int node, int visits, bool locks) {
+  std::unique_ptr<FileSystem> files = MakePosixFileSystem(dir);
+  if (!locks) files = std::make_unique<testing::NoLockFileSystem>(std::move(files));
+  SeededRandom pick(static_cast<uint64_t>(node) * 31 + 5);
+  const std::string first = "N" + std::to_string(node);
+  std::set<std::string> names;  // every name this node has called under
+  std::ostringstream report;
+  int begun = 0;
+  int joined = 0;
+  for (int visit = 0; visit < visits; ++visit) {
+    int action = pick.NextBelow(10);
+    uint64_t seed = static_cast<uint64_t>(node * 100000 + visit);
+    if (action < 1 || (action < 2 && visit % 3 == 0)) {
+      std::string last = "G" + std::to_string(++begun);
+      names.insert(first + " " + last);
+      NodeVisit call(*files, first, last, {"", "", ""}, seed);
+      bool ended = call.Run([](DoorContext& context) { BeginGameCommand(context); });
+      std::string screen = call.door.Screen();
+      if (ended && screen.find("no more room") == std::string::npos &&
+          screen.find("Whoops") == std::string::npos &&
+          screen.find("in use") == std::string::npos) {
+        report << "B " << first << " " << last << "\n";
+      }
+    } else if (action < 4) {
+      std::string last = "J" + std::to_string(++joined);
+      names.insert(first + " " + last);
+      NodeVisit call(*files, first, last, {"Y", "", ""}, seed);
+      call.Run([](DoorContext& context) {
+        (void)LoadGameIndex(context.files, context.table);
+        JoinGameCommand(context);
+      });
+    } else {
+      Seat seat;
+      if (!FindSeat(*files, names, pick, seat)) continue;
+      const bool give_up = action == 9;
+      std::string step = AnyStep(seat.game.board, seat.side);
+      if (!give_up && step.empty()) continue;
+      std::vector<std::string> script = {std::to_string(seat.number)};
+      if (give_up) {
+        script.insert(script.end(), {"G", "Y", ""});
+      } else {
+        script.insert(script.end(), {step, "", ""});
+      }
+      NodeVisit call(*files, seat.first, seat.last, script, seed);
+      call.Run([](DoorContext& context) { MakeMoveCommand(context); });
+      if (call.door.Screen().find("Saving your game information .") == std::string::npos) {
+        continue;
+      }
+      // The door names the game it opened on its board and in its record; only a save of the
+      // game that was looked at counts for it (another of this caller's games may have taken the
+      // number since).
+      if (call.context.game.Player1Name != seat.player_one) {
+        report << "? " << call.context.game.Player1Name << "\n";
+      }
+      report << (give_up ? "G " : "M ") << call.context.game.Player1Name << "\n";
+    }
+  }
+  return report.str();
+}
+
+struct Verdict {
+  int games = 0;
+  int moves = 0;
+  int mvkill_runs = 0;
+  int begun = 0;
+  int given_up = 0;
+  std::vector<std::string> faults;
+};
+
+Verdict RunBeside(int nodes, int visits, bool locks) {
+  TempDir dir;
+  dir.Write("MARVOLEN.CFG", kConfig);
+  // A game nobody plays, so no run ever ends as one with no games (its pauses would hold the
+  // lock long enough for every door's retries to run out).
+  GameRecord seed;
+  ResetGameRecord(seed);
+  SetInitialPosition(seed);
+  seed.Player1Name = "SEED PLAYER";
+  seed.Player2Name = "OTHER PLAYER";
+  seed.Turn = 1;
+  seed.LastMoveTime = "12-19-26 09:00:00";
+  dir.Write(GameFileName(1), PackGameRecord(seed));
+  dir.Write(kIndexFileName,
+            PackIndexEntry(IndexEntry{"SEED PLAYER", "OTHER PLAYER", "PL1", "0", 2}));
+  Verdict verdict;
+  std::vector<std::string> reports = testing::RunForkedWhile(
+      nodes, [&](int node) { return RunNode(dir.path(), node, visits, locks); },
+      [&] {
+        testing::RunToEnd(dir.path(), {testing::kMvkillProgram});
+        ++verdict.mvkill_runs;
+      });
+  testing::Finished last = testing::RunToEnd(dir.path(), {testing::kMvkillProgram});
+  ++verdict.mvkill_runs;
+
+  std::set<std::string> begun;
+  std::set<std::string> given_up;
+  std::map<std::string, int> moves;
+  for (const std::string& report : reports) {
+    std::istringstream lines(report);
+    std::string line;
+    while (std::getline(lines, line)) {
+      std::string name = line.substr(2);
+      if (line[0] == 'B') begun.insert(name);
+      if (line[0] == 'G') given_up.insert(name);
+      if (line[0] == 'M') ++moves[name];
+      if (line[0] == 'M') ++verdict.moves;
+    }
+  }
+  verdict.begun = static_cast<int>(begun.size());
+  verdict.given_up = static_cast<int>(given_up.size());
+
+  std::unique_ptr<FileSystem> files = MakePosixFileSystem(dir.path());
+  testing::Audit audit = testing::AuditDirectory(*files);
+  verdict.games = static_cast<int>(audit.games.size());
+  auto fault = [&](const std::string& text) { verdict.faults.push_back(text); };
+  for (const std::string& damaged : audit.damaged) fault("damaged " + damaged);
+  for (const std::string& mismatch : audit.mismatches) fault(mismatch);
+  if (audit.highest != verdict.games) fault("game numbers have gaps");
+  if (audit.index_count != verdict.games || !audit.index_whole) {
+    fault("index has " + std::to_string(audit.index_count) + " entries for " +
+          std::to_string(verdict.games) + " games");
+  }
+  std::set<std::string> present;
+  std::string bulletin = dir.Read("MVBULL.ASC");
+  for (const auto& [number, game] : audit.games) {
+    const std::string& name = game.Player1Name;
+    if (!present.insert(name).second) fault(name + "'s game is there twice");
+    if (given_up.count(name) != 0) fault(name + "'s game was given up but is still there");
+    if (moves[name] != game.MoveCount) {
+      fault(name + "'s game has " + std::to_string(game.MoveCount) + " moves, its players saved " +
+            std::to_string(moves[name]));
+    }
+    std::string number_text = std::to_string(number);
+    std::string row = "\r\n" + std::string(3 - number_text.size(), ' ') + number_text + " " + name;
+    if (bulletin.find(row) == std::string::npos) fault("the bulletin has no row " + row.substr(2));
+  }
+  for (const std::string& name : begun) {
+    if (given_up.count(name) == 0 && present.count(name) == 0) fault(name + "'s game is lost");
+  }
+  if (bulletin.size() < 2 || bulletin.substr(bulletin.size() - 2) != "\r\n") {
+    fault("the bulletin is not whole");
+  }
+  if (last.status != 0) fault("the last mvkill run ended with " + std::to_string(last.status));
+  return verdict;
+}
+
+int Visits() { return testing::LongRun() ? 3000 : 400; }
+
+TEST(MvkillBesideDoors, NoGameIsLostDuplicatedOrMisnumbered) {
+  Verdict verdict = RunBeside(6, Visits(), true);
+  for (const std::string& fault : verdict.faults) ADD_FAILURE() << fault;
+  std::cout << "mvkill beside doors: " << verdict.faults.size() << " faults after "
+            << verdict.mvkill_runs << " mvkill runs (" << verdict.begun << " games begun, "
+            << verdict.given_up << " given up, " << verdict.moves << " moves, " << verdict.games
+            << " games kept)\n";
+  EXPECT_GT(verdict.mvkill_runs, 2);
+  EXPECT_GT(verdict.moves, 0);
+}
+
+TEST(MvkillBesideDoors, NegativeControlDoorsWithoutLocksLoseOrMisnumberGames) {
+  Verdict verdict = RunBeside(6, Visits(), false);
+  std::cout << "without locks: " << verdict.faults.size() << " faults after "
+            << verdict.mvkill_runs << " mvkill runs\n";
+  for (std::size_t i = 0; i < verdict.faults.size() && i < 3; ++i) {
+    std::cout << "  " << verdict.faults[i] << "\n";
+  }
+  EXPECT_GT(verdict.faults.size(), 0u);
+}
+
+}  // namespace
+}  // namespace marvolen
