@@ -1,0 +1,77 @@
+// bench_fixture DIR GAMES SCOREBOARD_GAMES: fills DIR with a game directory for the benchmarks:
+// MARVOLEN.CFG (both bulletins on), DOOR32.SYS for one colour caller, GAMES game files moved in
+// today (so the maintenance run keeps them all) with their index, and a scoreboard of
+// SCOREBOARD_GAMES finished games (two lines each).
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "common/dates.h"
+#include "platform/clock.h"
+#include "play/game_record.h"
+#include "publish/game_index.h"
+#include "publish/scoreboard.h"
+
+namespace marvolen {
+namespace {
+
+const char* const kNames[] = {"ALICE COOPER", "BOB DYLAN",    "CAROLE KING", "DAVID BOWIE",
+                              "ELLA FITZGERALD", "FRANK ZAPPA", "GRACE SLICK", "HANK WILLIAMS"};
+
+int Run(const std::string& dir, int games, long scoreboard_games) {
+  std::ofstream(dir + "/MARVOLEN.CFG", std::ios::binary)
+      << "DEFAULT\r\nThe Marvolen Bench BBS\r\nBench\r\nSysop\r\nDEFAULT\r\n100\r\n"
+         "MVBULL.ASC\r\nMVBULL.ANS\r\nHello there!\r\n";
+  std::ofstream(dir + "/DOOR32.SYS", std::ios::binary)
+      << "0\r\n0\r\n38400\r\nBench BBS\r\n1\r\nBench Caller\r\nBench Caller\r\n10\r\n60\r\n1\r\n"
+         "1\r\n";
+  std::unique_ptr<FileSystem> files = MakePosixFileSystem(dir);
+  std::unique_ptr<Clock> clock = MakeSystemClock();
+  DateTime now = clock->Now();
+  GameTable table;
+  for (int number = 1; number <= games && number <= kMaxTableEntries; ++number) {
+    GameRecord game;
+    SetInitialPosition(game);
+    game.Player1Name = kNames[number % 8];
+    game.Player2Name = number % 9 == 0 ? "**" : kNames[(number * 3 + 1) % 8];
+    game.Turn = static_cast<int16_t>(number % 9 == 0 ? 0 : 1 + number % 2);
+    game.MoveCount = static_cast<int16_t>(number % 9 == 0 ? 0 : number % 40 + 1);
+    game.LastMoveTime = LastMoveText(now.date, FormatTime(now.time));
+    Result<GameFile> file = OpenGameFile(*files, number, GamePurpose::kCreate);
+    if (!file || !SaveGameRecord(*file, game)) return 1;
+    IndexEntry& entry = table.entry(number);
+    entry.PlayerOne = game.Player1Name;
+    entry.PlayerTwo = game.Player2Name;
+    entry.NextCode = game.Turn == 0 ? "---" : game.Turn == 1 ? "PL1" : "PL2";
+    entry.MoveText = " " + std::to_string(game.MoveCount);
+    entry.DrawnSide = 1;
+    table.count = number;
+  }
+  if (!ReplaceGameIndex(*files, table)) return 1;
+  std::string scoreboard;
+  for (long n = 0; n < scoreboard_games; ++n) {
+    const char* winner = kNames[n % 8];
+    const char* loser = kNames[(n + 3) % 8];
+    if (n % 5 == 4) {
+      scoreboard += std::string(winner) + " won the game Vs. " + loser + " by default on " +
+                    FormatDate4(now.date) + "\r\n-----\r\n";
+    } else {
+      scoreboard += std::string(winner) + " beat " + loser + " on " + FormatDate4(now.date) +
+                    " in " + std::to_string(20 + n % 60) + " moves!\r\n-----\r\n";
+    }
+  }
+  if (scoreboard_games > 0 && !files->ReplaceFile(kScoreboardFileName, scoreboard)) return 1;
+  return 0;
+}
+
+}  // namespace
+}  // namespace marvolen
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: bench_fixture DIR GAMES SCOREBOARD_GAMES\n");
+    return 64;
+  }
+  return marvolen::Run(argv[1], std::atoi(argv[2]), std::atol(argv[3]));
+}

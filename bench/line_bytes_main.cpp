@@ -1,0 +1,181 @@
+// bench_line_bytes: the bytes the door puts on the caller's line for its biggest screens, against
+// the fewest bytes that give the same screen. The screens are drawn by the door's own code
+// through the real door library (RealDoor and its OutputWriter) on one end of a socket pair; the
+// other end is read back, parsed into cells and re-encoded by the reference encoder.
+// Prints one line per screen: name, bytes sent, reference bytes, and the seconds at 2,400 and
+// 33,600 bit/s (ten bits a byte on an 8-N-1 line).
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "bench/screen_model.h"
+#include "door/menu.h"
+#include "doorlib/error_trap.h"
+#include "lobby/list_games.h"
+#include "platform/doorkit/door_kit.h"
+#include "play/board_display.h"
+#include "publish/game_index.h"
+
+namespace marvolen::bench {
+namespace {
+
+void WriteText(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// Everything the peer end of the line has received so far.
+std::string Drain(int fd) {
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n <= 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  return bytes;
+}
+
+void MiddleGame(GameRecord& game) {
+  SetInitialPosition(game);
+  Board& board = game.board;
+  // The playing squares share the colour of square (0, 0) or not, as the start shows.
+  int parity = board.at(0, 0) != kEmpty ? 0 : 1;
+  // A game some twenty moves in: men lost on both sides, a king each, pieces in the middle.
+  int removed_white = 0, removed_blue = 0;
+  for (int column = 0; column < 8; ++column) {
+    for (int row = 0; row < 8; ++row) {
+      int16_t& square = board.at(column, row);
+      if (square == kWhiteMan && (column + row) % 3 == 0 && removed_white < 5) {
+        square = kEmpty;
+        ++removed_white;
+      } else if (square == kBlueMan && (column + 2 * row) % 3 == 0 && removed_blue < 6) {
+        square = kEmpty;
+        ++removed_blue;
+      }
+    }
+  }
+  const int16_t pieces[] = {kWhiteKing, kBlueKing, kWhiteMan, kBlueMan};
+  int placed = 0;
+  for (int column = 1; column < 8 && placed < 4; column += 2) {
+    int row = (column + 3) % 2 == parity ? 3 : 4;
+    if (board.at(column, row) == kEmpty) board.at(column, row) = pieces[placed++];
+  }
+  game.Player1Pieces = static_cast<int16_t>(12 - removed_white + 1);
+  game.Player2Pieces = static_cast<int16_t>(12 - removed_blue + 1);
+  game.MoveCount = 21;
+}
+
+struct Screen {
+  const char* name;
+  std::string bytes;
+};
+
+// `terminal` carries the attribute one screen leaves to the next.
+void Report(const Screen& screen, ParsedScreen& terminal) {
+  ParsedScreen parsed = ParseScreen(screen.bytes, terminal.end, terminal.end_known);
+  terminal = parsed;
+  std::size_t reference = ReferenceBytes(parsed);
+  double sent = static_cast<double>(screen.bytes.size());
+  std::printf("%s\t%zu\t%zu\t%.3f\t%.2f\t%.3f%s\n", screen.name, screen.bytes.size(), reference,
+              sent / static_cast<double>(reference), sent * 10 / 2400, sent * 10 / 33600,
+              parsed.unknown_sequence ? "\t(unparsed sequence)" : "");
+}
+
+int Run() {
+  char dir_template[] = "/tmp/marvolen-bytes-XXXXXX";
+  if (mkdtemp(dir_template) == nullptr) return 1;
+  std::string dir = dir_template;
+  WriteText(dir + "/MARVOLEN.CFG",
+            "DEFAULT\r\nThe Marvolen Bench BBS\r\nBench\r\nSysop\r\nDEFAULT\r\n100\r\nNULL\r\nNULL\r\n"
+            "Hello there!\r\n");
+  WriteText(dir + "/DOOR32.SYS",
+            "0\r\n0\r\n38400\r\nBench BBS\r\n1\r\nBench Caller\r\nBench Caller\r\n10\r\n60\r\n1\r\n"
+            "1\r\n");
+  std::unique_ptr<FileSystem> files = MakePosixFileSystem(dir);
+  GameTable table;
+  const char* names[] = {"ALICE COOPER", "BOB DYLAN", "CAROLE KING", "DAVID BOWIE",
+                         "ELLA FITZGERALD", "FRANK ZAPPA", "GRACE SLICK"};
+  for (int game = 1; game <= kMaxTableEntries; ++game) {
+    IndexEntry& entry = table.entry(game);
+    entry.PlayerOne = names[game % 7];
+    entry.PlayerTwo = game % 9 == 0 ? "**" : names[(game * 3 + 1) % 7];
+    entry.NextCode = game % 9 == 0 ? "---" : (game % 2 == 0 ? "PL1" : "PL2");
+    entry.MoveText = " " + std::to_string(game % 9 == 0 ? 0 : game % 40 + 1);
+    entry.DrawnSide = 1;
+  }
+  table.count = kMaxTableEntries;
+  if (!ReplaceGameIndex(*files, table)) return 1;
+
+  int line[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, line) != 0) return 1;
+  int big = 1 << 20;
+  setsockopt(line[0], SOL_SOCKET, SO_SNDBUF, &big, sizeof big);
+  setsockopt(line[1], SOL_SOCKET, SO_RCVBUF, &big, sizeof big);
+  SessionState state;
+  std::unique_ptr<Clock> clock = MakeSystemClock();
+  std::unique_ptr<RandomSource> random = MakeTimeSeededRandom();
+  std::ostringstream console;
+  DoorKitOptions options;
+  options.drop_file = dir + "/DOOR32.SYS";
+  options.socket_fd = line[0];
+  std::unique_ptr<DoorLibrary> door = MakeDoorKit(options, state, *clock, console);
+  std::ifstream config_file(dir + "/MARVOLEN.CFG", std::ios::binary);
+  std::string config_text((std::istreambuf_iterator<char>(config_file)), {});
+  ConfigReader reader(config_text);
+  DoorConfig config;
+  if (!door->DoorInit(reader, config) || !ReadDoorEntries(reader, config)) {
+    std::fprintf(stderr, "bench_line_bytes: the door library did not start\n%s",
+                 console.str().c_str());
+    return 1;
+  }
+  ErrorTrap trap(state, console);
+  trap.Attach(*door);
+  DoorContext context(*door, trap, *files, *clock, *random, config);
+  context.CallerName = "BENCH CALLER";
+  Drain(line[1]);
+  ParsedScreen terminal;
+
+  context.game.Player1Name = "ALICE COOPER";
+  context.game.Player2Name = "BOB DYLAN";
+  context.game.Turn = 1;
+  context.game.LastMoveTime = "12-20-26 10:00:00";
+  SetInitialPosition(context.game);
+  DrawBoard(context);
+  Report({"colour board, initial position", Drain(line[1])}, terminal);
+  MiddleGame(context.game);
+  DrawBoard(context);
+  Screen middle{"colour board, middle game", Drain(line[1])};
+  if (std::getenv("BENCH_DUMP")) WriteText(std::string(std::getenv("BENCH_DUMP")) + ".board", middle.bytes);
+  Report(middle, terminal);
+  state.ColorMode = 0;
+  DrawBoard(context);
+  Report({"plain board, middle game", Drain(line[1])}, terminal);
+  state.ColorMode = 1;
+  ShowMenu(context);
+  Screen menu{"full menu", Drain(line[1])};
+  if (std::getenv("BENCH_DUMP")) WriteText(std::string(std::getenv("BENCH_DUMP")) + ".menu", menu.bytes);
+  Report(menu, terminal);
+  // Five "More" prompts and the closing key wait are answered at once.
+  std::string keys = "YYYYY\r";
+  if (send(line[1], keys.data(), keys.size(), 0) != static_cast<ssize_t>(keys.size())) return 1;
+  ListGamesCommand(context);
+  Screen listing{"L listing, 100 games", Drain(line[1])};
+  if (std::getenv("BENCH_DUMP")) WriteText(std::getenv("BENCH_DUMP"), listing.bytes);
+  Report(listing, terminal);
+
+  door.reset();
+  close(line[1]);
+  std::string remove = "rm -rf '" + dir + "'";
+  return std::system(remove.c_str()) == 0 ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace marvolen::bench
+
+int main() { return marvolen::bench::Run(); }
