@@ -109,6 +109,23 @@ Result<ScanTable> ScanGames(MaintenanceRun& run) {
     if (!probe) return probe.error();
     if (*probe == Probe::kHeld) return Error{kPermissionDenied, GameFileName(number) + " held"};
     if (*probe == Probe::kMissing) continue;
+    if (bytes.empty()) {
+      // A begin that was killed between making its file and writing the record into it: no
+      // game is in it (no door can be making one while this run holds every lock), so it goes
+      // with the deleted games instead of stopping the run as damaged.
+      ScanEntry entry;
+      entry.number = number;
+      entry.PlayerOne = "**";
+      entry.PlayerTwo = "**";
+      entry.NextCode = "---";
+      entry.FileName = GameFileName(number);
+      entry.MoveText = " 0";
+      entry.DeleteMark = true;
+      table.push_back(entry);
+      Status logged = run.Log(entry.FileName + " toggled for deletion: EMPTY FILE");
+      if (!logged) return logged.error();
+      continue;
+    }
 
     Result<GameRecord> game = UnpackGameRecord(bytes);
     if (!game) return Error{kDamagedFile, GameFileName(number)};
