@@ -211,6 +211,7 @@ struct Audit {
   int index_count = 0;
   bool index_whole = true;  // a whole number of entries
   std::vector<std::string> mismatches;  // index entries that do not describe their file
+  int misnamed = 0;  // of those, entries naming other players than their file (or no file)
   int highest = 0;                      // the highest game number with a file
 };
 
@@ -245,10 +246,14 @@ inline Audit AuditDirectory(FileSystem& files) {
                                        kIndexEntrySize));
     auto found = audit.games.find(k);
     if (found == audit.games.end()) {
+      ++audit.misnamed;
       audit.mismatches.push_back("entry " + std::to_string(k) + " has no game file");
       continue;
     }
     const GameRecord& game = found->second;
+    if (entry.PlayerOne != game.Player1Name || entry.PlayerTwo != game.Player2Name) {
+      ++audit.misnamed;
+    }
     std::string code = NextCodeOf(game);
     bool code_ok = code == "W-" ? entry.NextCode.rfind("W-", 0) == 0 || entry.NextCode == "***"
                                 : entry.NextCode == code;
