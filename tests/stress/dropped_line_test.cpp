@@ -1,9 +1,8 @@
 // Dropped lines: the real door, its line dropped at every prompt of the commands that change
 // games (end of input, SIGHUP, SIGTERM). The process ends within 2 seconds, another process can
 // take every lock at once, and no file has changed: what was not yet saved is not saved.
-#include <signal.h>
-
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <iostream>
@@ -37,9 +36,8 @@ void WriteSetup(const TempDir& dir) {
   SetInitialPosition(waiting);
   waiting.Player1Name = "JANE ROE";
   dir.Write(GameFileName(2), PackGameRecord(waiting));
-  dir.Write(kIndexFileName,
-            PackIndexEntry(IndexEntry{"JOHN DOE", "JANE ROE", "PL1", "0", 2}) +
-                PackIndexEntry(IndexEntry{"JANE ROE", "**", "---", "0", 1}));
+  dir.Write(kIndexFileName, PackIndexEntry(IndexEntry{"JOHN DOE", "JANE ROE", "PL1", "0", 2}) +
+                                PackIndexEntry(IndexEntry{"JANE ROE", "**", "---", "0", 1}));
 }
 
 struct Prompt {
@@ -66,9 +64,7 @@ constexpr Prompt kPrompts[] = {
 enum class Drop { kEndOfInput, kHangUp, kTerminate };
 constexpr Drop kDrops[] = {Drop::kEndOfInput, Drop::kHangUp, Drop::kTerminate};
 const char* NameOf(Drop drop) {
-  return drop == Drop::kEndOfInput ? "end of input"
-         : drop == Drop::kHangUp   ? "SIGHUP"
-                                   : "SIGTERM";
+  return drop == Drop::kEndOfInput ? "end of input" : drop == Drop::kHangUp ? "SIGHUP" : "SIGTERM";
 }
 
 struct Result1 {
@@ -100,8 +96,7 @@ Result1 DropAt(const Prompt& prompt, Drop drop, bool hold_to_check) {
   if (drop == Drop::kHangUp) ::kill(door.pid(), SIGHUP);
   if (drop == Drop::kTerminate) ::kill(door.pid(), SIGTERM);
   door.Finish();
-  result.seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::unique_ptr<FileSystem> files = MakePosixFileSystem(dir.path());
   {
     // Negative control: a lock this test holds is seen as held by a second file system.

@@ -3,17 +3,16 @@
 // game file is a whole 362-byte record (the old one or the new one), each bulletin is whole and
 // the index is complete. "Complete" after a killed door means: one entry per game file, each
 // naming its file's players (a move killed between its record and its entry leaves the entry a
-// move behind until the game's next save or mvkill run), except that a begin killed between saving its new game and writing the
-// game's entry leaves that one game (the last number) without an entry; the next begin finds the
-// file, does not write over it and asks for a maintenance run, and the next mvkill run lists it.
-// A begin killed between making the file and writing the record leaves it empty: the next
-// begin writes over it and the next mvkill run deletes it.
-// After a killed mvkill run the files may be partly renumbered under the old index; the next
-// run puts them in order. After a last, unkilled mvkill run everything agrees.
+// move behind until the game's next save or mvkill run), except that a begin killed between saving
+// its new game and writing the game's entry leaves that one game (the last number) without an
+// entry; the next begin finds the file, does not write over it and asks for a maintenance run, and
+// the next mvkill run lists it. A begin killed between making the file and writing the record
+// leaves it empty: the next begin writes over it and the next mvkill run deletes it. After a killed
+// mvkill run the files may be partly renumbered under the old index; the next run puts them in
+// order. After a last, unkilled mvkill run everything agrees.
+#include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
-
-#include <gtest/gtest.h>
 
 #include <iostream>
 #include <string>
@@ -88,7 +87,7 @@ struct Tally {
   int faults = 0;
   int orphans = 0;  // kills that left a begun game without its entry
   int mvkill_kills = 0;
-  int games = 0;  // after the last run
+  int games = 0;      // after the last run
   int unwritten = 0;  // kills that left a begun game's file empty
   int behind = 0;     // checks that found an entry a move behind its record
 };
@@ -120,8 +119,7 @@ Tally KillAgainAndAgain(int kills) {
       std::string keys = CallKeys(*files, pick.NextBelow(4), name, pick);
       testing::DoorProcess door(dir.path(), name, 1 + round % 4);
       door.Type(keys);
-      door.WaitFor(kDoorMoments[pick.NextBelow(5)], 1 + pick.NextBelow(2),
-                   std::chrono::seconds(5));
+      door.WaitFor(kDoorMoments[pick.NextBelow(5)], 1 + pick.NextBelow(2), std::chrono::seconds(5));
       Spin(pick);
       door.Kill(SIGKILL);
     }
@@ -154,11 +152,11 @@ Tally KillAgainAndAgain(int kills) {
       // move behind (its next code and move count); the next save of the game, or the next
       // mvkill run, brings it up to date. The entry still names the game's players.
       if (audit.mismatches.size() > static_cast<std::size_t>(audit.misnamed)) ++tally.behind;
-      if (audit.misnamed != 0 || !audit.index_whole ||
-          (audit.index_count != games && !orphan) || audit.highest != games) {
+      if (audit.misnamed != 0 || !audit.index_whole || (audit.index_count != games && !orphan) ||
+          audit.highest != games) {
         ++faults;
-        ADD_FAILURE() << "round " << round << ": index of " << audit.index_count << " for "
-                      << games << " games"
+        ADD_FAILURE() << "round " << round << ": index of " << audit.index_count << " for " << games
+                      << " games"
                       << (audit.mismatches.empty() ? "" : "; " + audit.mismatches.front());
       }
     }

@@ -4,11 +4,10 @@
 // holds every byte. A holder killed with SIGKILL leaves nothing held; a program the holder starts
 // inherits none of its locks.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <iostream>
 #include <string>
@@ -23,8 +22,8 @@ namespace {
 using testing::TempDir;
 
 enum class Access { kPlay, kView, kCreate, kMaintenance, kIndex };
-constexpr Access kAccesses[] = {Access::kPlay, Access::kView, Access::kCreate,
-                                Access::kMaintenance, Access::kIndex};
+constexpr Access kAccesses[] = {Access::kPlay, Access::kView, Access::kCreate, Access::kMaintenance,
+                                Access::kIndex};
 
 const char* NameOf(Access access) {
   switch (access) {
@@ -206,13 +205,11 @@ int CheckTable(bool skip_lock, bool print) {
   return wrong;
 }
 
-TEST(LockConformance, HolderByContenderAsDosShareModes) {
-  EXPECT_EQ(CheckTable(false, true), 0);
-}
+TEST(LockConformance, HolderByContenderAsDosShareModes) { EXPECT_EQ(CheckTable(false, true), 0); }
 
 TEST(LockConformance, NegativeControlAContenderSkippingTheLockIsCaught) {
   int wrong = CheckTable(true, false);
-  std::cout << "without locks: " << wrong << " cells wrong\n";
+  std::cout << "lock conformance without locks: " << wrong << " cells wrong\n";
   EXPECT_GT(wrong, 0);
 }
 

@@ -80,8 +80,8 @@ Outcome Play(const Size& size, bool locks) {
                      {std::to_string(number), shuffle.there, shuffle.back, ""},
                      static_cast<uint64_t>(visit));
       call.Run([](DoorContext& context) { MakeMoveCommand(context); });
-      made += static_cast<int>(
-          testing::CountOf(call.door.Screen(), "Saving your game information ."));
+      made +=
+          static_cast<int>(testing::CountOf(call.door.Screen(), "Saving your game information ."));
     }
     return std::to_string(made);
   });
@@ -98,17 +98,15 @@ Outcome Play(const Size& size, bool locks) {
   return outcome;
 }
 
-Size RunSize() {
-  return testing::LongRun() ? Size{16, 5000, 8} : Size{8, 240, 4};
-}
+Size RunSize() { return testing::LongRun() ? Size{16, 5000, 8} : Size{8, 240, 4}; }
 
 TEST(LostUpdates, EveryMoveSavedIsInItsGame) {
   const Size size = RunSize();
   Outcome outcome = Play(size, true);
   std::cout << "lost updates: " << outcome.made - outcome.recorded << " of " << outcome.made
             << " moves (" << size.nodes << " processes, " << size.games << " games); corrupted "
-            << "records: " << outcome.damaged << "; index entries not matching: "
-            << outcome.mismatched << "\n";
+            << "records: " << outcome.damaged
+            << "; index entries not matching: " << outcome.mismatched << "\n";
   EXPECT_GT(outcome.made, size.moves * 9 / 10);
   EXPECT_EQ(outcome.made, outcome.recorded);
   EXPECT_EQ(outcome.damaged, 0);
@@ -118,8 +116,9 @@ TEST(LostUpdates, EveryMoveSavedIsInItsGame) {
 TEST(LostUpdates, NegativeControlWithoutLocksLosesMoves) {
   const Size size = RunSize();
   Outcome outcome = Play(size, false);
-  std::cout << "without locks: " << outcome.made - outcome.recorded << " of " << outcome.made
-            << " moves lost; index entries not matching: " << outcome.mismatched << "\n";
+  std::cout << "lost updates without locks: " << outcome.made - outcome.recorded << " of "
+            << outcome.made << " moves lost; index entries not matching: " << outcome.mismatched
+            << "\n";
   EXPECT_GT(outcome.made, outcome.recorded);
 }
 

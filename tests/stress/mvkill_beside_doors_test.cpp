@@ -248,7 +248,7 @@ TEST(MvkillBesideDoors, NoGameIsLostDuplicatedOrMisnumbered) {
 
 TEST(MvkillBesideDoors, NegativeControlDoorsWithoutLocksLoseOrMisnumberGames) {
   Verdict verdict = RunBeside(6, Visits(), false);
-  std::cout << "without locks: " << verdict.faults.size() << " faults after "
+  std::cout << "mvkill beside doors without locks: " << verdict.faults.size() << " faults after "
             << verdict.mvkill_runs << " mvkill runs\n";
   for (std::size_t i = 0; i < verdict.faults.size() && i < 3; ++i) {
     std::cout << "  " << verdict.faults[i] << "\n";

@@ -206,13 +206,13 @@ inline std::size_t CountOf(const std::string& text, const std::string& part) {
 
 // What a game directory holds after a run.
 struct Audit {
-  std::map<int, GameRecord> games;  // every readable game file, by number
-  std::vector<std::string> damaged;   // game files that are not a valid 362-byte record
+  std::map<int, GameRecord> games;   // every readable game file, by number
+  std::vector<std::string> damaged;  // game files that are not a valid 362-byte record
   int index_count = 0;
-  bool index_whole = true;  // a whole number of entries
+  bool index_whole = true;              // a whole number of entries
   std::vector<std::string> mismatches;  // index entries that do not describe their file
   int misnamed = 0;  // of those, entries naming other players than their file (or no file)
-  int highest = 0;                      // the highest game number with a file
+  int highest = 0;   // the highest game number with a file
 };
 
 inline std::string NextCodeOf(const GameRecord& game) {
@@ -241,9 +241,8 @@ inline Audit AuditDirectory(FileSystem& files) {
   audit.index_whole = bytes.size() % kIndexEntrySize == 0;
   audit.index_count = static_cast<int>(bytes.size() / kIndexEntrySize);
   for (int k = 1; k <= audit.index_count; ++k) {
-    IndexEntry entry = UnpackIndexEntry(
-        std::string_view(bytes).substr(static_cast<std::size_t>(k - 1) * kIndexEntrySize,
-                                       kIndexEntrySize));
+    IndexEntry entry = UnpackIndexEntry(std::string_view(bytes).substr(
+        static_cast<std::size_t>(k - 1) * kIndexEntrySize, kIndexEntrySize));
     auto found = audit.games.find(k);
     if (found == audit.games.end()) {
       ++audit.misnamed;
@@ -261,10 +260,9 @@ inline Audit AuditDirectory(FileSystem& files) {
         ReadNumberText(entry.MoveText) != game.MoveCount) {
       audit.mismatches.push_back("entry " + std::to_string(k) + " (" + entry.PlayerOne + "/" +
                                  entry.PlayerTwo + " " + entry.NextCode + " " + entry.MoveText +
-                                 ") does not match " + GameFileName(k) + " (" +
-                                 game.Player1Name + "/" + game.Player2Name + " turn " +
-                                 std::to_string(game.Turn) + " moves " +
-                                 std::to_string(game.MoveCount) + ")");
+                                 ") does not match " + GameFileName(k) + " (" + game.Player1Name +
+                                 "/" + game.Player2Name + " turn " + std::to_string(game.Turn) +
+                                 " moves " + std::to_string(game.MoveCount) + ")");
     }
   }
   return audit;
