@@ -1,0 +1,232 @@
+#pragma once
+// The fuzz targets: each takes one input (at most kFuzzInputLimit bytes are looked at), runs it
+// through a reader of untrusted bytes and checks an oracle. A target returns "" when the oracle
+// holds and a description of the breach otherwise; the libFuzzer programs abort on a breach and
+// the ordinary tests (tests/stress/fuzz_regressions_test.cpp) expect "" for every kept input.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/config_reader.h"
+#include "common/door_config.h"
+#include "platform/doorkit/drop_file.h"
+#include "platform/doorkit/key_decoder.h"
+#include "platform/doorkit/telnet.h"
+#include "play/door_context.h"
+#include "play/game_record.h"
+#include "play/move_rules.h"
+#include "publish/bulletin_text.h"
+#include "publish/game_index.h"
+#include "tests/support/session_fixture.h"
+
+namespace marvolen::fuzz {
+
+inline constexpr std::size_t kFuzzInputLimit = 4096;
+
+inline bool IsControl(unsigned char c) { return c < 32 || c == 127 || c == 255; }
+
+inline bool HasControl(std::string_view text) {
+  for (char c : text) {
+    if (IsControl(static_cast<unsigned char>(c))) return true;
+  }
+  return false;
+}
+
+// Game record: a record that unpacks packs to 362 bytes, and from then on pack and unpack are
+// each other's inverse (the first pack may differ from the input: an empty name is stored as
+// "**" and padding becomes spaces).
+inline std::string FuzzGameRecord(std::string_view input) {
+  Result<GameRecord> first = UnpackGameRecord(input);
+  if (!first) return "";
+  std::string packed = PackGameRecord(*first);
+  if (packed.size() != kGameRecordSize) return "a packed record is not 362 bytes";
+  Result<GameRecord> second = UnpackGameRecord(packed);
+  if (!second) return "a packed record does not unpack";
+  if (PackGameRecord(*second) != packed) return "the record changed through unpack and pack";
+  if (second->board != first->board || second->Turn != first->Turn ||
+      second->MoveCount != first->MoveCount) {
+    return "the board or the counts changed through pack and unpack";
+  }
+  return "";
+}
+
+// Index: every 59-byte entry (and a short last one) unpacks, packs to 59 bytes and unpacks the
+// same again.
+inline std::string FuzzIndex(std::string_view input) {
+  for (std::size_t at = 0; at < input.size(); at += kIndexEntrySize) {
+    IndexEntry first = UnpackIndexEntry(input.substr(at, kIndexEntrySize));
+    std::string packed = PackIndexEntry(first);
+    if (packed.size() != kIndexEntrySize) return "a packed entry is not 59 bytes";
+    IndexEntry second = UnpackIndexEntry(packed);
+    if (!(PackIndexEntry(second) == packed)) return "an entry changed through pack and unpack";
+    if (second.PlayerOne != first.PlayerOne || second.NextCode != first.NextCode) {
+      return "an entry's texts changed through pack and unpack";
+    }
+  }
+  return "";
+}
+
+// Configuration: a whole read never fails but with 62; no value holds a line end; MaxGames stays
+// within 0-100; at most 25 chat lines.
+inline std::string FuzzConfiguration(std::string_view input) {
+  ConfigReader reader{std::string(input)};
+  DoorConfig config;
+  Status library = ReadLibraryEntries(reader, config);
+  if (!library) return library.number() == 62 ? "" : "entries 1-5: error " + std::to_string(library.number());
+  Status door = ReadDoorEntries(reader, config);
+  if (!door && door.number() != 62) return "entries 6 on: error " + std::to_string(door.number());
+  for (const std::string* line : {&config.LibSetting1, &config.BbsName, &config.SysopFirstName,
+                                  &config.SysopLastName, &config.LibSetting5,
+                                  &config.AsciiBulletin, &config.AnsiBulletin}) {
+    if (line->find_first_of("\r\n") != std::string::npos) return "a value holds a line end";
+  }
+  if (door && (config.MaxGames < 0 || config.MaxGames > 100)) return "MaxGames out of 0-100";
+  if (config.ChatLines.size() > 25) return "more than 25 chat lines";
+  // A quoted chat line runs to the next double quote, line ends and all, as the file's format
+  // has it; the output writer drops control bytes, so they never reach the caller.
+  return "";
+}
+
+// Drop files: the first byte picks the format; names never hold a control byte, the time left
+// is -1 or more, the node 1 or more, a caller is named.
+inline std::string FuzzDropFile(std::string_view input) {
+  static constexpr const char* kNames[] = {"DOOR32.SYS", "DOOR.SYS", "DORINFO1.DEF", "CHAIN.TXT",
+                                           "BBSDEV.DRP", "drop.txt"};
+  if (input.empty()) return "";
+  const char* name = kNames[static_cast<unsigned char>(input[0]) % 6];
+  Result<DropFileData> data = ParseDropFile(name, input.substr(1));
+  if (!data) return "";
+  if (HasControl(data->first_name) || HasControl(data->last_name)) {
+    return std::string(name) + ": a name holds a control byte";
+  }
+  if (data->first_name.empty() && data->last_name.empty()) return "no caller named, yet accepted";
+  if (data->minutes_left < -1) return "negative time left";
+  if (data->node < 1) return "node below 1";
+  return "";
+}
+
+// Telnet and keys: the telnet layer gives the same data however the input is split, never
+// passes an IAC command through, and the key decoder (CP437 and UTF-8) makes no control key.
+inline std::string FuzzTelnetKeys(std::string_view input) {
+  if (input.empty()) return "";
+  std::size_t split = static_cast<unsigned char>(input[0]) % input.size();
+  std::string_view bytes = input.substr(1);
+  std::string whole, parts;
+  TelnetParser one, two;
+  one.Feed(bytes, whole);
+  two.Feed(bytes.substr(0, std::min(split, bytes.size())), parts);
+  two.Feed(bytes.substr(std::min(split, bytes.size())), parts);
+  if (whole != parts) return "the telnet data depends on how the bytes were split";
+  if (whole.size() > bytes.size()) return "the telnet layer made bytes up";
+  for (bool utf8 : {false, true}) {
+    KeyDecoder decoder(utf8);
+    for (char c : whole) {
+      DecodeResult result = decoder.Feed(static_cast<unsigned char>(c));
+      if (result.outcome == Decoded::kKey && result.key.kind == KeyKind::kChar &&
+          IsControl(result.key.ch)) {
+        return "a control byte became a character key";
+      }
+    }
+    decoder.Timeout();
+    if (decoder.Pending()) return "a timeout left the decoder waiting";
+  }
+  return "";
+}
+
+// The input filter: the line a caller types, assembled from keys as the door library's line
+// input does, and the log and bulletin filters, never hold a control byte.
+inline std::string FuzzInputFilter(std::string_view input) {
+  std::string data;
+  TelnetParser telnet;
+  telnet.Feed(input, data);
+  KeyDecoder decoder;
+  std::string reply;
+  for (char c : data) {
+    DecodeResult result = decoder.Feed(static_cast<unsigned char>(c));
+    if (result.outcome != Decoded::kKey) continue;
+    if (result.key.kind == KeyKind::kChar) reply.push_back(static_cast<char>(result.key.ch));
+    if (result.key.kind == KeyKind::kBackspace && !reply.empty()) reply.pop_back();
+    if (result.key.kind == KeyKind::kEnter) {
+      if (HasControl(reply)) return "a typed line holds a control byte";
+      reply.clear();
+    }
+  }
+  if (HasControl(reply)) return "a typed line holds a control byte";
+  std::string log = SanitizeForLog(input);
+  if (HasControl(log) || log.size() != input.size()) return "the log filter let a control through";
+  std::string shown = PrintableText(input);
+  if (HasControl(shown)) return "the bulletin filter let a control through";
+  return "";
+}
+
+inline bool BoardSound(const GameRecord& game) {
+  int white = 0, blue = 0;
+  for (int c = 0; c < 8; ++c) {
+    for (int r = 0; r < 8; ++r) {
+      int16_t v = game.board.at(c, r);
+      if (v < -2 || v > 2) return false;
+      if (v > 0) ++white;
+      if (v < 0) ++blue;
+    }
+  }
+  return white == game.Player1Pieces && blue == game.Player2Pieces;
+}
+
+// Move entry: every pair of characters names a square on the board or none; a move dialogue fed
+// the input's lines (first the entry, then the replies to its questions) leaves a sound board
+// whose pieces match the counts, and a record that packs and unpacks.
+inline std::string FuzzMoveEntry(std::string_view input) {
+  for (std::size_t i = 0; i + 1 < input.size() && i < 64; i += 2) {
+    auto square = ParseSquare(input[i], input[i + 1]);
+    if (square && !Board::OnBoard(square->column, square->row)) return "a square off the board";
+  }
+  std::vector<std::string> lines;
+  std::string line;
+  for (char c : input.substr(input.empty() ? 0 : 1)) {
+    if (c == '\n') {
+      lines.push_back(line);
+      line.clear();
+    } else {
+      line.push_back(c);
+    }
+  }
+  lines.push_back(line);
+  if (lines.size() > 40) lines.resize(40);
+  testing::SessionFixture f;
+  ResetGameRecord(f.context.game);
+  SetInitialPosition(f.context.game);
+  f.context.game.Player1Name = "JOHN DOE";
+  f.context.game.Player2Name = "JANE ROE";
+  f.context.CallerSide = input.empty() || (input[0] & 1) ? 1 : 2;
+  f.context.game.Turn = static_cast<int16_t>(f.context.CallerSide);
+  for (std::size_t i = 1; i < lines.size(); ++i) f.door.Type(lines[i]);
+  std::string reply = lines[0];
+  for (char& c : reply) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  f.Run([&] { PlayMove(f.context, reply, [] {}); });
+  if (!BoardSound(f.context.game)) return "the board and the piece counts disagree";
+  if (!UnpackGameRecord(PackGameRecord(f.context.game)).ok()) return "the record does not unpack";
+  return "";
+}
+
+struct FuzzTarget {
+  const char* name;
+  std::string (*run)(std::string_view);
+};
+
+inline const std::vector<FuzzTarget>& FuzzTargets() {
+  static const std::vector<FuzzTarget> targets = {
+      {"game_record", FuzzGameRecord}, {"index", FuzzIndex},
+      {"configuration", FuzzConfiguration}, {"drop_file", FuzzDropFile},
+      {"telnet_keys", FuzzTelnetKeys}, {"move_entry", FuzzMoveEntry},
+      {"input_filter", FuzzInputFilter},
+  };
+  return targets;
+}
+
+// Runs target `name` on `input`, cut to the length limit.
+inline std::string RunFuzzTarget(const FuzzTarget& target, std::string_view input) {
+  return target.run(input.substr(0, std::min(input.size(), kFuzzInputLimit)));
+}
+
+}  // namespace marvolen::fuzz
