@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "common/error_numbers.h"
+#include "platform/doorkit/charset_choice.h"
 #include "platform/doorkit/drop_file_search.h"
 #include "platform/doorkit/real_door.h"
 
@@ -24,17 +25,6 @@ std::string UpperText(std::string text) {
 bool IsSocket(int fd) {
   struct stat info {};
   return fd >= 0 && fstat(fd, &info) == 0 && S_ISSOCK(info.st_mode);
-}
-
-// The console's locale asks for UTF-8 (local calls only).
-bool LocaleIsUtf8() {
-  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* value = std::getenv(name);
-    if (value == nullptr || *value == '\0') continue;
-    std::string text = UpperText(value);
-    return text.find("UTF-8") != std::string::npos || text.find("UTF8") != std::string::npos;
-  }
-  return false;
 }
 
 }  // namespace
@@ -75,11 +65,9 @@ Status RealDoor::OpenLine(const DropFileData* drop) {
 }
 
 bool RealDoor::WantsUtf8(const DropFileData* drop) const {
-  if (settings_.charset != Charset::kAuto) return settings_.charset == Charset::kUtf8;
-  if (drop != nullptr && !drop->charset.empty()) {
-    return drop->charset == "UTF-8" || drop->charset == "UTF8";
-  }
-  return options_.local && LocaleIsUtf8();
+  // -L never goes with -s or -p: a local call's line is this terminal.
+  return ChooseUtf8(settings_.charset, drop != nullptr ? drop->charset : "", options_.local,
+                    options_.local ? ReadConsoleLocale() : ConsoleLocale{});
 }
 
 Status RealDoor::AskLocalName() {
@@ -131,11 +119,12 @@ Status RealDoor::DoorInit(ConfigReader& config, DoorConfig& door_config) {
     minutes = std::clamp(data->minutes_left, 1, settings_.max_minutes);
   }
   timer_ = CallTimer(Now(), minutes, settings_.idle_minutes);
-  decoder_ = KeyDecoder(WantsUtf8(data));
+  bool utf8 = WantsUtf8(data);
+  decoder_ = KeyDecoder(utf8);
   const char* term = std::getenv("TERM");
   bool dumb_console = options_.local && term != nullptr && std::string(term) == "dumb";
   state.ColorMode = data != nullptr ? (data->ansi ? 1 : 0) : (dumb_console ? 0 : 1);
-  writer_ = OutputWriter(state.ColorMode == 1, WantsUtf8(data));
+  writer_ = OutputWriter(state.ColorMode == 1, utf8);
   state.MinutesLeft = minutes;
   state.LogPrefix = "Node " + std::to_string(data != nullptr ? data->node : 0);
   state.LibraryActive = 1;

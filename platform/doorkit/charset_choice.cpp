@@ -1,0 +1,61 @@
+#include "platform/doorkit/charset_choice.h"
+
+#include <langinfo.h>
+#include <locale.h>
+
+#include <cstdlib>
+
+namespace marvolen {
+namespace {
+
+std::string Upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+bool NamesUtf8(std::string_view text) {
+  std::string upper = Upper(text);
+  return upper.find("UTF-8") != std::string::npos || upper.find("UTF8") != std::string::npos;
+}
+
+}  // namespace
+
+ConsoleLocale ReadConsoleLocale() {
+  ConsoleLocale locale;
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') {
+      locale.name = value;
+      break;
+    }
+  }
+  // A locale object of its own, so the process's locale (and every conversion that depends on
+  // it) stays "C".
+  locale_t object = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+  if (object != static_cast<locale_t>(0)) {
+    const char* codeset = nl_langinfo_l(CODESET, object);
+    if (codeset != nullptr) locale.codeset = codeset;
+    freelocale(object);
+  }
+  return locale;
+}
+
+bool ConsoleIsUtf8(const ConsoleLocale& locale) {
+  if (!locale.codeset.empty()) return NamesUtf8(locale.codeset);
+  return NamesUtf8(locale.name);
+}
+
+bool ChooseUtf8(Charset setting, std::string_view drop_charset, bool local_console,
+                const ConsoleLocale& locale) {
+  if (setting != Charset::kAuto) return setting == Charset::kUtf8;
+  if (!drop_charset.empty()) {
+    std::string word = Upper(drop_charset);
+    return word == "UTF-8" || word == "UTF8";
+  }
+  return local_console && ConsoleIsUtf8(locale);
+}
+
+}  // namespace marvolen
