@@ -52,7 +52,10 @@ std::vector<Board> Positions() {
       int row = static_cast<int>(next() % 8);
       if ((column + row) % 2 != parity || board.at(column, row) != kEmpty) continue;
       unsigned kind = next() % 8;
-      int16_t value = kind < 3 ? kWhiteMan : kind < 6 ? kBlueMan : kind == 6 ? kWhiteKing : kBlueKing;
+      int16_t value = kind < 3    ? kWhiteMan
+                      : kind < 6  ? kBlueMan
+                      : kind == 6 ? kWhiteKing
+                                  : kBlueKing;
       board.at(column, row) = value;
       ++placed;
     }
@@ -88,9 +91,9 @@ void BM_ChooseComputerMoveAll(benchmark::State& state) {
     }
   }
   state.counters["allocations"] = static_cast<double>(allocations.load() - before);
-  state.counters["per_move_ns"] = benchmark::Counter(
-      static_cast<double>(state.iterations() * static_cast<long>(boards.size())),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_move_ns"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * static_cast<long>(boards.size())),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ChooseComputerMoveAll);
 

@@ -1,7 +1,8 @@
 // bench_fixture DIR GAMES SCOREBOARD_GAMES: fills DIR with a game directory for the benchmarks:
 // MARVOLEN.CFG (both bulletins on), DOOR32.SYS for one colour caller, GAMES game files moved in
 // today (so the maintenance run keeps them all) with their index, and a scoreboard of
-// SCOREBOARD_GAMES finished games (two lines each).
+// SCOREBOARD_GAMES finished games (two lines each). Game 1 is the caller's, who is to move and
+// can jump F2-D4 with a piece left to the other side, so "M", "1", "F2-D4" reaches " +TO ".
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -16,7 +17,7 @@
 namespace marvolen {
 namespace {
 
-const char* const kNames[] = {"ALICE COOPER", "BOB DYLAN",    "CAROLE KING", "DAVID BOWIE",
+const char* const kNames[] = {"ALICE COOPER",    "BOB DYLAN",   "CAROLE KING", "DAVID BOWIE",
                               "ELLA FITZGERALD", "FRANK ZAPPA", "GRACE SLICK", "HANK WILLIAMS"};
 
 int Run(const std::string& dir, int games, long scoreboard_games) {
@@ -38,6 +39,17 @@ int Run(const std::string& dir, int games, long scoreboard_games) {
     game.Turn = static_cast<int16_t>(number % 9 == 0 ? 0 : 1 + number % 2);
     game.MoveCount = static_cast<int16_t>(number % 9 == 0 ? 0 : number % 40 + 1);
     game.LastMoveTime = LastMoveText(now.date, FormatTime(now.time));
+    if (number == 1) {
+      game.Player1Name = "BENCH CALLER";
+      game.Turn = 1;
+      game.board = Board{};
+      game.board.at(2, 2) = kWhiteMan;  // F2
+      game.board.at(0, 0) = kWhiteMan;  // H0
+      game.board.at(3, 3) = kBlueMan;   // E3
+      game.board.at(7, 7) = kBlueMan;   // A7
+      game.Player1Pieces = 2;
+      game.Player2Pieces = 2;
+    }
     Result<GameFile> file = OpenGameFile(*files, number, GamePurpose::kCreate);
     if (!file || !SaveGameRecord(*file, game)) return 1;
     IndexEntry& entry = table.entry(number);

@@ -2,8 +2,8 @@
 // the fewest bytes that give the same screen. The screens are drawn by the door's own code
 // through the real door library (RealDoor and its OutputWriter) on one end of a socket pair; the
 // other end is read back, parsed into cells and re-encoded by the reference encoder.
-// Prints one line per screen: name, bytes sent, reference bytes, and the seconds at 2,400 and
-// 33,600 bit/s (ten bits a byte on an 8-N-1 line).
+// Prints one line per screen, tab-separated: name, bytes sent, reference bytes, their ratio, and
+// the seconds the bytes take at 2,400 and 33,600 bit/s (ten bits a byte on an 8-N-1 line).
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -76,10 +76,19 @@ struct Screen {
   std::string bytes;
 };
 
-// `terminal` carries the attribute one screen leaves to the next.
-void Report(const Screen& screen, ParsedScreen& terminal) {
-  ParsedScreen parsed = ParseScreen(screen.bytes, terminal.end, terminal.end_known);
-  terminal = parsed;
+// The caller's terminal between screens: the attribute one screen leaves to the next.
+struct Terminal {
+  ParsedScreen last;
+  int screens = 0;
+};
+
+// BENCH_DUMP=PREFIX keeps each screen's bytes in PREFIX.1, PREFIX.2, ... for a look.
+void Report(const Screen& screen, Terminal& terminal) {
+  if (const char* dump = std::getenv("BENCH_DUMP")) {
+    WriteText(std::string(dump) + "." + std::to_string(++terminal.screens), screen.bytes);
+  }
+  ParsedScreen parsed = ParseScreen(screen.bytes, terminal.last.end, terminal.last.end_known);
+  terminal.last = parsed;
   std::size_t reference = ReferenceBytes(parsed);
   double sent = static_cast<double>(screen.bytes.size());
   std::printf("%s\t%zu\t%zu\t%.3f\t%.2f\t%.3f%s\n", screen.name, screen.bytes.size(), reference,
@@ -91,15 +100,16 @@ int Run() {
   char dir_template[] = "/tmp/marvolen-bytes-XXXXXX";
   if (mkdtemp(dir_template) == nullptr) return 1;
   std::string dir = dir_template;
-  WriteText(dir + "/MARVOLEN.CFG",
-            "DEFAULT\r\nThe Marvolen Bench BBS\r\nBench\r\nSysop\r\nDEFAULT\r\n100\r\nNULL\r\nNULL\r\n"
-            "Hello there!\r\n");
+  WriteText(
+      dir + "/MARVOLEN.CFG",
+      "DEFAULT\r\nThe Marvolen Bench BBS\r\nBench\r\nSysop\r\nDEFAULT\r\n100\r\nNULL\r\nNULL\r\n"
+      "Hello there!\r\n");
   WriteText(dir + "/DOOR32.SYS",
             "0\r\n0\r\n38400\r\nBench BBS\r\n1\r\nBench Caller\r\nBench Caller\r\n10\r\n60\r\n1\r\n"
             "1\r\n");
   std::unique_ptr<FileSystem> files = MakePosixFileSystem(dir);
   GameTable table;
-  const char* names[] = {"ALICE COOPER", "BOB DYLAN", "CAROLE KING", "DAVID BOWIE",
+  const char* names[] = {"ALICE COOPER",    "BOB DYLAN",   "CAROLE KING", "DAVID BOWIE",
                          "ELLA FITZGERALD", "FRANK ZAPPA", "GRACE SLICK"};
   for (int game = 1; game <= kMaxTableEntries; ++game) {
     IndexEntry& entry = table.entry(game);
@@ -139,7 +149,7 @@ int Run() {
   DoorContext context(*door, trap, *files, *clock, *random, config);
   context.CallerName = "BENCH CALLER";
   Drain(line[1]);
-  ParsedScreen terminal;
+  Terminal terminal;
 
   context.game.Player1Name = "ALICE COOPER";
   context.game.Player2Name = "BOB DYLAN";
@@ -150,24 +160,18 @@ int Run() {
   Report({"colour board, initial position", Drain(line[1])}, terminal);
   MiddleGame(context.game);
   DrawBoard(context);
-  Screen middle{"colour board, middle game", Drain(line[1])};
-  if (std::getenv("BENCH_DUMP")) WriteText(std::string(std::getenv("BENCH_DUMP")) + ".board", middle.bytes);
-  Report(middle, terminal);
+  Report({"colour board, middle game", Drain(line[1])}, terminal);
   state.ColorMode = 0;
   DrawBoard(context);
   Report({"plain board, middle game", Drain(line[1])}, terminal);
   state.ColorMode = 1;
   ShowMenu(context);
-  Screen menu{"full menu", Drain(line[1])};
-  if (std::getenv("BENCH_DUMP")) WriteText(std::string(std::getenv("BENCH_DUMP")) + ".menu", menu.bytes);
-  Report(menu, terminal);
+  Report({"full menu", Drain(line[1])}, terminal);
   // Five "More" prompts and the closing key wait are answered at once.
   std::string keys = "YYYYY\r";
   if (send(line[1], keys.data(), keys.size(), 0) != static_cast<ssize_t>(keys.size())) return 1;
   ListGamesCommand(context);
-  Screen listing{"L listing, 100 games", Drain(line[1])};
-  if (std::getenv("BENCH_DUMP")) WriteText(std::getenv("BENCH_DUMP"), listing.bytes);
-  Report(listing, terminal);
+  Report({"L listing, 100 games", Drain(line[1])}, terminal);
 
   door.reset();
   close(line[1]);

@@ -78,7 +78,8 @@ ParsedScreen ParseScreen(std::string_view bytes, Attribute start, bool start_kno
     char c = bytes[i];
     if (c == kEsc && i + 1 < bytes.size() && bytes[i + 1] == '[') {
       std::size_t end = i + 2;
-      while (end < bytes.size() && ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';')) {
+      while (end < bytes.size() &&
+             ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';')) {
         ++end;
       }
       if (end >= bytes.size()) {

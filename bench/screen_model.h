@@ -23,9 +23,9 @@ struct Attribute {
 
 struct Step {
   enum Kind { kCell, kControl } kind = kCell;
-  char ch = ' ';         // kCell: the byte drawn
-  Attribute attribute;   // kCell: the attribute it is drawn in; kControl: the one in force
-  std::string bytes;     // kControl: the control's bytes
+  char ch = ' ';                  // kCell: the byte drawn
+  Attribute attribute;            // kCell: the attribute it is drawn in; kControl: the one in force
+  std::string bytes;              // kControl: the control's bytes
   bool needs_background = false;  // kControl: a clear or line end fills with the background
   bool known = false;  // an attribute was in force (false before the first colour sequence)
 };

@@ -34,8 +34,8 @@ Error ErrorFromErrno(int errno_value, std::string_view call, std::string_view pa
     case EBADF: number = kBadFileMode; break;
     default: number = kPathFileAccess; break;
   }
-  return Error{number, std::string(call) + " " + std::string(path) + ": " +
-                           std::strerror(errno_value)};
+  return Error{number,
+               std::string(call) + " " + std::string(path) + ": " + std::strerror(errno_value)};
 }
 
 namespace {
@@ -73,6 +73,34 @@ Status WriteAll(int fd, std::string_view bytes, const std::string& path) {
   }
   return Status::Ok();
 }
+
+// Writes to a descriptor in pieces of about kSinkBuffer bytes.
+class BufferedFileSink final : public ByteSink {
+ public:
+  static constexpr std::size_t kSinkBuffer = 64 * 1024;
+  BufferedFileSink(int fd, const std::string& path) : fd_(fd), path_(path) {
+    buffer_.reserve(kSinkBuffer);
+  }
+  Status Write(std::string_view bytes) override {
+    if (buffer_.size() + bytes.size() > kSinkBuffer) {
+      Status flushed = Flush();
+      if (!flushed) return flushed;
+      if (bytes.size() >= kSinkBuffer) return WriteAll(fd_, bytes, path_);
+    }
+    buffer_.append(bytes);
+    return Status::Ok();
+  }
+  Status Flush() {
+    Status written = WriteAll(fd_, buffer_, path_);
+    buffer_.clear();
+    return written;
+  }
+
+ private:
+  int fd_;
+  const std::string& path_;
+  std::string buffer_;
+};
 
 class PosixRandomFile final : public RandomFile {
  public:
@@ -209,6 +237,23 @@ class PosixFileSystem final : public FileSystem {
     return written;
   }
 
+  Status ReplaceFileFrom(const std::string& name,
+                         const std::function<Status(ByteSink&)>& produce) override {
+    std::string path = Path(name);
+    std::string temp = path + ".tmp" + std::to_string(::getpid()) + "." + std::to_string(++serial_);
+    Descriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (fd.get() < 0) return ErrorFromErrno(errno, "open", name);
+    BufferedFileSink sink(fd.get(), name);
+    Status written = produce(sink);
+    if (written) written = sink.Flush();
+    if (written && ::fsync(fd.get()) != 0) written = ErrorFromErrno(errno, "fsync", name);
+    if (written && ::rename(temp.c_str(), path.c_str()) != 0) {
+      written = ErrorFromErrno(errno, "rename", name);
+    }
+    if (!written) ::unlink(temp.c_str());
+    return written;
+  }
+
   Result<std::unique_ptr<RandomFile>> Open(const std::string& name, OpenMode mode) override {
     std::string path = Path(name);
     int flags = O_CLOEXEC;
@@ -269,8 +314,8 @@ class PosixFileSystem final : public FileSystem {
     request.l_start = first;
     request.l_len = length;
     if (::fcntl(fd.get(), F_OFD_SETLK, &request) != 0) {
-      return ErrorFromErrno(errno, "lock", std::string(kLockFileName) + " byte " +
-                                               std::to_string(first));
+      return ErrorFromErrno(errno, "lock",
+                            std::string(kLockFileName) + " byte " + std::to_string(first));
     }
     std::size_t slot = held_.size();
     for (std::size_t i = 0; i < held_.size(); ++i) {
@@ -291,6 +336,15 @@ class PosixFileSystem final : public FileSystem {
 };
 
 }  // namespace
+
+Status FileSystem::ReplaceFileFrom(const std::string& path,
+                                   const std::function<Status(ByteSink&)>& produce) {
+  std::string bytes;
+  StringSink sink(bytes);
+  Status produced = produce(sink);
+  if (!produced) return produced;
+  return ReplaceFile(path, bytes);
+}
 
 std::unique_ptr<FileSystem> MakePosixFileSystem(std::string directory) {
   return std::make_unique<PosixFileSystem>(std::move(directory));

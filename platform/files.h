@@ -13,6 +13,7 @@
 // and renamed into place. Every descriptor is close-on-exec. Relative paths are taken from the
 // file system's directory.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -45,6 +46,26 @@ class RandomFile {
   virtual Result<int64_t> Size() = 0;
 };
 
+// Where a writer puts the bytes of a file it produces piece by piece.
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  virtual Status Write(std::string_view bytes) = 0;
+};
+
+// A sink that keeps everything in a string.
+class StringSink final : public ByteSink {
+ public:
+  explicit StringSink(std::string& out) : out_(out) {}
+  Status Write(std::string_view bytes) override {
+    out_.append(bytes);
+    return Status::Ok();
+  }
+
+ private:
+  std::string& out_;
+};
+
 enum class OpenMode {
   kRead,       // must exist
   kReadWrite,  // must exist
@@ -61,6 +82,13 @@ class FileSystem {
   virtual Status Append(const std::string& path, std::string_view bytes) = 0;
   // Replaces the whole file: temporary file in the same directory, fsync, rename.
   virtual Status ReplaceFile(const std::string& path, std::string_view bytes) = 0;
+  // Replaces the whole file with what `produce` writes to the sink it is given, with the same
+  // guarantee as ReplaceFile: readers see the old file or the whole new one. A failure of
+  // `produce` (or of a write) leaves the old file. The real file system writes the pieces to
+  // the temporary file as they come, so a file of any size takes a fixed amount of memory; this
+  // default collects them and calls ReplaceFile.
+  virtual Status ReplaceFileFrom(const std::string& path,
+                                 const std::function<Status(ByteSink&)>& produce);
   virtual Result<std::unique_ptr<RandomFile>> Open(const std::string& path, OpenMode mode) = 0;
   virtual Status Remove(const std::string& path) = 0;
   // Renames `from` to `to`; refuses (error 58) when `to` exists, never overwriting it.

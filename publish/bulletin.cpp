@@ -85,9 +85,10 @@ HallOfFameLayout LayoutFor(bool ansi, bool maintenance) {
 
 }  // namespace
 
-Result<std::string> BuildBulletin(FileSystem& files, bool ansi,
-                                  const std::vector<BulletinRow>& rows,
-                                  const BulletinHeading& heading, ProgressSink& sink) {
+Status WriteBulletinTo(FileSystem& files, ByteSink& out, bool ansi,
+                       const std::vector<BulletinRow>& rows, const BulletinHeading& heading,
+                       ProgressSink& sink) {
+  // The headings and rows are a few kilobytes; the Hall of Fame after them streams.
   std::string bulletin;
   AddHeading(bulletin, ansi, heading);
   for (const BulletinRow& row : rows) {
@@ -95,18 +96,28 @@ Result<std::string> BuildBulletin(FileSystem& files, bool ansi,
     sink.Dot();
   }
   AddLine(bulletin, (ansi ? kAnsiWhite : "") + std::string(kRuleWidth, kDoubleLine));
+  Status written = out.Write(bulletin);
+  if (!written) return written;
   auto hall_of_fame =
-      WriteHallOfFame(files, bulletin, LayoutFor(ansi, heading.maintenance), heading.bbs_name);
-  if (!hall_of_fame) return hall_of_fame.status();
+      WriteHallOfFame(files, out, LayoutFor(ansi, heading.maintenance), heading.bbs_name);
+  return hall_of_fame.status();
+}
+
+Result<std::string> BuildBulletin(FileSystem& files, bool ansi,
+                                  const std::vector<BulletinRow>& rows,
+                                  const BulletinHeading& heading, ProgressSink& sink) {
+  std::string bulletin;
+  StringSink out(bulletin);
+  Status built = WriteBulletinTo(files, out, ansi, rows, heading, sink);
+  if (!built) return built;
   return bulletin;
 }
 
 Status WriteBulletin(FileSystem& files, const std::string& path, bool ansi,
                      const std::vector<BulletinRow>& rows, const BulletinHeading& heading,
                      ProgressSink& sink) {
-  auto bulletin = BuildBulletin(files, ansi, rows, heading, sink);
-  if (!bulletin) return bulletin.status();
-  return files.ReplaceFile(path, *bulletin);
+  return files.ReplaceFileFrom(
+      path, [&](ByteSink& out) { return WriteBulletinTo(files, out, ansi, rows, heading, sink); });
 }
 
 std::vector<BulletinRow> BulletinRowsFromTable(const GameTable& table) {

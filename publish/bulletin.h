@@ -51,9 +51,15 @@ Result<std::string> BuildBulletin(FileSystem& files, bool ansi,
                                   const std::vector<BulletinRow>& rows,
                                   const BulletinHeading& heading, ProgressSink& sink);
 
-// Writes one bulletin to `path`. The whole file goes through files.ReplaceFile (a temporary file
-// in the same directory, then a rename), so no reader ever sees half a bulletin, and two nodes
-// quitting at once leave one whole bulletin or the other. A path of "NULL" is the caller's to
+// The same bytes, written to `out` as they are made (the Hall of Fame a piece at a time).
+Status WriteBulletinTo(FileSystem& files, ByteSink& out, bool ansi,
+                       const std::vector<BulletinRow>& rows, const BulletinHeading& heading,
+                       ProgressSink& sink);
+
+// Writes one bulletin to `path`. The whole file goes through files.ReplaceFileFrom (a temporary
+// file in the same directory, written as the bulletin is made, then a rename), so no reader ever
+// sees half a bulletin, two nodes quitting at once leave one whole bulletin or the other, and a
+// scoreboard of any length takes a fixed amount of memory. A path of "NULL" is the caller's to
 // skip.
 Status WriteBulletin(FileSystem& files, const std::string& path, bool ansi,
                      const std::vector<BulletinRow>& rows, const BulletinHeading& heading,

@@ -27,17 +27,53 @@ std::string TitleText(HallOfFameLayout layout) {
   return std::string(kProductName) + " Ver " + kProductVersion;
 }
 
-// Every line of the scoreboard, each ended by CR LF; a line ended by a bare LF or by nothing is
-// given the CR LF it lacks.
-void CopyLines(std::string_view scoreboard, std::string& bulletin) {
-  while (!scoreboard.empty()) {
-    std::size_t end = scoreboard.find('\n');
-    std::string_view line = scoreboard.substr(0, end);
-    scoreboard.remove_prefix(end == std::string_view::npos ? scoreboard.size() : end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    bulletin.append(line);
-    bulletin += kLineEnd;
+constexpr std::size_t kReadPiece = 64 * 1024;
+
+// Copies the lines of `text` that end in a line feed to `out`, each ended by CR LF: a line ended
+// by a bare LF is given the CR it lacks; runs of lines that already end in CR LF go out in one
+// write. Returns how many bytes were used (the start of a last line without its line feed).
+Result<std::size_t> CopyWholeLines(std::string_view text, ByteSink& out) {
+  std::size_t run = 0;  // start of the bytes not yet written
+  std::size_t at = 0;
+  for (;;) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) break;
+    if (end == at || text[end - 1] != '\r') {
+      Status written = out.Write(text.substr(run, end - run));
+      if (written) written = out.Write(kLineEnd);
+      if (!written) return written;
+      run = end + 1;
+    }
+    at = end + 1;
   }
+  if (at > run) {
+    Status written = out.Write(text.substr(run, at - run));
+    if (!written) return written;
+  }
+  return at;
+}
+
+// Every line of the open scoreboard, each ended by CR LF, read a piece at a time so a scoreboard
+// of any length takes a fixed amount of memory; a last line without its line end gets CR LF.
+Status CopyLines(RandomFile& scoreboard, std::string first_piece, ByteSink& out) {
+  std::string pending = std::move(first_piece);
+  int64_t offset = static_cast<int64_t>(pending.size());
+  bool at_end = pending.empty();
+  while (!at_end) {
+    Result<std::size_t> used = CopyWholeLines(pending, out);
+    if (!used) return used.status();
+    pending.erase(0, *used);
+    Result<std::string> piece = scoreboard.ReadAt(offset, kReadPiece);
+    if (!piece) return piece.status();
+    at_end = piece->empty();
+    offset += static_cast<int64_t>(piece->size());
+    pending += *piece;
+  }
+  if (pending.empty()) return Status::Ok();
+  if (pending.back() == '\r') pending.pop_back();
+  Status written = out.Write(pending);
+  if (!written) return written;
+  return out.Write(kLineEnd);
 }
 
 }  // namespace
@@ -60,13 +96,17 @@ int CentringSpaces(std::size_t width) {
   return static_cast<int>((kScreenWidth - width + 1) / 2);
 }
 
-Result<bool> WriteHallOfFame(FileSystem& files, std::string& bulletin, HallOfFameLayout layout,
+Result<bool> WriteHallOfFame(FileSystem& files, ByteSink& out, HallOfFameLayout layout,
                              std::string_view bbs_name) {
-  auto scoreboard = files.ReadFile(kScoreboardFileName);
+  auto scoreboard = files.Open(kScoreboardFileName, OpenMode::kRead);
   if (!scoreboard) {
     if (scoreboard.number() == kFileNotFound) return false;
     return scoreboard.status();
   }
+  // The first piece is read before anything is written, so an unreadable scoreboard adds
+  // nothing to the bulletin.
+  Result<std::string> first_piece = (*scoreboard)->ReadAt(0, kReadPiece);
+  if (!first_piece) return first_piece.status();
   bool ansi = IsAnsi(layout);
   std::string name = PrintableText(bbs_name);
   std::string title = TitleText(layout) + kHallOfFameTitle;
@@ -81,9 +121,16 @@ Result<bool> WriteHallOfFame(FileSystem& files, std::string& bulletin, HallOfFam
   section.append(kRuleWidth, kSingleLine);
   if (ansi) section += kAnsiWhite;
   section += kLineEnd;
-  CopyLines(*scoreboard, section);
-  bulletin += section;
+  Status written = out.Write(section);
+  if (written) written = CopyLines(**scoreboard, std::move(first_piece).value(), out);
+  if (!written) return written;
   return true;
+}
+
+Result<bool> WriteHallOfFame(FileSystem& files, std::string& bulletin, HallOfFameLayout layout,
+                             std::string_view bbs_name) {
+  StringSink sink(bulletin);
+  return WriteHallOfFame(files, sink, layout, bbs_name);
 }
 
 }  // namespace marvolen

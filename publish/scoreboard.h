@@ -37,6 +37,13 @@ enum class HallOfFameLayout { kDoorAscii, kDoorAnsi, kMaintenanceAscii, kMainten
 //
 // Centred means preceded by (80 - w) / 2 spaces, a half rounded up, where w is the width of the
 // text without escape sequences; a text wider than 80 gets no spaces.
+// The scoreboard is read a piece at a time and written to `out` as it is read, so its size does
+// not matter to the memory used. A scoreboard that cannot be opened or read at its start writes
+// nothing; a read failing further on returns the error after part of the section was written
+// (the bulletin writer then keeps the old bulletin).
+Result<bool> WriteHallOfFame(FileSystem& files, ByteSink& out, HallOfFameLayout layout,
+                             std::string_view bbs_name);
+// The same, appended to `bulletin`.
 Result<bool> WriteHallOfFame(FileSystem& files, std::string& bulletin, HallOfFameLayout layout,
                              std::string_view bbs_name);
 

@@ -1,10 +1,9 @@
 #include "platform/files.h"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 
@@ -43,6 +42,37 @@ TEST(Files, ReplaceLeavesOnlyTheNewFile) {
   dir.Write("BULL", "old contents that are longer");
   ASSERT_TRUE(files->ReplaceFile("BULL", "new").ok());
   EXPECT_EQ(dir.Read("BULL"), "new");
+  int entries = 0;
+  for (auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    (void)entry;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 1);
+}
+
+TEST(Files, ReplaceFromPiecesWritesThemAllOrKeepsTheOldFile) {
+  TempDir dir;
+  auto files = MakePosixFileSystem(dir.path());
+  dir.Write("BULL", "old");
+  // Pieces smaller and larger than the writer's buffer, in one file.
+  std::string big(200 * 1024, 'b');
+  ASSERT_TRUE(files
+                  ->ReplaceFileFrom("BULL",
+                                    [&](ByteSink& out) {
+                                      Status written = out.Write("head ");
+                                      if (written) written = out.Write(big);
+                                      if (written) written = out.Write(" tail");
+                                      return written;
+                                    })
+                  .ok());
+  EXPECT_EQ(dir.Read("BULL"), "head " + big + " tail");
+
+  Status failed = files->ReplaceFileFrom("BULL", [](ByteSink& out) -> Status {
+    (void)out.Write(std::string(100 * 1024, 'x'));
+    return Error{kDiskFull, "made up"};
+  });
+  EXPECT_EQ(failed.number(), kDiskFull);
+  EXPECT_EQ(dir.Read("BULL"), "head " + big + " tail");
   int entries = 0;
   for (auto& entry : std::filesystem::directory_iterator(dir.path())) {
     (void)entry;

@@ -157,6 +157,22 @@ TEST_F(BulletinTest, ReplacesTheWholeFileAndLeavesNoTemporaryFile) {
   EXPECT_EQ(names, (std::set<std::string>{kBulletinName, kScoreboardFileName}));
 }
 
+TEST_F(BulletinTest, ALongScoreboardIsWrittenWholeAsItStreams) {
+  std::string scoreboard;
+  for (int n = 0; n < 5000; ++n)
+    scoreboard += "ALPHA beat BRAVO on 03-15-1991 in 23 moves!\r\n-----\r\n";
+  dir.Write(kScoreboardFileName, scoreboard);
+  std::vector<BulletinRow> rows = {{1, "ALPHA", "**", "---", 0}, {2, "BRAVO", "CHARLIE", "PL2", 7}};
+  for (bool ansi : {false, true}) {
+    SCOPED_TRACE(ansi);
+    Result<std::string> built = BuildBulletin(*files, ansi, rows, DoorHeading(), sink);
+    ASSERT_TRUE(built.ok());
+    std::string written = Write(ansi, rows, DoorHeading());
+    EXPECT_TRUE(written == *built);
+    EXPECT_EQ(written.substr(written.size() - scoreboard.size()), scoreboard);
+  }
+}
+
 TEST_F(BulletinTest, AFailedWriteKeepsTheOldBulletin) {
   std::vector<BulletinRow> rows = {{1, "ALPHA", "**", "---", 0}};
   Status written =

@@ -117,6 +117,28 @@ TEST_F(ScoreboardTest, CopiesEveryLineWithACrLfEnd) {
   }
 }
 
+TEST_F(ScoreboardTest, LongScoreboardIsCopiedWholeAcrossReadPieces) {
+  // Well over one read piece (64 KiB), with bare LF lines at and around the piece boundaries
+  // and a last line without its end.
+  std::string scoreboard, copied;
+  for (int n = 0; n < 6000; ++n) {
+    std::string line = "PLAYER " + std::to_string(n) + " beat SOMEONE on 12-01-2026 in 9 moves!";
+    bool bare = n % 1000 == 0 || scoreboard.size() / 65536 != (scoreboard.size() + 60) / 65536;
+    scoreboard += line + (bare ? "\n" : "\r\n");
+    copied += line + "\r\n";
+  }
+  scoreboard += "-----";
+  copied += "-----\r\n";
+  ASSERT_GT(scoreboard.size(), 3u * 65536);
+  dir.Write(kScoreboardFileName, scoreboard);
+  std::string bulletin;
+  ASSERT_TRUE(WriteHallOfFame(*files, bulletin, HallOfFameLayout::kDoorAscii, "BBS").ok());
+  std::string rule = std::string(78, '\xC4') + "\r\n";
+  std::size_t body = bulletin.find(rule);
+  ASSERT_NE(body, std::string::npos);
+  EXPECT_TRUE(bulletin.substr(body + rule.size()) == copied);
+}
+
 TEST_F(ScoreboardTest, WideBbsNameGetsNoCentringSpaces) {
   dir.Write(kScoreboardFileName, "");
   std::string name(90, 'N');
