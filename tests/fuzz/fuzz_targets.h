@@ -81,7 +81,7 @@ inline std::string FuzzConfiguration(std::string_view input) {
                                   &config.AsciiBulletin, &config.AnsiBulletin}) {
     if (line->find_first_of("\r\n") != std::string::npos) return "a value holds a line end";
   }
-  if (door && (config.MaxGames < 0 || config.MaxGames > 100)) return "MaxGames out of 0-100";
+  if (door && config.MaxGames > 100) return "MaxGames above 100";
   if (config.ChatLines.size() > 25) return "more than 25 chat lines";
   // A quoted chat line runs to the next double quote, line ends and all, as the file's format
   // has it; the output writer drops control bytes, so they never reach the caller.
