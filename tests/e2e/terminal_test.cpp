@@ -97,10 +97,13 @@ void ExpectClean(const std::string& screen) {
 // window whose program has ended stays readable.
 class Tmux {
  public:
-  explicit Tmux(const TempDir& dir)
-      : tmux_(FindProgram("tmux")),
-        socket_("marvolen-test-" + std::to_string(::getpid())),
-        config_(dir.File("tmux.conf")) {
+  explicit Tmux(const TempDir& dir) : tmux_(FindProgram("tmux")), config_(dir.File("tmux.conf")) {
+    // The server's socket lives in the test's directory and goes with it; a name of the test's
+    // own when that path is too long for a socket.
+    std::string socket = dir.File("tmux.sock");
+    socket_ = socket.size() < 100
+                  ? std::vector<std::string>{"-S", socket}
+                  : std::vector<std::string>{"-L", "marvolen-test-" + std::to_string(::getpid())};
     dir.Write("tmux.conf",
               "set -g remain-on-exit on\nset -g status off\nset -g default-size 100x40\n"
               "set -g default-terminal xterm-256color\nset -g history-limit 100\n");
@@ -198,10 +201,11 @@ class Tmux {
     // tmux and everything it starts: the UTF-8 locale, and never the tester's own tmux.
     std::vector<std::string> argv{"/usr/bin/env", "-u", "LC_ALL", "-u", "LC_CTYPE", "-u", "TMUX"};
     argv.push_back(std::string("LANG=") + kLocale);
-    for (const std::string& arg :
-         {tmux_, std::string("-u"), std::string("-L"), socket_, std::string("-f"), config_}) {
-      argv.push_back(arg);
-    }
+    argv.push_back(tmux_);
+    argv.push_back("-u");
+    argv.insert(argv.end(), socket_.begin(), socket_.end());
+    argv.push_back("-f");
+    argv.push_back(config_);
     argv.insert(argv.end(), args.begin(), args.end());
     return RunToEnd("/", argv);
   }
@@ -209,8 +213,8 @@ class Tmux {
   static void Poll() { ::poll(nullptr, 0, static_cast<int>(kPollEvery.count())); }
 
   std::string tmux_;
-  std::string socket_;
   std::string config_;
+  std::vector<std::string> socket_;
   bool started_ = false;
 };
 
