@@ -20,43 +20,20 @@
 namespace marvolen::testing {
 namespace {
 
-// A session as SessionFixture sets one up, over the fault-injecting file system.
-struct FaultySession {
-  FaultySession()
-      : faulty(new FaultyFileSystem(MakePosixFileSystem(dir.path()))),
-        files(faulty),
-        clock(kTestStart),
-        random(1),
-        door(state, clock, ScriptedCaller{}),
-        trap(state, console),
-        context(door, trap, *files, clock, random, config) {
-    trap.Attach(door);
-    config.BbsName = "THE TEST BBS";
-    config.SysopFirstName = "SYSOP";
-    config.SysopLastName = "SMITH";
-    config.MaxGames = 100;
+// The real file system of a temporary directory behind the fault-injecting one.
+struct FaultyFiles {
+  TempDir dir;
+  FaultyFileSystem* faulty = new FaultyFileSystem(MakePosixFileSystem(dir.path()));
+  std::unique_ptr<FileSystem> files{faulty};
+};
+
+// A session as SessionFixture sets one up, over the fault-injecting file system, with both
+// bulletins written.
+struct FaultySession : FaultyFiles, DoorSession {
+  FaultySession() : DoorSession(*files) {
     config.AsciiBulletin = "MVBULL.ASC";
     config.AnsiBulletin = "MVBULL.ANS";
-    state.BbsName = config.BbsName;
-    state.CallerFirstName = "JOHN";
-    state.CallerLastName = "DOE";
-    state.LogPrefix = "Node 1";
-    state.MinutesLeft = 60;
-    state.LibraryActive = 1;
-    context.CallerName = "JOHN DOE";
   }
-
-  TempDir dir;
-  FaultyFileSystem* faulty;
-  std::unique_ptr<FileSystem> files;
-  VirtualClock clock;
-  SeededRandom random;
-  SessionState state;
-  ScriptedDoor door;
-  std::ostringstream console;
-  ErrorTrap trap;
-  DoorConfig config;
-  DoorContext context;
 };
 
 struct DoorPath {

@@ -16,14 +16,16 @@ namespace marvolen::testing {
 
 inline constexpr DateTime kTestStart{Date{12, 20, 2026}, TimeOfDay{10, 0, 0}};
 
-struct SessionFixture {
-  explicit SessionFixture(ScriptedCaller caller = {}, uint64_t seed = 1)
-      : files(MakePosixFileSystem(dir.path())),
-        clock(kTestStart),
+// The door's side of a session over any file system: the scripted door for `caller` (JOHN DOE by
+// default), its virtual clock, a seeded random source, the error trap, a configuration (THE TEST
+// BBS, SYSOP SMITH, MaxGames 100, both bulletins NULL) and the DoorContext.
+struct DoorSession {
+  explicit DoorSession(FileSystem& files, ScriptedCaller caller = {}, uint64_t seed = 1)
+      : clock(kTestStart),
         random(seed),
-        door(state, clock, std::move(caller)),
+        door(state, clock, caller),
         trap(state, console),
-        context(door, trap, *files, clock, random, config) {
+        context(door, trap, files, clock, random, config) {
     trap.Attach(door);
     config.BbsName = "THE TEST BBS";
     config.SysopFirstName = "SYSOP";
@@ -34,12 +36,13 @@ struct SessionFixture {
     state.BbsName = config.BbsName;
     state.SysopFirstName = config.SysopFirstName;
     state.SysopLastName = config.SysopLastName;
-    state.CallerFirstName = "JOHN";
-    state.CallerLastName = "DOE";
-    state.LogPrefix = "Node 1";
-    state.MinutesLeft = 60;
+    state.CallerFirstName = caller.FirstName;
+    state.CallerLastName = caller.LastName;
+    state.LogPrefix = caller.LogPrefix;
+    state.MinutesLeft = caller.MinutesLeft;
+    state.ColorMode = caller.ColorMode;
     state.LibraryActive = 1;
-    context.CallerName = "JOHN DOE";
+    context.CallerName = caller.FirstName + " " + caller.LastName;
   }
 
   // Runs `body` until it returns or the scripted call ends; returns the exit status, or -1 when
@@ -54,8 +57,6 @@ struct SessionFixture {
     return -1;
   }
 
-  TempDir dir;
-  std::unique_ptr<FileSystem> files;
   VirtualClock clock;
   SeededRandom random;
   SessionState state;
@@ -64,6 +65,18 @@ struct SessionFixture {
   ErrorTrap trap;
   DoorConfig config;
   DoorContext context;
+};
+
+// A temporary directory as the door's working directory, with the real file system on it.
+struct SessionFiles {
+  TempDir dir;
+  std::unique_ptr<FileSystem> files = MakePosixFileSystem(dir.path());
+};
+
+// A whole session in a fresh temporary directory.
+struct SessionFixture : SessionFiles, DoorSession {
+  explicit SessionFixture(ScriptedCaller caller = {}, uint64_t seed = 1)
+      : DoorSession(*files, std::move(caller), seed) {}
 };
 
 }  // namespace marvolen::testing

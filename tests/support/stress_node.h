@@ -24,6 +24,7 @@
 #include "play/door_context.h"
 #include "play/game_record.h"
 #include "publish/game_index.h"
+#include "tests/support/session_fixture.h"
 
 namespace marvolen::testing {
 
@@ -63,28 +64,10 @@ class NoLockFileSystem final : public FileSystem {
 };
 
 // One caller's visit on a node: the door's context with a fresh script, over `files`.
-struct NodeVisit {
+struct NodeVisit : DoorSession {
   NodeVisit(FileSystem& file_system, const std::string& first, const std::string& last,
             std::vector<std::string> script, uint64_t seed)
-      : clock(DateTime{Date{12, 20, 2026}, TimeOfDay{10, 0, 0}}),
-        random(seed),
-        door(state, clock, ScriptedCaller{first, last, "Node 1", 60, 0}),
-        trap(state, console),
-        context(door, trap, file_system, clock, random, config) {
-    trap.Attach(door);
-    config.BbsName = "THE STRESS BBS";
-    config.SysopFirstName = "SYSOP";
-    config.SysopLastName = "SMITH";
-    config.MaxGames = 100;
-    config.AsciiBulletin = "NULL";
-    config.AnsiBulletin = "NULL";
-    state.BbsName = config.BbsName;
-    state.CallerFirstName = first;
-    state.CallerLastName = last;
-    state.LogPrefix = "Node 1";
-    state.MinutesLeft = 60;
-    state.LibraryActive = 1;
-    context.CallerName = first + " " + last;
+      : DoorSession(file_system, ScriptedCaller{first, last, "Node 1", 60, 0}, seed) {
     for (std::string& entry : script) door.Type(std::move(entry));
   }
   // Runs one command; false when the call ended inside it (the script ran out or a fatal error).
@@ -97,15 +80,6 @@ struct NodeVisit {
     }
     return true;
   }
-
-  VirtualClock clock;
-  SeededRandom random;
-  SessionState state;
-  ScriptedDoor door;
-  std::ostringstream console;
-  ErrorTrap trap;
-  DoorConfig config;
-  DoorContext context;
 };
 
 // Runs `body(i)` for i in 0..count-1, each in a forked copy of this process at the same time;
