@@ -5,14 +5,14 @@
 
 #include <cstdlib>
 
+#include "doorlib/door_library.h"
+
 namespace marvolen {
 namespace {
 
 std::string Upper(std::string_view text) {
   std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  DoorLibrary::UpperCase(out);
   return out;
 }
 
