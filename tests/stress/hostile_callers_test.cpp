@@ -160,8 +160,13 @@ TEST(HostileCallers, CallerBSeesOnlyTheDoorsOwnSequences) {
     ASSERT_TRUE(a.WaitFor("Select an Option:", 2)) << a.received();
     a.Type("F2-E3\r\r");
     ASSERT_TRUE(a.WaitFor(kCommandPrompt, 2)) << a.received();
-    // A chat key full of the same bytes while the door "pages" the sysop, then Q.
-    a.Type("Q\r");
+    // A chat key full of the same bytes while the door "pages" the sysop (the "K" among them
+    // ends the page), then Q.
+    a.Type("P\r");
+    ASSERT_TRUE(a.WaitFor("(K) Aborts .")) << a.received();
+    a.Type(hostile);
+    ASSERT_TRUE(a.WaitFor(kCommandPrompt, 3)) << a.received();
+    a.Type("\rQ\r");
     EXPECT_EQ(a.HangUp(), 0);
     EXPECT_TRUE(ForeignControls(a.received()).empty());
   }
