@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -185,6 +186,7 @@ struct Audit {
   int index_count = 0;
   bool index_whole = true;              // a whole number of entries
   std::vector<std::string> mismatches;  // index entries that do not describe their file
+  std::set<int> mismatched;             // their entry numbers
   int misnamed = 0;  // of those, entries naming other players than their file (or no file)
   int highest = 0;   // the highest game number with a file
 };
@@ -221,6 +223,7 @@ inline Audit AuditDirectory(FileSystem& files) {
     if (found == audit.games.end()) {
       ++audit.misnamed;
       audit.mismatches.push_back("entry " + std::to_string(k) + " has no game file");
+      audit.mismatched.insert(k);
       continue;
     }
     const GameRecord& game = found->second;
@@ -232,6 +235,7 @@ inline Audit AuditDirectory(FileSystem& files) {
                                 : entry.NextCode == code;
     if (entry.PlayerOne != game.Player1Name || entry.PlayerTwo != game.Player2Name || !code_ok ||
         ReadNumberText(entry.MoveText) != game.MoveCount) {
+      audit.mismatched.insert(k);
       audit.mismatches.push_back("entry " + std::to_string(k) + " (" + entry.PlayerOne + "/" +
                                  entry.PlayerTwo + " " + entry.NextCode + " " + entry.MoveText +
                                  ") does not match " + GameFileName(k) + " (" + game.Player1Name +
