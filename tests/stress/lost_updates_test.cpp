@@ -137,11 +137,18 @@ TEST(LostUpdates, EveryMoveSavedIsInItsGame) {
 }
 
 TEST(LostUpdates, NegativeControlWithoutLocksLosesMoves) {
+  // A lost move needs two nodes inside one game at once; on a machine with few cores one short
+  // round may not bring that about, so up to ten rounds are run.
   const Size size = RunSize();
-  Outcome outcome = Play(size, false);
+  Outcome outcome;
+  int rounds = 0;
+  while (outcome.made == outcome.recorded && rounds < 10) {
+    outcome = Play(size, false);
+    ++rounds;
+  }
   std::cout << "lost updates without locks: " << outcome.made - outcome.recorded << " of "
             << outcome.made << " moves lost; index entries not matching: " << outcome.mismatched
-            << "\n";
+            << " (round " << rounds << ")\n";
   EXPECT_GT(outcome.made, outcome.recorded);
 }
 

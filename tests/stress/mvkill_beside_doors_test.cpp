@@ -247,9 +247,16 @@ TEST(MvkillBesideDoors, NoGameIsLostDuplicatedOrMisnumbered) {
 }
 
 TEST(MvkillBesideDoors, NegativeControlDoorsWithoutLocksLoseOrMisnumberGames) {
-  Verdict verdict = RunBeside(6, Visits(), false);
+  // Without locks a fault needs an mvkill run to meet a door at the wrong moment; on a busy
+  // machine one short round may not bring that about, so up to ten rounds are run.
+  Verdict verdict;
+  int rounds = 0;
+  while (verdict.faults.empty() && rounds < 10) {
+    verdict = RunBeside(6, Visits(), false);
+    ++rounds;
+  }
   std::cout << "mvkill beside doors without locks: " << verdict.faults.size() << " faults after "
-            << verdict.mvkill_runs << " mvkill runs\n";
+            << verdict.mvkill_runs << " mvkill runs (round " << rounds << ")\n";
   for (std::size_t i = 0; i < verdict.faults.size() && i < 3; ++i) {
     std::cout << "  " << verdict.faults[i] << "\n";
   }
