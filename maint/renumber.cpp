@@ -116,14 +116,7 @@ Status RebuildIndexFromFiles(MaintenanceRun& run) {
   KeptTable games;
   std::size_t last_found = 0;
   for (int number = 1; number <= ScanLimit(run.settings.MaxGames); ++number) {
-    ScanEntry placeholder;
-    placeholder.number = number;
-    placeholder.PlayerOne = "**";
-    placeholder.PlayerTwo = "**";
-    placeholder.NextCode = "---";
-    placeholder.FileName = GameFileName(number);
-    placeholder.MoveText = " 0";
-    games.push_back(placeholder);
+    games.push_back(EmptyGameEntry(number));
 
     Result<GameFile> file = OpenGameFile(run.files, number, GamePurpose::kView);
     if (!file) continue;

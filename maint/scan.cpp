@@ -12,6 +12,17 @@ std::string DamagedGameText(const std::string& file_name) {
   return file_name + " is damaged - nothing was changed";
 }
 
+ScanEntry EmptyGameEntry(int number) {
+  ScanEntry entry;
+  entry.number = number;
+  entry.PlayerOne = "**";
+  entry.PlayerTwo = "**";
+  entry.NextCode = "---";
+  entry.FileName = GameFileName(number);
+  entry.MoveText = " 0";
+  return entry;
+}
+
 std::string NextCodeOfTurn(int turn) {
   switch (turn) {
     case 0: return "---";
@@ -113,13 +124,7 @@ Result<ScanTable> ScanGames(MaintenanceRun& run) {
       // A begin that was killed between making its file and writing the record into it: no
       // game is in it (no door can be making one while this run holds every lock), so it goes
       // with the deleted games instead of stopping the run as damaged.
-      ScanEntry entry;
-      entry.number = number;
-      entry.PlayerOne = "**";
-      entry.PlayerTwo = "**";
-      entry.NextCode = "---";
-      entry.FileName = GameFileName(number);
-      entry.MoveText = " 0";
+      ScanEntry entry = EmptyGameEntry(number);
       entry.DeleteMark = true;
       table.push_back(entry);
       Status logged = run.Log(entry.FileName + " toggled for deletion: EMPTY FILE");

@@ -30,6 +30,9 @@ struct ScanEntry {
 
 using ScanTable = std::vector<ScanEntry>;  // ascending game numbers; at most 100
 
+// The entry of a game number with no game in it: no players ("**"), next code "---", no moves.
+ScanEntry EmptyGameEntry(int number);
+
 // The next code of a Turn: 0 "---", 1 "PL1", 2 "PL2", 4 "***"; anything else "".
 std::string NextCodeOfTurn(int turn);
 
