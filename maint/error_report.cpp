@@ -6,18 +6,6 @@
 
 namespace marvolen {
 
-bool OnMaintenanceError(MaintenanceRun& run, const Status& failure) {
-  if (failure.number() == kFileNotFound) {
-    run.NotFoundFlag = 1;
-    return true;
-  }
-  if (failure.number() == kPermissionDenied) {
-    run.LockedFlag = 1;
-    return true;
-  }
-  return false;
-}
-
 std::string_view ErrorTranslation(int number) {
   switch (number) {
     case 25: return "Translation:  Device Fault!";

@@ -48,11 +48,8 @@ int NoGamesEnding(MaintenanceRun& run) {
   console.SetColor(kColorCyan);
   console.PrintLine("sob sob.");
   console.SetColor(kColorNormal);
-  Status removed = run.files.Remove(kIndexFileName);
-  if (!removed && !(removed.number() == kFileNotFound && OnMaintenanceError(run, removed))) {
-    return StopWithReport(run, removed.error());
-  }
-  run.NotFoundFlag = 0;
+  Status removed = RemoveIfPresent(run, kIndexFileName);
+  if (!removed) return StopWithReport(run, removed.error());
   FinishRun(run);
   return kRunCompleted;
 }

@@ -69,4 +69,7 @@ struct MaintenanceRun {
 // true (the step goes on and tests its flag); any other failure returns false for the report.
 bool OnMaintenanceError(MaintenanceRun& run, const Status& failure);
 
+// Removes `name`; a file that is not there counts as removed (NotFoundFlag is left clear).
+Status RemoveIfPresent(MaintenanceRun& run, const std::string& name);
+
 }  // namespace marvolen

@@ -153,12 +153,8 @@ Status DeleteMarkedGames(MaintenanceRun& run, const ScanTable& table) {
   for (const ScanEntry& entry : table) {
     if (!entry.DeleteMark) continue;
     run.files_changed = true;
-    Status removed = run.files.Remove(entry.FileName);
-    // A file that is already gone needs no deleting.
-    if (!removed && !(removed.number() == kFileNotFound && OnMaintenanceError(run, removed))) {
-      return removed;
-    }
-    run.NotFoundFlag = 0;
+    Status removed = RemoveIfPresent(run, entry.FileName);
+    if (!removed) return removed;
     console.Print(".");
   }
   console.PrintLine();
