@@ -1,6 +1,5 @@
 #include "maint/renumber.h"
 
-#include "common/error_numbers.h"
 #include "common/game_file_name.h"
 
 namespace marvolen {
