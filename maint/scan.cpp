@@ -67,6 +67,15 @@ namespace {
 
 enum class Probe { kRead, kMissing, kHeld };
 
+// A failed open of a game file: missing or held, through the run's flags; any other failure is
+// returned for the error report.
+Result<Probe> OpenFailure(MaintenanceRun& run, const Status& failure) {
+  if (!OnMaintenanceError(run, failure)) return failure.error();
+  if (run.LockedFlag) return Probe::kHeld;
+  run.NotFoundFlag = 0;
+  return Probe::kMissing;
+}
+
 // The record of game `number`, or kMissing / kHeld through the run's flags.
 Result<Probe> ReadGame(MaintenanceRun& run, int number, std::string& bytes) {
   const std::string name = GameFileName(number);
@@ -84,21 +93,11 @@ Result<Probe> ReadGame(MaintenanceRun& run, int number, std::string& bytes) {
   // First open: does the file exist, and is it free?
   {
     Result<std::unique_ptr<RandomFile>> test = run.files.Open(name, OpenMode::kRead);
-    if (!test) {
-      if (!OnMaintenanceError(run, test.status())) return test.error();
-      if (run.LockedFlag) return Probe::kHeld;
-      run.NotFoundFlag = 0;
-      return Probe::kMissing;
-    }
+    if (!test) return OpenFailure(run, test.status());
   }
   // Second open: the game file proper, for reading only.
   Result<GameFile> file = OpenGameFile(run.files, number, GamePurpose::kView);
-  if (!file) {
-    if (!OnMaintenanceError(run, file.status())) return file.error();
-    if (run.LockedFlag) return Probe::kHeld;
-    run.NotFoundFlag = 0;
-    return Probe::kMissing;
-  }
+  if (!file) return OpenFailure(run, file.status());
   Result<std::string> read = file->file().ReadAt(0, kGameRecordSize);
   if (!read) return read.error();
   bytes = std::move(read).value();
