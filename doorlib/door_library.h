@@ -12,7 +12,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-#include <vector>
 
 #include "common/config_reader.h"
 #include "common/door_config.h"
@@ -119,6 +118,8 @@ class DoorLibrary {
   void Pause(double seconds) { state.PauseSeconds = seconds; Pause(); }
 
   static void UpperCase(std::string& text);
+  // An upper-cased copy of `text`.
+  static std::string UpperCased(std::string_view text);
   static void TrimText(std::string& text);
   static void TrimField(std::string& text) { TrimText(text); }
 };
@@ -127,6 +128,12 @@ inline void DoorLibrary::UpperCase(std::string& text) {
   for (char& c : text) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
+}
+
+inline std::string DoorLibrary::UpperCased(std::string_view text) {
+  std::string out(text);
+  UpperCase(out);
+  return out;
 }
 
 inline void DoorLibrary::TrimText(std::string& text) {

@@ -10,14 +10,8 @@
 namespace marvolen {
 namespace {
 
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  DoorLibrary::UpperCase(out);
-  return out;
-}
-
 bool NamesUtf8(std::string_view text) {
-  std::string upper = Upper(text);
+  std::string upper = DoorLibrary::UpperCased(text);
   return upper.find("UTF-8") != std::string::npos || upper.find("UTF8") != std::string::npos;
 }
 
@@ -52,7 +46,7 @@ bool ChooseUtf8(Charset setting, std::string_view drop_charset, bool local_conso
                 const ConsoleLocale& locale) {
   if (setting != Charset::kAuto) return setting == Charset::kUtf8;
   if (!drop_charset.empty()) {
-    std::string word = Upper(drop_charset);
+    std::string word = DoorLibrary::UpperCased(drop_charset);
     return word == "UTF-8" || word == "UTF8";
   }
   return local_console && ConsoleIsUtf8(locale);

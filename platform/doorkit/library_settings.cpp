@@ -7,12 +7,6 @@
 namespace marvolen {
 namespace {
 
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  DoorLibrary::UpperCase(out);
-  return out;
-}
-
 std::optional<int> WholeNumber(std::string_view text, int low, int high) {
   if (text.empty() || text.size() > 6) return std::nullopt;
   int value = 0;
@@ -32,7 +26,7 @@ LibrarySettings ParseLibrarySettings(std::string_view text) {
   while (pos < text.size()) {
     std::size_t end = text.find_first_of(" \t,", pos);
     if (end == std::string_view::npos) end = text.size();
-    std::string word = Upper(text.substr(pos, end - pos));
+    std::string word = DoorLibrary::UpperCased(text.substr(pos, end - pos));
     pos = end + 1;
     if (word.empty() || word == "DEFAULT") continue;
     std::size_t equals = word.find('=');

@@ -17,11 +17,6 @@ namespace {
 
 constexpr int kNameTries = 3;
 
-std::string UpperText(std::string text) {
-  DoorLibrary::UpperCase(text);
-  return text;
-}
-
 bool IsSocket(int fd) {
   struct stat info {};
   return fd >= 0 && fstat(fd, &info) == 0 && S_ISSOCK(info.st_mode);
@@ -34,7 +29,7 @@ Result<DropFileData> RealDoor::ReadCallerData(const DoorConfig& door_config) {
   if (path.empty()) {
     std::string setting = door_config.LibSetting1;
     TrimText(setting);
-    if (!setting.empty() && UpperText(setting) != "DEFAULT") path = setting;
+    if (!setting.empty() && UpperCased(setting) != "DEFAULT") path = setting;
   }
   if (path.empty()) {
     // BBSDEV.DRP is named by the BBS in the environment of the door.
