@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/dates.h"
 #include "play/board_display.h"
 #include "play/make_move.h"
 
@@ -80,7 +81,7 @@ ComputerTurnOutcome ComputerTurn(DoorContext& context, LiveGameState& live) {
   ++game.MoveCount;
   best.Score = kNoMove;
   door.GetTime();
-  game.LastMoveTime = (context.Date2() + " " + context.state.TimeText).substr(0, 17);
+  game.LastMoveTime = LastMoveText(context.clock.Now().date, context.state.TimeText);
 
   const char typed[] = {RowLetter(best.FromRow), ColumnDigit(best.FromCol), '-',
                         RowLetter(best.ToRow), ColumnDigit(best.ToCol)};

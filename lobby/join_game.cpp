@@ -1,5 +1,6 @@
 #include "lobby/join_game.h"
 
+#include "common/dates.h"
 #include "common/error_numbers.h"
 #include "common/game_file_name.h"
 #include "lobby/game_access.h"
@@ -80,7 +81,7 @@ Next JoinGameCommand(DoorContext& context) {
   entry.NextCode = "PL1";
   entry.PlayerTwo = context.CallerName;
   door.GetTime();
-  game.LastMoveTime = context.Date2() + " " + state.TimeText;
+  game.LastMoveTime = LastMoveText(context.clock.Now().date, state.TimeText);
 
   door.ShowLine();
   door.ShowLine(6, "Your name has been added.  Now wait for " + game.Player1Name + " to make");
