@@ -184,7 +184,7 @@ std::vector<std::string> SplitDropLines(std::string_view text) {
     char c = text[i];
     if (c == '\r' || c == '\n') {
       if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
+      DoorLibrary::TrimText(line);
       lines.push_back(std::move(line));
       line.clear();
       open = false;
@@ -194,7 +194,7 @@ std::vector<std::string> SplitDropLines(std::string_view text) {
     }
   }
   if (open) {
-    while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
+    DoorLibrary::TrimText(line);
     lines.push_back(std::move(line));
   }
   return lines;
