@@ -18,11 +18,6 @@
 namespace marvolen {
 namespace {
 
-bool IsSocket(int fd) {
-  struct stat info {};
-  return fstat(fd, &info) == 0 && S_ISSOCK(info.st_mode);
-}
-
 Error SystemError(const std::string& what) {
   return Error{kDeviceIoError, what + ": " + std::strerror(errno)};
 }
@@ -37,6 +32,11 @@ int PollMilliseconds(double timeout_seconds) {
 
 CallerLine::CallerLine(int in_fd, int out_fd, bool socket, bool owned)
     : in_fd_(in_fd), out_fd_(out_fd), socket_(socket), owned_(owned) {}
+
+bool CallerLine::IsSocket(int fd) {
+  struct stat info {};
+  return fd >= 0 && fstat(fd, &info) == 0 && S_ISSOCK(info.st_mode);
+}
 
 Result<std::unique_ptr<CallerLine>> CallerLine::OpenStdio() {
   std::unique_ptr<CallerLine> line(new CallerLine(0, 1, false, false));

@@ -22,13 +22,15 @@ namespace marvolen {
 
 class CallerLine {
  public:
-  // Standard input and output; `raw` switches a terminal on standard input to raw mode.
+  // Standard input and output; a terminal on standard input is switched to raw mode.
   static Result<std::unique_ptr<CallerLine>> OpenStdio();
   // An inherited descriptor (-s FD, or a drop file's socket handle). Telnet is handled when the
   // descriptor is a socket.
   static Result<std::unique_ptr<CallerLine>> OpenInherited(int fd);
   // Connects to 127.0.0.1:`port`.
   static Result<std::unique_ptr<CallerLine>> ConnectBack(int port);
+  // Whether the open descriptor `fd` is a socket (fstat says so).
+  static bool IsSocket(int fd);
 
   ~CallerLine();
   CallerLine(const CallerLine&) = delete;

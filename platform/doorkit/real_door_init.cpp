@@ -1,8 +1,4 @@
 // RealDoor's start: configuration entries, settings, the drop file, the caller's line.
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -16,11 +12,6 @@ namespace marvolen {
 namespace {
 
 constexpr int kNameTries = 3;
-
-bool IsSocket(int fd) {
-  struct stat info {};
-  return fd >= 0 && fstat(fd, &info) == 0 && S_ISSOCK(info.st_mode);
-}
 
 }  // namespace
 
@@ -47,7 +38,7 @@ Status RealDoor::OpenLine(const DropFileData* drop) {
     line = CallerLine::OpenInherited(options_.socket_fd);
   } else if (options_.connect_port > 0) {
     line = CallerLine::ConnectBack(options_.connect_port);
-  } else if (drop != nullptr && drop->socket_named && IsSocket(drop->handle)) {
+  } else if (drop != nullptr && drop->socket_named && CallerLine::IsSocket(drop->handle)) {
     // Only a handle the drop file calls a socket and fstat confirms: Talisman writes a socket
     // it does not want used with comm type 0, ENiGMA½ comm type 2 with handle -1.
     line = CallerLine::OpenInherited(drop->handle);
