@@ -5,6 +5,7 @@
 #include "common/day_count.h"
 #include "common/error_numbers.h"
 #include "common/game_file_name.h"
+#include "publish/bulletin_text.h"
 
 namespace marvolen {
 
@@ -49,13 +50,14 @@ ScanEntry ExamineGame(int number, const GameRecord& game, const Date& today,
     entry.DeleteMark = true;
     log_lines.push_back(entry.FileName + " toggled for deletion: GAME OVER");
   }
-  // "**" (never joined) and a text that holds no date are never idle.
+  // "**" (never joined) and a text that holds no date are never idle. Only the digits of the
+  // date are checked, so the bytes between them go to the log made printable.
   if (HasMoveDate(game.LastMoveTime)) {
     int days = DaysSinceLastMove(game.LastMoveTime, today);
     if (days >= kIdleLimitDays) {
       entry.DeleteMark = true;
       log_lines.push_back(entry.FileName + " toggled for deletion: " + std::to_string(days) +
-                          " Days since " + game.LastMoveTime.substr(0, 8) + ".");
+                          " Days since " + PrintableText(game.LastMoveTime.substr(0, 8)) + ".");
     }
   }
   return entry;

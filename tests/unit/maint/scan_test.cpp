@@ -38,6 +38,11 @@ TEST(ExamineGameTest, MarksGivenUpAndIdleGames) {
         "MARVOLEN.007 toggled for deletion: 352 Days since 01-02-26."}},
       {"moved in the future", 1, "01-02-27 10:00:00", false, {}},
       {"not a date", 1, "yesterday noon", false, {}},
+      {"control bytes between the date's digits",
+       1,
+       "11\x1b" "05\n26 10:00:00",
+       true,
+       {"MARVOLEN.007 toggled for deletion: 45 Days since 11 05 26."}},
   };
   for (const ExamineCase& row : cases) {
     SCOPED_TRACE(row.name);
