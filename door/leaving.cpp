@@ -30,11 +30,7 @@ Next GoodbyeCommand(DoorContext& context) {
 }
 
 void UpdateBulletins(DoorContext& context) {
-  context.state.RetryError = kPermissionDenied;
-  context.trap.Run(context.section, [&]() -> Status {
-    Result<IndexLoad> load = LoadGameIndex(context.files, context.table);
-    return load.status();
-  });
+  context.LoadIndex(context.section, context.table, false);
   std::vector<BulletinRow> rows = BulletinRowsFromTable(context.table);
   context.door.GetTime();
   BulletinHeading heading{context.state.BbsName, context.clock.Now().date,

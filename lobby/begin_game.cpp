@@ -18,21 +18,6 @@ void ShowNoRoom(DoorContext& context) {
   door.ShowLine("run the Maintenance program.  Thanks!");
 }
 
-// The index lock (byte 0, exclusive), waited for through the retries while another node holds
-// it. Null only when the lock file itself cannot be found.
-std::unique_ptr<FileLock> LockIndex(DoorContext& context) {
-  std::unique_ptr<FileLock> held;
-  context.state.RetryError = kPermissionDenied;
-  context.trap.Run(kSectionBegin, [&]() -> Status {
-    Result<std::unique_ptr<FileLock>> lock =
-        context.files.TryLock(kIndexLockByte, 1, LockKind::kExclusive);
-    if (!lock) return lock.status();
-    held = std::move(lock).value();
-    return Status::Ok();
-  });
-  return held;
-}
-
 // True when the game file holds anything: it belongs to a game the index does not list (a begin
 // that stopped before its index write, or a file put back by hand), and must not be written over.
 bool HoldsAGame(DoorContext& context, GameFile& file) {
@@ -81,12 +66,12 @@ Next BeginGameCommand(DoorContext& context) {
   door.ShowLine();
   door.ShowText("Saving your game information .");
 
-  std::unique_ptr<FileLock> index_lock = LockIndex(context);
+  std::unique_ptr<FileLock> index_lock = context.HoldIndex(kSectionBegin);
   if (index_lock == nullptr) {
     ShowGameMissing(context);
     return Next::kMenu;
   }
-  LoadTable(context, kSectionBegin);
+  context.LoadIndex(kSectionBegin, context.table);
   int number = context.table.count + 1;
   context.WriteLog("Caller just started a new Game");
 

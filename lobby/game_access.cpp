@@ -6,21 +6,6 @@
 
 namespace marvolen {
 
-void LoadTable(DoorContext& context, int section) {
-  IndexLoad load;
-  context.state.RetryError = kPermissionDenied;
-  context.trap.Run(section, [&]() -> Status {
-    Result<IndexLoad> loaded = LoadGameIndex(context.files, context.table);
-    if (!loaded) return loaded.status();
-    load = *loaded;
-    return Status::Ok();
-  });
-  if (load.damaged) {
-    context.WriteLog(std::string("Game index ") + kIndexFileName +
-                     " is damaged (a partial entry at its end) - Run MVKILL!");
-  }
-}
-
 GameOpen OpenLobbyGame(DoorContext& context, int section, int number, GamePurpose purpose,
                        GameFile& file) {
   context.state.RetryError = kPermissionDenied;

@@ -10,11 +10,6 @@
 
 namespace marvolen {
 
-// Loads MARVOLEN.NDX into the game table, waiting through the retries while another node writes
-// it. A damaged index (a partial entry at its end) is read up to its last whole entry and logged
-// once for this load.
-void LoadTable(DoorContext& context, int section);
-
 enum class GameOpen {
   kOpen,     // `file` is open with the purpose's lock
   kMissing,  // no such file (NotFoundFlag is set); nothing was created

@@ -17,7 +17,7 @@ Next ShowGameStatus(DoorContext& context, bool startup) {
   DoorLibrary& door = context.door;
   door.ShowLine();
   door.ShowText("Searching your present status...");
-  LoadTable(context, kSectionStatus);
+  context.LoadIndex(kSectionStatus, context.table);
 
   // Every entry up to MaxGames is looked at, not only the loaded ones; the load clears the rest.
   int last = std::clamp(context.config.MaxGames, 0, kMaxGameNumber);

@@ -62,7 +62,7 @@ void ShowGameRow(DoorContext& context, int number, const IndexEntry& entry) {
 Next ListGamesCommand(DoorContext& context) {
   DoorLibrary& door = context.door;
   ShowHeading(context);
-  LoadTable(context, kSectionList);
+  context.LoadIndex(kSectionList, context.table);
   int line_counter = 0;
   for (int number = 1; number <= context.table.count; ++number) {
     ++line_counter;

@@ -1,5 +1,7 @@
 #include "play/door_context.h"
 
+#include "common/error_numbers.h"
+
 namespace marvolen {
 
 std::string SanitizeForLog(std::string_view text) {
@@ -26,6 +28,33 @@ void DoorContext::WriteLog(std::string_view text) {
 std::string DoorContext::Date4() { return FormatDate4(clock.Now().date); }
 std::string DoorContext::Date2() { return FormatDate2(clock.Now().date); }
 std::string DoorContext::Time() { return FormatTime(clock.Now().time); }
+
+void DoorContext::LoadIndex(int report_section, GameTable& into, bool log_damage) {
+  IndexLoad load;
+  state.RetryError = kPermissionDenied;
+  trap.Run(report_section, [&]() -> Status {
+    Result<IndexLoad> loaded = LoadGameIndex(files, into);
+    if (!loaded) return loaded.status();
+    load = *loaded;
+    return Status::Ok();
+  });
+  if (load.damaged && log_damage) {
+    WriteLog(std::string("Game index ") + kIndexFileName +
+             " is damaged (a partial entry at its end) - Run MVKILL!");
+  }
+}
+
+std::unique_ptr<FileLock> DoorContext::HoldIndex(int report_section) {
+  std::unique_ptr<FileLock> held;
+  state.RetryError = kPermissionDenied;
+  trap.Run(report_section, [&]() -> Status {
+    Result<std::unique_ptr<FileLock>> lock = files.TryLock(kIndexLockByte, 1, LockKind::kExclusive);
+    if (!lock) return lock.status();
+    held = std::move(lock).value();
+    return Status::Ok();
+  });
+  return held;
+}
 
 void DoorContext::ResetVisit() {
   ResetGameRecord(game);

@@ -2,6 +2,7 @@
 // DoorContext: what every command of the door works with, owned by the door's top level and
 // passed down: the door library, the error trap, files, clock, random source, the configuration,
 // the caller's identity, the current game and the game table.
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -71,6 +72,15 @@ struct DoorContext {
   std::string Time();
   // Resets the current game and the per-visit state.
   void ResetVisit();
+
+  // The index, for the command of `report_section`: every access sets RetryError to 70 first, so
+  // another node's hold on the index is waited for through the trap's retries.
+  // Loads MARVOLEN.NDX into `into`; a damaged index (a partial entry at its end) is read up to
+  // its last whole entry and, when `log_damage`, logged for this load.
+  void LoadIndex(int report_section, GameTable& into, bool log_damage = true);
+  // Takes the index lock (byte 0, exclusive) until the returned lock goes. Null only when the
+  // lock file itself cannot be found.
+  std::unique_ptr<FileLock> HoldIndex(int report_section);
 };
 
 // `text` with every control character (0-31, 127, 255) replaced by a space.

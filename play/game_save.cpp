@@ -34,18 +34,10 @@ void UpdateEntry(IndexEntry& entry, const DoorContext& context, const VisitStart
 // write, so an entry written by another node since this caller's table was loaded is not lost.
 void WriteGameEntry(DoorContext& context, const VisitStart& start) {
   const int number = context.GameNumber;
-  context.state.RetryError = kPermissionDenied;
-  std::unique_ptr<FileLock> index_lock;
-  context.trap.Run(context.section, [&]() -> Status {
-    Result<std::unique_ptr<FileLock>> lock =
-        context.files.TryLock(kIndexLockByte, 1, LockKind::kExclusive);
-    if (!lock) return lock.status();
-    index_lock = std::move(lock).value();
-    return Status::Ok();
-  });
+  std::unique_ptr<FileLock> index_lock = context.HoldIndex(context.section);
   auto current = std::make_unique<GameTable>();
-  context.trap.Run(context.section,
-                   [&] { return LoadGameIndex(context.files, *current).status(); });
+  // The same file the command loaded on its way in: any damage was logged then.
+  context.LoadIndex(context.section, *current, false);
   if (number > current->count + 1) {
     context.WriteLog("Game index has no entry for Game " + GameNumberText(number));
     return;

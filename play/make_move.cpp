@@ -38,13 +38,6 @@ int ChooseGame(DoorContext& context) {
   }
 }
 
-// The current index, so the number is tested against the games that exist now.
-void LoadIndex(DoorContext& context) {
-  context.state.RetryError = kPermissionDenied;
-  context.trap.Run(context.section,
-                   [&] { return LoadGameIndex(context.files, context.table).status(); });
-}
-
 // Step 4: the opponent's message, and perhaps the caller's answer.
 void ShowIncomingMessage(DoorContext& context) {
   DoorLibrary& door = context.door;
@@ -79,7 +72,8 @@ void ShowIncomingMessage(DoorContext& context) {
 Next MakeMoveCommand(DoorContext& context) {
   DoorLibrary& door = context.door;
   context.section = kSectionMakeMove;
-  LoadIndex(context);
+  // The current index, so the number is tested against the games that exist now.
+  context.LoadIndex(context.section, context.table, false);
   int number = ChooseGame(context);
   if (number == 0) return Next::kMenu;
 
