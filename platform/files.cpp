@@ -224,17 +224,7 @@ class PosixFileSystem final : public FileSystem {
   }
 
   Status ReplaceFile(const std::string& name, std::string_view bytes) override {
-    std::string path = Path(name);
-    std::string temp = path + ".tmp" + std::to_string(::getpid()) + "." + std::to_string(++serial_);
-    Descriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (fd.get() < 0) return ErrorFromErrno(errno, "open", name);
-    Status written = WriteAll(fd.get(), bytes, name);
-    if (written && ::fsync(fd.get()) != 0) written = ErrorFromErrno(errno, "fsync", name);
-    if (written && ::rename(temp.c_str(), path.c_str()) != 0) {
-      written = ErrorFromErrno(errno, "rename", name);
-    }
-    if (!written) ::unlink(temp.c_str());
-    return written;
+    return ReplaceFileFrom(name, [bytes](ByteSink& sink) { return sink.Write(bytes); });
   }
 
   Status ReplaceFileFrom(const std::string& name,
