@@ -15,8 +15,6 @@ constexpr double kMovePauses[] = {1, 2, 0.5, 2, 1};
 // A further capture: " +TO ", the letter, the digit.
 constexpr double kContinuationPauses[] = {1, 2, 0.5};
 
-constexpr char kOptionPrompt[] =
-    "(L)eave Message, (R)edraw, (G)ive up, Move  [i.e. A5-B6] (ENTER)=Quit ? ";
 constexpr char kThanks[] = "Thanks alot for the game - and here I thought I could win!";
 
 char ColumnDigit(int column) { return static_cast<char>('0' + column); }
@@ -67,9 +65,7 @@ ComputerTurnOutcome ComputerTurn(DoorContext& context, LiveGameState& live) {
   BestMove& best = live.best;
 
   DrawBoard(context);
-  door.ShowLine();
-  door.ShowLine(6, "Select an Option:");
-  door.ShowPrompt(kOptionPrompt);
+  ShowOptionPrompt(context);
 
   // The search is the whole "thinking": no idle delay is added, the typed pauses pace the move.
   ChooseComputerMove(game.board, best);

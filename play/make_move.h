@@ -23,6 +23,10 @@ enum class OptionOutcome {
 // give-up end the live game (kMenu), and nothing is stored.
 OptionOutcome OptionPrompt(DoorContext& context);
 
+// The option prompt without its reply: an empty line, "Select an Option:" and the prompt. The
+// computer's turn in the live game shows it too, before it types its move.
+void ShowOptionPrompt(DoorContext& context);
+
 // The win procedure, called by the move dialogue when a capture takes the opponent's last piece:
 // GameOver 1, the congratulation, the log line, the scoreboard line (not in the live game), a key
 // wait.

@@ -14,6 +14,8 @@ constexpr int kRulerCode = 250;
 constexpr std::size_t kRulerDots = 76;
 constexpr const char* kHistory = "This game is History partner.";
 constexpr const char* kGaveUpLog = "User Gave Up on game. Tsk Tsk.";
+constexpr const char* kOptionPrompt =
+    "(L)eave Message, (R)edraw, (G)ive up, Move  [i.e. A5-B6] (ENTER)=Quit ? ";
 
 bool IsCallersTurn(const DoorContext& context) {
   const GameRecord& game = context.game;
@@ -116,6 +118,13 @@ void DeclareWin(DoorContext& context) {
   context.door.WaitKey();
 }
 
+void ShowOptionPrompt(DoorContext& context) {
+  DoorLibrary& door = context.door;
+  door.ShowLine();
+  door.ShowLine(6, "Select an Option:");
+  door.ShowPrompt(kOptionPrompt);
+}
+
 OptionOutcome OptionPrompt(DoorContext& context) {
   DoorLibrary& door = context.door;
   SessionState& state = context.state;
@@ -127,9 +136,7 @@ OptionOutcome OptionPrompt(DoorContext& context) {
     return OptionOutcome::kMenu;
   };
   for (;;) {
-    door.ShowLine();
-    door.ShowLine(6, "Select an Option:");
-    door.ShowPrompt("(L)eave Message, (R)edraw, (G)ive up, Move  [i.e. A5-B6] (ENTER)=Quit ? ");
+    ShowOptionPrompt(context);
     door.ReadLine();
     std::string reply = state.Reply;
     DoorLibrary::UpperCase(reply);
