@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/dates.h"
+#include "computer/sysop_chat.h"
 #include "play/board_display.h"
 #include "play/make_move.h"
 
@@ -36,23 +37,13 @@ double ThanksPause(int position, double last_pause) {
 // Every computer piece is blocked: the sysop "chats" his thanks and the caller has won.
 void CannotMoveEnding(DoorContext& context, const LiveGameState& live) {
   DoorLibrary& door = context.door;
-  SessionState& state = context.state;
-  door.ShowLine();
-  door.GetTime();
-  door.ShowLine();
-  state.AlertFlag = 1;
-  door.ShowLine(7, "Sysop CHAT active at " + state.TimeText);
+  OpenSysopChat(context);
   int position = 0;
   for (char typed : std::string(kThanks)) {
     door.ShowText(7, std::string(1, typed));
     door.Pause(ThanksPause(++position, live.LastPause));
   }
-  door.ShowLine();
-  door.Pause(0.5);
-  door.GetTime();
-  state.AlertFlag = 1;
-  door.ShowLine(7, "Sysop CHAT ended at " + state.TimeText);
-  door.Pause(1);
+  CloseSysopChat(context, 0.5);
   // The log is the sysop's: his side has lost.
   context.WriteLog("You lost! Ha!");
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "computer/live_game.h"
+#include "computer/sysop_chat.h"
 
 namespace marvolen {
 namespace {
@@ -53,11 +54,7 @@ Next PageSysopCommand(DoorContext& context) {
   if (draw > kPageDots) return Next::kMenu;
 
   // The sysop "answers". Chat line N is typed after N dots; with fewer lines the chat is empty.
-  door.ShowLine();
-  door.GetTime();
-  door.ShowLine();
-  state.AlertFlag = 1;
-  door.ShowLine(7, "Sysop CHAT active at " + state.TimeText);
+  OpenSysopChat(context);
   door.Pause(kBannerPause);
   if (static_cast<std::size_t>(draw) <= chat.size()) {
     for (char typed : chat[static_cast<std::size_t>(draw - 1)]) {
@@ -65,12 +62,7 @@ Next PageSysopCommand(DoorContext& context) {
       door.Pause(kTypingPause);
     }
   }
-  door.ShowLine();
-  door.Pause(kChatEndPause);
-  door.GetTime();
-  state.AlertFlag = 1;
-  door.ShowLine(7, "Sysop CHAT ended at " + state.TimeText);
-  door.Pause(kChatEndPause);
+  CloseSysopChat(context, kChatEndPause);
   return StartLiveGame(context);
 }
 
