@@ -30,7 +30,7 @@ Next GoodbyeCommand(DoorContext& context) {
 }
 
 void UpdateBulletins(DoorContext& context) {
-  context.LoadIndex(context.section, context.table, false);
+  context.LoadIndex(context.section, context.table);
   std::vector<BulletinRow> rows = BulletinRowsFromTable(context.table);
   context.door.GetTime();
   BulletinHeading heading{context.state.BbsName, context.clock.Now().date,

@@ -73,7 +73,7 @@ Next MakeMoveCommand(DoorContext& context) {
   DoorLibrary& door = context.door;
   context.section = kSectionMakeMove;
   // The current index, so the number is tested against the games that exist now.
-  context.LoadIndex(context.section, context.table, false);
+  context.LoadIndex(context.section, context.table);
   int number = ChooseGame(context);
   if (number == 0) return Next::kMenu;
 

@@ -42,6 +42,15 @@ TEST(Quit, FarewellThenBothBulletinsWithTwoDotsAGame) {
   EXPECT_FALSE(f.dir.Exists("MARVOLEN.LOG"));  // nothing is logged for Q
 }
 
+TEST(Quit, ADamagedIndexIsLogged) {
+  SessionFixture f;
+  WriteIndex(f, 2);
+  f.dir.Write("MARVOLEN.NDX", f.dir.Read("MARVOLEN.NDX") + "x");
+  f.Run([&] { QuitCommand(f.context); });
+  EXPECT_EQ(f.context.table.count, 2);
+  EXPECT_NE(f.dir.Read("MARVOLEN.LOG").find("MARVOLEN.NDX is damaged"), std::string::npos);
+}
+
 TEST(Quit, NullBulletinsStillReadTheIndexAndWriteNothing) {
   SessionFixture f;
   WriteIndex(f, 2);

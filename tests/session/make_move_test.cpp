@@ -224,6 +224,18 @@ TEST_F(MakeMoveTest, MoveThenEnterSavesWithTodaysTime) {
   EXPECT_NE(Screen().find("MOVES:  1\n"), std::string::npos);
 }
 
+TEST_F(MakeMoveTest, ADamagedIndexIsReadToItsLastWholeEntryAndLoggedOnce) {
+  f.dir.Write(kIndexFileName, f.dir.Read(kIndexFileName) + "garbage");
+  EXPECT_EQ(Visit({"3", "f2-e3", ""}), Next::kMenu);
+  EXPECT_EQ(ReadGame(3).MoveCount, 1);
+  EXPECT_EQ(ReadEntry(3), Entry("JOHN DOE", "JANE ROE", "PL2", " 1", 1));
+  EXPECT_EQ(f.dir.Read(kIndexFileName).size(), 4 * kIndexEntrySize + 7);
+  const std::string damaged = "MARVOLEN.NDX is damaged";
+  std::size_t first = Log().find(damaged);
+  EXPECT_NE(first, std::string::npos) << Log();
+  EXPECT_EQ(Log().find(damaged, first + 1), std::string::npos) << Log();
+}
+
 TEST_F(MakeMoveTest, ACallerWithANameLongerThanTheFieldPlaysHisOwnGame) {
   const std::string full = "BARTHOLOMEW JEHOSHAPHAT WIMBLEDON";
   const std::string stored = full.substr(0, 25);
