@@ -6,6 +6,7 @@
 #include "computer/sysop_chat.h"
 #include "play/board_display.h"
 #include "play/make_move.h"
+#include "play/move_rules.h"
 
 namespace marvolen {
 namespace {
@@ -90,11 +91,7 @@ ComputerTurnOutcome ComputerTurn(DoorContext& context, LiveGameState& live) {
     capture = ApplyComputerStep(game.board, best);
   }
 
-  if (game.Turn == 1) {
-    game.Turn = 2;
-  } else if (game.Turn == 2) {
-    game.Turn = 1;
-  }
+  PassTurn(game);
   DrawBoard(context);
   return ComputerTurnOutcome::kMoved;
 }

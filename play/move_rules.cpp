@@ -157,12 +157,16 @@ MoveOutcome PlayMove(DoorContext& context, std::string reply,
 
   if (to.row == side.far_row) game.board.at(to.column, to.row) = side.king();
   ++game.MoveCount;
+  PassTurn(game);
+  return MoveOutcome::kMoveMade;
+}
+
+void PassTurn(GameRecord& game) {
   if (game.Turn == 1) {
     game.Turn = 2;
   } else if (game.Turn == 2) {
     game.Turn = 1;
   }
-  return MoveOutcome::kMoveMade;
 }
 
 }  // namespace marvolen

@@ -38,4 +38,7 @@ enum class MoveOutcome {
 MoveOutcome PlayMove(DoorContext& context, std::string reply,
                      const std::function<void()>& declare_win);
 
+// Ends a turn: Turn 1 becomes 2 and 2 becomes 1; any other Turn stays as it is.
+void PassTurn(GameRecord& game);
+
 }  // namespace marvolen
