@@ -40,7 +40,8 @@ TEST(ExamineGameTest, MarksGivenUpAndIdleGames) {
       {"not a date", 1, "yesterday noon", false, {}},
       {"control bytes between the date's digits",
        1,
-       "11\x1b" "05\n26 10:00:00",
+       "11\x1b"
+       "05\n26 10:00:00",
        true,
        {"MARVOLEN.007 toggled for deletion: 45 Days since 11 05 26."}},
   };
