@@ -1,6 +1,7 @@
 #include "maint/startup.h"
 
 #include "common/error_numbers.h"
+#include "publish/bulletin_text.h"
 #include "publish/scoreboard.h"
 
 namespace marvolen {
@@ -32,7 +33,7 @@ namespace {
 
 void ShowBanner(MaintenanceRun& run) {
   Console& console = run.console;
-  const std::string& bbs_name = run.settings.BbsName;
+  const std::string bbs_name = PrintableText(run.settings.BbsName);
   console.PrintLine();
   console.SetColor(kColorMagenta);
   console.PrintLine(std::string(static_cast<std::size_t>(CentringSpaces(bbs_name.size())), ' ') +
@@ -61,10 +62,12 @@ Result<StartOutcome> StartMaintenance(MaintenanceRun& run, const std::string& co
   run.console.PrintLine();
 
   const std::string name = config_path.empty() ? kDefaultConfigName : config_path;
+  // The name as the console and the log show it: no byte of it can end a line or start an escape.
+  const std::string shown_name = PrintableText(name);
   Result<std::string> text = run.files.ReadFile(name);
   if (!text && text.number() == kFileNotFound) {
     run.NotFoundFlag = 1;
-    const std::string abort_line = "Can't open " + name + " - aborting!";
+    const std::string abort_line = "Can't open " + shown_name + " - aborting!";
     run.console.Beep();
     run.console.PrintLine(abort_line);
     (void)run.Log(abort_line);
@@ -72,7 +75,7 @@ Result<StartOutcome> StartMaintenance(MaintenanceRun& run, const std::string& co
     return StartOutcome::kNoConfiguration;
   }
   if (!text) return text.error();
-  run.console.PrintLine("Opening [" + name + "] as data file.");
+  run.console.PrintLine("Opening [" + shown_name + "] as data file.");
 
   Result<MaintenanceSettings> settings = ReadMaintenanceSettings(std::move(text).value(), name);
   if (!settings) return settings.error();

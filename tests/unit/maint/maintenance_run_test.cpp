@@ -242,6 +242,24 @@ TEST(MaintenanceRunTest, ConfigurationFaultsGiveTheReportAndTheCompletionLine) {
   }
 }
 
+TEST(MaintenanceRunTest, ConfigurationTextsReachTheConsoleAndLogPrintable) {
+  MaintenanceFixture run;
+  run.dir.Write("MARVOLEN.CFG",
+                "A\r\nThe\x1b[2J\x07"
+                "BBS\r\nC\r\nD\r\nE\r\n0\r\nNULL\r\nNULL\r\n");
+  EXPECT_EQ(run.Run(), kRunCompleted);
+  EXPECT_NE(run.Console().find("\n" + std::string(35, ' ') + "The [2J BBS\n"), std::string::npos)
+      << run.Console();
+  EXPECT_EQ(run.Console().find('\x1b'), std::string::npos);
+
+  MaintenanceFixture missing;
+  EXPECT_EQ(missing.Run("NO\r\nSUCH.CFG"), kRunNoConfiguration);
+  EXPECT_EQ(missing.Console(), "\nCan't open NO  SUCH.CFG - aborting!\n");
+  EXPECT_EQ(missing.Log(),
+            "--------MvKILL invoked [12-20-2026 04:30:00] -------------\r\n"
+            "Can't open NO  SUCH.CFG - aborting!\r\n");
+}
+
 TEST(MaintenanceRunTest, NoGamesEndingPausesBrieflyAndRemovesTheIndex) {
   MaintenanceFixture run;
   run.WriteConfig(0);
