@@ -51,17 +51,13 @@ void RealDoor::Show(bool end_line) {
   if (line_) state.MinutesLeft = timer_.MinutesLeft(Now());
   if (state.AlertFlag != 0 || state.EntryErrorFlag != 0) writer_.Bell();
   const std::string& text = state.OutText;
-  if (state.MenuHint == kMenuHighlight && writer_.color()) {
-    // "[B]egin": the letter between the brackets stands out.
-    std::size_t open = text.find('[');
-    std::size_t close = open == std::string::npos ? open : text.find(']', open);
-    if (close != std::string::npos) {
-      writer_.Text(text.substr(0, open + 1), state.TextColor, state.BackColor);
-      writer_.Text(text.substr(open + 1, close - open - 1), kHighlightColor, state.BackColor);
-      writer_.Text(text.substr(close), state.TextColor, state.BackColor);
-    } else {
-      writer_.Text(text, state.TextColor, state.BackColor);
-    }
+  // "[B]egin": in a highlighted menu line the letter between the brackets stands out.
+  std::size_t open = text.find('[');
+  std::size_t close = open == std::string::npos ? open : text.find(']', open);
+  if (state.MenuHint == kMenuHighlight && writer_.color() && close != std::string::npos) {
+    writer_.Text(text.substr(0, open + 1), state.TextColor, state.BackColor);
+    writer_.Text(text.substr(open + 1, close - open - 1), kHighlightColor, state.BackColor);
+    writer_.Text(text.substr(close), state.TextColor, state.BackColor);
   } else {
     writer_.Text(text, state.TextColor, state.BackColor);
   }
