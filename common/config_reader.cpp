@@ -1,16 +1,13 @@
 #include "common/config_reader.h"
 
 #include "common/error_numbers.h"
+#include "common/fields.h"
 
 namespace marvolen {
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
-
-void TrimRight(std::string& text) {
-  while (!text.empty() && IsBlank(text.back())) text.pop_back();
-}
 
 }  // namespace
 
@@ -50,7 +47,7 @@ Result<std::string> ConfigReader::ReadItem() {
     while (pos_ < text_.size() && text_[pos_] != ',' && !IsLineEnd(text_[pos_])) {
       item += text_[pos_++];
     }
-    TrimRight(item);
+    item = TrimRight(item);
   }
   if (pos_ < text_.size() && text_[pos_] == ',') ++pos_;
   return item;
