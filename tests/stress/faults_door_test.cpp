@@ -136,33 +136,23 @@ TEST(DoorFileFaults, EveryOperationOfEachPathFailsInTurnAndNothingIsHalfWritten)
     Outcome clean = RunPath(path, nullptr, &before, &after);
     ASSERT_EQ(clean.status, -1) << clean.screen;
     ASSERT_FALSE(clean.calls.empty());
-    std::map<std::pair<FileOp, std::string>, int> seen;
-    for (const FileCall& call : clean.calls) {
-      int ordinal = ++seen[{call.op, call.name}];
-      for (FaultKind kind : {FaultKind::kIoError, FaultKind::kDiskFull, FaultKind::kShortWrite}) {
-        for (bool from_then_on : {false, true}) {
-          Fault fault{call.op, call.name, ordinal, kind, from_then_on};
-          SCOPED_TRACE(std::string(FileOpName(call.op)) + " " + call.name + " #" +
-                       std::to_string(ordinal) + " " + FaultKindName(kind) +
-                       (from_then_on ? " from then on" : " once"));
-          std::unique_ptr<FaultySession> kept;
-          std::string directory;
-          Outcome outcome = RunPath(path, &fault, nullptr, nullptr, &directory, &kept);
-          ++runs;
-          ASSERT_GT(outcome.failures, 0);
-          int number = FaultError(kind, call.op, call.name).number;
-          // A refused write is reported with its number in the command's section; the call ends.
-          ASSERT_EQ(outcome.status, kExitFatal) << outcome.screen;
-          ++reports;
-          EXPECT_EQ(outcome.screen.substr(outcome.screen.size() -
-                                          std::min(outcome.screen.size(),
-                                                   Report(number, path.section).size())),
-                    Report(number, path.section))
-              << outcome.screen;
-          ExpectNothingHalfWritten(directory, before, after, kWholeFiles);
-        }
-      }
-    }
+    ForEachFault(clean.calls, [&](const Fault& fault, const FileCall& call) {
+      std::unique_ptr<FaultySession> kept;
+      std::string directory;
+      Outcome outcome = RunPath(path, &fault, nullptr, nullptr, &directory, &kept);
+      ++runs;
+      ASSERT_GT(outcome.failures, 0);
+      int number = FaultError(fault.kind, call.op, call.name).number;
+      // A refused write is reported with its number in the command's section; the call ends.
+      ASSERT_EQ(outcome.status, kExitFatal) << outcome.screen;
+      ++reports;
+      EXPECT_EQ(outcome.screen.substr(outcome.screen.size() -
+                                      std::min(outcome.screen.size(),
+                                               Report(number, path.section).size())),
+                Report(number, path.section))
+          << outcome.screen;
+      ExpectNothingHalfWritten(directory, before, after, kWholeFiles);
+    });
   }
   std::printf("door paths: %d faulted runs, %d ended with the error report, 0 files half-written\n",
               runs, reports);

@@ -4,12 +4,14 @@
 // a mixture; no temporary file is left behind.
 #include <dirent.h>
 
+#include <functional>
 #include <map>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "play/game_record.h"
+#include "tests/support/faulty_files.h"
 #include "publish/game_index.h"
 
 namespace marvolen::testing {
@@ -94,6 +96,26 @@ inline void ExpectNothingHalfWritten(const std::string& directory, const Snapsho
     std::string bytes = Lookup(now, name);
     EXPECT_TRUE(bytes == Lookup(before, name) || bytes == Lookup(after, name))
         << "neither old nor new";
+  }
+}
+
+// Every fault that the calls of a clean run can meet: each call (by operation, file name and
+// ordinal among its like) failing with a device error, a full disk and a short write, once and
+// from then on. `body` runs under a trace that names the fault.
+inline void ForEachFault(const std::vector<FileCall>& calls,
+                         const std::function<void(const Fault&, const FileCall&)>& body) {
+  std::map<std::pair<FileOp, std::string>, int> seen;
+  for (const FileCall& call : calls) {
+    int ordinal = ++seen[{call.op, call.name}];
+    for (FaultKind kind : {FaultKind::kIoError, FaultKind::kDiskFull, FaultKind::kShortWrite}) {
+      for (bool from_then_on : {false, true}) {
+        Fault fault{call.op, call.name, ordinal, kind, from_then_on};
+        SCOPED_TRACE(std::string(FileOpName(call.op)) + " " + call.name + " #" +
+                     std::to_string(ordinal) + " " + FaultKindName(kind) +
+                     (from_then_on ? " from then on" : " once"));
+        body(fault, call);
+      }
+    }
   }
 }
 

@@ -64,65 +64,55 @@ TEST(MaintenanceFileFaults, EveryOperationOfARunFailsInTurnAndNoGameIsLost) {
   ASSERT_EQ(kept.size(), 2u);
 
   int runs = 0;
-  std::map<std::pair<FileOp, std::string>, int> seen;
-  for (const FileCall& call : clean.calls) {
-    int ordinal = ++seen[{call.op, call.name}];
-    for (FaultKind kind : {FaultKind::kIoError, FaultKind::kDiskFull, FaultKind::kShortWrite}) {
-      for (bool from_then_on : {false, true}) {
-        Fault fault{call.op, call.name, ordinal, kind, from_then_on};
-        SCOPED_TRACE(std::string(FileOpName(call.op)) + " " + call.name + " #" +
-                     std::to_string(ordinal) + " " + FaultKindName(kind) +
-                     (from_then_on ? " from then on" : " once"));
-        RunResult faulted = RunWith(&fault);
-        ++runs;
-        int number = FaultError(kind, call.op, call.name).number;
-        // The run stops with the report of that error and still ends with the completion line;
-        // only the log line of the completion, the run's very last write, has no one to report to.
-        if (&call == &clean.calls.back()) {
-          EXPECT_EQ(call.op, FileOp::kAppend);
-          EXPECT_EQ(faulted.status, kRunCompleted) << faulted.console;
-        } else {
-          EXPECT_EQ(faulted.status, kRunStopped) << faulted.console;
-          EXPECT_NE(faulted.console.find(ErrorReportHeading(number, 0).substr(0, 17)),
-                    std::string::npos)
-              << faulted.console;
-        }
-        EXPECT_NE(faulted.console.find(kCompletionLine), std::string::npos) << faulted.console;
+  ForEachFault(clean.calls, [&](const Fault& fault, const FileCall& call) {
+    RunResult faulted = RunWith(&fault);
+    ++runs;
+    int number = FaultError(fault.kind, call.op, call.name).number;
+    // The run stops with the report of that error and still ends with the completion line;
+    // only the log line of the completion, the run's very last write, has no one to report to.
+    if (&call == &clean.calls.back()) {
+      EXPECT_EQ(call.op, FileOp::kAppend);
+      EXPECT_EQ(faulted.status, kRunCompleted) << faulted.console;
+    } else {
+      EXPECT_EQ(faulted.status, kRunStopped) << faulted.console;
+      EXPECT_NE(faulted.console.find(ErrorReportHeading(number, 0).substr(0, 17)),
+                std::string::npos)
+          << faulted.console;
+    }
+    EXPECT_NE(faulted.console.find(kCompletionLine), std::string::npos) << faulted.console;
 
-        // Every kept game is there exactly once; nothing that was not a game before is one now.
-        std::map<std::string, int> records = Records(faulted.files);
-        for (const auto& [bytes, count] : kept) EXPECT_EQ(records[bytes], 1) << "game lost";
-        for (const auto& [bytes, count] : records) {
-          EXPECT_TRUE(all.count(bytes)) << "a record that was never a game";
-          EXPECT_EQ(count, 1) << "a game twice";
+    // Every kept game is there exactly once; nothing that was not a game before is one now.
+    std::map<std::string, int> records = Records(faulted.files);
+    for (const auto& [bytes, count] : kept) EXPECT_EQ(records[bytes], 1) << "game lost";
+    for (const auto& [bytes, count] : records) {
+      EXPECT_TRUE(all.count(bytes)) << "a record that was never a game";
+      EXPECT_EQ(count, 1) << "a game twice";
+    }
+    // The index is whole entries, and the entries it has follow the files as they are.
+    std::string index = Lookup(faulted.files, kIndexFileName);
+    EXPECT_EQ(index.size() % kIndexEntrySize, 0u);
+    if (index != Lookup(before, kIndexFileName)) {
+      for (std::size_t k = 1; k * kIndexEntrySize <= index.size(); ++k) {
+        IndexEntry entry = UnpackIndexEntry(EntryBytes(index, k));
+        Result<GameRecord> game =
+            UnpackGameRecord(Lookup(faulted.files, GameFileName(static_cast<int>(k))));
+        if (!game.ok()) {  // a gap between files keeps an empty entry
+          EXPECT_EQ(entry.PlayerOne, "**") << "index entry " << k << " names no game file";
+          continue;
         }
-        // The index is whole entries, and the entries it has follow the files as they are.
-        std::string index = Lookup(faulted.files, kIndexFileName);
-        EXPECT_EQ(index.size() % kIndexEntrySize, 0u);
-        if (index != Lookup(before, kIndexFileName)) {
-          for (std::size_t k = 1; k * kIndexEntrySize <= index.size(); ++k) {
-            IndexEntry entry = UnpackIndexEntry(EntryBytes(index, k));
-            Result<GameRecord> game =
-                UnpackGameRecord(Lookup(faulted.files, GameFileName(static_cast<int>(k))));
-            if (!game.ok()) {  // a gap between files keeps an empty entry
-              EXPECT_EQ(entry.PlayerOne, "**") << "index entry " << k << " names no game file";
-              continue;
-            }
-            EXPECT_EQ(entry.PlayerOne, game->Player1Name) << "index entry " << k;
-            EXPECT_EQ(entry.PlayerTwo, game->Player2Name) << "index entry " << k;
-          }
-        }
-        for (const char* name : {"MVBULL.ASC", "MVBULL.ANS"}) {
-          std::string bytes = Lookup(faulted.files, name);
-          EXPECT_TRUE(bytes == Lookup(before, name) || bytes == Lookup(clean.files, name))
-              << name << " neither old nor new";
-        }
-        for (const auto& [name, bytes] : faulted.files) {
-          EXPECT_EQ(name.find(".tmp"), std::string::npos) << name << ": a temporary file is left";
-        }
+        EXPECT_EQ(entry.PlayerOne, game->Player1Name) << "index entry " << k;
+        EXPECT_EQ(entry.PlayerTwo, game->Player2Name) << "index entry " << k;
       }
     }
-  }
+    for (const char* name : {"MVBULL.ASC", "MVBULL.ANS"}) {
+      std::string bytes = Lookup(faulted.files, name);
+      EXPECT_TRUE(bytes == Lookup(before, name) || bytes == Lookup(clean.files, name))
+          << name << " neither old nor new";
+    }
+    for (const auto& [name, bytes] : faulted.files) {
+      EXPECT_EQ(name.find(".tmp"), std::string::npos) << name << ": a temporary file is left";
+    }
+  });
   std::printf("maintenance: %d faulted runs over %zu file operations, 0 games lost\n", runs,
               clean.calls.size());
 }
