@@ -12,7 +12,6 @@ namespace marvolen {
 
 inline constexpr const char* kMaintenanceLogName = "MARVOLEN.LOG";
 inline constexpr const char* kDefaultConfigName = "MARVOLEN.CFG";
-inline constexpr const char* kMaintenanceTitle = "Marvolen Ver 3.4";
 inline constexpr int kIdleLimitDays = 45;
 // The short pauses of the no-games ending and of the error report, in seconds.
 inline constexpr double kShortPause = 0.4;

@@ -11,25 +11,19 @@ std::string LogHeader(const DateTime& now) {
          "] -------------";
 }
 
-const std::vector<std::string>& BannerCredits() {
-  static const std::vector<std::string> lines = {
-      "                 Marvolen Ver 3.4 - draughts for every node of your BBS",
-      "                  Expires given-up and idle games, closes the gaps,",
-      "                    and rewrites the bulletins and the game index.",
-  };
-  return lines;
-}
-
-const std::vector<std::string>& BannerContact() {
-  static const std::vector<std::string> lines = {
-      "                         (c) Marvolen Software",
-      "             Questions and bug reports: see the sysop guide (docs/)",
-      "                 Schedule mvkill once a day, while the door is quiet.",
-  };
-  return lines;
-}
-
 namespace {
+
+// The banner lines after the BBS name: the product credits and contact lines.
+constexpr const char* kBannerCredits[] = {
+    "                 Marvolen Ver 3.4 - draughts for every node of your BBS",
+    "                  Expires given-up and idle games, closes the gaps,",
+    "                    and rewrites the bulletins and the game index.",
+};
+constexpr const char* kBannerContact[] = {
+    "                         (c) Marvolen Software",
+    "             Questions and bug reports: see the sysop guide (docs/)",
+    "                 Schedule mvkill once a day, while the door is quiet.",
+};
 
 void ShowBanner(MaintenanceRun& run) {
   Console& console = run.console;
@@ -43,11 +37,11 @@ void ShowBanner(MaintenanceRun& run) {
   console.PrintLine(std::string(16, ' ') + "Multiplayer Marvolen Door Daily Maintenance Utility");
   console.PrintLine();
   console.SetColor(kColorGreen);
-  for (const std::string& line : BannerCredits()) console.PrintLine(line);
+  for (const char* line : kBannerCredits) console.PrintLine(line);
   console.SetColor(kColorCyan);
   console.PrintLine();
   console.PrintLine();
-  for (const std::string& line : BannerContact()) console.PrintLine(line);
+  for (const char* line : kBannerContact) console.PrintLine(line);
   console.PrintLine();
   console.PrintLine();
   console.SetColor(kColorNormal);

@@ -1,7 +1,6 @@
 #pragma once
 // The start of a maintenance run: the log header, the configuration and the console banner.
 #include <string>
-#include <vector>
 
 #include "common/result.h"
 #include "maint/maintenance_state.h"
@@ -15,10 +14,6 @@ enum class StartOutcome {
 
 // "--------MvKILL invoked [MM-DD-YYYY hh:mm:ss] -------------"
 std::string LogHeader(const DateTime& now);
-
-// The banner lines after the BBS name: the product credits and contact lines.
-const std::vector<std::string>& BannerCredits();
-const std::vector<std::string>& BannerContact();
 
 // Writes the log header, reads the configuration named by `config_path` (empty: MARVOLEN.CFG)
 // into run.settings and shows the banner. A failure other than a missing file is returned for
