@@ -63,15 +63,10 @@ std::string Utf8ToCp437(std::string_view utf8) {
       ++i;
       continue;
     }
-    int extra = lead >= 0xF0 && lead < 0xF8 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 ? 1 : -1;
-    if (lead >= 0xF8) extra = -1;
+    int extra = lead >= 0xF8 ? -1 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 ? 1 : -1;
     char32_t cp = lead & (extra == 1 ? 0x1F : extra == 2 ? 0x0F : 0x07);
-    bool good = extra > 0 && i + static_cast<std::size_t>(extra) < utf8.size() + 1;
+    bool good = extra > 0 && i + static_cast<std::size_t>(extra) < utf8.size();
     for (int k = 1; good && k <= extra; ++k) {
-      if (i + static_cast<std::size_t>(k) >= utf8.size()) {
-        good = false;
-        break;
-      }
       unsigned char next = static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]);
       if ((next & 0xC0) != 0x80) good = false;
       cp = (cp << 6) | (next & 0x3F);
