@@ -5,28 +5,20 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "common/error_numbers.h"
 #include "publish/scoreboard.h"
 #include "tests/support/temp_dir.h"
+#include "tests/unit/publish/publish_fixture.h"
 
 namespace marvolen {
 namespace {
 
+using testing::PublishFixture;
 using testing::TempDir;
 
 constexpr const char* kBulletinName = "MARVOLEN.BLT";
-
-std::string Fixture(const std::string& name) {
-  std::ifstream in(std::string(MARVOLEN_FIXTURES) + "/publish/" + name, std::ios::binary);
-  EXPECT_TRUE(in.good()) << name;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 class CountingSink : public ProgressSink {
  public:
@@ -59,7 +51,7 @@ BulletinHeading MaintenanceHeading() {
 
 class BulletinTest : public ::testing::Test {
  protected:
-  void SetUp() override { dir.Write(kScoreboardFileName, Fixture("scoreboard.scr")); }
+  void SetUp() override { dir.Write(kScoreboardFileName, PublishFixture("scoreboard.scr")); }
 
   std::string Write(bool ansi, const std::vector<BulletinRow>& rows,
                     const BulletinHeading& heading) {
@@ -91,14 +83,14 @@ TEST_F(BulletinTest, MatchesTheGoldenFiles) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.golden);
     sink.dots = 0;
-    EXPECT_EQ(Write(row.ansi, row.rows, row.heading), Fixture(row.golden));
+    EXPECT_EQ(Write(row.ansi, row.rows, row.heading), PublishFixture(row.golden));
     EXPECT_EQ(sink.dots, static_cast<int>(row.rows.size()));
   }
 }
 
 TEST_F(BulletinTest, WithoutAScoreboardEndsAtTheClosingRule) {
   ASSERT_EQ(std::remove(dir.File(kScoreboardFileName).c_str()), 0);
-  std::string golden = Fixture("bulletin_door_ascii_no_games.txt");
+  std::string golden = PublishFixture("bulletin_door_ascii_no_games.txt");
   std::string closing = std::string(78, '\xCD') + "\r\n";
   std::string expected = golden.substr(0, golden.find(closing) + closing.size());
   EXPECT_EQ(Write(false, {}, DoorHeading()), expected);
@@ -149,7 +141,7 @@ TEST_F(BulletinTest, LongNamesAreCutAndTheColumnsStay) {
 TEST_F(BulletinTest, ReplacesTheWholeFileAndLeavesNoTemporaryFile) {
   dir.Write(kBulletinName, std::string(10000, 'x'));
   std::string bulletin = Write(false, {}, DoorHeading());
-  EXPECT_EQ(bulletin, Fixture("bulletin_door_ascii_no_games.txt"));
+  EXPECT_EQ(bulletin, PublishFixture("bulletin_door_ascii_no_games.txt"));
   std::set<std::string> names;
   for (const auto& file : std::filesystem::directory_iterator(dir.path())) {
     names.insert(file.path().filename().string());

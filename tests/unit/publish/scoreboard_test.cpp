@@ -3,24 +3,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "common/error_numbers.h"
 #include "tests/support/temp_dir.h"
+#include "tests/unit/publish/publish_fixture.h"
 
 namespace marvolen {
 namespace {
 
+using testing::PublishFixture;
 using testing::TempDir;
-
-std::string Fixture(const std::string& name) {
-  std::ifstream in(std::string(MARVOLEN_FIXTURES) + "/publish/" + name, std::ios::binary);
-  EXPECT_TRUE(in.good()) << name;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 class ScoreboardTest : public ::testing::Test {
  protected:
@@ -58,7 +49,7 @@ TEST(CentringTest, RoundsAHalfUpAndNeverGoesNegative) {
 }
 
 TEST_F(ScoreboardTest, HallOfFameMatchesTheGoldenFileOfEachLayout) {
-  dir.Write(kScoreboardFileName, Fixture("scoreboard.scr"));
+  dir.Write(kScoreboardFileName, PublishFixture("scoreboard.scr"));
   struct Row {
     HallOfFameLayout layout;
     const char* golden;
@@ -74,7 +65,7 @@ TEST_F(ScoreboardTest, HallOfFameMatchesTheGoldenFileOfEachLayout) {
     auto written = WriteHallOfFame(*files, bulletin, row.layout, "The Night Owl BBS");
     ASSERT_TRUE(written.ok());
     EXPECT_TRUE(*written);
-    EXPECT_EQ(bulletin, "before" + Fixture(row.golden));
+    EXPECT_EQ(bulletin, "before" + PublishFixture(row.golden));
   }
 }
 
@@ -91,7 +82,7 @@ TEST_F(ScoreboardTest, MissingScoreboardWritesNothingAndEmptyOneOnlyTheHeading) 
       WriteHallOfFame(*files, bulletin, HallOfFameLayout::kMaintenanceAscii, "The Night Owl BBS");
   ASSERT_TRUE(written.ok());
   EXPECT_TRUE(*written);
-  EXPECT_EQ(bulletin, "closing rule\r\n" + Fixture("hof_empty_maintenance_ascii.txt"));
+  EXPECT_EQ(bulletin, "closing rule\r\n" + PublishFixture("hof_empty_maintenance_ascii.txt"));
 }
 
 TEST_F(ScoreboardTest, CopiesEveryLineWithACrLfEnd) {
