@@ -32,7 +32,7 @@ int StopLocked(MaintenanceRun& run) {
 }
 
 int NoGamesEnding(MaintenanceRun& run) {
-  run.section = kSectionNoGames;
+  run.section = kMaintenanceNoGames;
   Console& console = run.console;
   console.SetColor(kColorYellow);
   console.PrintLine();

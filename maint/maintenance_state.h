@@ -18,14 +18,14 @@ inline constexpr double kShortPause = 0.4;
 
 // Program sections shown in the error report's first row.
 enum MaintenanceSection : int {
-  kSectionStartup = 1,
-  kSectionScan = 2,
-  kSectionDelete = 3,
-  kSectionRename = 4,
-  kSectionAsciiBulletin = 5,
-  kSectionAnsiBulletin = 6,
-  kSectionIndex = 7,
-  kSectionNoGames = 8,
+  kMaintenanceStartup = 1,
+  kMaintenanceScan = 2,
+  kMaintenanceDelete = 3,
+  kMaintenanceRename = 4,
+  kMaintenanceAsciiBulletin = 5,
+  kMaintenanceAnsiBulletin = 6,
+  kMaintenanceIndex = 7,
+  kMaintenanceNoGames = 8,
 };
 
 // Console colours of the run.
@@ -50,7 +50,7 @@ struct MaintenanceRun {
   MaintenanceSettings settings;
   int NotFoundFlag = 0;  // a file to open did not exist; the opening step tests and clears it
   int LockedFlag = 0;    // a file was held by another program; never cleared
-  int section = kSectionStartup;
+  int section = kMaintenanceStartup;
   bool files_changed = false;          // a game file has been deleted or renamed
   std::unique_ptr<FileLock> run_lock;  // every byte of MARVOLEN.LCK, once taken
 

@@ -41,7 +41,7 @@ KeptTable KeptGames(const ScanTable& table) {
 }
 
 Result<KeptTable> RenumberGames(MaintenanceRun& run, const ScanTable& table) {
-  run.section = kSectionRename;
+  run.section = kMaintenanceRename;
   KeptTable kept = KeptGames(table);
   Console& console = run.console;
   console.PrintLine();
@@ -88,11 +88,11 @@ std::vector<BulletinRow> BulletinRowsFromKept(const KeptTable& kept) {
 
 Status WriteMaintenanceBulletins(MaintenanceRun& run, const KeptTable& kept) {
   const std::vector<BulletinRow> rows = BulletinRowsFromKept(kept);
-  run.section = kSectionAsciiBulletin;
+  run.section = kMaintenanceAsciiBulletin;
   Status written = WriteOneBulletin(run, run.settings.AsciiBulletin, false, rows);
   if (!written) return written;
   run.console.PrintLine();
-  run.section = kSectionAnsiBulletin;
+  run.section = kMaintenanceAnsiBulletin;
   written = WriteOneBulletin(run, run.settings.AnsiBulletin, true, rows);
   if (!written) return written;
   run.console.PrintLine();
@@ -100,7 +100,7 @@ Status WriteMaintenanceBulletins(MaintenanceRun& run, const KeptTable& kept) {
 }
 
 Status RebuildGameIndex(MaintenanceRun& run, const KeptTable& kept) {
-  run.section = kSectionIndex;
+  run.section = kMaintenanceIndex;
   run.console.Print("Creating new Index file .");
   // The old index stays in place until the new one is renamed over it.
   Status logged = run.Log("Updated Index File");

@@ -109,7 +109,7 @@ Result<Probe> ReadGame(MaintenanceRun& run, int number, std::string& bytes) {
 }  // namespace
 
 Result<ScanTable> ScanGames(MaintenanceRun& run) {
-  run.section = kSectionScan;
+  run.section = kMaintenanceScan;
   Console& console = run.console;
   console.Print("Searching the Database  ");
   const Date today = run.clock.Now().date;
@@ -147,7 +147,7 @@ Result<ScanTable> ScanGames(MaintenanceRun& run) {
 }
 
 Status DeleteMarkedGames(MaintenanceRun& run, const ScanTable& table) {
-  run.section = kSectionDelete;
+  run.section = kMaintenanceDelete;
   Console& console = run.console;
   console.PrintLine();
   console.Print("Time to Delete any finished games ");

@@ -50,7 +50,7 @@ void ShowBanner(MaintenanceRun& run) {
 }  // namespace
 
 Result<StartOutcome> StartMaintenance(MaintenanceRun& run, const std::string& config_path) {
-  run.section = kSectionStartup;
+  run.section = kMaintenanceStartup;
   Status logged = run.Log(LogHeader(run.clock.Now()));
   if (!logged) return logged.error();
   run.console.PrintLine();
