@@ -38,12 +38,6 @@ bool LoadLobbyGame(DoorContext& context, int section, GameFile& file) {
   return false;
 }
 
-void ShowGameMissing(DoorContext& context) {
-  context.state.AlertFlag = 1;
-  context.door.ShowLine("Whoops!  I can't seem to locate that game file, please tell your Sysop!");
-  context.door.WaitKey();
-}
-
 IndexEntry EntryFromRecord(const GameRecord& game, const IndexEntry& known) {
   IndexEntry entry = known;
   entry.PlayerOne = game.Player1Name;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "play/door_context.h"
+#include "play/game_messages.h"
 #include "play/game_record.h"
 #include "publish/game_index.h"
 
@@ -23,10 +24,6 @@ GameOpen OpenLobbyGame(DoorContext& context, int section, int number, GamePurpos
 // Loads the open game into the current game. A damaged record: the file is closed, the caller
 // is told (with a key wait) and the damage logged; returns false.
 bool LoadLobbyGame(DoorContext& context, int section, GameFile& file);
-
-// "Whoops!  I can't seem to locate that game file, please tell your Sysop!" as an alert, then a
-// key wait.
-void ShowGameMissing(DoorContext& context);
 
 // The index entry that game `game` (just loaded) should have, for a table entry found out of
 // date. `known` is the entry as the table holds it; its drawn side and, for a finished game whose

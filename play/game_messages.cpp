@@ -2,6 +2,12 @@
 
 namespace marvolen {
 
+void ShowGameMissing(DoorContext& context) {
+  context.state.AlertFlag = 1;
+  context.door.ShowLine("Whoops!  I can't seem to locate that game file, please tell your Sysop!");
+  context.door.WaitKey();
+}
+
 void ShowGameBusy(DoorContext& context) {
   context.state.AlertFlag = 1;
   context.door.ShowLine("Sorry, somebody is already in that game.  Try again later!");

@@ -92,9 +92,7 @@ Next MakeMoveCommand(DoorContext& context) {
   });
   if (opened.number() == kFileNotFound || context.trap.NotFoundFlag == 1) {
     context.trap.NotFoundFlag = 0;
-    context.state.AlertFlag = 1;
-    door.ShowLine("Whoops!  I can't seem to locate that game file, please tell your Sysop!");
-    door.WaitKey();
+    ShowGameMissing(context);
     return Next::kMenu;
   }
   if (opened.number() == kPermissionDenied) {
