@@ -97,7 +97,7 @@ Next BeginGameCommand(DoorContext& context) {
   // present after the open is this call's own.
   const bool existed = context.files.Exists(GameFileName(number));
   GameFile file;
-  GameOpen open = OpenLobbyGame(context, kSectionBegin, number, GamePurpose::kCreate, file);
+  GameOpen open = context.OpenGame(kSectionBegin, number, GamePurpose::kCreate, file);
   if (open != GameOpen::kOpen) {
     index_lock.reset();
     if (open == GameOpen::kBusy) {

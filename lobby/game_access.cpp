@@ -6,23 +6,6 @@
 
 namespace marvolen {
 
-GameOpen OpenLobbyGame(DoorContext& context, int section, int number, GamePurpose purpose,
-                       GameFile& file) {
-  context.state.RetryError = kPermissionDenied;
-  Status opened = context.trap.RunGameOpen(section, [&]() -> Status {
-    Result<GameFile> open = OpenGameFile(context.files, number, purpose);
-    if (!open) return open.status();
-    file = std::move(open).value();
-    return Status::Ok();
-  });
-  if (opened) return GameOpen::kOpen;
-  file.Close();
-  if (opened.number() == kPermissionDenied) return GameOpen::kBusy;
-  // The trap returns nothing else but a missing file (53); anything unexpected is treated as one,
-  // so that nothing is written.
-  return GameOpen::kMissing;
-}
-
 bool LoadLobbyGame(DoorContext& context, int section, GameFile& file) {
   Status loaded = context.trap.Run(section, [&]() -> Status {
     Result<GameRecord> game = LoadGameRecord(file);

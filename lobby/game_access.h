@@ -11,16 +11,6 @@
 
 namespace marvolen {
 
-enum class GameOpen {
-  kOpen,     // `file` is open with the purpose's lock
-  kMissing,  // no such file (NotFoundFlag is set); nothing was created
-  kBusy,     // another node still held the game when the retries ran out
-};
-
-// Opens game `number` for `purpose` into `file`.
-GameOpen OpenLobbyGame(DoorContext& context, int section, int number, GamePurpose purpose,
-                       GameFile& file);
-
 // Loads the open game into the current game. A damaged record: the file is closed, the caller
 // is told (with a key wait) and the damage logged; returns false.
 bool LoadLobbyGame(DoorContext& context, int section, GameFile& file);

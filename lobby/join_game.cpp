@@ -55,7 +55,7 @@ Next JoinGameCommand(DoorContext& context) {
   door.ShowText("Loading Game information .");
   ResetGameRecord(context.game);
   GameFile file;
-  GameOpen open = OpenLobbyGame(context, kSectionJoin, number, GamePurpose::kPlay, file);
+  GameOpen open = context.OpenGame(kSectionJoin, number, GamePurpose::kPlay, file);
   if (open == GameOpen::kBusy) {
     ShowGameBusy(context);
     return Next::kMenu;

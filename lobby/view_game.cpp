@@ -39,7 +39,7 @@ bool ShowGame(DoorContext& context, int number) {
   ResetGameRecord(context.game);
   context.GameNumber = number;
   GameFile file;
-  GameOpen open = OpenLobbyGame(context, kSectionView, number, GamePurpose::kView, file);
+  GameOpen open = context.OpenGame(kSectionView, number, GamePurpose::kView, file);
   if (open == GameOpen::kBusy) {
     ShowGameBusy(context);
     return false;

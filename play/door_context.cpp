@@ -56,6 +56,23 @@ std::unique_ptr<FileLock> DoorContext::HoldIndex(int report_section) {
   return held;
 }
 
+GameOpen DoorContext::OpenGame(int report_section, int number, GamePurpose purpose,
+                               GameFile& file) {
+  state.RetryError = kPermissionDenied;
+  Status opened = trap.RunGameOpen(report_section, [&]() -> Status {
+    Result<GameFile> open = OpenGameFile(files, number, purpose);
+    if (!open) return open.status();
+    file = std::move(open).value();
+    return Status::Ok();
+  });
+  if (opened) return GameOpen::kOpen;
+  file.Close();
+  if (opened.number() == kPermissionDenied) return GameOpen::kBusy;
+  // The trap returns nothing else but a missing file (53); anything unexpected is treated as one,
+  // so that nothing is written.
+  return GameOpen::kMissing;
+}
+
 void DoorContext::ResetVisit() {
   ResetGameRecord(game);
   game_file.Close();

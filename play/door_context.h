@@ -24,6 +24,13 @@ enum class Next {
   kPrompt,  // the command prompt, no redisplay
 };
 
+// What opening a game file came to.
+enum class GameOpen {
+  kOpen,     // the file is open with the purpose's lock
+  kMissing,  // no such file (NotFoundFlag is set); nothing was created
+  kBusy,     // another node still held the game when the retries ran out
+};
+
 struct DoorContext {
   DoorContext(DoorLibrary& door_library, ErrorTrap& error_trap, FileSystem& file_system,
               Clock& system_clock, RandomSource& random_source, DoorConfig& door_config)
@@ -81,6 +88,10 @@ struct DoorContext {
   // Takes the index lock (byte 0, exclusive) until the returned lock goes. Null only when the
   // lock file itself cannot be found.
   std::unique_ptr<FileLock> HoldIndex(int report_section);
+
+  // Opens game `number` for `purpose` into `file`, with RetryError set to 70 first so that a game
+  // another node holds is waited for through the trap's retries.
+  GameOpen OpenGame(int report_section, int number, GamePurpose purpose, GameFile& file);
 };
 
 // `text` with every control character (0-31, 127, 255) replaced by a space.

@@ -83,19 +83,14 @@ Next MakeMoveCommand(DoorContext& context) {
   context.WriteLog("Caller selected (M)ake Move in Game " + GameNumberText(number));
 
   GameFileCloser closer{context};
-  context.state.RetryError = kPermissionDenied;
-  Status opened = context.trap.RunGameOpen(context.section, [&]() -> Status {
-    Result<GameFile> file = OpenGameFile(context.files, number, GamePurpose::kPlay);
-    if (!file) return file.status();
-    context.game_file = std::move(file).value();
-    return Status::Ok();
-  });
-  if (opened.number() == kFileNotFound || context.trap.NotFoundFlag == 1) {
+  GameOpen opened =
+      context.OpenGame(context.section, number, GamePurpose::kPlay, context.game_file);
+  if (opened == GameOpen::kMissing) {
     context.trap.NotFoundFlag = 0;
     ShowGameMissing(context);
     return Next::kMenu;
   }
-  if (opened.number() == kPermissionDenied) {
+  if (opened == GameOpen::kBusy) {
     ShowGameBusy(context);
     return Next::kMenu;
   }
