@@ -16,6 +16,15 @@ std::string TrimRight(std::string_view text) {
   return std::string(text.substr(0, end));
 }
 
+std::string PrintableText(std::string_view text) {
+  std::string printable(text);
+  for (char& c : printable) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127 || byte == 255) c = ' ';
+  }
+  return printable;
+}
+
 std::string UnpackField(std::string_view bytes) { return TrimRight(bytes); }
 
 void PutField(std::string& record, std::size_t offset, std::size_t width, std::string_view text) {

@@ -1,17 +1,9 @@
 #include "play/door_context.h"
 
 #include "common/error_numbers.h"
+#include "common/fields.h"
 
 namespace marvolen {
-
-std::string SanitizeForLog(std::string_view text) {
-  std::string clean(text);
-  for (char& c : clean) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte < 32 || byte == 127 || byte == 255) c = ' ';
-  }
-  return clean;
-}
 
 std::string DoorContext::StoredCallerName() const {
   std::string name = CallerName.substr(0, kRecordLayout.Player1Name.width);
@@ -20,7 +12,7 @@ std::string DoorContext::StoredCallerName() const {
 }
 
 void DoorContext::WriteLog(std::string_view text) {
-  std::string line = SanitizeForLog(state.LogPrefix) + ": " + SanitizeForLog(text) + "\r\n";
+  std::string line = PrintableText(state.LogPrefix) + ": " + PrintableText(text) + "\r\n";
   trap.Run(section, [&] { return files.Append(kLogFileName, line); });
   state.OutText.clear();
 }

@@ -94,7 +94,4 @@ struct DoorContext {
   GameOpen OpenGame(int report_section, int number, GamePurpose purpose, GameFile& file);
 };
 
-// `text` with every control character (0-31, 127, 255) replaced by a space.
-std::string SanitizeForLog(std::string_view text);
-
 }  // namespace marvolen

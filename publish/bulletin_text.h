@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/fields.h"  // PrintableText
+
 namespace marvolen {
 
 inline constexpr char kSingleLine = '\xC4';  // code page 437 character 196
@@ -19,9 +21,5 @@ inline constexpr const char* kAnsiBrightMagenta = "\x1b[0;35;1m";
 inline constexpr const char* kAnsiBrightCyan = "\x1b[0;36;1m";
 inline constexpr const char* kAnsiHeadingCyan = "\x1b[50;36m";
 
-// A name or code from a game file or the index as it may appear in a bulletin or the scoreboard:
-// every control character (0-31, 127, 255) becomes a space, so no name can end a line early or
-// send its own escape sequence to the callers who read the bulletin.
-std::string PrintableText(std::string_view text);
 
 }  // namespace marvolen

@@ -153,7 +153,7 @@ inline std::string FuzzInputFilter(std::string_view input) {
     }
   }
   if (HasControl(reply)) return "a typed line holds a control byte";
-  std::string log = SanitizeForLog(input);
+  std::string log = PrintableText(input);
   if (HasControl(log) || log.size() != input.size()) return "the log filter let a control through";
   std::string shown = PrintableText(input);
   if (HasControl(shown)) return "the bulletin filter let a control through";
