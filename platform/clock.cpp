@@ -2,6 +2,8 @@
 
 #include <time.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 namespace marvolen {
@@ -51,12 +53,14 @@ class SystemClock final : public Clock {
     return DateTime{Date{local.tm_mon + 1, local.tm_mday, local.tm_year + 1900},
                     TimeOfDay{local.tm_hour, local.tm_min, local.tm_sec}};
   }
+  // Waits `seconds`, at most a day; nothing for a length that is not a positive number.
   void Sleep(double seconds) override {
-    if (seconds <= 0) return;
+    if (!(seconds > 0)) return;
+    seconds = std::min(seconds, 86400.0);
     struct timespec wait {};
     wait.tv_sec = static_cast<time_t>(seconds);
     wait.tv_nsec = static_cast<long>((seconds - static_cast<double>(wait.tv_sec)) * 1e9);
-    while (::nanosleep(&wait, &wait) != 0) {
+    while (::nanosleep(&wait, &wait) != 0 && errno == EINTR) {
     }
   }
 };

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace marvolen {
 namespace {
 
@@ -12,6 +15,14 @@ TEST(VirtualClock, MovesOnlyWhenToldAndCrossesMidnight) {
   EXPECT_EQ(clock.Now().time, (TimeOfDay{23, 59, 59}));
   clock.Sleep(0.5);
   EXPECT_EQ(clock.Now(), (DateTime{Date{1, 1, 2027}, TimeOfDay{0, 0, 0}}));
+}
+
+TEST(SystemClock, LengthsThatAreNotPositiveNumbersReturnAtOnce) {
+  auto clock = MakeSystemClock();
+  for (double seconds : {0.0, -1.0, std::nan(""), -std::numeric_limits<double>::infinity()}) {
+    clock->Sleep(seconds);  // a wait here would hang the test
+  }
+  SUCCEED();
 }
 
 TEST(Civil, DaysRoundTrip) {
