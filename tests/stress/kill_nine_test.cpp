@@ -3,7 +3,9 @@
 // game file is a whole 362-byte record (the old one or the new one), each bulletin is whole and
 // the index is complete. "Complete" after a killed door means: one entry per game file, each
 // naming its file's players (a move killed between its record and its entry leaves the entry a
-// move behind until the game's next save or mvkill run), except that a begin killed between saving
+// move behind until the game's next save or mvkill run, and a join killed between its record and
+// its entry leaves the entry still waiting for the second player until player one's first move or
+// the next mvkill run), except that a begin killed between saving
 // its new game and writing the game's entry leaves that one game (the last number) without an
 // entry; the next begin finds the file, does not write over it and asks for a maintenance run, and
 // the next mvkill run lists it. A begin killed between making the file and writing the record
@@ -90,6 +92,7 @@ struct Tally {
   int games = 0;      // after the last run
   int unwritten = 0;  // kills that left a begun game's file empty
   int behind = 0;     // checks that found an entry a move behind its record
+  int joins_behind = 0;  // checks that found an entry still waiting for a player who has joined
 };
 
 void Spin(SeededRandom& pick) {
@@ -151,7 +154,13 @@ Tally KillAgainAndAgain(int kills) {
       // A move killed between saving its record and writing its entry leaves that entry one
       // move behind (its next code and move count); the next save of the game, or the next
       // mvkill run, brings it up to date. The entry still names the game's players.
-      if (audit.mismatches.size() > static_cast<std::size_t>(audit.misnamed)) ++tally.behind;
+      // A join killed the same way leaves its entry still waiting for the player who joined.
+      const int joins_behind = audit.joins_behind;
+      if (joins_behind != 0) ++tally.joins_behind;
+      if (audit.mismatches.size() >
+          static_cast<std::size_t>(audit.misnamed) + static_cast<std::size_t>(joins_behind)) {
+        ++tally.behind;
+      }
       if (audit.misnamed != 0 || !audit.index_whole || (audit.index_count != games && !orphan) ||
           audit.highest != games) {
         ++faults;
@@ -187,7 +196,8 @@ TEST(KillNine, EveryFileIsWholeAfterEachKill) {
             << " kills (" << tally.mvkill_kills << " of mvkill; " << tally.orphans
             << " times a begun game awaited its entry, " << tally.unwritten
             << " times its file was still empty, " << tally.behind
-            << " checks found an entry a move behind; " << tally.games << " games kept)\n";
+            << " checks found an entry a move behind, " << tally.joins_behind
+            << " an entry a join behind; " << tally.games << " games kept)\n";
   EXPECT_EQ(tally.faults, 0);
 }
 
@@ -213,6 +223,37 @@ TEST(KillNine, AnEmptyFileOfAKilledBeginIsDeletedByTheNextRun) {
   EXPECT_TRUE(audit.mismatches.empty());
   EXPECT_NE(dir.Read("MARVOLEN.LOG").find("MARVOLEN.002 toggled for deletion: EMPTY FILE"),
             std::string::npos);
+}
+
+// A join killed between saving its record and writing its entry leaves the entry still waiting
+// for the second player; player one's first move writes the entry from the record again. An
+// entry naming another player altogether is still seen as misnamed.
+TEST(KillNine, AJoinLeftAStepBehindIsCaughtUpByTheFirstMove) {
+  TempDir dir;
+  dir.Write("MARVOLEN.CFG", kConfig);
+  GameRecord game;
+  ResetGameRecord(game);
+  SetInitialPosition(game);
+  game.Player1Name = "ALICE ONE";
+  game.Player2Name = "CAROL THREE";
+  game.Turn = 1;
+  dir.Write(GameFileName(1), PackGameRecord(game));
+  dir.Write(GameFileName(2), PackGameRecord(game));
+  dir.Write(kIndexFileName, PackIndexEntry(IndexEntry{"ALICE ONE", "**", "---", "0", 2}) +
+                                PackIndexEntry(IndexEntry{"ALICE ONE", "BOB TWO", "PL1", "0", 2}));
+  std::unique_ptr<FileSystem> files = MakePosixFileSystem(dir.path());
+  testing::Audit before = testing::AuditDirectory(*files);
+  EXPECT_EQ(before.joins_behind, 1);
+  EXPECT_EQ(before.misnamed, 1);
+  EXPECT_EQ(before.mismatched, (std::set<int>{1, 2}));
+
+  testing::DoorProcess door(dir.path(), "ALICE ONE", 1);
+  door.Type("\r\rM\r1\r" + AnyStep(game) + "\r\r\rQ\r");
+  EXPECT_EQ(door.Finish(), 0) << door.output();
+  testing::Audit after = testing::AuditDirectory(*files);
+  EXPECT_EQ(after.joins_behind, 0);
+  EXPECT_EQ(after.mismatched, (std::set<int>{2}));
+  EXPECT_EQ(after.games[1].MoveCount, 1);
 }
 
 // Negative control: the audit does see a record torn the way a write without one pwrite, or a

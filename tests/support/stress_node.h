@@ -188,6 +188,7 @@ struct Audit {
   std::vector<std::string> mismatches;  // index entries that do not describe their file
   std::set<int> mismatched;             // their entry numbers
   int misnamed = 0;  // of those, entries naming other players than their file (or no file)
+  int joins_behind = 0;  // of the others, entries still waiting for a player the file has
   int highest = 0;   // the highest game number with a file
 };
 
@@ -227,7 +228,14 @@ inline Audit AuditDirectory(FileSystem& files) {
       continue;
     }
     const GameRecord& game = found->second;
-    if (entry.PlayerOne != game.Player1Name || entry.PlayerTwo != game.Player2Name) {
+    // A join saves the record first and then its entry: between the two the entry still shows
+    // the game waiting for its second player.
+    const bool join_behind = entry.PlayerOne == game.Player1Name && entry.PlayerTwo == "**" &&
+                             entry.NextCode == "---" && game.Player2Name != "**" &&
+                             game.Turn == 1 && game.MoveCount == 0 && game.GameOver == 0;
+    if (join_behind) {
+      ++audit.joins_behind;
+    } else if (entry.PlayerOne != game.Player1Name || entry.PlayerTwo != game.Player2Name) {
       ++audit.misnamed;
     }
     std::string code = NextCodeOf(game);
