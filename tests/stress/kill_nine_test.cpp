@@ -19,6 +19,7 @@
 #include <iostream>
 #include <string>
 
+#include "tests/session/lobby_files.h"
 #include "tests/support/door_process.h"
 #include "tests/support/stress_node.h"
 #include "tests/support/temp_dir.h"
@@ -231,14 +232,9 @@ TEST(KillNine, AnEmptyFileOfAKilledBeginIsDeletedByTheNextRun) {
 TEST(KillNine, AJoinLeftAStepBehindIsCaughtUpByTheFirstMove) {
   TempDir dir;
   dir.Write("MARVOLEN.CFG", kConfig);
-  GameRecord game;
-  ResetGameRecord(game);
-  SetInitialPosition(game);
-  game.Player1Name = "ALICE ONE";
-  game.Player2Name = "CAROL THREE";
-  game.Turn = 1;
-  dir.Write(GameFileName(1), PackGameRecord(game));
-  dir.Write(GameFileName(2), PackGameRecord(game));
+  const GameRecord game = testing::GameInPlay("ALICE ONE", "CAROL THREE");
+  testing::WriteGame(dir, 1, game);
+  testing::WriteGame(dir, 2, game);
   dir.Write(kIndexFileName, PackIndexEntry(IndexEntry{"ALICE ONE", "**", "---", "0", 2}) +
                                 PackIndexEntry(IndexEntry{"ALICE ONE", "BOB TWO", "PL1", "0", 2}));
   std::unique_ptr<FileSystem> files = MakePosixFileSystem(dir.path());
