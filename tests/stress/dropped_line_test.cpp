@@ -8,6 +8,7 @@
 #include <iostream>
 #include <string>
 
+#include "tests/session/lobby_files.h"
 #include "tests/support/door_process.h"
 #include "tests/support/stress_node.h"
 #include "tests/support/temp_dir.h"
@@ -22,20 +23,10 @@ constexpr const char* kConfig =
 
 void WriteSetup(const TempDir& dir) {
   dir.Write("MARVOLEN.CFG", kConfig);
-  GameRecord game;
-  ResetGameRecord(game);
-  SetInitialPosition(game);
-  game.Player1Name = "JOHN DOE";
-  game.Player2Name = "JANE ROE";
-  game.Turn = 1;
-  game.LastMoveTime = "12-19-26 09:00:00";
+  GameRecord game = testing::GameInPlay("JOHN DOE", "JANE ROE");
   game.Player2Message = "Your move, John.";
-  dir.Write(GameFileName(1), PackGameRecord(game));
-  GameRecord waiting;
-  ResetGameRecord(waiting);
-  SetInitialPosition(waiting);
-  waiting.Player1Name = "JANE ROE";
-  dir.Write(GameFileName(2), PackGameRecord(waiting));
+  testing::WriteGame(dir, 1, game);
+  testing::WriteGame(dir, 2, testing::NewGame("JANE ROE"));
   dir.Write(kIndexFileName, PackIndexEntry(IndexEntry{"JOHN DOE", "JANE ROE", "PL1", "0", 2}) +
                                 PackIndexEntry(IndexEntry{"JANE ROE", "**", "---", "0", 1}));
 }

@@ -90,9 +90,9 @@ struct Tally {
   int faults = 0;
   int orphans = 0;  // kills that left a begun game without its entry
   int mvkill_kills = 0;
-  int games = 0;      // after the last run
-  int unwritten = 0;  // kills that left a begun game's file empty
-  int behind = 0;     // checks that found an entry a move behind its record
+  int games = 0;         // after the last run
+  int unwritten = 0;     // kills that left a begun game's file empty
+  int behind = 0;        // checks that found an entry a move behind its record
   int joins_behind = 0;  // checks that found an entry still waiting for a player who has joined
 };
 
@@ -205,14 +205,9 @@ TEST(KillNine, EveryFileIsWholeAfterEachKill) {
 TEST(KillNine, AnEmptyFileOfAKilledBeginIsDeletedByTheNextRun) {
   TempDir dir;
   dir.Write("MARVOLEN.CFG", kConfig);
-  GameRecord game;
-  ResetGameRecord(game);
-  SetInitialPosition(game);
-  game.Player1Name = "ALICE ONE";
-  dir.Write(GameFileName(1), PackGameRecord(game));
+  testing::WriteGame(dir, 1, testing::NewGame("ALICE ONE"));
   dir.Write(GameFileName(2), "");
-  game.Player1Name = "BOB TWO";
-  dir.Write(GameFileName(3), PackGameRecord(game));
+  testing::WriteGame(dir, 3, testing::NewGame("BOB TWO"));
   testing::Finished run = testing::RunToEnd(dir.path(), {testing::kMvkillProgram});
   EXPECT_EQ(run.status, 0) << run.output;
   std::unique_ptr<FileSystem> files = MakePosixFileSystem(dir.path());
@@ -256,10 +251,7 @@ TEST(KillNine, AJoinLeftAStepBehindIsCaughtUpByTheFirstMove) {
 // bulletin written in place, would leave them.
 TEST(KillNine, NegativeControlTornFilesAreSeen) {
   TempDir dir;
-  GameRecord game;
-  ResetGameRecord(game);
-  SetInitialPosition(game);
-  dir.Write(GameFileName(1), PackGameRecord(game).substr(0, 200));
+  dir.Write(GameFileName(1), PackGameRecord(testing::NewGame("**")).substr(0, 200));
   dir.Write(kIndexFileName, PackIndexEntry(IndexEntry{"**", "**", "---", "0", 2}));
   dir.Write("MVBULL.ASC", "Games in progress\r\n  1 ALICE ONE");
   std::unique_ptr<FileSystem> files = MakePosixFileSystem(dir.path());

@@ -11,6 +11,7 @@
 
 #include "lobby/begin_game.h"
 #include "lobby/join_game.h"
+#include "tests/support/forwarding_files.h"
 #include "tests/support/stress_node.h"
 #include "tests/support/temp_dir.h"
 
@@ -21,29 +22,17 @@ using testing::NodeVisit;
 using testing::TempDir;
 
 // Passes everything on to the real file system and notes, at each open, which locks are held.
-class LockWatch final : public FileSystem {
+class LockWatch final : public testing::ForwardingFileSystem {
  public:
   using Range = std::tuple<int, int, LockKind>;
-  explicit LockWatch(std::unique_ptr<FileSystem> real) : real_(std::move(real)) {}
+  using ForwardingFileSystem::ForwardingFileSystem;
 
-  Result<std::string> ReadFile(const std::string& path) override { return real_->ReadFile(path); }
-  Status Append(const std::string& path, std::string_view bytes) override {
-    return real_->Append(path, bytes);
-  }
-  Status ReplaceFile(const std::string& path, std::string_view bytes) override {
-    return real_->ReplaceFile(path, bytes);
-  }
   Result<std::unique_ptr<RandomFile>> Open(const std::string& path, OpenMode mode) override {
     if (mode != OpenMode::kRead) writes.push_back({path, held_});
-    return real_->Open(path, mode);
+    return ForwardingFileSystem::Open(path, mode);
   }
-  Status Remove(const std::string& path) override { return real_->Remove(path); }
-  Status RenameNoReplace(const std::string& from, const std::string& to) override {
-    return real_->RenameNoReplace(from, to);
-  }
-  bool Exists(const std::string& path) override { return real_->Exists(path); }
   Result<std::unique_ptr<FileLock>> TryLock(int first, int length, LockKind kind) override {
-    Result<std::unique_ptr<FileLock>> lock = real_->TryLock(first, length, kind);
+    Result<std::unique_ptr<FileLock>> lock = ForwardingFileSystem::TryLock(first, length, kind);
     if (!lock) return lock;
     return std::unique_ptr<FileLock>(
         new Watched(std::move(lock).value(), held_, Range{first, length, kind}));
@@ -69,7 +58,6 @@ class LockWatch final : public FileSystem {
     std::multiset<Range>& held_;
     Range range_;
   };
-  std::unique_ptr<FileSystem> real_;
   std::multiset<Range> held_;
 };
 

@@ -13,9 +13,12 @@
 #include <sstream>
 #include <string>
 
+#include "common/dates.h"
 #include "lobby/begin_game.h"
 #include "lobby/join_game.h"
+#include "platform/clock.h"
 #include "play/make_move.h"
+#include "tests/session/lobby_files.h"
 #include "tests/support/door_process.h"
 #include "tests/support/stress_node.h"
 #include "tests/support/temp_dir.h"
@@ -161,14 +164,10 @@ Verdict RunBeside(int nodes, int visits, bool locks) {
   dir.Write("MARVOLEN.CFG", kConfig);
   // A game nobody plays, so no run ever ends as one with no games (its pauses would hold the
   // lock long enough for every door's retries to run out).
-  GameRecord seed;
-  ResetGameRecord(seed);
-  SetInitialPosition(seed);
-  seed.Player1Name = "SEED PLAYER";
-  seed.Player2Name = "OTHER PLAYER";
-  seed.Turn = 1;
-  seed.LastMoveTime = "12-19-26 09:00:00";
-  dir.Write(GameFileName(1), PackGameRecord(seed));
+  // Its last move is today's, so the real mvkill never finds it idle, whatever the date.
+  GameRecord seed = testing::GameInPlay("SEED PLAYER", "OTHER PLAYER");
+  seed.LastMoveTime = LastMoveText(MakeSystemClock()->Now().date, "09:00:00");
+  testing::WriteGame(dir, 1, seed);
   dir.Write(kIndexFileName,
             PackIndexEntry(IndexEntry{"SEED PLAYER", "OTHER PLAYER", "PL1", "0", 2}));
   Verdict verdict;

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,6 +25,7 @@
 #include "play/door_context.h"
 #include "play/game_record.h"
 #include "publish/game_index.h"
+#include "tests/support/forwarding_files.h"
 #include "tests/support/session_fixture.h"
 
 namespace marvolen::testing {
@@ -38,30 +39,12 @@ inline bool LongRun() {
 
 // Every call goes to the real file system, except that every lock is granted: a build with the
 // locks switched off.
-class NoLockFileSystem final : public FileSystem {
+class NoLockFileSystem final : public ForwardingFileSystem {
  public:
-  explicit NoLockFileSystem(std::unique_ptr<FileSystem> real) : real_(std::move(real)) {}
-  Result<std::string> ReadFile(const std::string& path) override { return real_->ReadFile(path); }
-  Status Append(const std::string& path, std::string_view bytes) override {
-    return real_->Append(path, bytes);
-  }
-  Status ReplaceFile(const std::string& path, std::string_view bytes) override {
-    return real_->ReplaceFile(path, bytes);
-  }
-  Result<std::unique_ptr<RandomFile>> Open(const std::string& path, OpenMode mode) override {
-    return real_->Open(path, mode);
-  }
-  Status Remove(const std::string& path) override { return real_->Remove(path); }
-  Status RenameNoReplace(const std::string& from, const std::string& to) override {
-    return real_->RenameNoReplace(from, to);
-  }
-  bool Exists(const std::string& path) override { return real_->Exists(path); }
+  using ForwardingFileSystem::ForwardingFileSystem;
   Result<std::unique_ptr<FileLock>> TryLock(int, int, LockKind) override {
     return std::unique_ptr<FileLock>(new FileLock());
   }
-
- private:
-  std::unique_ptr<FileSystem> real_;
 };
 
 // One caller's visit on a node: the door's context with a fresh script, over `files`.
@@ -187,9 +170,9 @@ struct Audit {
   bool index_whole = true;              // a whole number of entries
   std::vector<std::string> mismatches;  // index entries that do not describe their file
   std::set<int> mismatched;             // their entry numbers
-  int misnamed = 0;  // of those, entries naming other players than their file (or no file)
+  int misnamed = 0;      // of those, entries naming other players than their file (or no file)
   int joins_behind = 0;  // of the others, entries still waiting for a player the file has
-  int highest = 0;   // the highest game number with a file
+  int highest = 0;       // the highest game number with a file
 };
 
 inline std::string NextCodeOf(const GameRecord& game) {

@@ -5,6 +5,7 @@
 #include "common/error_numbers.h"
 #include "maint/error_report.h"
 #include "publish/game_index.h"
+#include "tests/support/forwarding_files.h"
 #include "tests/unit/maint/maintenance_fixture.h"
 
 namespace marvolen {
@@ -15,35 +16,20 @@ using testing::MaintenanceFixture;
 constexpr const char* kCompletion = "- Marvolen Daily Maintenance completed - \x01";
 
 // The real file system with one operation made to fail.
-class FaultyFiles final : public FileSystem {
+class FaultyFiles final : public testing::ForwardingFileSystem {
  public:
-  explicit FaultyFiles(FileSystem& real) : real_(real) {}
+  using ForwardingFileSystem::ForwardingFileSystem;
   std::string fail_rename_to;  // RenameNoReplace to this name fails with 58
   std::string fail_replace;    // ReplaceFile of this name fails with 61
 
-  Result<std::string> ReadFile(const std::string& path) override { return real_.ReadFile(path); }
-  Status Append(const std::string& path, std::string_view bytes) override {
-    return real_.Append(path, bytes);
-  }
   Status ReplaceFile(const std::string& path, std::string_view bytes) override {
     if (path == fail_replace) return Error{kDiskFull, "full"};
-    return real_.ReplaceFile(path, bytes);
+    return ForwardingFileSystem::ReplaceFile(path, bytes);
   }
-  Result<std::unique_ptr<RandomFile>> Open(const std::string& path, OpenMode mode) override {
-    return real_.Open(path, mode);
-  }
-  Status Remove(const std::string& path) override { return real_.Remove(path); }
   Status RenameNoReplace(const std::string& from, const std::string& to) override {
     if (to == fail_rename_to) return Error{kFileAlreadyExists, "exists"};
-    return real_.RenameNoReplace(from, to);
+    return ForwardingFileSystem::RenameNoReplace(from, to);
   }
-  bool Exists(const std::string& path) override { return real_.Exists(path); }
-  Result<std::unique_ptr<FileLock>> TryLock(int first, int length, LockKind kind) override {
-    return real_.TryLock(first, length, kind);
-  }
-
- private:
-  FileSystem& real_;
 };
 
 std::vector<IndexEntry> IndexEntries(const std::string& bytes) {
