@@ -3,6 +3,7 @@
 #include "common/error_numbers.h"
 #include "door/menu.h"
 #include "lobby/game_status.h"
+#include "platform/extensions_file.h"
 #include "play/door_context.h"
 
 namespace marvolen {
@@ -64,6 +65,8 @@ int RunDoor(DoorParts parts, const std::string& config_path) {
     }
     DoorContext context(parts.door, parts.trap, parts.files, parts.clock, parts.random, config);
     context.section = kSectionStartup;
+    std::vector<std::string> extension_problems;
+    context.extensions = LoadExtensionSettings(parts.files, extension_problems);
     parts.trap.Run(kSectionStartup, [&] { return ReadDoorEntries(reader, config); });
     if (state.BbsName.size() > kMaxBbsNameLength) state.BbsName.resize(kMaxBbsNameLength);
     ShowBanner(context);
@@ -72,6 +75,7 @@ int RunDoor(DoorParts parts, const std::string& config_path) {
     context.WriteLog(context.CallerName + " entered Marvolen Door " + context.Date4() + " " +
                      context.Time());
     for (const std::string& note : state.LibraryNotes) context.WriteLog(note);
+    for (const std::string& problem : extension_problems) context.WriteLog(problem);
     RunMenu(context);
   } catch (const DoorExit& exit) {
     return exit.status;

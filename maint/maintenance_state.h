@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/extension_settings.h"
 #include "common/result.h"
 #include "maint/maintenance_run.h"
 #include "maint/maintenance_settings.h"
@@ -48,6 +49,7 @@ struct MaintenanceRun {
   Console& console;
 
   MaintenanceSettings settings;
+  ExtensionSettings extensions;  // MARVOLEN.INI, read at start-up
   int NotFoundFlag = 0;  // a file to open did not exist; the opening step tests and clears it
   int LockedFlag = 0;    // a file was held by another program; never cleared
   int section = kMaintenanceStartup;

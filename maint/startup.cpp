@@ -1,6 +1,7 @@
 #include "maint/startup.h"
 
 #include "common/error_numbers.h"
+#include "platform/extensions_file.h"
 #include "publish/bulletin_text.h"
 #include "publish/scoreboard.h"
 
@@ -74,6 +75,12 @@ Result<StartOutcome> StartMaintenance(MaintenanceRun& run, const std::string& co
   Result<MaintenanceSettings> settings = ReadMaintenanceSettings(std::move(text).value(), name);
   if (!settings) return settings.error();
   run.settings = std::move(settings).value();
+  std::vector<std::string> extension_problems;
+  run.extensions = LoadExtensionSettings(run.files, extension_problems);
+  for (const std::string& problem : extension_problems) {
+    Status logged_problem = run.Log(problem);
+    if (!logged_problem) return logged_problem.error();
+  }
   ShowBanner(run);
   return StartOutcome::kReady;
 }

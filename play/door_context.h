@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/door_config.h"
+#include "common/extension_settings.h"
 #include "doorlib/door_library.h"
 #include "doorlib/error_trap.h"
 #include "platform/clock.h"
@@ -49,6 +50,8 @@ struct DoorContext {
   Clock& clock;
   RandomSource& random;
   DoorConfig& config;
+  // MARVOLEN.INI, read once at start-up; the classic door when the file is absent.
+  ExtensionSettings extensions;
 
   std::string CallerName;  // first and last name, one space, trimmed, upper case
   // CallerName as game files and the index hold it: cut to the 25 characters of a name field.

@@ -183,6 +183,11 @@ TEST_F(InstallTest, SampleFilesAreTheRepositorysBytes) {
   }
 }
 
+TEST_F(InstallTest, SampleExtensionsFileIsInstalledBesideTheConfiguration) {
+  EXPECT_EQ(ReadWhole(Installed("share/marvolen/MARVOLEN.INI")),
+            ReadWhole(std::string(MARVOLEN_SAMPLES) + "/MARVOLEN.INI"));
+}
+
 TEST_F(InstallTest, SampleConfigurationHasCrLfLinesAndNoCommaInTheFirstEight) {
   std::vector<std::string> lines;
   ASSERT_TRUE(SplitCrLfLines(ReadWhole(Installed("share/marvolen/MARVOLEN.CFG")), lines));

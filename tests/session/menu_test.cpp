@@ -149,5 +149,20 @@ TEST(Startup, AMissingConfigurationIsOneConsoleLine) {
   EXPECT_EQ(f.door.Screen(), "");
 }
 
+TEST(Startup, ExtensionProblemsAreLoggedOnceAfterTheEntryLine) {
+  SessionFixture f;
+  f.dir.Write("MARVOLEN.CFG",
+              "DEFAULT\r\nBBS\r\nSysop\r\nSmith\r\nDEFAULT\r\n10\r\nNULL\r\nNULL\r\nHi\r\n");
+  f.dir.Write("MARVOLEN.INI", "[history]\r\nkeep = sometimes\r\n[nosuch]\r\nx = 1\r\n");
+  f.state.LibraryActive = 0;
+  f.door.Type({"", ""});
+  RunDoor(DoorParts{f.door, f.trap, *f.files, f.clock, f.random, f.console}, "MARVOLEN.CFG");
+  EXPECT_EQ(f.dir.Read("MARVOLEN.LOG"),
+            "Node 1: JOHN DOE entered Marvolen Door 12-20-2026 10:00:00\r\n"
+            "Node 1: MARVOLEN.INI line 2: [history] keep = \"sometimes\" is not yes or no, "
+            "ignored\r\n"
+            "Node 1: MARVOLEN.INI line 3: unknown section [nosuch], its settings are ignored\r\n");
+}
+
 }  // namespace
 }  // namespace marvolen

@@ -76,6 +76,19 @@ TEST(MaintenanceRunTest, ConsoleAndLogOfAWholeRun) {
   EXPECT_FALSE(run.dir.Exists("MARVOLEN.003"));
 }
 
+TEST(MaintenanceRunTest, ExtensionProblemsAreLoggedAfterTheHeader) {
+  MaintenanceFixture run;
+  run.WriteConfig(5, "NULL", "NULL");
+  run.dir.Write("MARVOLEN.INI", "[History]\nKeep = Yes\nfrobnicate = 3\n");
+  run.WriteGame(1, MaintenanceFixture::Game("ALPHA", "BRAVO", 1, "12-19-26 09:00:00"));
+  EXPECT_EQ(run.Run(), kRunCompleted);
+  EXPECT_EQ(run.Log(),
+            "--------MvKILL invoked [12-20-2026 04:30:00] -------------\r\n"
+            "MARVOLEN.INI line 3: unknown setting [history] frobnicate, ignored\r\n"
+            "Updated Index File\r\n"
+            "- Marvolen Daily Maintenance completed - \x01\r\n");
+}
+
 TEST(MaintenanceRunTest, TwoDigitYearsAcrossTheCentury) {
   MaintenanceFixture run(DateTime{Date{1, 27, 2000}, TimeOfDay{3, 0, 0}});
   run.WriteConfig(10, "NULL", "NULL");

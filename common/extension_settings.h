@@ -1,0 +1,109 @@
+#pragma once
+// ExtensionSettings: MARVOLEN.INI, the optional extensions file of the game directory, read by
+// both programs at start-up. Every extension is off until a setting here turns it on: without the
+// file, or with a setting absent, both programs behave exactly as the classic door.
+//
+// One section per extension, one struct per section, one reader per struct:
+//   [history]   HistorySettings    ReadHistorySetting
+//   [web]       WebSettings        ReadWebSetting
+//   [rules]     RulesSettings      ReadRulesSetting
+//   [computer]  ComputerSettings   ReadComputerSetting
+//   [interbbs]  InterBbsSettings   ReadInterBbsSetting
+// To add a setting: a field with its default (the classic behaviour) in the section's struct, a
+// branch for its name in the section's reader, a commented line in samples/MARVOLEN.INI and a row
+// in the README's table. A new section also gets a row in the table of sections of
+// extension_settings.cpp. The README's "Extensions (MARVOLEN.INI)" section lists every setting.
+//
+// Each program reads the file once at start-up and hands the settings down: the door's commands
+// find them in DoorContext::extensions, the maintenance steps in MaintenanceRun::extensions.
+//
+// An unknown section or name, a bad value, a line that is not a setting: one problem line each for
+// MARVOLEN.LOG (the program writes them once, at start-up), and the setting is ignored.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/result.h"
+
+namespace marvolen {
+
+inline constexpr const char* kExtensionsFileName = "MARVOLEN.INI";
+
+// [history]: every move kept, the moves in View, a PDN archive of finished games.
+struct HistorySettings {
+  bool keep = false;    // keep = yes: each saved turn is appended to MARVOLEN.nnn.HIS
+  std::string archive;  // archive = PATH: mvkill appends each finished game it deletes, as PDN
+  friend bool operator==(const HistorySettings&, const HistorySettings&) = default;
+};
+
+// [web]: the HTML bulletin.
+struct WebSettings {
+  friend bool operator==(const WebSettings&, const WebSettings&) = default;
+};
+
+// [rules]: draws and deadlines.
+struct RulesSettings {
+  friend bool operator==(const RulesSettings&, const RulesSettings&) = default;
+};
+
+// [computer]: the live game's opponent.
+struct ComputerSettings {
+  friend bool operator==(const ComputerSettings&, const ComputerSettings&) = default;
+};
+
+// [interbbs]: games between boards.
+struct InterBbsSettings {
+  friend bool operator==(const InterBbsSettings&, const InterBbsSettings&) = default;
+};
+
+struct ExtensionSettings {
+  HistorySettings history;
+  WebSettings web;
+  RulesSettings rules;
+  ComputerSettings computer;
+  InterBbsSettings interbbs;
+  friend bool operator==(const ExtensionSettings&, const ExtensionSettings&) = default;
+};
+
+// What a section's reader made of one `name = value` (the name already in lower case).
+enum class SettingVerdict {
+  kTaken,        // the field is set
+  kUnknownName,  // the section has no such setting
+  kBadValue,     // known name, value refused: the field keeps what it had
+};
+struct SettingOutcome {
+  SettingVerdict verdict = SettingVerdict::kTaken;
+  std::string expected;  // with kBadValue: what the value should be, e.g. "yes or no"
+};
+
+SettingOutcome ReadHistorySetting(HistorySettings& history, std::string_view name,
+                                  std::string_view value);
+SettingOutcome ReadWebSetting(WebSettings& web, std::string_view name, std::string_view value);
+SettingOutcome ReadRulesSetting(RulesSettings& rules, std::string_view name,
+                                std::string_view value);
+SettingOutcome ReadComputerSetting(ComputerSettings& computer, std::string_view name,
+                                   std::string_view value);
+SettingOutcome ReadInterBbsSetting(InterBbsSettings& interbbs, std::string_view name,
+                                   std::string_view value);
+
+// Value forms for the readers. Each returns false, leaving `out` alone, for anything else.
+// yes/no, also true/false, on/off, 1/0, in any case.
+bool ParseYesNo(std::string_view value, bool& out);
+// Decimal digits only, from `min` to `max`.
+bool ParseWholeNumber(std::string_view value, int min, int max, int& out);
+// SettingOutcome helpers for a reader's return.
+SettingOutcome Taken();
+SettingOutcome UnknownName();
+SettingOutcome BadValue(std::string expected);
+
+// The settings of a MARVOLEN.INI text. `problems` receives one printable line per problem, for
+// the log ("MARVOLEN.INI line 4: unknown section [webb], its settings are ignored"), at most 10
+// and then one line saying how many more there were.
+ExtensionSettings ReadExtensionSettings(std::string_view text, std::vector<std::string>& problems);
+
+// The settings from what reading MARVOLEN.INI gave: a missing file (53) is the classic door with
+// no problem; any other failure is one problem line and the classic door.
+ExtensionSettings ExtensionSettingsFromFile(const Result<std::string>& read,
+                                            std::vector<std::string>& problems);
+
+}  // namespace marvolen

@@ -1,0 +1,175 @@
+#include "common/extension_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "common/error_numbers.h"
+#include "common/ini_file.h"
+
+namespace marvolen {
+namespace {
+
+TEST(IniFile, HeadersSettingsCommentsAndLineEnds) {
+  const IniText ini = ParseIni(
+      "; a comment\r\n"
+      "# another\n"
+      "  [History]  \r"
+      "Keep = Yes\r\n"
+      "archive=  games/ARCHIVE.PDN   ; where the games go\r\n"
+      "quoted = \"a ; b # c\"  ; comment after quotes\n"
+      "nospace=a;b#c\n"
+      "empty =\n"
+      "\t\n"
+      "[ web ] ; trailing comment\n"
+      "last = line without end");
+  EXPECT_EQ(ini.headers, (std::vector<IniHeader>{{3, "history"}, {10, "web"}}));
+  EXPECT_EQ(ini.settings, (std::vector<IniSetting>{
+                              {4, "history", "keep", "Yes"},
+                              {5, "history", "archive", "games/ARCHIVE.PDN"},
+                              {6, "history", "quoted", "a ; b # c"},
+                              {7, "history", "nospace", "a;b#c"},
+                              {8, "history", "empty", ""},
+                              {11, "web", "last", "line without end"},
+                          }));
+  EXPECT_TRUE(ini.malformed.empty());
+}
+
+TEST(IniFile, LinesThatAreNeitherHeaderNorSetting) {
+  const IniText ini = ParseIni("[history\nno equals sign\n= value without name\n[web] junk\n");
+  EXPECT_TRUE(ini.headers.empty());
+  EXPECT_TRUE(ini.settings.empty());
+  ASSERT_EQ(ini.malformed.size(), 4u);
+  EXPECT_EQ(ini.malformed[0], (IniMalformedLine{1, "[history"}));
+  EXPECT_EQ(ini.malformed[3], (IniMalformedLine{4, "[web] junk"}));
+}
+
+TEST(ExtensionSettings, HistorySettingsAndTheirProblems) {
+  struct Case {
+    const char* text;
+    HistorySettings expected;
+    std::vector<std::string> problems;
+  } cases[] = {
+      {"", {}, {}},
+      {"[history]\nkeep = yes\narchive = MARVOLEN.PDN\n", {true, "MARVOLEN.PDN"}, {}},
+      {"[HISTORY]\r\nKEEP = ON\r\n", {true, ""}, {}},
+      {"[history]\nkeep = no\n", {false, ""}, {}},
+      {"[history]\nkeep = maybe\n",
+       {},
+       {"MARVOLEN.INI line 2: [history] keep = \"maybe\" is not yes or no, ignored"}},
+      {"[history]\narchive =\n",
+       {},
+       {"MARVOLEN.INI line 2: [history] archive = \"\" is not a file name, ignored"}},
+      {"[history]\nkep = yes\nkeep = yes\n",
+       {true, ""},
+       {"MARVOLEN.INI line 2: unknown setting [history] kep, ignored"}},
+      {"keep = yes\n[history]\n",
+       {},
+       {"MARVOLEN.INI line 1: \"keep\" comes before any [section], ignored"}},
+      {"[histroy]\nkeep = yes\nmore = 1\n[history]\nkeep = yes\n",
+       {true, ""},
+       {"MARVOLEN.INI line 1: unknown section [histroy], its settings are ignored"}},
+      {"[history]\nkeep = yes\nkeep = no\n",
+       {false, ""},
+       {"MARVOLEN.INI line 3: [history] keep is set again; this line counts"}},
+      {"[history]\nkeep yes\n", {}, {"MARVOLEN.INI line 2: not a setting (\"keep yes\"), ignored"}},
+      // The room for the other extensions: known sections whose names come with them.
+      {"[web]\n[rules]\n[computer]\n[interbbs]\n", {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<std::string> problems;
+    const ExtensionSettings settings = ReadExtensionSettings(c.text, problems);
+    EXPECT_EQ(settings.history, c.expected);
+    EXPECT_EQ(problems, c.problems);
+  }
+}
+
+TEST(ExtensionSettings, ProblemLinesAreInLineOrderPrintableShortAndCapped) {
+  std::string text = "[web\x1b[2J]\n[history]\nkeep = \x07" + std::string(100, 'x') + "\n";
+  std::vector<std::string> problems;
+  ReadExtensionSettings(text, problems);
+  ASSERT_EQ(problems.size(), 2u);
+  EXPECT_EQ(problems[0],
+            "MARVOLEN.INI line 1: unknown section [web [2j], its settings are ignored");
+  EXPECT_EQ(problems[1], "MARVOLEN.INI line 3: [history] keep = \" " + std::string(39, 'x') +
+                             "...\" is not yes or no, ignored");
+
+  std::string many = "[history]\n";
+  for (int i = 0; i < 25; ++i) many += "bad line\n";
+  problems.clear();
+  ReadExtensionSettings(many, problems);
+  ASSERT_EQ(problems.size(), 11u);
+  EXPECT_EQ(problems[0], "MARVOLEN.INI line 2: not a setting (\"bad line\"), ignored");
+  EXPECT_EQ(problems[10], "MARVOLEN.INI: 15 more problems not listed");
+}
+
+TEST(ExtensionSettings, TheFileMissingIsTheClassicDoorAndUnreadableIsOneProblem) {
+  std::vector<std::string> problems;
+  EXPECT_EQ(ExtensionSettingsFromFile(Error{kFileNotFound, "gone"}, problems), ExtensionSettings{});
+  EXPECT_TRUE(problems.empty());
+  EXPECT_EQ(ExtensionSettingsFromFile(Error{kDeviceIoError, "EIO"}, problems), ExtensionSettings{});
+  EXPECT_EQ(problems, std::vector<std::string>{
+                          "MARVOLEN.INI cannot be read (error 57), every extension stays off"});
+}
+
+TEST(ExtensionSettings, ValueForms) {
+  struct YesNo {
+    const char* text;
+    bool ok;
+    bool value;
+  } yes_no[] = {{"yes", true, true},  {"YES", true, true},    {"True", true, true},
+                {"on", true, true},   {"1", true, true},      {"no", true, false},
+                {"OFF", true, false}, {"false", true, false}, {"0", true, false},
+                {"", false, false},   {"y", false, false},    {"yes!", false, false}};
+  for (const YesNo& c : yes_no) {
+    SCOPED_TRACE(c.text);
+    bool out = !c.value;
+    EXPECT_EQ(ParseYesNo(c.text, out), c.ok);
+    if (c.ok) {
+      EXPECT_EQ(out, c.value);
+    }
+  }
+  struct Number {
+    const char* text;
+    bool ok;
+  } numbers[] = {{"1", true},   {"44", true},  {"0", false},
+                 {"45", false}, {"", false},   {"-3", false},
+                 {"+3", false}, {"3 ", false}, {"99999999999999999999", false}};
+  for (const Number& c : numbers) {
+    SCOPED_TRACE(c.text);
+    int out = -7;
+    EXPECT_EQ(ParseWholeNumber(c.text, 1, 44, out), c.ok);
+    if (!c.ok) {
+      EXPECT_EQ(out, -7);
+    }
+  }
+}
+
+// The shipped sample is read without a single problem line and turns every extension on.
+TEST(ExtensionSettings, TheSampleFileTurnsEveryExtensionOnWithoutAProblem) {
+  std::ifstream in(std::string(MARVOLEN_SAMPLES) + "/MARVOLEN.INI", std::ios::binary);
+  ASSERT_TRUE(in);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::string> problems;
+  const ExtensionSettings settings = ReadExtensionSettings(text, problems);
+  EXPECT_EQ(problems, std::vector<std::string>{});
+  EXPECT_TRUE(settings.history.keep);
+  EXPECT_FALSE(settings.history.archive.empty());
+  // Every setting line has a comment line just above it.
+  const IniText ini = ParseIni(text);
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  for (const IniSetting& setting : ini.settings) {
+    SCOPED_TRACE(setting.name);
+    ASSERT_GE(setting.line, 2);
+    const std::string& above = lines[static_cast<std::size_t>(setting.line - 2)];
+    EXPECT_TRUE(!above.empty() && (above[0] == ';' || above[0] == '#')) << above;
+  }
+}
+
+}  // namespace
+}  // namespace marvolen
