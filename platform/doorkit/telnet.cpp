@@ -30,15 +30,31 @@ void TelnetParser::Feed(std::string_view bytes, std::string& data) {
           state_ = State::kOption;
         } else if (byte == kSb) {
           state_ = State::kSub;
+          sub_length_ = 0;
         } else {
           state_ = State::kData;
         }
         break;
       case State::kOption: state_ = State::kData; break;
       case State::kSub:
+        if (sub_length_ >= kMaxSubnegotiation) {
+          // Too long to be a negotiation: what was taken so far is dropped and this byte starts
+          // the data again.
+          state_ = State::kData;
+          if (byte == kIac) {
+            state_ = State::kIac;
+          } else {
+            data.push_back(c);
+          }
+          break;
+        }
+        ++sub_length_;
         if (byte == kIac) state_ = State::kSubIac;
         break;
-      case State::kSubIac: state_ = byte == kSe ? State::kData : State::kSub; break;
+      case State::kSubIac:
+        ++sub_length_;
+        state_ = byte == kSe ? State::kData : State::kSub;
+        break;
     }
   }
 }

@@ -5,8 +5,12 @@
 //   IAC WILL|WONT|DO|DONT x three bytes, removed
 //   IAC SB ... IAC SE       removed up to its end (IAC IAC inside is part of it)
 //   IAC other               two bytes, removed
+// A subnegotiation longer than kMaxSubnegotiation bytes is no real one (NAWS is 5 bytes, a
+// terminal type a few dozen): it is dropped there and the bytes after it are read as data, so an
+// IAC SB without its IAC SE cannot swallow the rest of the call.
 // Nothing is answered: the BBS in front of the door, if any, has negotiated already, and a door
 // that sends 0xFF is shown garbage by a BBS that escapes it again.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -14,12 +18,16 @@ namespace marvolen {
 
 class TelnetParser {
  public:
+  // The most bytes between IAC SB and IAC SE (both excluded) that are taken as a subnegotiation.
+  static constexpr std::size_t kMaxSubnegotiation = 512;
+
   // Appends the data bytes of `bytes` to `data`.
   void Feed(std::string_view bytes, std::string& data);
 
  private:
   enum class State { kData, kIac, kOption, kSub, kSubIac };
   State state_ = State::kData;
+  std::size_t sub_length_ = 0;  // bytes of the open subnegotiation so far
 };
 
 }  // namespace marvolen

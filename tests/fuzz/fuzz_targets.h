@@ -107,7 +107,8 @@ inline std::string FuzzDropFile(std::string_view input) {
 }
 
 // Telnet and keys: the telnet layer gives the same data however the input is split, never
-// passes an IAC command through, and the key decoder (CP437 and UTF-8) makes no control key.
+// passes an IAC command through, reads the input after an overlong subnegotiation as it would
+// from the start, and the key decoder (CP437 and UTF-8) makes no control key.
 inline std::string FuzzTelnetKeys(std::string_view input) {
   if (input.empty()) return "";
   std::size_t split = static_cast<unsigned char>(input[0]) % input.size();
@@ -119,6 +120,13 @@ inline std::string FuzzTelnetKeys(std::string_view input) {
   two.Feed(bytes.substr(std::min(split, bytes.size())), parts);
   if (whole != parts) return "the telnet data depends on how the bytes were split";
   if (whole.size() > bytes.size()) return "the telnet layer made bytes up";
+  // After a subnegotiation that runs on to the cap, the same input is read as from the start.
+  TelnetParser after;
+  std::string swallowed, rest;
+  after.Feed("\xFF\xFA" + std::string(TelnetParser::kMaxSubnegotiation, 'x'), swallowed);
+  after.Feed(bytes, rest);
+  if (!swallowed.empty()) return "an open subnegotiation let bytes through";
+  if (rest != whole) return "input after an overlong subnegotiation is not read";
   for (bool utf8 : {false, true}) {
     KeyDecoder decoder(utf8);
     for (char c : whole) {

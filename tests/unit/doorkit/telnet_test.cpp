@@ -59,6 +59,39 @@ TEST(TelnetTest, CommandsRemovedAndIacIacIsOneByte) {
   }
 }
 
+// An IAC SB that never ends, or runs on past any real negotiation, is dropped at
+// kMaxSubnegotiation bytes: the bytes after that are the caller's again.
+TEST(TelnetTest, OverlongSubnegotiationIsDroppedAndTheDataAfterItRead) {
+  const std::size_t cap = TelnetParser::kMaxSubnegotiation;
+  const std::string sb = kIac + "\xFA";
+  const std::string se = kIac + "\xF0";
+  struct {
+    const char* name;
+    std::string bytes;
+    std::string data;
+  } cases[] = {
+      {"longest that is still one", sb + std::string(cap - 2, 'a') + se + "z", "z"},
+      {"unterminated, inside the cap", sb + std::string(cap, 'a'), ""},
+      {"unterminated, first byte past the cap", sb + std::string(cap, 'a') + "M\r1\r", "M\r1\r"},
+      {"its late end is a two-byte command", sb + std::string(cap, 'a') + "ok" + se + "!", "ok!"},
+      {"commands after it are still removed",
+       sb + std::string(cap, 'a') + kIac + "\xFB\x01" + "x" + kIac + kIac, "x\xFF"},
+      {"an IAC pair at the cap ends it", sb + std::string(cap - 1, 'a') + kIac + "\xF0" + "y",
+       "y"},
+      {"a new subnegotiation counts afresh",
+       sb + std::string(cap - 2, 'a') + se + sb + std::string(cap - 2, 'b') + se + "w", "w"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(DataOf(row.bytes), row.data);
+    // Byte by byte, as a slow line delivers it.
+    TelnetParser parser;
+    std::string data;
+    for (char c : row.bytes) parser.Feed(std::string_view(&c, 1), data);
+    EXPECT_EQ(data, row.data);
+  }
+}
+
 TEST(TelnetTest, CommandsSplitAtEveryOffsetAreStillRemoved) {
   const std::string stream = "A" + kIac +
                              "\xFB\x01"
