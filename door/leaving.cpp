@@ -23,7 +23,12 @@ Next GoodbyeCommand(DoorContext& context) {
   door.ShowLine();
   door.ShowLine("Thanks for calling!");
   door.ShowLine();
+  bool kept = context.state.BbsKeepsLine == 1;
+  // A door on the BBS's standard input and output cannot drop the line: the caller is told so
+  // rather than left wondering why G behaves like Q.
+  if (kept) door.ShowLine(kLineKeptNotice);
   context.WriteLog("Caller used (G)oodbye Option in Door");
+  if (kept) context.WriteLog(kLineKeptLog);
   door.HangUp();
   door.ExitDoor();
   return Next::kMenu;  // not reached: ExitDoor leaves the door

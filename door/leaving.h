@@ -5,6 +5,12 @@
 
 namespace marvolen {
 
+// What G shows and logs when the BBS keeps the caller's line (a door on standard I/O).
+inline constexpr const char* kLineKeptNotice =
+    "The door cannot hang up this line: log off at the BBS to hang up.";
+inline constexpr const char* kLineKeptLog =
+    "The BBS kept the line: a door on standard I/O cannot hang up";
+
 Next GoodbyeCommand(DoorContext& context);
 Next QuitCommand(DoorContext& context);
 

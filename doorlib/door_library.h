@@ -30,6 +30,9 @@ struct SessionState {
   int MinutesLeft = 0;    // shown only
   int ColorMode = 0;      // 1 ANSI colour, 0 plain
   int LibraryActive = 0;  // 1 once text reaches the caller
+  // 1 when the caller's line is the BBS's standard input and output: HangUp cannot drop it, the
+  // BBS keeps the line when the door ends. 0 for a socket the library can close, and locally.
+  int BbsKeepsLine = 0;
   std::string Reply;      // ReadLine, MorePrompt
   std::string KeyText;    // PollKey
   std::string TimeText;   // GetTime: "hh:mm:ss"
@@ -103,6 +106,7 @@ class DoorLibrary {
   // TimeText = the time of day.
   virtual void GetTime() = 0;
   virtual void ClearScreen() = 0;
+  // Drops the line; with BbsKeepsLine 1 the line stays the BBS's and output still works.
   virtual void HangUp() = 0;
   // Back to the BBS: throws DoorExit. After a fatal error (RetryCount -1) the status is
   // kExitFatal, otherwise kExitNormal.

@@ -255,6 +255,7 @@ void RealDoor::ClearScreen() {
 
 void RealDoor::HangUp() {
   Flush();
+  if (state.BbsKeepsLine == 1) return;  // the BBS's line: it goes on after the door
   if (line_) line_->Drop();
   hung_up_ = true;
   state.LibraryActive = 0;

@@ -47,6 +47,7 @@ Status RealDoor::OpenLine(const DropFileData* drop) {
   }
   if (!line) return line.status();
   line_ = std::move(line).value();
+  state.BbsKeepsLine = !options_.local && !line_->is_socket() ? 1 : 0;
   return Status::Ok();
 }
 

@@ -179,6 +179,45 @@ TEST(DoorTransportTest, GoodbyeAndQuitEndWithStatusZero) {
   }
 }
 
+// G on the BBS's standard I/O cannot drop the line: the caller is told, the log says so, and the
+// door ends as after Q. On a socket the door closes the line itself and says nothing more.
+TEST(DoorTransportTest, GoodbyeOnStandardIoSaysTheBbsKeepsTheLine) {
+  const std::string notice = "The door cannot hang up this line: log off at the BBS to hang up.";
+  const std::string kept = "The BBS kept the line";
+  {
+    SCOPED_TRACE("stdio");
+    TempDir dir;
+    WriteSetup(dir);
+    Finished door = RunWithInput(dir, {"-d", "door32.sys"}, "\r\r\rG\r");
+    EXPECT_EQ(door.status, 0) << door.errors;
+    EXPECT_NE(door.output.find("Thanks for calling!\r\n\r\n" + notice + "\r\n"),
+              std::string::npos)
+        << door.output;
+    EXPECT_NE(dir.Read("MARVOLEN.LOG").find("Node 3: " + kept), std::string::npos);
+  }
+  {
+    SCOPED_TRACE("socket");
+    TempDir dir;
+    WriteSetup(dir);
+    int port = 0;
+    int listener = Listen(port);
+    Door door = Start(dir, {"-d", "door32.sys", "-p", std::to_string(port)});
+    ::close(door.input);
+    int line = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    ASSERT_GE(line, 0);
+    WriteAll(line, "\r\r\rG\r");
+    std::string output = ReadAll(line);  // ends when the door shuts the line
+    EXPECT_EQ(WaitStatus(door.pid), 0) << ReadAll(door.errors);
+    EXPECT_NE(output.find("Thanks for calling!"), std::string::npos) << output;
+    EXPECT_EQ(output.find(notice), std::string::npos) << output;
+    EXPECT_EQ(dir.Read("MARVOLEN.LOG").find(kept), std::string::npos);
+    ::close(line);
+    ::close(listener);
+    ::close(door.output);
+    ::close(door.errors);
+  }
+}
+
 TEST(DoorTransportTest, InheritedSocketWithTelnet) {
   TempDir dir;
   WriteSetup(dir);

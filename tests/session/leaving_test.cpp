@@ -26,6 +26,19 @@ TEST(Goodbye, ThanksLogsAndHangsUp) {
   EXPECT_EQ(f.dir.Read("MARVOLEN.LOG"), "Node 1: Caller used (G)oodbye Option in Door\r\n");
 }
 
+TEST(Goodbye, OnTheBbssOwnLineSaysThatTheBbsKeepsIt) {
+  SessionFixture f;
+  f.state.BbsKeepsLine = 1;
+  int status = f.Run([&] { GoodbyeCommand(f.context); });
+  EXPECT_EQ(status, kExitNormal);
+  EXPECT_EQ(f.door.Transcript(),
+            "\n{7}Thanks for calling!\n\n"
+            "The door cannot hang up this line: log off at the BBS to hang up.\n<hangup><exit 0>");
+  EXPECT_EQ(f.dir.Read("MARVOLEN.LOG"),
+            "Node 1: Caller used (G)oodbye Option in Door\r\n"
+            "Node 1: The BBS kept the line: a door on standard I/O cannot hang up\r\n");
+}
+
 TEST(Quit, FarewellThenBothBulletinsWithTwoDotsAGame) {
   SessionFixture f;
   f.config.AsciiBulletin = "MVBULL.ASC";
