@@ -3,10 +3,15 @@
 #include <cstddef>
 #include <string>
 
+#include "common/version.h"
+
 namespace marvolen {
 
 inline constexpr const char* kProductName = "Marvolen";
-inline constexpr const char* kProductVersion = "3.4";
+// "Marvolen Ver 3.4": the title of the menu, the game listing, the board, the bulletins and the
+// Hall of Fame.
+inline std::string ProductTitle() { return std::string(kProductName) + " Ver " + kProductVersion; }
+
 // The credit line of the menu, the game listing and the bulletins; it starts in column 59, so it
 // is at most 22 characters.
 inline constexpr const char* kCreditLine = "(c) Marvolen Software";

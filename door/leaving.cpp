@@ -41,10 +41,11 @@ void UpdateBulletins(DoorContext& context) {
   BulletinHeading heading{context.state.BbsName, context.clock.Now().date,
                           context.state.TimeText, false};
   CallerDots dots(context.door);
-  for (auto [path, ansi] : {std::pair{&context.config.AsciiBulletin, false},
-                            std::pair{&context.config.AnsiBulletin, true}}) {
+  for (const auto& [path, ansi] : {std::pair{&context.config.AsciiBulletin, false},
+                                   std::pair{&context.config.AnsiBulletin, true}}) {
     if (*path == "NULL") continue;
-    context.trap.Run(context.section, [&] {
+    // Init-captures, because clang before 16 cannot capture a structured binding.
+    context.trap.Run(context.section, [&context, &rows, &heading, &dots, path = path, ansi = ansi] {
       return WriteBulletin(context.files, *path, ansi, rows, heading, dots);
     });
   }

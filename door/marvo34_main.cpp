@@ -1,6 +1,7 @@
 // marvo34: the door. Parses the command line and hands over to the door's start-up.
 #include <iostream>
 
+#include "common/product.h"
 #include "door/startup.h"
 #include "platform/doorkit/door_kit.h"
 
@@ -16,7 +17,7 @@ int main(int argc, char** argv) {
     return kExitNormal;
   }
   if (options->show_version) {
-    std::cout << "marvo34 (Marvolen) 3.4\n";
+    std::cout << "marvo34 (" << kProductName << ") " << kProductVersion << "\n";
     return kExitNormal;
   }
   SessionState state;

@@ -36,7 +36,7 @@ void ShowMenu(DoorContext& context) {
   SessionState& state = context.state;
   context.ResetVisit();
   door.ClearScreen();
-  std::string title = state.ProductName + " Ver " + state.ProductVersion;
+  std::string title = ProductTitle();
   if (context.ExpertMode == 0) {
     door.ShowLine();
     door.ShowText(6, state.BbsName);

@@ -15,6 +15,7 @@
 
 #include "common/config_reader.h"
 #include "common/door_config.h"
+#include "common/product.h"
 #include "common/result.h"
 
 namespace marvolen {
@@ -53,8 +54,8 @@ struct SessionState {
   std::array<int, 6> StartOptions{1, 0, 0, 1, 1, 0};
   int RetryError = 0;
   int RetryCount = 0;
-  std::string ProductName = "Marvolen";
-  std::string ProductVersion = "3.4";
+  std::string ProductName = kProductName;
+  std::string ProductVersion = kProductVersion;
   std::string FilePrefix = "MARVOLEN.";
   char EscChar = 27;
 };

@@ -31,7 +31,7 @@ void ShowHeading(DoorContext& context) {
   door.ShowLine(6, state.TimeText);
   door.ShowLine();
   state.HeadingFlag = 1;
-  door.ShowLine(6, state.ProductName + " Ver " + state.ProductVersion);
+  door.ShowLine(6, ProductTitle());
   door.ShowLine();
   door.ShowLine(2, std::string(27, ' ') + "Game Status as of " + date + " ");
   door.ShowLine(4, RuleLine());

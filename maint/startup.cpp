@@ -1,6 +1,7 @@
 #include "maint/startup.h"
 
 #include "common/error_numbers.h"
+#include "common/product.h"
 #include "platform/extensions_file.h"
 #include "publish/bulletin_text.h"
 #include "publish/scoreboard.h"
@@ -14,9 +15,8 @@ std::string LogHeader(const DateTime& now) {
 
 namespace {
 
-// The banner lines after the BBS name: the product credits and contact lines.
+// The banner lines after the BBS name and the title line: the product credits and contact lines.
 constexpr const char* kBannerCredits[] = {
-    "                 Marvolen Ver 3.4 - draughts for every node of your BBS",
     "                  Expires given-up and idle games, closes the gaps,",
     "                    and rewrites the bulletins and the game index.",
 };
@@ -38,6 +38,7 @@ void ShowBanner(MaintenanceRun& run) {
   console.PrintLine(std::string(16, ' ') + "Multiplayer Marvolen Door Daily Maintenance Utility");
   console.PrintLine();
   console.SetColor(kColorGreen);
+  console.PrintLine(std::string(17, ' ') + ProductTitle() + " - draughts for every node of your BBS");
   for (const char* line : kBannerCredits) console.PrintLine(line);
   console.SetColor(kColorCyan);
   console.PrintLine();

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "common/product.h"
+
 namespace marvolen {
 namespace {
 
@@ -102,7 +104,7 @@ void DrawBoard(DoorContext& context) {
   door.ClearScreen();
   door.ShowLine();
   door.ShowText(kLabelColor, std::string(kColumnDigits) + "       ");
-  door.ShowLine("[ ---  " + state.ProductName + " Ver " + state.ProductVersion + " --- ]");
+  door.ShowLine("[ ---  " + ProductTitle() + " --- ]");
   for (int row = 7; row >= 0; --row) {
     DrawSpacer(context, row);
     SetBack(state, kNoBack);

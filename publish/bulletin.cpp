@@ -38,7 +38,7 @@ void AddHeading(std::string& bulletin, bool ansi, const BulletinHeading& heading
   std::string date = FormatDate4(heading.date);
   std::string time = heading.maintenance ? heading.time_text.substr(0, 5) : heading.time_text;
   std::string bbs_name = PrintableText(heading.bbs_name);
-  std::string title = std::string(kProductName) + " Ver " + kProductVersion;
+  std::string title = ProductTitle();
 
   AddLine(bulletin, " ");
   AddLine(bulletin, (ansi ? kAnsiBrightCyan : "") + bbs_name + BbsCreditLine(bbs_name));

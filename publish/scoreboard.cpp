@@ -24,7 +24,7 @@ bool IsAnsi(HallOfFameLayout layout) {
 
 std::string TitleText(HallOfFameLayout layout) {
   if (layout == HallOfFameLayout::kMaintenanceAscii) return kMaintenanceAsciiTitle;
-  return std::string(kProductName) + " Ver " + kProductVersion;
+  return ProductTitle();
 }
 
 constexpr std::size_t kReadPiece = 64 * 1024;
