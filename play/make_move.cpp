@@ -103,7 +103,10 @@ Next MakeMoveCommand(DoorContext& context) {
   });
   if (!loaded) {
     ResetGameRecord(context.game);
-    ShowGameDamaged(context, context.game_file.name());
+    const std::string name = context.game_file.name();
+    context.game_file.Close();  // not held while the caller reads the notice
+    ShowGameDamaged(context, name);
+    context.door.WaitKey();
     return Next::kMenu;
   }
 

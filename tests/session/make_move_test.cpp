@@ -149,12 +149,15 @@ TEST_F(MakeMoveTest, DamagedGameFileIsReportedAndLeftAlone) {
     SessionFixture session;
     session.dir.Write(kIndexFileName, f.dir.Read(kIndexFileName));
     session.dir.Write("MARVOLEN.003", row.bytes);
-    session.door.Type({"3"});
+    session.door.Type({"3", "<key>"});
     Next next = Next::kPrompt;
     EXPECT_EQ(session.Run([&] { next = MakeMoveCommand(session.context); }), -1);
     EXPECT_EQ(next, Next::kMenu);
     EXPECT_NE(session.door.Screen().find("That game file is damaged, please tell your Sysop!\n"),
               std::string::npos);
+    // The notice stays until a key, as in the view and join commands.
+    EXPECT_NE(session.door.Transcript().find("please tell your Sysop!\n<key>"), std::string::npos);
+    EXPECT_EQ(session.door.Unread(), 0u);
     EXPECT_NE(session.dir.Read("MARVOLEN.LOG").find("MARVOLEN.003"), std::string::npos);
     EXPECT_EQ(session.dir.Read("MARVOLEN.003"), row.bytes);
     EXPECT_FALSE(session.context.game_file.is_open());
