@@ -6,6 +6,8 @@
 namespace marvolen {
 namespace {
 
+constexpr unsigned char kEscape = 27;
+
 // The file's lines without their ends (CR LF, LF or CR); a last line without an end counts.
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
@@ -24,14 +26,16 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
-// The sysop's text may hold anything; the caller gets printable characters only.
+// The sysop's text may hold anything; the caller gets printable characters and the escape
+// character only. The library passes each whole ANSI sequence that an escape starts (colour mode)
+// or removes it (plain mode), and drops an escape that starts none.
 std::string Printable(const std::string& line) {
   std::string shown;
   for (char c : line) {
     auto byte = static_cast<unsigned char>(c);
     if (byte == '\t') {
       shown += ' ';
-    } else if (byte >= 32 && byte != 127 && byte != 255) {
+    } else if ((byte >= 32 && byte != 127 && byte != 255) || byte == kEscape) {
       shown += c;
     }
   }
@@ -59,6 +63,7 @@ Next HelpCommand(DoorContext& context) {
   door.ClearScreen();
   int counter = 0;
   for (const std::string& line : SplitLines(text)) {
+    context.state.AnsiTextFlag = 1;
     door.ShowLine(Printable(line));
     if (++counter == kLinesPerPage) {
       door.MorePrompt();

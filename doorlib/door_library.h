@@ -6,8 +6,8 @@
 // Output always goes the same way: set TextColor (and BackColor) if it changes, put the text in
 // OutText, call ShowLine (ends the line), ShowText or ShowPrompt (line stays open). The library
 // empties OutText, so a second ShowLine gives an empty line. The one-shot hints (AlertFlag,
-// HeadingFlag, EntryErrorFlag, MenuHint, InputMode) are applied to the next show or read and then
-// reset by the library; the door never clears them.
+// HeadingFlag, EntryErrorFlag, MenuHint, AnsiTextFlag, InputMode) are applied to the next show or
+// read and then reset by the library; the door never clears them.
 #include <array>
 #include <string>
 #include <string_view>
@@ -49,6 +49,9 @@ struct SessionState {
   int HeadingFlag = 0;
   int EntryErrorFlag = 0;
   int MenuHint = 0;
+  // 1: OutText is the sysop's own text and may hold ANSI control sequences (ESC "[" ... final
+  // byte), which reach the caller as they are in colour mode and are removed whole in plain mode.
+  int AnsiTextFlag = 0;
   int InputMode = 1;  // 0 before a free-text message
   double PauseSeconds = 0;
   std::array<int, 6> StartOptions{1, 0, 0, 1, 1, 0};

@@ -43,6 +43,11 @@ void OutputWriter::SetAttribute(int text_color, int back_color) {
 void OutputWriter::Text(std::string_view cp437, int text_color, int back_color) {
   if (cp437.empty()) return;
   if (color_) SetAttribute(text_color, back_color);
+  sysop_attribute_ = false;
+  Characters(cp437);
+}
+
+void OutputWriter::Characters(std::string_view cp437) {
   for (char c : cp437) {
     unsigned char byte = static_cast<unsigned char>(c);
     if (byte == '\t' || byte == 0xFF) byte = ' ';
@@ -53,6 +58,30 @@ void OutputWriter::Text(std::string_view cp437, int text_color, int back_color) 
       pending_.push_back(static_cast<char>(byte));
     }
   }
+}
+
+void OutputWriter::TextWithSequences(std::string_view cp437, int text_color, int back_color) {
+  if (cp437.empty()) return;
+  // The door's colour, unless the sysop's own sequences set the colour last: then it goes on
+  // from one line of the sysop's text to the next, as the sysop drew it.
+  if (color_ && !sysop_attribute_) SetAttribute(text_color, back_color);
+  std::size_t start = 0;  // of the text not written yet
+  for (std::size_t at = 0; at < cp437.size();) {
+    std::size_t length = CsiSequenceLength(cp437.substr(at));
+    if (length == 0) {
+      ++at;
+      continue;
+    }
+    Characters(cp437.substr(start, at - start));
+    if (color_) {
+      pending_.append(cp437.substr(at, length));
+      known_ = false;
+      sysop_attribute_ = true;
+    }
+    at += length;
+    start = at;
+  }
+  Characters(cp437.substr(start));
 }
 
 void OutputWriter::Clear() {

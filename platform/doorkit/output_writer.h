@@ -16,6 +16,18 @@
 
 namespace marvolen {
 
+// The length of the ANSI control sequence at the start of `text`: ESC "[", parameter bytes
+// (0x30-0x3F), intermediate bytes (0x20-0x2F) and one final byte (0x40-0x7E). 0 when `text` does
+// not start with a whole one.
+inline std::size_t CsiSequenceLength(std::string_view text) {
+  if (text.size() < 3 || text[0] != '\x1b' || text[1] != '[') return 0;
+  std::size_t at = 2;
+  while (at < text.size() && text[at] >= 0x30 && text[at] <= 0x3F) ++at;
+  while (at < text.size() && text[at] >= 0x20 && text[at] <= 0x2F) ++at;
+  if (at < text.size() && text[at] >= 0x40 && text[at] <= 0x7E) return at + 1;
+  return 0;
+}
+
 class OutputWriter {
  public:
   OutputWriter(bool color, bool utf8) : color_(color), utf8_(utf8) {}
@@ -27,6 +39,11 @@ class OutputWriter {
 
   // Text in `text_color` on `back_color`; an empty text sends nothing, not even a colour.
   void Text(std::string_view cp437, int text_color, int back_color);
+  // Text the sysop wrote, which may hold control sequences of its own (CsiSequenceLength): in
+  // colour mode each is sent as it is, and the colour it sets holds for the rest of the text and
+  // for the sysop's next text, until the door's own next Text starts again from a reset; in plain
+  // mode each is removed whole. The rest is shown as Text shows it.
+  void TextWithSequences(std::string_view cp437, int text_color, int back_color);
   void LineEnd() { pending_ += "\r\n"; }
   void Clear();
   void Bell() { pending_ += '\a'; }
@@ -40,10 +57,13 @@ class OutputWriter {
 
  private:
   void SetAttribute(int text_color, int back_color);
+  // The bytes of `cp437` as Text sends them, with no colour.
+  void Characters(std::string_view cp437);
 
   bool color_;
   bool utf8_;
   bool known_ = false;  // false until the first sequence: the terminal's attribute is unknown
+  bool sysop_attribute_ = false;  // the sysop's own sequence set the attribute last
   int text_color_ = 0;
   int back_color_ = 0;
   std::string pending_;

@@ -54,7 +54,9 @@ void RealDoor::Show(bool end_line) {
   // "[B]egin": in a highlighted menu line the letter between the brackets stands out.
   std::size_t open = text.find('[');
   std::size_t close = open == std::string::npos ? open : text.find(']', open);
-  if (state.MenuHint == kMenuHighlight && writer_.color() && close != std::string::npos) {
+  if (state.AnsiTextFlag != 0) {
+    writer_.TextWithSequences(text, state.TextColor, state.BackColor);
+  } else if (state.MenuHint == kMenuHighlight && writer_.color() && close != std::string::npos) {
     writer_.Text(text.substr(0, open + 1), state.TextColor, state.BackColor);
     writer_.Text(text.substr(open + 1, close - open - 1), kHighlightColor, state.BackColor);
     writer_.Text(text.substr(close), state.TextColor, state.BackColor);
@@ -72,6 +74,7 @@ void RealDoor::Show(bool end_line) {
   state.HeadingFlag = 0;
   state.EntryErrorFlag = 0;
   state.MenuHint = 0;
+  state.AnsiTextFlag = 0;
   Flush();
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "common/dates.h"
+#include "platform/doorkit/output_writer.h"
 
 namespace marvolen {
 
@@ -47,12 +48,14 @@ void ScriptedDoor::Show(EventKind kind) {
   event.heading = state.HeadingFlag;
   event.entry_error = state.EntryErrorFlag;
   event.menu_hint = state.MenuHint;
+  event.ansi_text = state.AnsiTextFlag;
   events_.push_back(std::move(event));
   state.OutText.clear();
   state.AlertFlag = 0;
   state.HeadingFlag = 0;
   state.EntryErrorFlag = 0;
   state.MenuHint = 0;
+  state.AnsiTextFlag = 0;
 }
 
 void ScriptedDoor::ShowLine() { Show(EventKind::kLine); }
@@ -140,13 +143,31 @@ double ScriptedDoor::PausedSeconds() const {
   return total;
 }
 
+namespace {
+
+// The text of a shown event as the caller reads it: the control sequences of a sysop's text
+// (AnsiTextFlag) change colours or the cursor and are not text, and an escape that starts none
+// is dropped.
+std::string Seen(const ScriptEvent& event) {
+  if (event.ansi_text == 0) return event.text;
+  std::string seen;
+  for (std::size_t at = 0; at < event.text.size();) {
+    std::size_t length = CsiSequenceLength(std::string_view(event.text).substr(at));
+    if (length == 0 && event.text[at] != '\x1b') seen += event.text[at];
+    at += length == 0 ? 1 : length;
+  }
+  return seen;
+}
+
+}  // namespace
+
 std::string ScriptedDoor::Screen() const {
   std::string screen;
   for (const ScriptEvent& event : events_) {
     switch (event.kind) {
       case EventKind::kText:
-      case EventKind::kPrompt: screen += event.text; break;
-      case EventKind::kLine: screen += event.text + "\n"; break;
+      case EventKind::kPrompt: screen += Seen(event); break;
+      case EventKind::kLine: screen += Seen(event) + "\n"; break;
       case EventKind::kRead: screen += event.text + "\n"; break;
       case EventKind::kClear: screen += "\f"; break;
       default: break;
@@ -177,6 +198,7 @@ std::string ScriptedDoor::Transcript() const {
       if (event.heading) out += "<heading>";
       if (event.entry_error) out += "<entry-error>";
       if (event.menu_hint) out += "<menu>";
+      if (event.ansi_text) out += "<ansi>";
       if (event.back != back) {
         out += "{b" + std::to_string(event.back) + "}";
         back = event.back;
@@ -188,8 +210,8 @@ std::string ScriptedDoor::Transcript() const {
     }
     switch (event.kind) {
       case EventKind::kText:
-      case EventKind::kPrompt: out += event.text; break;
-      case EventKind::kLine: out += event.text + "\n"; break;
+      case EventKind::kPrompt: out += Seen(event); break;
+      case EventKind::kLine: out += Seen(event) + "\n"; break;
       case EventKind::kRead: out += event.text + "\n"; break;
       case EventKind::kMore: out += "<more:" + event.text + ">"; break;
       case EventKind::kWaitKey: out += "<key>"; break;

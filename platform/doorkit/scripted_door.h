@@ -45,6 +45,7 @@ struct ScriptEvent {
   int heading = 0;    // HeadingFlag applied
   int entry_error = 0;
   int menu_hint = 0;
+  int ansi_text = 0;  // AnsiTextFlag applied
   double seconds = 0;  // kPause: length; kExit: status
 };
 
@@ -88,8 +89,9 @@ class ScriptedDoor final : public DoorLibrary {
   // ended), "\f" for a clear screen. Library prompts and key waits show nothing.
   std::string Screen() const;
   // Screen() with markers: "{N}" before text whose colour differs from the text before it,
-  // "{bN}" for a background change, "<alert>", "<heading>", "<menu>", "<entry-error>" for hints,
-  // "<cls>", "<key>", "<more:ANSWER>", "<pause N>", "<poll:KEYS>", "<hangup>", "<exit N>".
+  // "{bN}" for a background change, "<alert>", "<heading>", "<menu>", "<ansi>", "<entry-error>"
+  // for hints, "<cls>", "<key>", "<more:ANSWER>", "<pause N>", "<poll:KEYS>", "<hangup>",
+  // "<exit N>".
   std::string Transcript() const;
 
  private:

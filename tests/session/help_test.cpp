@@ -61,7 +61,23 @@ TEST(Help, ShowsTheLinesAsTheyAreWithoutControlCharacters) {
   f.dir.Write(kHelpFileName, "  Indented line\r\nBell\x07 and \x1b[2Jescape\nlast line no end");
   f.door.Type("");
   HelpCommand(f.context);
-  EXPECT_EQ(f.door.Screen(), "\f  Indented line\nBell and [2Jescape\nlast line no end\n");
+  EXPECT_EQ(f.door.Screen(), "\f  Indented line\nBell and escape\nlast line no end\n");
+}
+
+// The sysop's colour sequences go to the library whole, marked as the sysop's text; what the
+// library makes of them in each mode is the output writer's part.
+TEST(Help, HandsTheSysopsSequencesToTheLibrary) {
+  SessionFixture f;
+  f.dir.Write(kHelpFileName, "\x1b[1;33mGold\x1b[0m rules\x01\r\nlone \x1b escape\r\n");
+  f.door.Type("");
+  HelpCommand(f.context);
+  EXPECT_EQ(f.door.Transcript(), "<cls>\n<ansi>{7}Gold rules\n<ansi>lone  escape\n<key>");
+  std::vector<std::string> lines;
+  for (const ScriptEvent& event : f.door.events()) {
+    if (event.kind == EventKind::kLine) lines.push_back(event.text);
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{"\x1b[1;33mGold\x1b[0m rules", "lone \x1b escape"}));
+  EXPECT_EQ(f.state.AnsiTextFlag, 0);
 }
 
 TEST(Help, AMissingFileGivesTheNotice) {

@@ -64,6 +64,47 @@ TEST(OutputWriterTest, PlainModeSendsNoEscapeByte) {
   EXPECT_EQ(bytes, "RedBoardhas [31m an escape\r\n\f\a");
 }
 
+TEST(OutputWriterTest, SysopTextKeepsItsSequencesInColourAndLosesThemWholeInPlain) {
+  struct {
+    const char* name;
+    std::string text;
+    std::string colour;  // after the door's own green
+    std::string plain;
+  } cases[] = {
+      {"colour and reset", ESC "[1;33mGold" ESC "[0m rules", ESC "[1;33mGold" ESC "[0m rules",
+       "Gold rules"},
+      {"no parameters, cursor moves", ESC "[HTop" ESC "[10;5H", ESC "[HTop" ESC "[10;5H", "Top"},
+      {"intermediate byte", "a" ESC "[1 qb", "a" ESC "[1 qb", "ab"},
+      {"an escape that starts no sequence", "lone " ESC " escape" ESC "(B", "lone  escape(B",
+       "lone  escape(B"},
+      {"cut short at the end", "end" ESC "[1;3", "end[1;3", "end[1;3"},
+      {"other control bytes", "bell\a" ESC "[31mred\x01", "bell" ESC "[31mred", "bellred"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OutputWriter colour(true, false);
+    colour.TextWithSequences(c.text, 2, 0);
+    EXPECT_EQ(colour.Take(), kFirstGreen + c.colour);
+    OutputWriter plain(false, false);
+    plain.TextWithSequences(c.text, 2, 0);
+    EXPECT_EQ(plain.Take(), c.plain);
+  }
+}
+
+// The sysop's colour holds across the sysop's lines; the door's own text starts from a reset.
+TEST(OutputWriterTest, TheSysopsColourHoldsUntilTheDoorsNextText) {
+  OutputWriter writer(true, false);
+  writer.Text("a", 2, 0);
+  writer.TextWithSequences(ESC "[35mb", 2, 0);
+  writer.LineEnd();
+  writer.TextWithSequences("still magenta", 2, 0);
+  writer.LineEnd();
+  writer.Text("c", 2, 0);
+  writer.TextWithSequences("green again", 2, 0);
+  EXPECT_EQ(writer.Take(),
+            kFirstGreen + "a" ESC "[35mb\r\nstill magenta\r\n" + kFirstGreen + "cgreen again");
+}
+
 TEST(OutputWriterTest, ClearAndSwitchingColourOff) {
   OutputWriter writer(true, false);
   writer.Clear();
