@@ -27,6 +27,9 @@ constexpr MenuLine kMenuLines[] = {
     {"[Y]our current Game Status", 2},
 };
 
+// The date, this gap and the eight-character time fill the 80 columns of the line.
+constexpr std::size_t kMenuDateGap = 62;
+
 std::string DoubleRule() { return std::string(79, static_cast<char>(205)); }
 
 }  // namespace
@@ -41,7 +44,7 @@ void ShowMenu(DoorContext& context) {
     door.ShowLine();
     door.ShowText(6, state.BbsName);
     door.ShowLine(6, BbsCreditLine(state.BbsName));
-    door.ShowText(6, context.Date4() + std::string(64, ' '));
+    door.ShowText(6, context.Date4() + std::string(kMenuDateGap, ' '));
     door.GetTime();
     door.ShowLine(6, state.TimeText);
     door.ShowLine();

@@ -26,7 +26,8 @@ void ShowHeading(DoorContext& context) {
   door.ShowLine();
   door.ShowText(6, state.BbsName);
   door.ShowLine(6, BbsCreditLine(state.BbsName));
-  door.ShowText(6, std::string(64, ' ') + date);
+  // Right-aligned: the gap, the date, a space and the eight-character time end in column 80.
+  door.ShowText(6, std::string(61, ' ') + date + " ");
   door.GetTime();
   door.ShowLine(6, state.TimeText);
   door.ShowLine();

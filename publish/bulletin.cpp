@@ -42,7 +42,8 @@ void AddHeading(std::string& bulletin, bool ansi, const BulletinHeading& heading
 
   AddLine(bulletin, " ");
   AddLine(bulletin, (ansi ? kAnsiBrightCyan : "") + bbs_name + BbsCreditLine(bbs_name));
-  AddLine(bulletin, date + Spaces(64) + time);
+  // The door's eight-character time ends in column 80, as the credit line above does.
+  AddLine(bulletin, date + Spaces(62) + time);
   AddLine(bulletin, Spaces(32) + title);
   AddLine(bulletin, " ");
   std::string status = (ansi ? kAnsiBrightGreen : "") + std::string(kStatusText) + date;

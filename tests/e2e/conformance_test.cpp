@@ -3,7 +3,9 @@
 // bulletin path in a folder that does not exist, and the date lines on an 80-column screen.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "common/game_file_name.h"
 #include "play/game_record.h"
@@ -53,6 +55,75 @@ TEST(Conformance, TheHelpFileIsShownWithTheSysopsColours) {
   EXPECT_NE(colour.find("\x1b[1;33mGold\x1b[0m rules\r\nplain line\r\n"), std::string::npos)
       << colour;
   EXPECT_EQ(colour.find("[1;33m", colour.find("plain line")), std::string::npos);
+}
+
+// The lines of `text` (CR LF, LF or form feed between them) without ANSI sequences: what an
+// 80-column screen has to hold.
+std::vector<std::string> ScreenLines(const std::string& text) {
+  std::vector<std::string> lines(1);
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    char c = text[at];
+    if (c == '\x1b' && at + 1 < text.size() && text[at + 1] == '[') {
+      at += 2;
+      while (at < text.size() && !(text[at] >= 0x40 && text[at] <= 0x7E)) ++at;
+    } else if (c == '\n' || c == '\f') {
+      lines.emplace_back();
+    } else if (c != '\r') {
+      lines.back() += c;
+    }
+  }
+  return lines;
+}
+
+// The date line of the menu, of L and of both bulletins (the door's at Q, the maintenance run's)
+// ends in column 80, so no 80-column screen wraps it; no other line is wider either.
+TEST(Conformance, EveryDateLineFitsEightyColumns) {
+  TempDir dir;
+  dir.Write("MARVOLEN.CFG",
+            "DEFAULT\r\nThe Audit BBS\r\nAudit\r\nSysop\r\nDEFAULT\r\n10\r\nMVBULL.ASC\r\n"
+            "MVBULL.ANS\r\n");
+  GameRecord game;
+  ResetGameRecord(game);
+  SetInitialPosition(game);
+  game.Player1Name = "ALPHA";
+  dir.Write(GameFileName(1), PackGameRecord(game));
+  dir.Write(kIndexFileName, PackIndexEntry(IndexEntry{"ALPHA", "**", "---", "0", 2}));
+
+  DoorProcess door(dir.path(), "JOHN DOE", 1);
+  door.Type("\r\r");
+  ASSERT_TRUE(door.WaitFor(kCommandPrompt)) << door.output();
+  door.Type("L\r\rQ\r");
+  EXPECT_EQ(door.Finish(), 0) << door.output();
+  const std::string door_ascii = dir.Read("MVBULL.ASC");
+  const std::string door_ansi = dir.Read("MVBULL.ANS");
+  testing::Finished mvkill = testing::RunToEnd(dir.path(), {testing::kMvkillProgram});
+  EXPECT_EQ(mvkill.status, 0) << mvkill.output;
+
+  struct Screen {
+    const char* name;
+    std::string text;
+    int date_lines;
+  } screens[] = {
+      {"the door's screens", door.output(), 3},  // the menu twice, L once
+      {"the door's ASCII bulletin", door_ascii, 1},
+      {"the door's ANSI bulletin", door_ansi, 1},
+      {"the maintenance ASCII bulletin", dir.Read("MVBULL.ASC"), 1},
+      {"the maintenance ANSI bulletin", dir.Read("MVBULL.ANS"), 1},
+  };
+  for (const Screen& screen : screens) {
+    SCOPED_TRACE(screen.name);
+    // The date line: the date, spaces, and hh:mm:ss (the door) or hh:mm (the maintenance run).
+    const std::regex date_line(R"(^ *\d\d-\d\d-\d{4} +\d\d:\d\d(:\d\d)?$)");
+    int date_lines = 0;
+    for (const std::string& line : ScreenLines(screen.text)) {
+      EXPECT_LE(line.size(), 80u) << "[" << line << "]";
+      std::smatch match;
+      if (!std::regex_match(line, match, date_line)) continue;
+      ++date_lines;
+      EXPECT_EQ(line.size(), match[1].matched ? 80u : 77u) << "[" << line << "]";
+    }
+    EXPECT_EQ(date_lines, screen.date_lines);
+  }
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ TEST(ListGames, ShowsTheHeadingAndOneRowPerGame) {
   ASSERT_EQ(lines.size(), 18u);
   EXPECT_EQ(lines[0], "\f");
   EXPECT_EQ(lines[1], "THE TEST BBS" + std::string(46, ' ') + "(c) Marvolen Software");
-  EXPECT_EQ(lines[2], std::string(64, ' ') + "12-20-2026" + "10:00:00");
+  EXPECT_EQ(lines[2], std::string(61, ' ') + "12-20-2026" + " 10:00:00");
   EXPECT_EQ(lines[3], "");
   EXPECT_EQ(lines[4], "Marvolen Ver 3.4");
   EXPECT_EQ(lines[5], "");

@@ -13,7 +13,7 @@ using testing::SessionFixture;
 const char kFullMenu[] =
     "\f\n"
     "THE TEST BBS                                              (c) Marvolen Software\n"
-    "12-20-2026                                                                10:00:00\n"
+    "12-20-2026                                                              10:00:00\n"
     "\n"
     "Marvolen Ver 3.4\n"
     "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
