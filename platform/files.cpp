@@ -40,6 +40,14 @@ Error ErrorFromErrno(int errno_value, std::string_view call, std::string_view pa
 
 namespace {
 
+// A file that is being created can only be missing because a folder on its path is: that is a
+// path not found, never a file not found.
+Error ErrorFromCreate(int errno_value, std::string_view call, std::string_view path) {
+  Error error = ErrorFromErrno(errno_value, call, path);
+  if (errno_value == ENOENT) error.number = kPathNotFound;
+  return error;
+}
+
 class Descriptor {
  public:
   explicit Descriptor(int fd = -1) : fd_(fd) {}
@@ -232,7 +240,7 @@ class PosixFileSystem final : public FileSystem {
     std::string path = Path(name);
     std::string temp = path + ".tmp" + std::to_string(::getpid()) + "." + std::to_string(++serial_);
     Descriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (fd.get() < 0) return ErrorFromErrno(errno, "open", name);
+    if (fd.get() < 0) return ErrorFromCreate(errno, "open", name);
     BufferedFileSink sink(fd.get(), name);
     Status written = produce(sink);
     if (written) written = sink.Flush();
@@ -253,7 +261,10 @@ class PosixFileSystem final : public FileSystem {
       case OpenMode::kCreate: flags |= O_RDWR | O_CREAT; break;
     }
     Descriptor fd(::open(path.c_str(), flags, 0666));
-    if (fd.get() < 0) return ErrorFromErrno(errno, "open", name);
+    if (fd.get() < 0) {
+      if (mode == OpenMode::kCreate) return ErrorFromCreate(errno, "open", name);
+      return ErrorFromErrno(errno, "open", name);
+    }
     return std::unique_ptr<RandomFile>(new PosixRandomFile(std::move(fd), name));
   }
 

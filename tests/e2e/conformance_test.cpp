@@ -57,6 +57,38 @@ TEST(Conformance, TheHelpFileIsShownWithTheSysopsColours) {
   EXPECT_EQ(colour.find("[1;33m", colour.find("plain line")), std::string::npos);
 }
 
+// A bulletin named in a folder that does not exist is a path not found: the door ends the call
+// with the report for 76 and a failure status, and mvkill stops with its report; neither
+// passes it over as a file not found.
+TEST(Conformance, ABulletinInAMissingFolderIsPathNotFound) {
+  TempDir dir;
+  dir.Write("MARVOLEN.CFG",
+            "DEFAULT\r\nThe Audit BBS\r\nAudit\r\nSysop\r\nDEFAULT\r\n10\r\nNOSUCH/MVBULL.ASC\r\n"
+            "NULL\r\n");
+  GameRecord game;
+  ResetGameRecord(game);
+  SetInitialPosition(game);
+  game.Player1Name = "ALPHA";
+  dir.Write(GameFileName(1), PackGameRecord(game));
+  dir.Write(kIndexFileName, PackIndexEntry(IndexEntry{"ALPHA", "**", "---", "0", 2}));
+
+  DoorProcess door(dir.path(), "JOHN DOE", 1);
+  door.Type("\r\r");
+  ASSERT_TRUE(door.WaitFor(kCommandPrompt)) << door.output();
+  door.Type("Q\r");
+  EXPECT_EQ(door.Finish(), 1) << door.output();
+  EXPECT_NE(door.output().find("Path not found.\r\n"
+                               "Please notify SysOp: Program failure in Main Module of Marvolen.\r\n"
+                               "Error # 76 in line 9.\r\n"),
+            std::string::npos)
+      << door.output();
+
+  testing::Finished mvkill = testing::RunToEnd(dir.path(), {testing::kMvkillProgram});
+  EXPECT_EQ(mvkill.status, 2) << mvkill.output;
+  EXPECT_NE(mvkill.output.find("Oops!  Error  76 Occurred!"), std::string::npos) << mvkill.output;
+  EXPECT_FALSE(dir.Exists("NOSUCH"));
+}
+
 // The lines of `text` (CR LF, LF or form feed between them) without ANSI sequences: what an
 // 80-column screen has to hold.
 std::vector<std::string> ScreenLines(const std::string& text) {

@@ -28,6 +28,17 @@ TEST(Files, MissingFilesAreErrorFiftyThree) {
   EXPECT_EQ(files->ReadFile("PLAIN/FILE").number(), kPathNotFound);
 }
 
+// Making a file in a folder that does not exist is a path not found, whatever makes it.
+TEST(Files, CreatingInAMissingFolderIsErrorSeventySix) {
+  TempDir dir;
+  auto files = MakePosixFileSystem(dir.path());
+  EXPECT_EQ(files->ReplaceFile("NODIR/BULL.ASC", "x").number(), kPathNotFound);
+  EXPECT_EQ(files->ReplaceFile(dir.path() + "/NODIR/BULL.ASC", "x").number(), kPathNotFound);
+  EXPECT_EQ(files->Open("NODIR/GAME", OpenMode::kCreate).number(), kPathNotFound);
+  EXPECT_EQ(files->Open("NODIR/GAME", OpenMode::kReadWrite).number(), kFileNotFound);
+  EXPECT_FALSE(dir.Exists("NODIR"));
+}
+
 TEST(Files, AppendCreatesAndAddsWholeLines) {
   TempDir dir;
   auto files = MakePosixFileSystem(dir.path());
