@@ -123,6 +123,12 @@ Next BeginGameCommand(DoorContext& context) {
   Status saved =
       context.trap.Run(kSectionBegin, [&] { return SaveGameRecord(file, context.game); });
   if (!saved) return Next::kMenu;  // the unsaved file goes before the game's lock
+  // The new file's name is made durable before the index lists it, so an entry never outlives
+  // its game across a power cut.
+  if (!existed) {
+    Status named = context.trap.Run(kSectionBegin, [&] { return context.files.SyncDirectory(); });
+    if (!named) return Next::kMenu;
+  }
   unsaved.Keep();
   file.Close();
 

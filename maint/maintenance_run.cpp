@@ -49,6 +49,8 @@ int NoGamesEnding(MaintenanceRun& run) {
   console.PrintLine("sob sob.");
   console.SetColor(kColorNormal);
   Status removed = RemoveIfPresent(run, kIndexFileName);
+  // Durably gone: an index that came back after a power cut would list games that are not there.
+  if (removed) removed = run.files.SyncDirectory();
   if (!removed) return StopWithReport(run, removed.error());
   FinishRun(run);
   return kRunCompleted;

@@ -55,6 +55,11 @@ Result<KeptTable> RenumberGames(MaintenanceRun& run, const ScanTable& table) {
     kept[i].FileName = new_name;
     console.Print(".");
   }
+  // One sync of the directory makes every new name durable (and the deletions before them).
+  if (run.files_changed) {
+    Status synced = run.files.SyncDirectory();
+    if (!synced) return synced.error();
+  }
   console.PrintLine();
   return kept;
 }

@@ -54,6 +54,13 @@ class Descriptor {
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
   Descriptor(Descriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    if (this != &other) {
+      if (fd_ >= 0) ::close(fd_);
+      fd_ = other.release();
+    }
+    return *this;
+  }
   ~Descriptor() {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -78,6 +85,15 @@ Status WriteAll(int fd, std::string_view bytes, const std::string& path) {
     }
     if (n == 0) return Error{kDiskFull, "write " + path + ": no progress"};
     done += static_cast<std::size_t>(n);
+  }
+  return Status::Ok();
+}
+
+// fdatasync: the file's bytes (and its length) reach the disk; a name of a new file needs the
+// directory's own sync.
+Status SyncData(int fd, const std::string& path) {
+  while (::fdatasync(fd) != 0) {
+    if (errno != EINTR) return ErrorFromErrno(errno, "fdatasync", path);
   }
   return Status::Ok();
 }
@@ -148,6 +164,8 @@ class PosixRandomFile final : public RandomFile {
     if (::fstat(fd_.get(), &info) != 0) return ErrorFromErrno(errno, "fstat", path_);
     return static_cast<int64_t>(info.st_size);
   }
+
+  Status Sync() override { return SyncData(fd_.get(), path_); }
 
  private:
   Descriptor fd_;
@@ -231,6 +249,33 @@ class PosixFileSystem final : public FileSystem {
     }
   }
 
+  Status AppendDurably(const std::string& name, std::string_view bytes) override {
+    // A file made by this append has a new name, which needs the directory's sync as well.
+    std::string path = Path(name);
+    bool created = false;
+    Descriptor fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+    if (fd.get() < 0 && errno == ENOENT) {
+      fd = Descriptor(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+      created = fd.get() >= 0;
+      if (fd.get() < 0 && errno == EEXIST) {
+        fd = Descriptor(::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+      }
+    }
+    if (fd.get() < 0) return ErrorFromErrno(errno, "open", name);
+    for (;;) {
+      ssize_t n = ::write(fd.get(), bytes.data(), bytes.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return ErrorFromErrno(errno, "write", name);
+      if (static_cast<std::size_t>(n) != bytes.size()) {
+        return Error{kDiskFull, "append " + name + ": short write"};
+      }
+      break;
+    }
+    Status synced = SyncData(fd.get(), name);
+    if (synced && created) synced = SyncDirectory();
+    return synced;
+  }
+
   Status ReplaceFile(const std::string& name, std::string_view bytes) override {
     return ReplaceFileFrom(name, [bytes](ByteSink& sink) { return sink.Write(bytes); });
   }
@@ -248,8 +293,12 @@ class PosixFileSystem final : public FileSystem {
     if (written && ::rename(temp.c_str(), path.c_str()) != 0) {
       written = ErrorFromErrno(errno, "rename", name);
     }
-    if (!written) ::unlink(temp.c_str());
-    return written;
+    if (!written) {
+      ::unlink(temp.c_str());
+      return written;
+    }
+    // Until the directory is synced a power cut can bring back the old name.
+    return SyncDirectory();
   }
 
   Result<std::unique_ptr<RandomFile>> Open(const std::string& name, OpenMode mode) override {
@@ -295,6 +344,16 @@ class PosixFileSystem final : public FileSystem {
   bool Exists(const std::string& name) override {
     struct stat info {};
     return ::stat(Path(name).c_str(), &info) == 0;
+  }
+
+  Status SyncDirectory() override {
+    const std::string directory = directory_.empty() ? "." : directory_;
+    Descriptor fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() < 0) return ErrorFromErrno(errno, "open", directory);
+    while (::fsync(fd.get()) != 0) {
+      if (errno != EINTR) return ErrorFromErrno(errno, "fsync", directory);
+    }
+    return Status::Ok();
   }
 
   Result<std::unique_ptr<FileLock>> TryLock(int first, int length, LockKind kind) override {

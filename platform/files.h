@@ -10,8 +10,12 @@
 //
 // Shared files are never opened with truncation. Appends are one write(2) each on an O_APPEND
 // descriptor; whole-file replacements go to a temporary file in the same directory that is synced
-// and renamed into place. Every descriptor is close-on-exec. Relative paths are taken from the
-// file system's directory.
+// and renamed into place, and the directory is synced after the rename. Every descriptor is
+// close-on-exec. Relative paths are taken from the file system's directory.
+//
+// Durability (what survives a power cut, not only a killed process) is asked for explicitly:
+// RandomFile::Sync, AppendDurably and SyncDirectory; docs/reliability.md says which writes use
+// them. A file system that wraps another one must pass these three on.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -44,6 +48,9 @@ class RandomFile {
   // All of `bytes` at `offset` in one pwrite; a short write is reported as an error.
   virtual Status WriteAt(int64_t offset, std::string_view bytes) = 0;
   virtual Result<int64_t> Size() = 0;
+  // Makes the bytes written so far durable (fdatasync): they survive a power cut. A new file's
+  // name needs FileSystem::SyncDirectory as well.
+  virtual Status Sync() = 0;
 };
 
 // Where a writer puts the bytes of a file it produces piece by piece.
@@ -80,7 +87,11 @@ class FileSystem {
   virtual Result<std::string> ReadFile(const std::string& path) = 0;
   // Appends `bytes` (normally one line with its CR LF) with one write; creates the file.
   virtual Status Append(const std::string& path, std::string_view bytes) = 0;
-  // Replaces the whole file: temporary file in the same directory, fsync, rename.
+  // As Append, and durable when it returns: the file's data is synced, and the directory too
+  // when the append created the file.
+  virtual Status AppendDurably(const std::string& path, std::string_view bytes) = 0;
+  // Replaces the whole file: temporary file in the same directory, fsync, rename, fsync of the
+  // directory; durable when it returns.
   virtual Status ReplaceFile(const std::string& path, std::string_view bytes) = 0;
   // Replaces the whole file with what `produce` writes to the sink it is given, with the same
   // guarantee as ReplaceFile: readers see the old file or the whole new one. A failure of
@@ -94,6 +105,9 @@ class FileSystem {
   // Renames `from` to `to`; refuses (error 58) when `to` exists, never overwriting it.
   virtual Status RenameNoReplace(const std::string& from, const std::string& to) = 0;
   virtual bool Exists(const std::string& path) = 0;
+  // Makes the directory's names durable (fsync of the directory): every file created, renamed or
+  // removed in it so far survives a power cut under the name it has now.
+  virtual Status SyncDirectory() = 0;
   // Locks `length` bytes from `first` of MARVOLEN.LCK (length 0: to the end, i.e. every byte).
   // Held by another process: 70.
   virtual Result<std::unique_ptr<FileLock>> TryLock(int first, int length, LockKind kind) = 0;

@@ -119,7 +119,10 @@ Status SaveGameRecord(GameFile& file, const GameRecord& game) {
   if (!before) return before.status();
   Status written = file.file().WriteAt(0, PackGameRecord(game));
   if (!written && !before->empty()) (void)file.file().WriteAt(0, *before);
-  return written;
+  if (!written) return written;
+  // Durable before the caller is told the game is saved; a new file's name is the creator's to
+  // sync.
+  return file.file().Sync();
 }
 
 }  // namespace marvolen

@@ -97,6 +97,11 @@ Status WriteIndexEntry(FileSystem& files, const GameTable& table, int game) {
   if (!before) return before.status();
   Status written = (*file)->WriteAt(EntryOffset(game), PackIndexEntry(table.entry(game)));
   if (!written && !before->empty()) (void)(*file)->WriteAt(EntryOffset(game), *before);
+  if (!written) return written;
+  // Durable before the caller is told; an empty index may be one this open has just made, whose
+  // name needs the directory's sync too.
+  written = (*file)->Sync();
+  if (written && *size == 0) written = files.SyncDirectory();
   return written;
 }
 

@@ -15,7 +15,8 @@ constexpr const char* kMaintenanceAsciiTitle = "Marvolen Ver 3.3";
 
 Status AppendResult(FileSystem& files, const std::string& result_line) {
   std::string lines = result_line + kLineEnd + kScoreboardSeparator + kLineEnd;
-  return files.Append(kScoreboardFileName, lines);
+  // A finished game's result is on the disk before the door goes on.
+  return files.AppendDurably(kScoreboardFileName, lines);
 }
 
 bool IsAnsi(HallOfFameLayout layout) {

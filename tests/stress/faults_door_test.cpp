@@ -8,11 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "common/error_numbers.h"
-#include "door/leaving.h"
-#include "lobby/begin_game.h"
-#include "lobby/join_game.h"
-#include "play/make_move.h"
-#include "tests/session/lobby_files.h"
+#include "tests/stress/door_paths.h"
 #include "tests/stress/faults_files.h"
 #include "tests/support/faulty_files.h"
 #include "tests/support/session_fixture.h"
@@ -30,68 +26,10 @@ struct FaultyFiles {
 // A session as SessionFixture sets one up, over the fault-injecting file system, with both
 // bulletins written.
 struct FaultySession : FaultyFiles, DoorSession {
-  FaultySession() : DoorSession(*files) {
-    config.AsciiBulletin = "MVBULL.ASC";
-    config.AnsiBulletin = "MVBULL.ANS";
-  }
-};
-
-struct DoorPath {
-  const char* name;
-  int section;
-  std::function<void(const TempDir&)> setup;
-  std::function<void(FaultySession&)> run;  // types the script and runs the command
+  FaultySession() : DoorSession(*files) { UseBulletins(*this); }
 };
 
 const std::vector<std::string> kWholeFiles = {"MVBULL.ASC", "MVBULL.ANS", "MARVOLEN.SCR"};
-
-void WriteBulletins(const TempDir& dir) {
-  dir.Write("MVBULL.ASC", "the old plain bulletin\r\n");
-  dir.Write("MVBULL.ANS", "\x1b[0mthe old colour bulletin\r\n");
-}
-
-std::vector<DoorPath> Paths() {
-  return {
-      {"save", kSectionMakeMove,
-       [](const TempDir& dir) {
-         WriteIndex(dir, {Entry("JOHN DOE", "JANE ROE", "PL1", " 4", 1)});
-         WriteGame(dir, 1, GameInPlay("JOHN DOE", "JANE ROE"));
-       },
-       [](FaultySession& s) {
-         s.door.Type({"1", "F2-E3", ""});
-         MakeMoveCommand(s.context);
-       }},
-      {"begin", kSectionBegin,
-       [](const TempDir& dir) {
-         WriteIndex(dir, {Entry("ALPHA", "BRAVO", "PL1", " 4", 1)});
-         WriteGame(dir, 1, GameInPlay("ALPHA", "BRAVO"));
-       },
-       [](FaultySession& s) {
-         s.door.Type("");
-         BeginGameCommand(s.context);
-       }},
-      {"join", kSectionJoin,
-       [](const TempDir& dir) {
-         WriteIndex(dir, {Entry("ALPHA", "**", "---", "0", 2)});
-         WriteGame(dir, 1, NewGame("ALPHA"));
-       },
-       [](FaultySession& s) {
-         s.trap.Run(kSectionJoin, [&] { return LoadGameIndex(s.context.files, s.context.table).status(); });
-         s.door.Type({"y", ""});
-         JoinGameCommand(s.context);
-       }},
-      {"bulletins", kSectionQuit,
-       [](const TempDir& dir) {
-         WriteIndex(dir, {Entry("ALPHA", "BRAVO", "PL1", " 4", 1), Waiting("CHARLIE")});
-         dir.Write("MARVOLEN.SCR", "ALPHA,BRAVO,12-01-2026\r\n");
-         WriteBulletins(dir);
-       },
-       [](FaultySession& s) {
-         s.context.section = kSectionQuit;
-         UpdateBulletins(s.context);
-       }},
-  };
-}
 
 struct Outcome {
   int status;
@@ -104,7 +42,7 @@ Outcome RunPath(const DoorPath& path, const Fault* fault, Snapshot* before, Snap
                 std::string* directory = nullptr, std::unique_ptr<FaultySession>* keep = nullptr) {
   auto session = std::make_unique<FaultySession>();
   path.setup(session->dir);
-  WriteBulletins(session->dir);
+  WriteOldBulletins(session->dir);
   if (before) *before = TakeSnapshot(session->dir.path());
   if (fault) session->faulty->Inject(*fault);
   session->context.section = path.section;  // as the menu's dispatch sets it
@@ -130,7 +68,9 @@ std::string Report(int number, int section) {
 
 TEST(DoorFileFaults, EveryOperationOfEachPathFailsInTurnAndNothingIsHalfWritten) {
   int runs = 0, reports = 0;
-  for (const DoorPath& path : Paths()) {
+  for (const DoorPath& path : DoorPaths()) {
+    const std::string name = path.name;
+    if (name != "save" && name != "begin" && name != "join" && name != "bulletins") continue;
     SCOPED_TRACE(path.name);
     Snapshot before, after;
     Outcome clean = RunPath(path, nullptr, &before, &after);

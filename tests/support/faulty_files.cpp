@@ -12,14 +12,17 @@ const char* FileOpName(FileOp op) {
   switch (op) {
     case FileOp::kReadFile: return "ReadFile";
     case FileOp::kAppend: return "Append";
+    case FileOp::kAppendDurably: return "AppendDurably";
     case FileOp::kReplaceFile: return "ReplaceFile";
     case FileOp::kOpen: return "Open";
     case FileOp::kReadAt: return "ReadAt";
     case FileOp::kWriteAt: return "WriteAt";
     case FileOp::kSize: return "Size";
+    case FileOp::kSync: return "Sync";
     case FileOp::kRemove: return "Remove";
     case FileOp::kRename: return "Rename";
     case FileOp::kLock: return "Lock";
+    case FileOp::kSyncDirectory: return "SyncDirectory";
   }
   return "?";
 }
@@ -42,7 +45,9 @@ Error FaultError(FaultKind kind, FileOp op, const std::string& name) {
 
 namespace {
 
-bool Writes(FileOp op) { return op == FileOp::kWriteAt || op == FileOp::kAppend; }
+bool Writes(FileOp op) {
+  return op == FileOp::kWriteAt || op == FileOp::kAppend || op == FileOp::kAppendDurably;
+}
 
 class FaultyRandomFile final : public RandomFile {
  public:
@@ -70,6 +75,13 @@ class FaultyRandomFile final : public RandomFile {
       return FaultError(*fault, FileOp::kSize, name_);
     }
     return inner_->Size();
+  }
+
+  Status Sync() override {
+    if (auto fault = files_.Check(FileOp::kSync, name_)) {
+      return FaultError(*fault, FileOp::kSync, name_);
+    }
+    return inner_->Sync();
   }
 
  private:
@@ -118,6 +130,15 @@ Status FaultyFileSystem::Append(const std::string& path, std::string_view bytes)
   return FaultError(*fault, FileOp::kAppend, path);
 }
 
+Status FaultyFileSystem::AppendDurably(const std::string& path, std::string_view bytes) {
+  auto fault = Check(FileOp::kAppendDurably, path);
+  if (!fault) return inner_->AppendDurably(path, bytes);
+  if (*fault == FaultKind::kShortWrite && bytes.size() > 1) {
+    (void)inner_->Append(path, bytes.substr(0, bytes.size() / 2));
+  }
+  return FaultError(*fault, FileOp::kAppendDurably, path);
+}
+
 Status FaultyFileSystem::ReplaceFile(const std::string& path, std::string_view bytes) {
   // The replacement goes through a temporary file, so a short write of it leaves the old file.
   if (auto fault = Check(FileOp::kReplaceFile, path)) {
@@ -146,6 +167,13 @@ Status FaultyFileSystem::RenameNoReplace(const std::string& from, const std::str
 }
 
 bool FaultyFileSystem::Exists(const std::string& path) { return inner_->Exists(path); }
+
+Status FaultyFileSystem::SyncDirectory() {
+  if (auto fault = Check(FileOp::kSyncDirectory, ".")) {
+    return FaultError(*fault, FileOp::kSyncDirectory, ".");
+  }
+  return inner_->SyncDirectory();
+}
 
 Result<std::unique_ptr<FileLock>> FaultyFileSystem::TryLock(int first, int length,
                                                              LockKind kind) {

@@ -2,7 +2,7 @@
 // A FileSystem that fails chosen operations, for tests of the error paths: it passes every call to
 // the file system it wraps and records it, except the calls a Fault picks, which fail with a
 // device error (57), a full disk (61), or a short write (part of the bytes reach the file, then
-// 61). A fault picks calls by kind and file name (a glob) and starts at the ordinal-th such call;
+// 61). Syncs are calls of their own (a failed fdatasync is a device error). A fault picks calls by kind and file name (a glob) and starts at the ordinal-th such call;
 // it fails that call only, or that one and every one after it.
 #include <memory>
 #include <optional>
@@ -16,14 +16,17 @@ namespace marvolen::testing {
 enum class FileOp {
   kReadFile,
   kAppend,
+  kAppendDurably,
   kReplaceFile,
   kOpen,
   kReadAt,
   kWriteAt,
   kSize,
+  kSync,  // RandomFile::Sync
   kRemove,
   kRename,
   kLock,
+  kSyncDirectory,
 };
 
 enum class FaultKind {
@@ -61,11 +64,13 @@ class FaultyFileSystem final : public FileSystem {
 
   Result<std::string> ReadFile(const std::string& path) override;
   Status Append(const std::string& path, std::string_view bytes) override;
+  Status AppendDurably(const std::string& path, std::string_view bytes) override;
   Status ReplaceFile(const std::string& path, std::string_view bytes) override;
   Result<std::unique_ptr<RandomFile>> Open(const std::string& path, OpenMode mode) override;
   Status Remove(const std::string& path) override;
   Status RenameNoReplace(const std::string& from, const std::string& to) override;
   bool Exists(const std::string& path) override;
+  Status SyncDirectory() override;
   Result<std::unique_ptr<FileLock>> TryLock(int first, int length, LockKind kind) override;
 
   // For the open files: records the call and says which fault, if any, it meets.

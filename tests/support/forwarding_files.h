@@ -20,6 +20,9 @@ class ForwardingFileSystem : public FileSystem {
   Status Append(const std::string& path, std::string_view bytes) override {
     return real_.Append(path, bytes);
   }
+  Status AppendDurably(const std::string& path, std::string_view bytes) override {
+    return real_.AppendDurably(path, bytes);
+  }
   Status ReplaceFile(const std::string& path, std::string_view bytes) override {
     return real_.ReplaceFile(path, bytes);
   }
@@ -31,6 +34,7 @@ class ForwardingFileSystem : public FileSystem {
     return real_.RenameNoReplace(from, to);
   }
   bool Exists(const std::string& path) override { return real_.Exists(path); }
+  Status SyncDirectory() override { return real_.SyncDirectory(); }
   Result<std::unique_ptr<FileLock>> TryLock(int first, int length, LockKind kind) override {
     return real_.TryLock(first, length, kind);
   }

@@ -47,6 +47,25 @@ TEST(Files, AppendCreatesAndAddsWholeLines) {
   EXPECT_EQ(dir.Read("LOG"), "one\r\ntwo\r\n");
 }
 
+// The durable calls do what the plain ones do, and report a directory that has gone.
+TEST(Files, DurableAppendsAndSyncsWorkAndReportAMissingDirectory) {
+  TempDir dir;
+  auto files = MakePosixFileSystem(dir.path());
+  ASSERT_TRUE(files->AppendDurably("SCR", "one\r\n").ok());  // creates the file
+  ASSERT_TRUE(files->AppendDurably("SCR", "two\r\n").ok());
+  EXPECT_EQ(dir.Read("SCR"), "one\r\ntwo\r\n");
+  auto file = files->Open("SCR", OpenMode::kReadWrite);
+  ASSERT_TRUE(file.ok());
+  ASSERT_TRUE((*file)->WriteAt(0, "ONE").ok());
+  EXPECT_TRUE((*file)->Sync().ok());
+  EXPECT_TRUE(files->SyncDirectory().ok());
+  EXPECT_EQ(dir.Read("SCR"), "ONE\r\ntwo\r\n");
+  EXPECT_EQ(files->AppendDurably("NODIR/SCR", "x").number(), kFileNotFound);
+
+  auto gone = MakePosixFileSystem(dir.path() + "/GONE");
+  EXPECT_EQ(gone->SyncDirectory().number(), kFileNotFound);
+}
+
 TEST(Files, ReplaceLeavesOnlyTheNewFile) {
   TempDir dir;
   auto files = MakePosixFileSystem(dir.path());

@@ -1,0 +1,121 @@
+#pragma once
+// The door's writing paths as the fault and power-cut tests drive them: a save after a move, a
+// begin, a join, a give-up, a winning capture and the quit command's bulletins, each with a small
+// directory to start from and the script of one caller.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "door/leaving.h"
+#include "lobby/begin_game.h"
+#include "lobby/join_game.h"
+#include "play/make_move.h"
+#include "tests/session/lobby_files.h"
+#include "tests/support/session_fixture.h"
+
+namespace marvolen::testing {
+
+struct DoorPath {
+  const char* name;
+  int section;
+  std::function<void(const TempDir&)> setup;
+  std::function<void(DoorSession&)> run;  // types the script and runs the command
+};
+
+inline void WriteOldBulletins(const TempDir& dir) {
+  dir.Write("MVBULL.ASC", "the old plain bulletin\r\n");
+  dir.Write("MVBULL.ANS", "\x1b[0mthe old colour bulletin\r\n");
+}
+
+// The session writes both bulletins when it quits.
+inline void UseBulletins(DoorSession& session) {
+  session.config.AsciiBulletin = "MVBULL.ASC";
+  session.config.AnsiBulletin = "MVBULL.ANS";
+}
+
+// JOHN DOE (player 1 of game `number`) moves F2-E3 and leaves.
+inline void MoveAndLeave(DoorSession& s, int number) {
+  s.door.Type({std::to_string(number), "F2-E3", ""});
+  MakeMoveCommand(s.context);
+}
+
+inline std::vector<DoorPath> DoorPaths() {
+  return {
+      {"save", kSectionMakeMove,
+       [](const TempDir& dir) {
+         WriteIndex(dir, {Entry("JOHN DOE", "JANE ROE", "PL1", " 4", 1)});
+         WriteGame(dir, 1, GameInPlay("JOHN DOE", "JANE ROE"));
+       },
+       [](DoorSession& s) { MoveAndLeave(s, 1); }},
+      // Entry 9 of the index lies across the first 512-byte boundary of the file.
+      {"save of game 9", kSectionMakeMove,
+       [](const TempDir& dir) {
+         std::vector<IndexEntry> entries(8, Entry("ALPHA", "BRAVO", "PL1", " 4", 1));
+         entries.push_back(Entry("JOHN DOE", "JANE ROE", "PL1", " 4", 1));
+         WriteIndex(dir, entries);
+         for (int number = 1; number <= 8; ++number) {
+           WriteGame(dir, number, GameInPlay("ALPHA", "BRAVO"));
+         }
+         WriteGame(dir, 9, GameInPlay("JOHN DOE", "JANE ROE"));
+       },
+       [](DoorSession& s) { MoveAndLeave(s, 9); }},
+      {"begin", kSectionBegin,
+       [](const TempDir& dir) {
+         WriteIndex(dir, {Entry("ALPHA", "BRAVO", "PL1", " 4", 1)});
+         WriteGame(dir, 1, GameInPlay("ALPHA", "BRAVO"));
+       },
+       [](DoorSession& s) {
+         s.door.Type("");
+         BeginGameCommand(s.context);
+       }},
+      {"join", kSectionJoin,
+       [](const TempDir& dir) {
+         WriteIndex(dir, {Entry("ALPHA", "**", "---", "0", 2)});
+         WriteGame(dir, 1, NewGame("ALPHA"));
+       },
+       [](DoorSession& s) {
+         s.trap.Run(kSectionJoin,
+                    [&] { return LoadGameIndex(s.context.files, s.context.table).status(); });
+         s.door.Type({"y", ""});
+         JoinGameCommand(s.context);
+       }},
+      {"give-up", kSectionMakeMove,
+       [](const TempDir& dir) {
+         WriteIndex(dir, {Entry("JOHN DOE", "JANE ROE", "PL1", " 4", 1)});
+         WriteGame(dir, 1, GameInPlay("JOHN DOE", "JANE ROE"));
+         dir.Write("MARVOLEN.SCR", "ALPHA beat BRAVO on 12-01-2026 in 9 moves!\r\n-----\r\n");
+       },
+       [](DoorSession& s) {
+         s.door.Type({"1", "G", "y"});
+         MakeMoveCommand(s.context);
+       }},
+      {"win", kSectionMakeMove,
+       [](const TempDir& dir) {
+         GameRecord game = GameInPlay("JOHN DOE", "JANE ROE");
+         game.board = Board{};
+         game.board.at(2, 2) = kWhiteMan;  // F2
+         game.board.at(0, 0) = kWhiteMan;  // H0
+         game.board.at(3, 3) = kBlueMan;   // E3
+         game.MoveCount = 40;
+         game.Player1Pieces = 2;
+         game.Player2Pieces = 1;
+         WriteIndex(dir, {Entry("JOHN DOE", "JANE ROE", "PL1", " 40", 1)});
+         WriteGame(dir, 1, game);
+       },
+       [](DoorSession& s) {
+         s.door.Type({"1", "F2-D4", "<key>", "", ""});
+         MakeMoveCommand(s.context);
+       }},
+      {"bulletins", kSectionQuit,
+       [](const TempDir& dir) {
+         WriteIndex(dir, {Entry("ALPHA", "BRAVO", "PL1", " 4", 1), Waiting("CHARLIE")});
+         dir.Write("MARVOLEN.SCR", "ALPHA,BRAVO,12-01-2026\r\n");
+       },
+       [](DoorSession& s) {
+         s.context.section = kSectionQuit;
+         UpdateBulletins(s.context);
+       }},
+  };
+}
+
+}  // namespace marvolen::testing
