@@ -14,4 +14,8 @@ std::string GameNumberText(int number) {
 
 std::string GameFileName(int number) { return "MARVOLEN." + GameNumberText(number); }
 
+std::string GameSideFileName(int number, const char* suffix) {
+  return GameFileName(number) + suffix;
+}
+
 }  // namespace marvolen

@@ -7,6 +7,14 @@ inline constexpr int kMaxGameNumber = 100;
 
 // "MARVOLEN." and the game number as three digits: game 7 is MARVOLEN.007. 1 <= number <= 100.
 std::string GameFileName(int number);
+// The files that belong to one game and go with it: renamed with the game file when the daily
+// run renumbers it, deleted with it. Each is the game file's name followed by its suffix; a new
+// kind of per-game file only needs its suffix added here.
+inline constexpr const char* kHistorySuffix = ".HIS";  // the moves, MARVOLEN.nnn.HIS
+inline constexpr const char* kGameSideFileSuffixes[] = {kHistorySuffix};
+// GameFileName(number) + suffix: MARVOLEN.007.HIS.
+std::string GameSideFileName(int number, const char* suffix);
+
 // The number as three digits with leading zeros: 5 gives "005".
 std::string GameNumberText(int number);
 

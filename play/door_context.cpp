@@ -72,6 +72,8 @@ void DoorContext::ResetVisit() {
   CallerSide = 0;
   GameChanged = 0;
   LiveGame = 0;
+  TurnPath.clear();
+  VisitTurns.clear();
   trap.NotFoundFlag = 0;
 }
 

@@ -12,6 +12,7 @@
 #include "doorlib/error_trap.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "play/game_history.h"
 #include "play/game_record.h"
 #include "publish/game_index.h"
 
@@ -67,6 +68,10 @@ struct DoorContext {
   int LiveGame = 0;
   // The game file the make-a-move command holds open for play, with its lock, for the visit.
   GameFile game_file;
+  // The squares of the move PlayMove made last: where the piece stood, then each landing square.
+  std::vector<Square> TurnPath;
+  // With [history] keep: the turns of this visit, added to the history file by the save.
+  std::vector<HistoryTurn> VisitTurns;
 
   GameTable table;
 

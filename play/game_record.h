@@ -73,6 +73,17 @@ struct Board {
 // The row letter of row r: "A" for row 7 down to "H" for row 0.
 inline char RowLetter(int row) { return static_cast<char>(72 - row); }
 
+// A square of the board, named by its row letter and column digit: F2 is column 2, row 2.
+struct Square {
+  int column;
+  int row;
+  friend bool operator==(const Square&, const Square&) = default;
+};
+// "F2".
+inline std::string SquareName(Square square) {
+  return std::string{RowLetter(square.row), static_cast<char>('0' + square.column)};
+}
+
 // The current game in memory: texts without their filling spaces.
 struct GameRecord {
   std::string Player1Name = "**";

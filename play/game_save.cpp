@@ -52,6 +52,24 @@ void WriteGameEntry(DoorContext& context, const VisitStart& start) {
   context.table = *current;
 }
 
+// With [history] keep: this visit's turns added to the game's history, after the record is saved
+// and before the index entry. The history is the game's story, not the game: a failure to add to
+// it is logged and the save goes on.
+void KeepVisitTurns(DoorContext& context) {
+  if (!context.extensions.history.keep || context.VisitTurns.empty()) return;
+  const int number = context.GameNumber;
+  Result<HistoryAppend> appended =
+      AppendHistory(context.files, number, context.game, context.VisitTurns);
+  context.VisitTurns.clear();
+  const std::string name = GameSideFileName(number, kHistorySuffix);
+  if (!appended) {
+    context.WriteLog(name + ": the turn could not be added (error " +
+                     std::to_string(appended.number()) + ")");
+  } else if (*appended == HistoryAppend::kForeign) {
+    context.WriteLog(name + " belongs to another game - the turn was not added");
+  }
+}
+
 }  // namespace
 
 void LeaveGame(DoorContext& context, const VisitStart& start) {
@@ -63,6 +81,7 @@ void LeaveGame(DoorContext& context, const VisitStart& start) {
     context.game.LastMoveTime = LastMoveText(context.clock.Now().date, context.state.TimeText);
     context.trap.Run(context.section,
                      [&] { return SaveGameRecord(context.game_file, context.game); });
+    KeepVisitTurns(context);
     WriteGameEntry(context, start);
   }
   context.game_file.Close();

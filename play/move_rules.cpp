@@ -90,6 +90,7 @@ Square ContinueCaptures(DoorContext& context, const Side& side, Square at,
     }
     ApplyJump(context, side, at, *next, declare_win);
     at = *next;
+    context.TurnPath.push_back(at);
   }
 }
 
@@ -147,6 +148,7 @@ MoveOutcome PlayMove(DoorContext& context, std::string reply,
     reply = context.state.Reply;
   }
 
+  context.TurnPath = {from, to};
   if (std::abs(to.column - from.column) == 2) {
     ApplyJump(context, side, from, to, declare_win);
     to = ContinueCaptures(context, side, to, declare_win);

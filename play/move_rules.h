@@ -15,12 +15,6 @@
 
 namespace marvolen {
 
-struct Square {
-  int column;
-  int row;
-  friend bool operator==(const Square&, const Square&) = default;
-};
-
 // The square named by a row letter ("A" top to "H" bottom, either case) and a column digit
 // ("0" to "7"; a character that is not a digit counts as 0). Out of range: nullopt.
 std::optional<Square> ParseSquare(char letter, char digit);

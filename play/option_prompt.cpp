@@ -40,12 +40,26 @@ bool ConfirmGiveUp(DoorContext& context) {
   return false;
 }
 
+// With [history] keep: the turn the caller has just taken, for the save to add to the history.
+void KeepTurn(DoorContext& context, TurnKind kind) {
+  if (!context.extensions.history.keep) return;
+  HistoryTurn turn;
+  turn.Number = context.game.MoveCount;
+  turn.Side = context.CallerSide;
+  turn.Date = context.Date4();
+  turn.Time = context.Time();
+  turn.Kind = kind;
+  if (kind == TurnKind::kMove) turn.Path = context.TurnPath;
+  context.VisitTurns.push_back(std::move(turn));
+}
+
 // A confirmed give-up in a stored game: the game is over, the opponent has won.
 void GiveUp(DoorContext& context) {
   GameRecord& game = context.game;
   game.GameOver = 1;
   game.Turn = 4;
   context.GameChanged = 1;
+  KeepTurn(context, TurnKind::kGiveUp);
   const std::string& opponent = OpponentName(context);
   if (opponent != "**") {
     std::string caller = context.CallerSide == 1 ? game.Player1Name : game.Player2Name;
@@ -198,6 +212,7 @@ OptionOutcome OptionPrompt(DoorContext& context) {
     context.GameChanged = 1;
     if (!live) {
       context.table.entry(context.GameNumber).MoveText = " " + std::to_string(game.MoveCount);
+      KeepTurn(context, TurnKind::kMove);
     }
     DrawBoard(context);
   }
