@@ -2,15 +2,65 @@
 
 #include <string>
 
+#include "common/game_file_name.h"
 #include "common/number_text.h"
 #include "lobby/game_access.h"
 #include "play/board_display.h"
 #include "play/game_messages.h"
+#include "play/move_list.h"
 
 namespace marvolen {
 namespace {
 
 inline constexpr int kRowsPerPage = 20;
+inline constexpr int kMovesHeadingColor = 6;
+inline constexpr int kMovesColor = 7;
+inline constexpr int kLastTurnColor = 3;
+
+// With [history] keep: the turns of game `number`, read while the game is open for viewing.
+// What cannot be read is logged and left out; View shows the rest.
+std::vector<HistoryTurn> ReadTurns(DoorContext& context, int number) {
+  if (!context.extensions.history.keep) return {};
+  const std::string name = GameSideFileName(number, kHistorySuffix);
+  Result<GameHistory> history = LoadHistory(context.files, number, context.game);
+  if (!history) {
+    context.WriteLog(name + " cannot be read (error " + std::to_string(history.number()) + ")");
+    return {};
+  }
+  if (history->Foreign) {
+    context.WriteLog(name + " belongs to another game - its moves are not shown");
+  } else if (history->BadLines > 0) {
+    context.WriteLog(name + ": " + std::to_string(history->BadLines) +
+                     (history->BadLines == 1 ? " line" : " lines") +
+                     " could not be read and were skipped");
+  }
+  return std::move(history->turns);
+}
+
+// The moves so far under the board, paged like the listings; the last turn highlighted.
+void ShowMoves(DoorContext& context, const std::vector<HistoryTurn>& turns) {
+  if (turns.empty()) return;
+  DoorLibrary& door = context.door;
+  const MoveList list = MakeMoveList(turns);
+  door.ShowLine();
+  door.ShowLine(kMovesHeadingColor, "Moves so far:");
+  int line_counter = 0;
+  for (std::size_t i = 0; i < list.lines.size(); ++i) {
+    const std::string& line = list.lines[i];
+    if (i + 1 < list.lines.size()) {
+      door.ShowLine(kMovesColor, line);
+    } else {
+      if (list.last_turn_at > 0) door.ShowText(kMovesColor, line.substr(0, list.last_turn_at));
+      door.ShowLine(kLastTurnColor, line.substr(list.last_turn_at));
+    }
+    if (++line_counter == kRowsPerPage && i + 1 < list.lines.size()) {
+      line_counter = 0;
+      door.MorePrompt();
+      door.ShowLine();
+      if (context.state.Reply == "N") break;
+    }
+  }
+}
 
 void ListPairings(DoorContext& context) {
   DoorLibrary& door = context.door;
@@ -49,8 +99,10 @@ bool ShowGame(DoorContext& context, int number) {
     return false;
   }
   if (!LoadLobbyGame(context, kSectionView, file)) return false;
+  const std::vector<HistoryTurn> turns = ReadTurns(context, number);
   file.Close();
   DrawBoard(context);
+  ShowMoves(context, turns);
   return true;
 }
 
