@@ -257,9 +257,8 @@ class PosixFileSystem final : public FileSystem {
     if (fd.get() < 0 && errno == ENOENT) {
       fd = Descriptor(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
       created = fd.get() >= 0;
-      if (fd.get() < 0 && errno == EEXIST) {
-        fd = Descriptor(::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
-      }
+      if (fd.get() < 0 && errno != EEXIST) return ErrorFromCreate(errno, "open", name);
+      if (fd.get() < 0) fd = Descriptor(::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
     }
     if (fd.get() < 0) return ErrorFromErrno(errno, "open", name);
     for (;;) {

@@ -33,12 +33,6 @@ inline void UseBulletins(DoorSession& session) {
   session.config.AnsiBulletin = "MVBULL.ANS";
 }
 
-// JOHN DOE (player 1 of game `number`) moves F2-E3 and leaves.
-inline void MoveAndLeave(DoorSession& s, int number) {
-  s.door.Type({std::to_string(number), "F2-E3", ""});
-  MakeMoveCommand(s.context);
-}
-
 inline std::vector<DoorPath> DoorPaths() {
   return {
       {"save", kSectionMakeMove,
@@ -46,19 +40,28 @@ inline std::vector<DoorPath> DoorPaths() {
          WriteIndex(dir, {Entry("JOHN DOE", "JANE ROE", "PL1", " 4", 1)});
          WriteGame(dir, 1, GameInPlay("JOHN DOE", "JANE ROE"));
        },
-       [](DoorSession& s) { MoveAndLeave(s, 1); }},
-      // Entry 9 of the index lies across the first 512-byte boundary of the file.
-      {"save of game 9", kSectionMakeMove,
+       [](DoorSession& s) {
+         s.door.Type({"1", "F2-E3", ""});
+         MakeMoveCommand(s.context);
+       }},
+      // Entry 9 of the index lies across the first 512-byte boundary of the file, inside the
+      // second player's name.
+      {"join of game 9", kSectionJoin,
        [](const TempDir& dir) {
          std::vector<IndexEntry> entries(8, Entry("ALPHA", "BRAVO", "PL1", " 4", 1));
-         entries.push_back(Entry("JOHN DOE", "JANE ROE", "PL1", " 4", 1));
+         entries.push_back(Waiting("CHARLIE"));
          WriteIndex(dir, entries);
          for (int number = 1; number <= 8; ++number) {
            WriteGame(dir, number, GameInPlay("ALPHA", "BRAVO"));
          }
-         WriteGame(dir, 9, GameInPlay("JOHN DOE", "JANE ROE"));
+         WriteGame(dir, 9, NewGame("CHARLIE"));
        },
-       [](DoorSession& s) { MoveAndLeave(s, 9); }},
+       [](DoorSession& s) {
+         s.trap.Run(kSectionJoin,
+                    [&] { return LoadGameIndex(s.context.files, s.context.table).status(); });
+         s.door.Type({"y", ""});
+         JoinGameCommand(s.context);
+       }},
       {"begin", kSectionBegin,
        [](const TempDir& dir) {
          WriteIndex(dir, {Entry("ALPHA", "BRAVO", "PL1", " 4", 1)});
@@ -83,7 +86,10 @@ inline std::vector<DoorPath> DoorPaths() {
        [](const TempDir& dir) {
          WriteIndex(dir, {Entry("JOHN DOE", "JANE ROE", "PL1", " 4", 1)});
          WriteGame(dir, 1, GameInPlay("JOHN DOE", "JANE ROE"));
-         dir.Write("MARVOLEN.SCR", "ALPHA beat BRAVO on 12-01-2026 in 9 moves!\r\n-----\r\n");
+         // Nine results: the new line lies across the file's first 512-byte boundary.
+         std::string results;
+         for (int i = 0; i < 9; ++i) results += "ALPHA beat BRAVO on 12-01-2026 in 9 moves!\r\n-----\r\n";
+         dir.Write("MARVOLEN.SCR", results);
        },
        [](DoorSession& s) {
          s.door.Type({"1", "G", "y"});

@@ -46,7 +46,7 @@ TEST(DurableWrites, EachDoorPathSyncsWhatItConfirmsAndNothingMore) {
   const std::map<std::string, std::vector<std::string>> expected = {
       {"save",
        {"WriteAt MARVOLEN.001", "Sync MARVOLEN.001", "WriteAt MARVOLEN.NDX", "Sync MARVOLEN.NDX"}},
-      {"save of game 9",
+      {"join of game 9",
        {"WriteAt MARVOLEN.009", "Sync MARVOLEN.009", "WriteAt MARVOLEN.NDX", "Sync MARVOLEN.NDX"}},
       {"begin",
        {"WriteAt MARVOLEN.002", "Sync MARVOLEN.002", "SyncDirectory .", "WriteAt MARVOLEN.NDX",

@@ -60,7 +60,7 @@ TEST(Files, DurableAppendsAndSyncsWorkAndReportAMissingDirectory) {
   EXPECT_TRUE((*file)->Sync().ok());
   EXPECT_TRUE(files->SyncDirectory().ok());
   EXPECT_EQ(dir.Read("SCR"), "ONE\r\ntwo\r\n");
-  EXPECT_EQ(files->AppendDurably("NODIR/SCR", "x").number(), kFileNotFound);
+  EXPECT_EQ(files->AppendDurably("NODIR/SCR", "x").number(), kPathNotFound);
 
   auto gone = MakePosixFileSystem(dir.path() + "/GONE");
   EXPECT_EQ(gone->SyncDirectory().number(), kFileNotFound);

@@ -1,0 +1,427 @@
+// Power cuts: the door's save, begin, join, give-up, win and quit (bulletins) paths and a whole
+// maintenance run go over the crash-simulating file system, and power is cut after every step in
+// turn. Every directory such a cut could leave is checked: every file that survives is whole (a
+// version it really had), no game is lost, nothing the caller had been told about is lost, and a
+// maintenance run started on what survived completes and leaves the index matching the files.
+// The negative control ignores every sync and loses moves the caller had been told were saved.
+#include <cstdio>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "maint/maintenance_run.h"
+#include "publish/scoreboard.h"
+#include "tests/stress/door_paths.h"
+#include "tests/stress/faults_files.h"
+#include "tests/support/crash_files.h"
+#include "tests/support/stress_node.h"
+#include "tests/unit/maint/maintenance_fixture.h"
+
+namespace marvolen::testing {
+namespace {
+
+using Syncs = CrashFileSystem::Syncs;
+
+constexpr const char* kConfig =
+    "DEFAULT\r\nThe Test BBS\r\nSy\r\nSop\r\nDEFAULT\r\n10\r\nMVBULL.ASC\r\nMVBULL.ANS\r\n";
+
+struct Tally {
+  int cuts = 0;          // steps after which the power was cut
+  int images = 0;        // different directories those cuts could leave
+  int torn = 0;          // images with a file that is not one of its real versions, or a game lost
+  int lost = 0;          // images after the caller was told that lack what he was told
+  int unhealed = 0;      // images that the next maintenance run does not bring in order
+  int torn_entries = 0;  // images with an index entry or result line torn before it was told
+  int temporaries = 0;   // images with a temporary file left beside the real one
+
+  void Add(const Tally& other) {
+    cuts += other.cuts;
+    images += other.images;
+    torn += other.torn;
+    lost += other.lost;
+    unhealed += other.unhealed;
+    torn_entries += other.torn_entries;
+    temporaries += other.temporaries;
+  }
+};
+
+bool IsTemporary(const std::string& name) { return name.find(".tmp") != std::string::npos; }
+
+// Every version each file had after some step of the run, the first one included.
+using Versions = std::map<std::string, std::set<std::string>>;
+
+void Record(Versions& versions, const Directory& files) {
+  for (const auto& [name, bytes] : files) versions[name].insert(bytes);
+}
+
+// A sector boundary inside entry `k` (from 1) of the index: its offset in the entry, or 0.
+std::size_t BoundaryInEntry(std::size_t k) {
+  const std::size_t start = (k - 1) * kIndexEntrySize;
+  const std::size_t boundary = (start / kSectorSize + 1) * kSectorSize;
+  return boundary < start + kIndexEntrySize ? boundary - start : 0;
+}
+
+enum class Verdict { kWhole, kTornBeforeTold, kTorn };
+
+// The index: every whole entry one that was written at its place; an entry across a sector
+// boundary may be half of one version and half of another; a last partial entry must be the
+// start of one that was written there.
+Verdict CheckIndex(const std::string& index, const std::set<std::string>& versions,
+                   std::string& why) {
+  if (versions.count(index)) return Verdict::kWhole;
+  Verdict verdict = Verdict::kWhole;
+  const std::size_t whole = index.size() / kIndexEntrySize;
+  for (std::size_t k = 1; k <= whole + 1; ++k) {
+    std::string entry = k <= whole ? EntryBytes(index, k) : index.substr(whole * kIndexEntrySize);
+    if (entry.empty()) break;
+    std::set<std::string> written;
+    for (const std::string& version : versions) {
+      std::string at = EntryBytes(version, k);
+      if (!at.empty()) written.insert(at);
+    }
+    bool found = false;
+    for (const std::string& at : written) {
+      if (at.compare(0, entry.size(), entry) == 0) found = true;
+    }
+    if (found) continue;
+    const std::size_t boundary = BoundaryInEntry(k);
+    bool mixed = false;
+    for (const std::string& head : written) {
+      for (const std::string& tail : written) {
+        if (boundary != 0 && entry.size() == kIndexEntrySize &&
+            entry == head.substr(0, boundary) + tail.substr(boundary)) {
+          mixed = true;
+        }
+      }
+    }
+    if (!mixed) {
+      why = "index entry " + std::to_string(k) + " was never written: " + entry;
+      return Verdict::kTorn;
+    }
+    why = "index entry " + std::to_string(k) + " torn at a sector boundary";
+    verdict = Verdict::kTornBeforeTold;
+  }
+  return verdict;
+}
+
+// What a cut left, against every version the files had: whole, torn where only an unconfirmed
+// entry or line can be, or torn.
+Verdict CheckFiles(const Directory& image, const Directory& start, const Versions& versions,
+                   std::string& why) {
+  Verdict verdict = Verdict::kWhole;
+  for (const auto& [name, bytes] : image) {
+    if (name == kLogFileName || IsTemporary(name)) continue;
+    const std::set<std::string>& seen = versions.at(name);
+    if (name == kIndexFileName) {
+      Verdict index = CheckIndex(bytes, seen, why);
+      if (index == Verdict::kTorn) return index;
+      if (index == Verdict::kTornBeforeTold) verdict = index;
+      continue;
+    }
+    if (seen.count(bytes)) continue;
+    if (IsGameFileName(name) && bytes.empty() && !start.count(name)) continue;  // a begun file
+    if (name == kScoreboardFileName) {
+      bool prefix = false;
+      for (const std::string& version : seen) {
+        if (version.size() > bytes.size() && version.compare(0, bytes.size(), bytes) == 0) {
+          prefix = true;
+        }
+      }
+      if (prefix) {
+        why = "the scoreboard's new line torn at a sector boundary";
+        verdict = Verdict::kTornBeforeTold;
+        continue;
+      }
+    }
+    why = name + " is not a version it ever had (" + std::to_string(bytes.size()) + " bytes)";
+    return Verdict::kTorn;
+  }
+  return verdict;
+}
+
+// The records of the game files of `files`, by their bytes, with how often each is there.
+std::map<std::string, int> Records(const Directory& files) {
+  std::map<std::string, int> records;
+  for (const auto& [name, bytes] : files) {
+    if (IsGameFileName(name) && !bytes.empty()) ++records[bytes];
+  }
+  return records;
+}
+
+bool GivenUp(const std::string& record) {
+  Result<GameRecord> game = UnpackGameRecord(record);
+  return game && game->Turn == 4;
+}
+
+// A maintenance run on what survived, in memory: it completes, every game in play is still there
+// once, and the index matches the files.
+bool Heals(const Directory& image, std::string& why) {
+  CrashFileSystem files(image);
+  VirtualClock clock(kMaintenanceDay);
+  SeededRandom random(7);
+  std::ostringstream output;
+  StreamConsole console(output, false);
+  MaintenanceContext context{files, clock, random, console};
+  if (RunMaintenance(context, "") != kRunCompleted) {
+    why = "the next maintenance run stopped:\n" + output.str();
+    return false;
+  }
+  // The rebuilt index describes each game file as the run found it: a won game by its turn.
+  Audit audit = AuditDirectory(files);
+  if (!audit.damaged.empty() || audit.index_count != static_cast<int>(audit.games.size()) ||
+      audit.highest != static_cast<int>(audit.games.size())) {
+    why = "after the next maintenance run the index has " + std::to_string(audit.index_count) +
+          " entries for " + std::to_string(audit.games.size()) + " games";
+    return false;
+  }
+  const std::string index = files.Current()[kIndexFileName];
+  for (const auto& [number, game] : audit.games) {
+    IndexEntry entry = UnpackIndexEntry(EntryBytes(index, static_cast<std::size_t>(number)));
+    const char* code = game.Turn == 1 ? "PL1" : game.Turn == 2 ? "PL2" : "---";
+    if (entry.PlayerOne != game.Player1Name || entry.PlayerTwo != game.Player2Name ||
+        entry.NextCode != code || ReadNumberText(entry.MoveText) != game.MoveCount) {
+      why = "after the next maintenance run entry " + std::to_string(number) +
+            " does not match its game";
+      return false;
+    }
+  }
+  std::map<std::string, int> after = Records(files.Current());
+  for (const auto& [record, count] : Records(image)) {
+    if (record.size() != kGameRecordSize || GivenUp(record)) continue;
+    if (after[record] != count) {
+      why = "the next maintenance run lost or doubled a game";
+      return false;
+    }
+  }
+  return true;
+}
+
+// Cuts the power after every step of `body`, and checks what each cut could leave. `confirm` is
+// called when the caller has been told; from then on the files it names must stay as they are
+// then. `games_kept` checks that no game was lost in an image.
+struct Sweep {
+  Directory start;
+  Syncs syncs = Syncs::kHonoured;
+  std::function<bool(const std::string& name)> confirmed_file;
+  std::function<bool(const Directory& image, std::string& why)> games_kept;
+};
+
+Tally CutEverywhere(const Sweep& sweep, const std::function<void(CrashFileSystem&)>& body,
+                    const std::function<void(CrashFileSystem&)>& after_told = nullptr) {
+  CrashFileSystem files(sweep.start, sweep.syncs);
+  files.Unwatched(kLogFileName);
+  Versions versions;
+  Record(versions, sweep.start);
+  std::set<Directory> before_told, after_told_images;
+  bool told = false;
+  Tally tally;
+  auto cut = [&] {
+    ++tally.cuts;
+    Record(versions, files.Current());
+    for (Directory& image : files.PowerCutImages()) {
+      image.erase(kLogFileName);
+      (told ? after_told_images : before_told).insert(std::move(image));
+    }
+  };
+  cut();  // before the first step
+  files.OnStep(cut);
+  body(files);
+  told = true;
+  Directory confirmed = files.Current();
+  cut();
+  if (after_told) after_told(files);
+  files.OnStep(nullptr);
+
+  auto check = [&](const Directory& image, bool after) {
+    ++tally.images;
+    std::string why;
+    Verdict verdict = CheckFiles(image, sweep.start, versions, why);
+    if (verdict == Verdict::kWhole && !sweep.games_kept(image, why)) verdict = Verdict::kTorn;
+    if (verdict == Verdict::kTorn) {
+      ++tally.torn;
+      if (sweep.syncs == Syncs::kHonoured) ADD_FAILURE() << why;
+      return;
+    }
+    if (verdict == Verdict::kTornBeforeTold) ++tally.torn_entries;
+    for (const auto& [name, bytes] : image) {
+      if (IsTemporary(name)) {
+        ++tally.temporaries;
+        break;
+      }
+    }
+    if (after) {
+      bool kept = true;
+      for (const auto& [name, bytes] : confirmed) {
+        if (!sweep.confirmed_file(name)) continue;
+        auto found = image.find(name);
+        if (found == image.end() || found->second != bytes) {
+          kept = false;
+          why = name + " is not as the caller was told";
+        }
+      }
+      if (!kept || verdict != Verdict::kWhole) {
+        ++tally.lost;
+        if (sweep.syncs == Syncs::kHonoured) ADD_FAILURE() << "after the caller was told: " << why;
+      }
+    }
+    if (!Heals(image, why)) {
+      ++tally.unhealed;
+      if (sweep.syncs == Syncs::kHonoured) ADD_FAILURE() << why;
+    }
+  };
+  for (const Directory& image : before_told) check(image, false);
+  for (const Directory& image : after_told_images) check(image, true);
+  return tally;
+}
+
+// The door paths, each followed by the caller's quit (the bulletins).
+Tally SweepDoorPath(const DoorPath& path, Syncs syncs) {
+  TempDir dir;
+  path.setup(dir);
+  WriteOldBulletins(dir);
+  dir.Write("MARVOLEN.CFG", kConfig);
+  Sweep sweep;
+  sweep.start = TakeSnapshot(dir.path());
+  sweep.syncs = syncs;
+  const bool quits = std::string(path.name) == "bulletins";
+  sweep.confirmed_file = [quits](const std::string& name) {
+    if (name == kLogFileName || IsTemporary(name)) return false;
+    return quits || name.rfind("MVBULL.", 0) != 0;
+  };
+  // Every game there at the start is still there, whole, and the index lists no game whose file
+  // is not there (unless it had none at the start either).
+  const std::size_t entries_at_start = sweep.start[kIndexFileName].size() / kIndexEntrySize;
+  sweep.games_kept = [&sweep, entries_at_start](const Directory& image, std::string& why) {
+    for (const auto& [name, bytes] : sweep.start) {
+      if (!IsGameFileName(name)) continue;
+      auto found = image.find(name);
+      if (found == image.end() || found->second.size() != kGameRecordSize) {
+        why = name + " lost";
+        return false;
+      }
+    }
+    auto index = image.find(kIndexFileName);
+    const std::size_t entries = index == image.end() ? 0 : index->second.size() / kIndexEntrySize;
+    for (std::size_t k = 1; k <= entries; ++k) {
+      const std::string name = GameFileName(static_cast<int>(k));
+      if (!image.count(name) && (k > entries_at_start || sweep.start.count(name))) {
+        why = "index entry " + std::to_string(k) + " names a game file that is not there";
+        return false;
+      }
+    }
+    return true;
+  };
+  std::unique_ptr<DoorSession> session;
+  auto run = [&](CrashFileSystem& files) {
+    session = std::make_unique<DoorSession>(files);
+    UseBulletins(*session);
+    session->context.section = path.section;
+    EXPECT_EQ(session->Run([&] { path.run(*session); }), -1) << session->door.Screen();
+  };
+  auto quit = [&](CrashFileSystem&) {
+    if (quits) return;
+    session->context.section = kSectionQuit;
+    EXPECT_EQ(session->Run([&] { UpdateBulletins(session->context); }), -1);
+  };
+  return CutEverywhere(sweep, run, quit);
+}
+
+// A whole maintenance run: a game given up is deleted, two games in play are renumbered, the
+// bulletins and the index are written anew.
+Tally SweepMaintenance(Syncs syncs) {
+  MaintenanceFixture fixture;
+  fixture.WriteConfig(10);
+  fixture.WriteGame(1, MaintenanceFixture::Game("GAVE", "UP", 4, "12-19-26 09:00:00"));
+  fixture.WriteGame(2, MaintenanceFixture::Game("ALPHA", "BRAVO", 1, "12-19-26 09:00:00"));
+  fixture.WriteGame(4, MaintenanceFixture::Game("CHARLIE", "DELTA", 2, "12-18-26 09:00:00"));
+  fixture.dir.Write(kIndexFileName, IndexBytes({Entry("GAVE", "UP", "W-1", " 3"),
+                                                Entry("ALPHA", "BRAVO", "PL1", " 3"),
+                                                Entry("**", "**", "---"),
+                                                Entry("CHARLIE", "DELTA", "PL2", " 3")}));
+  WriteOldBulletins(fixture.dir);
+  Sweep sweep;
+  sweep.start = TakeSnapshot(fixture.dir.path());
+  sweep.syncs = syncs;
+  sweep.confirmed_file = [](const std::string& name) {
+    return name != kLogFileName && !IsTemporary(name);
+  };
+  // Each game in play is there exactly once, under its old number or its new one; the game
+  // given up at most once; nothing else is a game.
+  const std::map<std::string, int> start = Records(sweep.start);
+  sweep.games_kept = [start](const Directory& image, std::string& why) {
+    std::map<std::string, int> records = Records(image);
+    for (const auto& [record, count] : start) {
+      const int now = records.count(record) ? records.at(record) : 0;
+      if (now > 1 || (now == 0 && !GivenUp(record))) {
+        why = "a game is there " + std::to_string(now) + " times";
+        return false;
+      }
+    }
+    for (const auto& [record, count] : records) {
+      if (!start.count(record)) {
+        why = "a game file holds what was never a game";
+        return false;
+      }
+    }
+    return true;
+  };
+  return CutEverywhere(sweep, [&](CrashFileSystem& files) {
+    VirtualClock clock(kMaintenanceDay);
+    SeededRandom random(7);
+    std::ostringstream output;
+    StreamConsole console(output, false);
+    MaintenanceContext context{files, clock, random, console};
+    EXPECT_EQ(RunMaintenance(context, ""), kRunCompleted) << output.str();
+  });
+}
+
+std::string Figures(const Tally& tally) {
+  return std::to_string(tally.cuts) + " cuts, " + std::to_string(tally.images) +
+         " images: " + std::to_string(tally.torn) + " with a file torn or a game lost, " +
+         std::to_string(tally.lost) + " that lost what the caller was told, " +
+         std::to_string(tally.unhealed) + " not healed by the next run; " +
+         std::to_string(tally.torn_entries) +
+         " with an index entry or result line torn before the caller was told, " +
+         std::to_string(tally.temporaries) + " with a temporary file left";
+}
+
+TEST(PowerCut, NothingToldIsLostAndEveryFileIsWholeAfterACutAtEveryStep) {
+  Tally all;
+  for (const DoorPath& path : DoorPaths()) {
+    SCOPED_TRACE(path.name);
+    Tally tally = SweepDoorPath(path, Syncs::kHonoured);
+    std::printf("power cut, %s: %s\n", path.name, Figures(tally).c_str());
+    all.Add(tally);
+  }
+  {
+    SCOPED_TRACE("mvkill");
+    Tally tally = SweepMaintenance(Syncs::kHonoured);
+    std::printf("power cut, mvkill: %s\n", Figures(tally).c_str());
+    all.Add(tally);
+  }
+  std::printf("power cut: %s\n", Figures(all).c_str());
+  EXPECT_EQ(all.torn, 0);
+  EXPECT_EQ(all.lost, 0);
+  EXPECT_EQ(all.unhealed, 0);
+}
+
+// Negative control: with every sync ignored, a cut after the caller was told loses what he was
+// told (the move, the new game, the join, the result), and a replaced file can come back empty.
+TEST(PowerCut, NegativeControlWithoutSyncsLosesToldMoves) {
+  Tally all;
+  std::map<std::string, Tally> by_path;
+  for (const DoorPath& path : DoorPaths()) by_path[path.name] = SweepDoorPath(path, Syncs::kIgnored);
+  by_path["mvkill"] = SweepMaintenance(Syncs::kIgnored);
+  for (const auto& [name, tally] : by_path) {
+    SCOPED_TRACE(name);
+    EXPECT_GT(tally.lost, 0);
+    all.Add(tally);
+  }
+  EXPECT_GT(all.torn, 0);
+  std::printf("power cut without syncs: %s\n", Figures(all).c_str());
+}
+
+}  // namespace
+}  // namespace marvolen::testing
