@@ -42,14 +42,21 @@ bool ConsoleIsUtf8(const ConsoleLocale& locale) {
   return NamesUtf8(locale.name);
 }
 
-bool ChooseUtf8(Charset setting, std::string_view drop_charset, bool local_console,
-                const ConsoleLocale& locale) {
-  if (setting != Charset::kAuto) return setting == Charset::kUtf8;
+CharsetChoice ChooseCharset(Charset setting, std::string_view drop_charset, bool local_console,
+                            const ConsoleLocale& locale) {
+  auto utf8_if = [](bool utf8) { return utf8 ? CharsetChoice::kUtf8 : CharsetChoice::kCp437; };
+  switch (setting) {
+    case Charset::kCp437: return CharsetChoice::kCp437;
+    case Charset::kUtf8: return CharsetChoice::kUtf8;
+    case Charset::kDetect: return CharsetChoice::kAskTerminal;
+    case Charset::kAuto: break;
+  }
   if (!drop_charset.empty()) {
     std::string word = DoorLibrary::UpperCased(drop_charset);
-    return word == "UTF-8" || word == "UTF8";
+    return utf8_if(word == "UTF-8" || word == "UTF8");
   }
-  return local_console && ConsoleIsUtf8(locale);
+  if (local_console) return utf8_if(ConsoleIsUtf8(locale));
+  return CharsetChoice::kAskTerminal;
 }
 
 }  // namespace marvolen

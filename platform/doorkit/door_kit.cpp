@@ -45,6 +45,14 @@ Result<DoorKitOptions> ParseDoorCommandLine(int argc, const char* const* argv) {
       if (!path) return path.status();
       if (path->empty()) return Usage(std::string(arg) + " needs a file name");
       (arg == "-d" ? options.drop_file : options.config_path) = std::move(path).value();
+    } else if (arg == "-C") {
+      Result<std::string> word = value(arg);
+      if (!word) return word.status();
+      std::optional<Charset> charset = ParseCharset(*word);
+      if (!charset || *charset == Charset::kAuto) {
+        return Usage("bad -C value: " + *word + " (CP437, UTF8 or DETECT)");
+      }
+      options.charset = charset;
     } else if (arg == "-s" || arg == "-p") {
       if (socket_given) return Usage("give either -s FD or -p PORT, once");
       socket_given = true;
@@ -63,14 +71,17 @@ Result<DoorKitOptions> ParseDoorCommandLine(int argc, const char* const* argv) {
 }
 
 std::string DoorUsage() {
-  return "usage: marvo34 [-d DROPFILE] [-s FD | -p PORT] [-L] [-c CONFIG] [--help] [--version]\n"
+  return "usage: marvo34 [-d DROPFILE] [-s FD | -p PORT] [-L] [-c CONFIG] [-C CHARSET]\n"
+         "               [--help] [--version]\n"
          "  -d DROPFILE  the BBS's drop file (DOOR32.SYS, DOOR.SYS, DORINFOx.DEF, CHAIN.TXT,\n"
          "               BBSDEV.DRP); default: LibSetting1 of the configuration, else the first\n"
          "               one found in the current directory\n"
          "  -s FD        the caller's telnet socket, inherited as descriptor FD\n"
          "  -p PORT      connect to the BBS on 127.0.0.1:PORT for the caller's line\n"
          "  -L           local call on this terminal; asks the caller's name\n"
-         "  -c CONFIG    the configuration file (default MARVOLEN.CFG)\n";
+         "  -c CONFIG    the configuration file (default MARVOLEN.CFG)\n"
+         "  -C CHARSET   CP437, UTF8 or DETECT (ask the terminal) for this entry, over the\n"
+         "               configuration's CHARSET=\n";
 }
 
 std::unique_ptr<DoorLibrary> MakeDoorKit(const DoorKitOptions& options, SessionState& state,

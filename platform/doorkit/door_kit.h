@@ -3,11 +3,13 @@
 // inherited telnet socket, a socket connected back to the BBS, or the local console.
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/result.h"
 #include "doorlib/door_library.h"
 #include "platform/clock.h"
+#include "platform/doorkit/library_settings.h"
 
 namespace marvolen {
 
@@ -17,11 +19,13 @@ struct DoorKitOptions {
   int connect_port = 0;        // -p PORT (127.0.0.1)
   bool local = false;          // -L
   std::string config_path = "MARVOLEN.CFG";  // -c CONFIG
+  std::optional<Charset> charset;  // -C CP437|UTF8|DETECT: over CHARSET= of the configuration
   bool show_help = false;      // --help
   bool show_version = false;   // --version
 };
 
-// Parses the door's command line: marvo34 [-d DROPFILE] [-s FD | -p PORT] [-L] [-c CONFIG].
+// Parses the door's command line:
+// marvo34 [-d DROPFILE] [-s FD | -p PORT] [-L] [-c CONFIG] [-C CP437|UTF8|DETECT].
 Result<DoorKitOptions> ParseDoorCommandLine(int argc, const char* const* argv);
 std::string DoorUsage();
 

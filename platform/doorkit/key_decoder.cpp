@@ -172,6 +172,7 @@ DecodeResult KeyDecoder::Feed(unsigned char byte) {
         return NeedMore();
       }
       state_ = State::kGround;
+      if (utf8_code_ < utf8_least_) return NotAKey();  // an overlong form
       std::optional<unsigned char> cp437 = UnicodeToCp437(utf8_code_);
       if (!cp437) return NotAKey();
       return KeyOf({KeyKind::kChar, *cp437});
@@ -179,12 +180,15 @@ DecodeResult KeyDecoder::Feed(unsigned char byte) {
     if (byte >= 0xC2 && byte <= 0xDF) {
       utf8_left_ = 1;
       utf8_code_ = byte & 0x1F;
+      utf8_least_ = 0x80;
     } else if (byte >= 0xE0 && byte <= 0xEF) {
       utf8_left_ = 2;
       utf8_code_ = byte & 0x0F;
+      utf8_least_ = 0x800;
     } else if (byte >= 0xF0 && byte <= 0xF4) {
       utf8_left_ = 3;
       utf8_code_ = byte & 0x07;
+      utf8_least_ = 0x10000;
     } else {
       state_ = State::kGround;
       return NotAKey();  // a stray continuation byte or an invalid lead

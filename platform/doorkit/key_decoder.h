@@ -3,7 +3,8 @@
 // state machine fed one byte at a time. Each byte gives a complete key, "need more" (inside an
 // escape sequence or a UTF-8 character) or "not a key".
 //   - printable ASCII, and CP437 128-254 in CP437 mode, are character keys;
-//   - in UTF-8 mode a UTF-8 character becomes its CP437 byte, or is not a key when CP437 has none;
+//   - in UTF-8 mode a UTF-8 character becomes its CP437 byte, or is not a key when CP437 has none
+//     or its bytes are malformed (cut short, stray, overlong);
 //   - CR, LF, CR LF and CR NUL are each one Enter; BS (8) and DEL (127) are Backspace;
 //   - every other control byte (0-31, 255) is not a key, and neither is an escape sequence
 //     (ESC x, ESC [ ... final, ESC O x, ESC ] ... BEL or ESC \): terminal replies such as cursor
@@ -59,6 +60,7 @@ class KeyDecoder {
   State state_ = State::kGround;
   int utf8_left_ = 0;
   char32_t utf8_code_ = 0;
+  char32_t utf8_least_ = 0;  // the smallest code point the character's length may carry
 };
 
 }  // namespace marvolen

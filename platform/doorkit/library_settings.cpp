@@ -20,6 +20,15 @@ std::optional<int> WholeNumber(std::string_view text, int low, int high) {
 
 }  // namespace
 
+std::optional<Charset> ParseCharset(std::string_view word) {
+  std::string upper = DoorLibrary::UpperCased(word);
+  if (upper == "CP437" || upper == "IBM437") return Charset::kCp437;
+  if (upper == "UTF8" || upper == "UTF-8") return Charset::kUtf8;
+  if (upper == "DETECT") return Charset::kDetect;
+  if (upper == "AUTO") return Charset::kAuto;
+  return std::nullopt;
+}
+
 LibrarySettings ParseLibrarySettings(std::string_view text) {
   LibrarySettings settings;
   std::size_t pos = 0;
@@ -34,16 +43,9 @@ LibrarySettings ParseLibrarySettings(std::string_view text) {
     std::string value = equals == std::string::npos ? "" : word.substr(equals + 1);
     bool understood = false;
     if (name == "CHARSET") {
-      understood = true;
-      if (value == "CP437" || value == "IBM437") {
-        settings.charset = Charset::kCp437;
-      } else if (value == "UTF8" || value == "UTF-8") {
-        settings.charset = Charset::kUtf8;
-      } else if (value == "AUTO") {
-        settings.charset = Charset::kAuto;
-      } else {
-        understood = false;
-      }
+      std::optional<Charset> charset = ParseCharset(value);
+      if (charset) settings.charset = *charset;
+      understood = charset.has_value();
     } else if (name == "IDLE") {
       std::optional<int> minutes = WholeNumber(value, 0, 60);
       if (minutes) settings.idle_minutes = *minutes;

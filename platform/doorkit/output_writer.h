@@ -50,6 +50,8 @@ class OutputWriter {
   // Cursor moves that are not text: "\r", "\b".
   void CarriageReturn() { pending_ += '\r'; }
   void Backspace() { pending_ += '\b'; }
+  // Bytes for the terminal itself, sent as they are in either mode: the character-set probe.
+  void Raw(std::string_view bytes) { pending_ += bytes; }
 
   // The bytes produced since the last Take.
   std::string Take();

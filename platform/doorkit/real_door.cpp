@@ -101,15 +101,20 @@ void RealDoor::EraseLibraryPrompt(std::size_t width) {
 }
 
 void RealDoor::TakeBytes(const std::string& bytes) {
-  double now = Now();
-  for (char c : bytes) {
-    DecodeResult result = decoder_.Feed(static_cast<unsigned char>(c));
-    if (result.outcome == Decoded::kKey) {
-      keys_.push_back(result.key);
-      timer_.KeyPressed(now);
-    }
-  }
-  last_byte_ = now;
+  std::size_t before = keys_.size();
+  input_.Feed(bytes, keys_);
+  CountKeys(before);
+  last_byte_ = Now();
+}
+
+void RealDoor::InputTimeout() {
+  std::size_t before = keys_.size();
+  input_.Timeout(keys_);
+  CountKeys(before);
+}
+
+void RealDoor::CountKeys(std::size_t before) {
+  if (keys_.size() > before) timer_.KeyPressed(Now());
 }
 
 void RealDoor::HandleTimer(TimerEvent event) {
@@ -150,13 +155,13 @@ Key RealDoor::NextKey() {
     double now = Now();
     HandleTimer(timer_.Check(now));
     double deadline = timer_.NextDeadline();
-    if (decoder_.Pending()) deadline = std::min(deadline, last_byte_ + kEscapeTimeoutSeconds);
+    if (input_.Pending()) deadline = std::min(deadline, last_byte_ + kEscapeTimeoutSeconds);
     std::string bytes;
     CallerLine::Wait wait = line_->Read(std::max(0.0, deadline - now), bytes);
     if (wait == CallerLine::Wait::kHangUp) Dropped();
-    if (wait == CallerLine::Wait::kTimeout && decoder_.Pending() &&
+    if (wait == CallerLine::Wait::kTimeout && input_.Pending() &&
         Now() >= last_byte_ + kEscapeTimeoutSeconds) {
-      decoder_.Timeout();
+      InputTimeout();
     }
     if (!bytes.empty()) TakeBytes(bytes);
   }

@@ -18,9 +18,10 @@
 #include "platform/clock.h"
 #include "platform/doorkit/call_timer.h"
 #include "platform/doorkit/caller_line.h"
+#include "platform/doorkit/charset_choice.h"
 #include "platform/doorkit/door_kit.h"
 #include "platform/doorkit/drop_file.h"
-#include "platform/doorkit/key_decoder.h"
+#include "platform/doorkit/key_input.h"
 #include "platform/doorkit/library_settings.h"
 #include "platform/doorkit/output_writer.h"
 
@@ -54,7 +55,10 @@ class RealDoor final : public DoorLibrary {
   Result<DropFileData> ReadCallerData(const DoorConfig& door_config);
   Status OpenLine(const DropFileData* drop);
   Status AskLocalName();
-  bool WantsUtf8(const DropFileData* drop) const;
+  CharsetChoice ChooseLineCharset(const DropFileData* drop) const;
+  // Asks the terminal (charset_probe.h); true for UTF-8. The caller's keys that came meanwhile
+  // are appended to `type_ahead`; the decision goes to the library's notes.
+  bool AskTerminal(std::string& type_ahead);
 
   void Show(bool end_line);
   void Flush();
@@ -64,6 +68,10 @@ class RealDoor final : public DoorLibrary {
   void EraseLibraryPrompt(std::size_t width);
   // Decodes `bytes` into queued keys.
   void TakeBytes(const std::string& bytes);
+  // Ends the wait of an unfinished sequence or character after a quiet spell.
+  void InputTimeout();
+  // Notes real keys queued since `before` keys were (terminal replies are not activity).
+  void CountKeys(std::size_t before);
   Key NextKey();
   void HandleTimer(TimerEvent event);
   [[noreturn]] void Dropped();
@@ -75,7 +83,7 @@ class RealDoor final : public DoorLibrary {
   LibrarySettings settings_;
   std::unique_ptr<CallerLine> line_;
   OutputWriter writer_{false, false};
-  KeyDecoder decoder_;
+  KeyInput input_;
   CallTimer timer_{0, kDefaultMaxMinutes, 0};
   std::deque<Key> keys_;
   double last_byte_ = 0;

@@ -5,6 +5,7 @@
 
 #include "common/error_numbers.h"
 #include "platform/doorkit/charset_choice.h"
+#include "platform/doorkit/charset_probe.h"
 #include "platform/doorkit/drop_file_search.h"
 #include "platform/doorkit/real_door.h"
 
@@ -51,10 +52,44 @@ Status RealDoor::OpenLine(const DropFileData* drop) {
   return Status::Ok();
 }
 
-bool RealDoor::WantsUtf8(const DropFileData* drop) const {
+CharsetChoice RealDoor::ChooseLineCharset(const DropFileData* drop) const {
   // -L never goes with -s or -p: a local call's line is this terminal.
-  return ChooseUtf8(settings_.charset, drop != nullptr ? drop->charset : "", options_.local,
-                    options_.local ? ReadConsoleLocale() : ConsoleLocale{});
+  Charset setting = options_.charset ? *options_.charset : settings_.charset;
+  return ChooseCharset(setting, drop != nullptr ? drop->charset : "", options_.local,
+                       options_.local ? ReadConsoleLocale() : ConsoleLocale{});
+}
+
+bool RealDoor::AskTerminal(std::string& type_ahead) {
+  CharsetProbe probe(Now());
+  writer_.Raw(CharsetProbe::kRequest);
+  Flush();
+  while (probe.Check(Now()) == ProbeAnswer::kWaiting) {
+    std::string bytes;
+    CallerLine::Wait wait = line_->Read(std::max(0.0, probe.deadline() - Now()), bytes);
+    probe.Feed(bytes);
+    // An ended line is noticed by the first read after start-up, once the keys are used up.
+    if (wait == CallerLine::Wait::kHangUp) break;
+  }
+  writer_.Raw(CharsetProbe::kErase);
+  Flush();
+  type_ahead += probe.TakeTypeAhead();
+  std::string column = std::to_string(probe.column());
+  switch (probe.answer()) {
+    case ProbeAnswer::kUtf8:
+      state.LibraryNotes.push_back("Character set UTF-8: the terminal put the cursor in column " +
+                                   column + " after one UTF-8 character");
+      return true;
+    case ProbeAnswer::kCp437:
+      state.LibraryNotes.push_back("Character set CP437: the terminal put the cursor in column " +
+                                   column + " after one UTF-8 character");
+      return false;
+    case ProbeAnswer::kNoAnswer:
+    case ProbeAnswer::kWaiting:
+      state.LibraryNotes.push_back(
+          "Character set CP437: the terminal did not say where its cursor was");
+      return false;
+  }
+  return false;
 }
 
 Status RealDoor::AskLocalName() {
@@ -106,12 +141,27 @@ Status RealDoor::DoorInit(ConfigReader& config, DoorConfig& door_config) {
     minutes = std::clamp(data->minutes_left, 1, settings_.max_minutes);
   }
   timer_ = CallTimer(Now(), minutes, settings_.idle_minutes);
-  bool utf8 = WantsUtf8(data);
-  decoder_ = KeyDecoder(utf8);
   const char* term = std::getenv("TERM");
   bool dumb_console = options_.local && term != nullptr && std::string(term) == "dumb";
   state.ColorMode = data != nullptr ? (data->ansi ? 1 : 0) : (dumb_console ? 0 : 1);
+  CharsetChoice choice = ChooseLineCharset(data);
+  std::string type_ahead;
+  bool utf8 = false;
+  if (choice == CharsetChoice::kAskTerminal && state.ColorMode == 1) {
+    writer_ = OutputWriter(true, false);
+    utf8 = AskTerminal(type_ahead);
+  } else {
+    utf8 = choice == CharsetChoice::kUtf8;
+    // Asking was wanted in so many words: say why it was not done.
+    Charset setting = options_.charset ? *options_.charset : settings_.charset;
+    if (choice == CharsetChoice::kAskTerminal && setting == Charset::kDetect) {
+      state.LibraryNotes.push_back(
+          "Character set CP437: the caller has no ANSI, so the terminal was not asked");
+    }
+  }
+  input_ = KeyInput(utf8);
   writer_ = OutputWriter(state.ColorMode == 1, utf8);
+  if (!type_ahead.empty()) TakeBytes(type_ahead);
   state.MinutesLeft = minutes;
   state.LogPrefix = "Node " + std::to_string(data != nullptr ? data->node : 0);
   state.LibraryActive = 1;

@@ -240,12 +240,11 @@ void ExpectRow(const std::string& screen, char letter, const std::string& square
   }
 }
 
-TEST(TerminalTest, BeginJoinAndMoveInTmuxWindows) {
-  if (FindProgram("tmux").empty()) GTEST_SKIP() << "tmux is not installed";
-  TempDir dir;
-  dir.Write("MARVOLEN.CFG", Config("DEFAULT"));
+// Two local callers in two windows: begin, join, a move, the board in colour. `library` is
+// LibSetting5 and `door` the command line of each window's door.
+void BeginJoinAndMove(const std::string& library, const std::string& door, TempDir& dir) {
+  dir.Write("MARVOLEN.CFG", Config(library));
   Tmux tmux(dir);
-  const std::string door = std::string("exec ") + kDoorProgram + " -L";
 
   // Window 1: the first caller begins a game.
   ASSERT_TRUE(tmux.Open("alice", dir.path(), door));
@@ -337,6 +336,24 @@ TEST(TerminalTest, BeginJoinAndMoveInTmuxWindows) {
   tmux.Type("alice", "G");
   tmux.Press("alice", "Enter");
   EXPECT_EQ(tmux.ExitStatus("alice"), 0);
+}
+
+TEST(TerminalTest, BeginJoinAndMoveInTmuxWindows) {
+  if (FindProgram("tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  BeginJoinAndMove("DEFAULT", std::string("exec ") + kDoorProgram + " -L", dir);
+}
+
+// The same with CHARSET=DETECT and the door's own locale saying C: only tmux's answer to the
+// door's question can make it UTF-8, and the rules and the board show as in UTF-8.
+TEST(TerminalTest, BeginJoinAndMoveInTmuxWindowsWithDetect) {
+  if (FindProgram("tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  BeginJoinAndMove("CHARSET=DETECT", std::string("exec env LANG=C ") + kDoorProgram + " -L", dir);
+  std::string log = dir.Read("MARVOLEN.LOG");
+  EXPECT_EQ(Tmux::Count(log, "Node 0: Character set UTF-8: the terminal put the cursor in column 2"),
+            2)
+      << log;
 }
 
 // A loopback listener of the test's own on an ephemeral port.

@@ -4,6 +4,7 @@
 // holds and a description of the breach otherwise; the libFuzzer programs abort on a breach and
 // the ordinary tests (tests/stress/fuzz_regressions_test.cpp) expect "" for every kept input.
 #include <cstddef>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "common/door_config.h"
 #include "platform/doorkit/drop_file.h"
 #include "platform/doorkit/key_decoder.h"
+#include "platform/doorkit/key_input.h"
 #include "platform/doorkit/telnet.h"
 #include "play/door_context.h"
 #include "play/game_record.h"
@@ -138,6 +140,17 @@ inline std::string FuzzTelnetKeys(std::string_view input) {
     }
     decoder.Timeout();
     if (decoder.Pending()) return "a timeout left the decoder waiting";
+    // The door library's own reading: in CP437 mode typed UTF-8 is joined first.
+    KeyInput key_input(utf8);
+    std::deque<Key> keys;
+    key_input.Feed(whole, keys);
+    key_input.Timeout(keys);
+    if (key_input.Pending()) return "a timeout left the key input waiting";
+    for (const Key& key : keys) {
+      if (key.kind == KeyKind::kChar && IsControl(key.ch)) {
+        return "a control byte became a character key of the key input";
+      }
+    }
   }
   return "";
 }

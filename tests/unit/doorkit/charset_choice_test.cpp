@@ -61,6 +61,36 @@ TEST(CharsetChoiceTest, SettingThenDropFileThenLocalConsole) {
   }
 }
 
+// Where nothing else decides, and wherever DETECT is asked for, the terminal is asked; without
+// its answer the choice is CP437.
+TEST(CharsetChoiceTest, DetectAndAnUndecidedAutoAskTheTerminal) {
+  const ConsoleLocale utf8_console{"C.UTF-8", "UTF-8"};
+  struct Row {
+    const char* what;
+    Charset setting;
+    const char* drop;
+    bool local;
+    CharsetChoice choice;
+  };
+  const Row rows[] = {
+      {"BBS, AUTO, no charset line", Charset::kAuto, "", false, CharsetChoice::kAskTerminal},
+      {"BBS, AUTO, BBSDEV.DRP UTF-8", Charset::kAuto, "UTF-8", false, CharsetChoice::kUtf8},
+      {"BBS, AUTO, BBSDEV.DRP IBM437", Charset::kAuto, "IBM437", false, CharsetChoice::kCp437},
+      {"local, AUTO", Charset::kAuto, "", true, CharsetChoice::kUtf8},
+      {"BBS, DETECT", Charset::kDetect, "", false, CharsetChoice::kAskTerminal},
+      {"BBS, DETECT over BBSDEV.DRP", Charset::kDetect, "UTF-8", false,
+       CharsetChoice::kAskTerminal},
+      {"local, DETECT over the locale", Charset::kDetect, "", true, CharsetChoice::kAskTerminal},
+      {"BBS, CP437", Charset::kCp437, "", false, CharsetChoice::kCp437},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(ChooseCharset(row.setting, row.drop, row.local, utf8_console), row.choice);
+    EXPECT_EQ(ChooseUtf8(row.setting, row.drop, row.local, utf8_console),
+              row.choice == CharsetChoice::kUtf8);
+  }
+}
+
 TEST(CharsetChoiceTest, ReadsTheEnvironmentsLocaleWithoutTakingIt) {
   // Whatever this machine's environment says, the process's own locale is left alone.
   ConsoleLocale locale = ReadConsoleLocale();

@@ -30,6 +30,24 @@ TEST(LibrarySettingsTest, WordsDefaultsAndUnknownOptions) {
                            "LibSetting5: option CHARSET=EBCDIC not understood, ignored"}));
 }
 
+TEST(LibrarySettingsTest, CharsetWords) {
+  struct Row {
+    const char* text;
+    Charset charset;
+  };
+  const Row rows[] = {
+      {"CHARSET=DETECT", Charset::kDetect}, {"charset=detect", Charset::kDetect},
+      {"CHARSET=IBM437", Charset::kCp437},  {"CHARSET=UTF-8", Charset::kUtf8},
+      {"CHARSET=AUTO", Charset::kAuto},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    LibrarySettings settings = ParseLibrarySettings(row.text);
+    EXPECT_EQ(settings.charset, row.charset);
+    EXPECT_TRUE(settings.notes.empty());
+  }
+}
+
 TEST(CallTimerTest, WarningsThenTimeUp) {
   CallTimer timer(1000, 10, 0);
   EXPECT_EQ(timer.MinutesLeft(1000), 10);
@@ -70,9 +88,28 @@ TEST(CommandLineTest, GoodAndBadUsage) {
   EXPECT_TRUE(options->local);
   EXPECT_TRUE(options->show_version);
 
+  // -C names the character set of one door entry, over the configuration.
+  struct {
+    const char* word;
+    Charset charset;
+  } charsets[] = {{"DETECT", Charset::kDetect}, {"utf8", Charset::kUtf8},
+                  {"UTF-8", Charset::kUtf8},    {"cp437", Charset::kCp437}};
+  for (const auto& row : charsets) {
+    SCOPED_TRACE(row.word);
+    const char* argv[] = {"marvo34", "-C", row.word, "-d", "door32.sys"};
+    options = ParseDoorCommandLine(5, argv);
+    ASSERT_TRUE(options.ok());
+    EXPECT_EQ(options->charset, row.charset);
+    EXPECT_EQ(options->drop_file, "door32.sys");
+  }
+  EXPECT_FALSE(ParseDoorCommandLine(3, good).value().charset.has_value());
+
   struct {
     std::vector<const char*> argv;
   } bad[] = {{{"marvo34", "-s", "3", "-p", "2000"}},
+             {{"marvo34", "-C", "LATIN1"}},
+             {{"marvo34", "-C", "AUTO"}},
+             {{"marvo34", "-C"}},
              {{"marvo34", "-p", "0"}},
              {{"marvo34", "-p", "70000"}},
              {{"marvo34", "-s", "x"}},
