@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/doorkit/charset_probe.h"
 #include "tests/session/lobby_files.h"
 #include "tests/support/door_process.h"
 #include "tests/support/temp_dir.h"
@@ -108,11 +109,17 @@ class TelnetCaller {
   std::string received_;
 };
 
+// The door's question to the caller's terminal at the start of a call (CHARSET=DETECT, and AUTO
+// when nothing else decides), with its erasing: the door's own, and only there.
+const std::string kCharsetProbe =
+    std::string(CharsetProbe::kRequest) + std::string(CharsetProbe::kErase);
+
 // The escape sequences and control bytes of `bytes` that the door's writer never makes.
 std::vector<std::string> ForeignControls(const std::string& bytes) {
   static const std::regex kWriterSequence("^\x1b\\[(([0-9]+(;[0-9]+)*)?m|2J|H)");
   std::vector<std::string> foreign;
-  for (std::size_t at = 0; at < bytes.size(); ++at) {
+  std::size_t start = bytes.rfind(kCharsetProbe, 0) == 0 ? kCharsetProbe.size() : 0;
+  for (std::size_t at = start; at < bytes.size(); ++at) {
     unsigned char c = static_cast<unsigned char>(bytes[at]);
     if (c == 0x1b) {
       std::smatch match;
@@ -136,6 +143,8 @@ TEST(HostileCallers, TheTokeniserTellsForeignSequencesFromTheWriters) {
   for (const char* bad : {"\x1b]0;t\x07", "\x1b[21t", "\x1bP$qm\x1b\\", "\x05", "\x1b[0;13p", "\xff"}) {
     EXPECT_FALSE(ForeignControls(bad).empty()) << bad;
   }
+  EXPECT_TRUE(ForeignControls(kCharsetProbe + "\x1b[2J\x1b[H").empty());
+  EXPECT_FALSE(ForeignControls("\x1b[2J" + kCharsetProbe).empty());
 }
 
 TEST(HostileCallers, CallerBSeesOnlyTheDoorsOwnSequences) {
