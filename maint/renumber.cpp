@@ -125,10 +125,10 @@ Status RebuildIndexFromFiles(MaintenanceRun& run) {
     Result<GameFile> file = OpenGameFile(run.files, number, GamePurpose::kView);
     if (!file) continue;
     last_found = games.size();
-    Result<GameRecord> game = LoadGameRecord(*file);
-    if (!game) continue;
+    Result<std::string> bytes = file->file().ReadAt(0, kGameRecordSize);
+    if (!bytes || bytes->empty()) continue;
     std::vector<std::string> ignored;
-    games.back() = ExamineGame(number, *game, run.clock.Now().date, ignored);
+    games.back() = ExamineGameFile(number, *bytes, run.clock.Now().date, ignored);
   }
   games.resize(last_found);
   Status logged = run.Log("Updated Index File");

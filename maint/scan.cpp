@@ -9,10 +9,6 @@
 
 namespace marvolen {
 
-std::string DamagedGameText(const std::string& file_name) {
-  return file_name + " is damaged - nothing was changed";
-}
-
 ScanEntry EmptyGameEntry(int number) {
   ScanEntry entry;
   entry.number = number;
@@ -61,6 +57,24 @@ ScanEntry ExamineGame(int number, const GameRecord& game, const Date& today,
     }
   }
   return entry;
+}
+
+ScanEntry ExamineGameFile(int number, std::string_view bytes, const Date& today,
+                          std::vector<std::string>& log_lines) {
+  Result<GameRecord> game = UnpackRecordFields(bytes);
+  if (!game) {
+    ScanEntry entry = EmptyGameEntry(number);
+    log_lines.push_back(entry.FileName + " is too short for a game record (" +
+                        std::to_string(bytes.size()) + " of " + std::to_string(kGameRecordSize) +
+                        " bytes) - kept, indexed as an empty game");
+    return entry;
+  }
+  const std::string odd = OddRecordValues(*game);
+  if (!odd.empty()) {
+    log_lines.push_back(GameFileName(number) + " holds values the door never writes (" +
+                        PrintableText(odd) + ") - kept, indexed from its fields");
+  }
+  return ExamineGame(number, *game, today, log_lines);
 }
 
 int ScanLimit(int max_games) { return std::clamp(max_games, 0, kMaxGameNumber); }
@@ -133,10 +147,8 @@ Result<ScanTable> ScanGames(MaintenanceRun& run) {
       continue;
     }
 
-    Result<GameRecord> game = UnpackGameRecord(bytes);
-    if (!game) return Error{kDamagedFile, GameFileName(number)};
     std::vector<std::string> log_lines;
-    table.push_back(ExamineGame(number, *game, today, log_lines));
+    table.push_back(ExamineGameFile(number, bytes, today, log_lines));
     for (const std::string& line : log_lines) {
       Status logged = run.Log(line);
       if (!logged) return logged.error();

@@ -10,10 +10,6 @@
 
 namespace marvolen {
 
-// A damaged game file stops the run before anything is changed; this is its report text (also
-// logged), e.g. "MARVOLEN.003 is damaged - nothing was changed".
-std::string DamagedGameText(const std::string& file_name);
-
 // One game file found by the scan.
 struct ScanEntry {
   int number = 0;         // the game number the file had at the scan
@@ -42,13 +38,21 @@ std::string NextCodeOfTurn(int turn);
 ScanEntry ExamineGame(int number, const GameRecord& game, const Date& today,
                       std::vector<std::string>& log_lines);
 
+// The entry of game file `number` from its bytes (not empty), as ExamineGame makes it. A record
+// with values the door never writes (a Turn of 3, a piece count of 13, a square of 7) is read
+// field by field all the same, and a file too short for a record gets the empty game's entry;
+// either way one log line names the file and what is odd about it.
+ScanEntry ExamineGameFile(int number, std::string_view bytes, const Date& today,
+                          std::vector<std::string>& log_lines);
+
 // The numbers the scan looks at: 1 to MaxGames, at most 100 (none for 0 or less).
 int ScanLimit(int max_games);
 
 // Reads every game file from 1 to ScanLimit(MaxGames), printing a dot for each number. A file
-// held by another program sets LockedFlag and returns 70 (the locked-file abort follows); a
-// damaged file returns kDamagedFile; any other failure is returned for the error report. Changes
-// no file.
+// held by another program sets LockedFlag and returns 70 (the locked-file abort follows); any
+// other failure is returned for the error report. An empty file (a begin killed before its
+// record) is marked for deletion; every other file is kept or expired by its fields
+// (ExamineGameFile). Changes no file.
 Result<ScanTable> ScanGames(MaintenanceRun& run);
 
 // Deletes the file of every marked entry, printing a dot for each.

@@ -59,7 +59,7 @@ std::string PackGameRecord(const GameRecord& game) {
   return bytes;
 }
 
-Result<GameRecord> UnpackGameRecord(std::string_view bytes) {
+Result<GameRecord> UnpackRecordFields(std::string_view bytes) {
   if (bytes.size() < kGameRecordSize) {
     return Error{kDamagedFile, "record of " + std::to_string(bytes.size()) + " bytes"};
   }
@@ -76,17 +76,48 @@ Result<GameRecord> UnpackGameRecord(std::string_view bytes) {
   game.Player2Message = Text(bytes, f.Player2Message);
   game.Player1Message = Text(bytes, f.Player1Message);
   game.LastMoveTime = Text(bytes, f.LastMoveTime);
-  if (!ValidTurn(game.Turn) || !ValidPieces(game.Player1Pieces) ||
-      !ValidPieces(game.Player2Pieces)) {
-    return Error{kDamagedFile, "bad turn or piece count"};
-  }
   for (int column = 0; column < 8; ++column) {
     for (int row = 0; row < 8; ++row) {
-      int16_t value = GetInt16(bytes, SquareOffset(column, row));
-      if (!ValidSquare(value)) return Error{kDamagedFile, "bad square value"};
-      game.board.at(column, row) = value;
+      game.board.at(column, row) = GetInt16(bytes, SquareOffset(column, row));
     }
   }
+  return game;
+}
+
+std::string OddRecordValues(const GameRecord& game) {
+  std::string odd;
+  auto add = [&odd](const std::string& text) { odd += (odd.empty() ? "" : ", ") + text; };
+  if (!ValidTurn(game.Turn)) add("Turn " + std::to_string(game.Turn));
+  if (!ValidPieces(game.Player1Pieces)) {
+    add("Player1Pieces " + std::to_string(game.Player1Pieces));
+  }
+  if (!ValidPieces(game.Player2Pieces)) {
+    add("Player2Pieces " + std::to_string(game.Player2Pieces));
+  }
+  int bad_squares = 0;
+  std::string first;
+  for (int column = 0; column < 8; ++column) {
+    for (int row = 0; row < 8; ++row) {
+      int16_t value = game.board.at(column, row);
+      if (ValidSquare(value)) continue;
+      if (bad_squares++ == 0) {
+        first =
+            std::string(1, RowLetter(row)) + std::to_string(column) + " = " + std::to_string(value);
+      }
+    }
+  }
+  if (bad_squares == 1) add("square " + first);
+  if (bad_squares > 1) {
+    add(std::to_string(bad_squares) + " squares out of range (first " + first + ")");
+  }
+  return odd;
+}
+
+Result<GameRecord> UnpackGameRecord(std::string_view bytes) {
+  Result<GameRecord> game = UnpackRecordFields(bytes);
+  if (!game) return game;
+  std::string odd = OddRecordValues(*game);
+  if (!odd.empty()) return Error{kDamagedFile, odd};
   return game;
 }
 

@@ -109,6 +109,12 @@ std::string PackGameRecord(const GameRecord& game);
 // A record from its bytes. Fewer than 362 bytes, a square other than 0, +-1, +-2, a piece count
 // outside 0-12 or a Turn other than 0, 1, 2, 4: kDamagedFile.
 Result<GameRecord> UnpackGameRecord(std::string_view bytes);
+// The fields of a record as they stand, with values the door never writes kept as they are (for
+// listing and indexing such a game, never for playing it). Fewer than 362 bytes: kDamagedFile.
+Result<GameRecord> UnpackRecordFields(std::string_view bytes);
+// What in `game` the door never writes, e.g. "Turn 3, Player1Pieces 13, 2 squares out of range
+// (first B4 = 7)"; empty when every value is one the door writes.
+std::string OddRecordValues(const GameRecord& game);
 
 enum class GamePurpose {
   kPlay,    // read and write; exclusive lock on the game's byte for as long as it is open

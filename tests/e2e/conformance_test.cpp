@@ -57,6 +57,62 @@ TEST(Conformance, TheHelpFileIsShownWithTheSysopsColours) {
   EXPECT_EQ(colour.find("[1;33m", colour.find("plain line")), std::string::npos);
 }
 
+GameRecord WaitingGame(const std::string& player_one) {
+  GameRecord game;
+  ResetGameRecord(game);
+  SetInitialPosition(game);
+  game.Player1Name = player_one;
+  return game;
+}
+
+// The daily run goes on past game files with values the door never writes: they are kept,
+// renumbered and indexed, each named once in the log, and the run ends with status 0. The door
+// still refuses to play such a game.
+TEST(Conformance, TheDailyRunGoesOnPastUnusualGameFiles) {
+  TempDir dir;
+  dir.Write("MARVOLEN.CFG", kConfig);
+  GameRecord joined = WaitingGame("JOHN DOE");
+  joined.Player2Name = "JANE ROE";
+  joined.Turn = 1;
+  joined.LastMoveTime = "**";
+  std::string turn_three = PackGameRecord(joined);
+  turn_three[kRecordLayout.Turn.offset] = 3;
+  dir.Write(GameFileName(2), turn_three);
+  dir.Write(GameFileName(3), turn_three.substr(0, 200));
+  dir.Write(GameFileName(5), PackGameRecord(WaitingGame("ALPHA")));
+
+  for (int day = 1; day <= 2; ++day) {
+    SCOPED_TRACE(day);
+    testing::Finished run = testing::RunToEnd(dir.path(), {testing::kMvkillProgram});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("Oops!"), std::string::npos) << run.output;
+  }
+  EXPECT_EQ(dir.Read(GameFileName(1)), turn_three);
+  EXPECT_EQ(dir.Read(GameFileName(2)), turn_three.substr(0, 200));
+  EXPECT_EQ(dir.Read(GameFileName(3)), PackGameRecord(WaitingGame("ALPHA")));
+  EXPECT_FALSE(dir.Exists(GameFileName(5)));
+  const std::string index = dir.Read(kIndexFileName);
+  ASSERT_EQ(index.size(), 3 * kIndexEntrySize);
+  EXPECT_EQ(UnpackIndexEntry(std::string_view(index).substr(0, kIndexEntrySize)).PlayerTwo,
+            "JANE ROE");
+  EXPECT_EQ(UnpackIndexEntry(std::string_view(index).substr(2 * kIndexEntrySize)).PlayerOne,
+            "ALPHA");
+  const std::string log = dir.Read("MARVOLEN.LOG");
+  EXPECT_NE(log.find("MARVOLEN.002 holds values the door never writes (Turn 3) - kept, indexed "
+                     "from its fields\r\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("MARVOLEN.001 holds values the door never writes (Turn 3)"),
+            std::string::npos);
+  EXPECT_NE(log.find("MARVOLEN.003 is too short for a game record (200 of 362 bytes)"),
+            std::string::npos);
+
+  std::string screen = Call(dir, "M\r1\r\r");
+  EXPECT_NE(screen.find("That game file is damaged, please tell your Sysop!"), std::string::npos)
+      << screen;
+  EXPECT_EQ(dir.Read(GameFileName(1)), turn_three);
+}
+
 // A bulletin named in a folder that does not exist is a path not found: the door ends the call
 // with the report for 76 and a failure status, and mvkill stops with its report; neither
 // passes it over as a file not found.

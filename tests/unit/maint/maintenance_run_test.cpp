@@ -103,29 +103,54 @@ TEST(MaintenanceRunTest, TwoDigitYearsAcrossTheCentury) {
   EXPECT_EQ(index[0].PlayerOne, "OLD");
 }
 
-TEST(MaintenanceRunTest, ADamagedGameStopsTheRunBeforeAnythingChanges) {
+// Values the door never writes do not stop the daily run: such a game is kept, renumbered and
+// indexed from its fields; a file too short for a record gets the empty game's entry. Each is
+// named once in the log, and the run completes.
+TEST(MaintenanceRunTest, UnusualGameFilesAreKeptRenumberedAndIndexed) {
   MaintenanceFixture run;
-  run.WriteConfig();
+  run.WriteConfig(10, "MVBULL.ASC", "NULL");
   run.WriteGame(1, MaintenanceFixture::Game("ALPHA", "BRAVO", 4, "12-19-26 09:00:00"));
-  std::string damaged = PackGameRecord(MaintenanceFixture::Game("C", "D", 1, "12-19-26 09:00"));
-  damaged[kRecordLayout.Turn.offset] = 9;
-  run.dir.Write("MARVOLEN.003", damaged);
+  std::string turn_three = PackGameRecord(MaintenanceFixture::Game("C", "D", 1, "12-19-26 09:00"));
+  turn_three[kRecordLayout.Turn.offset] = 3;
+  run.dir.Write("MARVOLEN.003", turn_three);
+  std::string odd_pieces = PackGameRecord(MaintenanceFixture::Game("E", "F", 2, "12-19-26 09:00"));
+  odd_pieces[kRecordLayout.Player1Pieces.offset] = 13;
+  odd_pieces[kRecordLayout.Squares.offset] = 7;
+  run.dir.Write("MARVOLEN.004", odd_pieces);
+  const std::string short_file = turn_three.substr(0, 100);
+  run.dir.Write("MARVOLEN.006", short_file);
   run.dir.Write("MARVOLEN.NDX", "old index");
-  EXPECT_EQ(run.Run(), kRunStopped);
+  EXPECT_EQ(run.Run(), kRunCompleted);
 
-  EXPECT_NE(run.Console().find("Searching the Database  ...\n"
-                               "Oops!  Error  1000 Occurred! in line  2 \n"
-                               "Please Fix! Sysrun message: (if any)\n"
-                               "MARVOLEN.003 is damaged - nothing was changed\n"
-                               "\n- Marvolen Daily Maintenance completed - \x01\n"),
-            std::string::npos)
-      << run.Console();
-  EXPECT_NE(run.Log().find("MARVOLEN.003 is damaged - nothing was changed\r\n" +
-                           std::string(kCompletion) + "\r\n"),
-            std::string::npos);
-  EXPECT_TRUE(run.dir.Exists("MARVOLEN.001"));
-  EXPECT_EQ(run.dir.Read("MARVOLEN.003"), damaged);
-  EXPECT_EQ(run.dir.Read("MARVOLEN.NDX"), "old index");
+  EXPECT_EQ(run.Console().find("Oops!"), std::string::npos) << run.Console();
+  EXPECT_NE(run.Console().find("Renaming files! ...\n"), std::string::npos) << run.Console();
+  EXPECT_EQ(run.Log(),
+            "--------MvKILL invoked [12-20-2026 04:30:00] -------------\r\n"
+            "MARVOLEN.001 toggled for deletion: GAME OVER\r\n"
+            "MARVOLEN.003 holds values the door never writes (Turn 3) - kept, indexed from its "
+            "fields\r\n"
+            "MARVOLEN.004 holds values the door never writes (Player1Pieces 13, square H0 = 7) - "
+            "kept, indexed from its fields\r\n"
+            "MARVOLEN.006 is too short for a game record (100 of 362 bytes) - kept, indexed as an "
+            "empty game\r\n"
+            "Updated the ASCII Bulletin \r\n"
+            "Updated Index File\r\n" +
+                std::string(kCompletion) + "\r\n");
+  // Renumbered 1 to 3, the bytes of each file as they were.
+  EXPECT_FALSE(run.dir.Exists("MARVOLEN.004"));
+  EXPECT_EQ(run.dir.Read("MARVOLEN.001"), turn_three);
+  EXPECT_EQ(run.dir.Read("MARVOLEN.002"), odd_pieces);
+  EXPECT_EQ(run.dir.Read("MARVOLEN.003"), short_file);
+  std::vector<IndexEntry> index = IndexEntries(run.dir.Read("MARVOLEN.NDX"));
+  ASSERT_EQ(index.size(), 3u);
+  EXPECT_EQ(index[0].PlayerOne, "C");
+  EXPECT_EQ(index[0].NextCode, "");  // a Turn of 3 has no next code
+  EXPECT_EQ(index[0].MoveText, " 3");
+  EXPECT_EQ(index[1].PlayerOne, "E");
+  EXPECT_EQ(index[1].NextCode, "PL2");
+  EXPECT_EQ(index[2].PlayerOne, "**");
+  EXPECT_EQ(index[2].NextCode, "---");
+  EXPECT_NE(run.dir.Read("MVBULL.ASC").find("  3 **"), std::string::npos);
 }
 
 TEST(MaintenanceRunTest, AGameHeldByADoorStopsTheRun) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "common/error_numbers.h"
 #include "tests/support/temp_dir.h"
 
@@ -185,6 +188,36 @@ TEST(GameRecordTest, BadValuesAreRefusedAsDamaged) {
       EXPECT_EQ(read.number(), kDamagedFile);
     }
   }
+}
+
+// The maintenance run lists and indexes such a record by its fields and names what is odd.
+TEST(GameRecordTest, ValuesTheDoorNeverWritesAreReadAsTheyStandAndNamed) {
+  struct Row {
+    std::vector<std::pair<std::size_t, int16_t>> values;  // offset, value
+    std::string odd;
+  } rows[] = {
+      {{}, ""},
+      {{{51, 3}}, "Turn 3"},
+      {{{51, -1}, {53, 13}}, "Turn -1, Player1Pieces 13"},
+      {{{55, 40}}, "Player2Pieces 40"},
+      {{{234, 3}}, "square H0 = 3"},
+      {{{360, -3}, {300, 256}}, "2 squares out of range (first G4 = 256)"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.odd);
+    std::string bytes = PackGameRecord(InitialGame());
+    for (auto [offset, value] : row.values) {
+      bytes[offset] = static_cast<char>(value & 0xFF);
+      bytes[offset + 1] = static_cast<char>((value >> 8) & 0xFF);
+    }
+    Result<GameRecord> fields = UnpackRecordFields(bytes);
+    ASSERT_TRUE(fields.ok());
+    EXPECT_EQ(OddRecordValues(*fields), row.odd);
+    EXPECT_EQ(PackGameRecord(*fields), bytes);
+    EXPECT_EQ(UnpackGameRecord(bytes).ok(), row.odd.empty());
+  }
+  EXPECT_EQ(UnpackRecordFields(PackGameRecord(InitialGame()).substr(0, 361)).number(),
+            kDamagedFile);
 }
 
 class GameFileTest : public ::testing::Test {
