@@ -18,8 +18,8 @@ void ShowNoRoom(DoorContext& context) {
   door.ShowLine("run the Maintenance program.  Thanks!");
 }
 
-// True when the game file holds anything: it belongs to a game the index does not list (a begin
-// that stopped before its index write, or a file put back by hand), and must not be written over.
+// True when the game file holds anything: it belongs to a game the index does not list, and must
+// not be written over.
 bool HoldsAGame(DoorContext& context, GameFile& file) {
   int64_t size = 0;
   context.trap.Run(kSectionBegin, [&]() -> Status {
@@ -29,6 +29,52 @@ bool HoldsAGame(DoorContext& context, GameFile& file) {
     return Status::Ok();
   });
   return size > 0;
+}
+
+// What the begin found at a game number after the last index entry.
+enum class Unlisted {
+  kFree,     // no file, or an empty one left by a create that stopped: the number is free
+  kAdopted,  // a game the index did not list: its entry is now written from the file
+  kBusy,     // another node holds the file
+};
+
+// A game file at `number` that the index does not list (a begin cut off before its index entry,
+// or a file put back by hand) is never written over: its entry is written from the file, as the
+// maintenance run would index it, and the begin goes on at the next number. Runs under the index
+// lock, so no other node is beginning a game meanwhile.
+Unlisted AdoptUnlistedGame(DoorContext& context, int number) {
+  const std::string name = GameFileName(number);
+  if (!context.files.Exists(name)) return Unlisted::kFree;
+  GameFile file;
+  GameOpen open = context.OpenGame(kSectionBegin, number, GamePurpose::kView, file);
+  if (open == GameOpen::kMissing) {
+    context.trap.NotFoundFlag = 0;
+    return Unlisted::kFree;
+  }
+  if (open == GameOpen::kBusy) return Unlisted::kBusy;
+  std::string bytes;
+  context.trap.Run(kSectionBegin, [&]() -> Status {
+    Result<std::string> read = file.file().ReadAt(0, kGameRecordSize);
+    if (!read) return read.status();
+    bytes = std::move(read).value();
+    return Status::Ok();
+  });
+  file.Close();
+  if (bytes.empty()) return Unlisted::kFree;
+
+  // A file too short for a record keeps the empty game's entry, as the maintenance run gives it.
+  IndexEntry entry{"**", "**", "---", "0", 2};
+  if (number != 1) entry.DrawnSide = static_cast<int16_t>(1 + context.random.NextBelow(2));
+  Result<GameRecord> game = UnpackRecordFields(bytes);
+  if (game) entry = EntryFromRecord(*game, entry);
+  context.table.entry(number) = entry;
+  context.table.count = number;
+  context.state.RetryError = kPermissionDenied;
+  context.trap.Run(kSectionBegin,
+                   [&] { return WriteIndexEntry(context.files, context.table, number); });
+  context.WriteLog("Game file " + name + " was missing from the index - its entry was written " +
+                   "from the file");
+  return Unlisted::kAdopted;
 }
 
 // The game file this begin made, or found empty: removed again (still under the game's lock)
@@ -76,6 +122,15 @@ Next BeginGameCommand(DoorContext& context) {
   context.WriteLog("Caller just started a new Game");
 
   int max_games = std::clamp(context.config.MaxGames, 0, kMaxGameNumber);
+  for (; number <= max_games; ++number) {
+    Unlisted found = AdoptUnlistedGame(context, number);
+    if (found == Unlisted::kFree) break;
+    if (found == Unlisted::kBusy) {
+      index_lock.reset();
+      ShowGameBusy(context);
+      return Next::kMenu;
+    }
+  }
   if (max_games < number) {
     index_lock.reset();
     ShowNoRoom(context);
@@ -110,6 +165,8 @@ Next BeginGameCommand(DoorContext& context) {
   UnsavedGameFile unsaved(context.files, GameFileName(number));  // goes before `file` closes
   if (!existed) unsaved.Arm();
   if (HoldsAGame(context, file)) {
+    // Filled between the look above and this open (by hand: the index lock keeps every begin
+    // out): never written over.
     unsaved.Keep();
     file.Close();
     index_lock.reset();

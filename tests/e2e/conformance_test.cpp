@@ -113,6 +113,38 @@ TEST(Conformance, TheDailyRunGoesOnPastUnusualGameFiles) {
   EXPECT_EQ(dir.Read(GameFileName(1)), turn_three);
 }
 
+// A begin cut off before its index entry leaves a game file the index does not list; the next
+// begin adopts it and takes the number after it, even when that is the last slot of the door.
+TEST(Conformance, ABeginAdoptsAGameCutOffBeforeItsEntry) {
+  TempDir dir;
+  dir.Write("MARVOLEN.CFG",
+            "DEFAULT\r\nThe Audit BBS\r\nAudit\r\nSysop\r\nDEFAULT\r\n3\r\nNULL\r\nNULL\r\n");
+  dir.Write(GameFileName(1), PackGameRecord(WaitingGame("ALPHA")));
+  dir.Write(kIndexFileName, PackIndexEntry(IndexEntry{"ALPHA", "**", "---", "0", 2}));
+  dir.Write(GameFileName(2), PackGameRecord(WaitingGame("BRAVO")));
+
+  std::string screen = Call(dir, "B\r\r");
+  EXPECT_EQ(screen.find("no more room"), std::string::npos) << screen;
+  EXPECT_EQ(dir.Read(GameFileName(2)), PackGameRecord(WaitingGame("BRAVO")));
+  EXPECT_EQ(dir.Read(GameFileName(3)), PackGameRecord(WaitingGame("JOHN DOE")));
+  const std::string index = dir.Read(kIndexFileName);
+  ASSERT_EQ(index.size(), 3 * kIndexEntrySize);
+  IndexEntry second = UnpackIndexEntry(std::string_view(index).substr(kIndexEntrySize));
+  EXPECT_EQ(second.PlayerOne, "BRAVO");
+  EXPECT_EQ(second.NextCode, "---");
+  EXPECT_EQ(UnpackIndexEntry(std::string_view(index).substr(2 * kIndexEntrySize)).PlayerOne,
+            "JOHN DOE");
+  EXPECT_NE(dir.Read("MARVOLEN.LOG")
+                .find("Game file MARVOLEN.002 was missing from the index - its entry was "
+                      "written from the file\r\n"),
+            std::string::npos);
+
+  // Now every slot is taken: the next caller meets a full door.
+  screen = Call(dir, "B\r\r\r", 1, "JANE ROE");
+  EXPECT_NE(screen.find("Sorry...there is no more room for new games!"), std::string::npos)
+      << screen;
+}
+
 // A bulletin named in a folder that does not exist is a path not found: the door ends the call
 // with the report for 76 and a failure status, and mvkill stops with its report; neither
 // passes it over as a file not found.
@@ -133,10 +165,11 @@ TEST(Conformance, ABulletinInAMissingFolderIsPathNotFound) {
   ASSERT_TRUE(door.WaitFor(kCommandPrompt)) << door.output();
   door.Type("Q\r");
   EXPECT_EQ(door.Finish(), 1) << door.output();
-  EXPECT_NE(door.output().find("Path not found.\r\n"
-                               "Please notify SysOp: Program failure in Main Module of Marvolen.\r\n"
-                               "Error # 76 in line 9.\r\n"),
-            std::string::npos)
+  EXPECT_NE(
+      door.output().find("Path not found.\r\n"
+                         "Please notify SysOp: Program failure in Main Module of Marvolen.\r\n"
+                         "Error # 76 in line 9.\r\n"),
+      std::string::npos)
       << door.output();
 
   testing::Finished mvkill = testing::RunToEnd(dir.path(), {testing::kMvkillProgram});

@@ -136,22 +136,66 @@ TEST(BeginGame, AFullDoorIsRefusedAndNothingIsWritten) {
   }
 }
 
-TEST(BeginGame, NeverWritesOverAGameFileTheIndexDoesNotList) {
-  SessionFixture f;
-  WriteIndex(f.dir, Entries(2));
-  GameRecord orphan = NewGame("ALPHA");
-  WriteGame(f.dir, 3, orphan);
-  f.door.Type({"", ""});
-  Next next = BeginGameCommand(f.context);
+// A game file after the last entry that the index does not list (a begin cut off before its
+// entry) is never written over: the begin writes its entry from the file, logs it, and takes the
+// next number; "no more room" only when every slot is really taken.
+TEST(BeginGame, AGameFileTheIndexDoesNotListIsAdoptedAndTheBeginTakesTheNextNumber) {
+  GameRecord in_play = testing::GameInPlay("ALPHA", "BRAVO");
+  in_play.Turn = 2;
+  in_play.MoveCount = 5;
+  struct Case {
+    const char* name;
+    int max_games;
+    std::vector<std::string> orphans;  // the files of games 3, 4, ...
+    std::vector<IndexEntry> adopted;   // their entries, drawn side left out
+    int new_game;                      // 0: no room
+  };
+  const Case cases[] = {
+      {"one waiting game", 100, {PackGameRecord(NewGame("ALPHA"))}, {Waiting("ALPHA")}, 4},
+      {"a game in play and a cut-short file",
+       10,
+       {PackGameRecord(in_play), "too short"},
+       {Entry("ALPHA", "BRAVO", "PL2", " 5"), Entry("**", "**", "---")},
+       5},
+      {"the last slot", 3, {PackGameRecord(NewGame("ALPHA"))}, {Waiting("ALPHA")}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SessionFixture f;
+    f.config.MaxGames = c.max_games;
+    WriteIndex(f.dir, Entries(2));
+    for (std::size_t i = 0; i < c.orphans.size(); ++i) {
+      f.dir.Write(GameFileName(3 + static_cast<int>(i)), c.orphans[i]);
+    }
+    f.door.Type({"", ""});
+    Next next = BeginGameCommand(f.context);
 
-  EXPECT_EQ(next, Next::kMenu);
-  EXPECT_EQ(f.door.Screen(), std::string(kAddedScreen) + kNoRoomScreen);
-  EXPECT_EQ(f.dir.Read("MARVOLEN.003"), PackGameRecord(orphan));
-  EXPECT_EQ(f.dir.Read(kIndexFileName), IndexBytes(Entries(2)));
-  EXPECT_EQ(f.dir.Read(kLogFileName),
-            "Node 1: Caller just started a new Game\r\n"
-            "Node 1: Game file MARVOLEN.003 exists but the index lists 2 games - Run MVKILL!\r\n");
-  EXPECT_EQ(f.context.table.count, 2);
+    EXPECT_EQ(next, Next::kMenu);
+    std::string log = "Node 1: Caller just started a new Game\r\n";
+    for (std::size_t i = 0; i < c.orphans.size(); ++i) {
+      const int number = 3 + static_cast<int>(i);
+      EXPECT_EQ(f.dir.Read(GameFileName(number)), c.orphans[i]);
+      IndexEntry entry = IndexEntryOnDisk(f.dir, number);
+      entry.DrawnSide = 1;
+      EXPECT_EQ(entry, c.adopted[i]);
+      log += "Node 1: Game file " + GameFileName(number) +
+             " was missing from the index - its entry was written from the file\r\n";
+    }
+    const int listed = 2 + static_cast<int>(c.orphans.size());
+    if (c.new_game == 0) {
+      EXPECT_EQ(f.door.Screen(), std::string(kAddedScreen) + kNoRoomScreen);
+      log += "Node 1: No room left for a new Game - Run MVKILL!\r\n";
+      EXPECT_EQ(f.dir.Read(kIndexFileName).size(), listed * kIndexEntrySize);
+      EXPECT_FALSE(f.dir.Exists(GameFileName(listed + 1)));
+    } else {
+      EXPECT_EQ(f.door.Screen(), kAddedScreen);
+      EXPECT_EQ(f.dir.Read(GameFileName(c.new_game)), PackGameRecord(NewGame("JOHN DOE")));
+      EXPECT_EQ(IndexEntryOnDisk(f.dir, c.new_game).PlayerOne, "JOHN DOE");
+      EXPECT_EQ(f.context.table.count, c.new_game);
+      EXPECT_EQ(f.context.GameNumber, c.new_game);
+    }
+    EXPECT_EQ(f.dir.Read(kLogFileName), log);
+  }
 }
 
 TEST(BeginGame, AnEmptyFileLeftByAnUnfinishedCreateIsUsed) {
