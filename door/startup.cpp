@@ -1,6 +1,7 @@
 #include "door/startup.h"
 
 #include "common/error_numbers.h"
+#include "common/fields.h"
 #include "door/menu.h"
 #include "lobby/game_status.h"
 #include "platform/extensions_file.h"
@@ -78,6 +79,12 @@ int RunDoor(DoorParts parts, const std::string& config_path) {
     for (const std::string& problem : extension_problems) context.WriteLog(problem);
     RunMenu(context);
   } catch (const DoorExit& exit) {
+    // Written after the unwinding, so every game and lock is already free; the call is over,
+    // so a log that cannot be written changes nothing.
+    if (!exit.log_line.empty()) {
+      parts.files.Append(kLogFileName, PrintableText(state.LogPrefix) + ": " +
+                                           PrintableText(exit.log_line) + "\r\n");
+    }
     return exit.status;
   }
 }

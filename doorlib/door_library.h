@@ -11,6 +11,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/config_reader.h"
@@ -71,9 +72,13 @@ inline constexpr int kExitTimeUp = 3;    // time limit or inactivity limit
 inline constexpr int kExitStartup = 64;  // bad command line, missing configuration or drop file
 
 // ExitDoor unwinds to the program's top level by throwing this; every file and lock is released
-// on the way by its owner.
+// on the way by its owner. `log_line`, when not empty, is why the library ended the call, for
+// the top level to write to the activity log once everything is released.
 struct DoorExit {
+  explicit DoorExit(int exit_status, std::string why = {})
+      : status(exit_status), log_line(std::move(why)) {}
   int status;
+  std::string log_line;
 };
 
 // The longest reply ReadLine accepts: a one-line message fills 78 characters.

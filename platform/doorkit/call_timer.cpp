@@ -10,8 +10,9 @@ constexpr int kWarningMarks[] = {5, 1};  // minutes left
 
 }  // namespace
 
-CallTimer::CallTimer(double start, int limit_minutes, int idle_minutes)
-    : end_(start + 60.0 * std::max(limit_minutes, 1)),
+CallTimer::CallTimer(double start, int limit_minutes, int idle_minutes, double minute_seconds)
+    : minute_(minute_seconds),
+      end_(start + minute_seconds * std::max(limit_minutes, 1)),
       idle_minutes_(idle_minutes),
       last_key_(start) {
   warned_at_ = limit_minutes + 1;
@@ -30,7 +31,7 @@ void CallTimer::WaitBegins(double now) {
 
 double CallTimer::NextWarning() const {
   for (int mark : kWarningMarks) {
-    if (mark < warned_at_) return end_ - 60.0 * mark;
+    if (mark < warned_at_) return end_ - minute_ * mark;
   }
   return kNever;
 }
@@ -38,8 +39,8 @@ double CallTimer::NextWarning() const {
 double CallTimer::NextDeadline() const {
   double next = std::min(end_, NextWarning());
   if (idle_minutes_ > 0) {
-    double idle_end = last_key_ + 60.0 * idle_minutes_;
-    next = std::min(next, idle_warned_ || idle_minutes_ < 2 ? idle_end : idle_end - 60.0);
+    double idle_end = last_key_ + minute_ * idle_minutes_;
+    next = std::min(next, idle_warned_ || idle_minutes_ < 2 ? idle_end : idle_end - minute_);
   }
   return next;
 }
@@ -47,9 +48,9 @@ double CallTimer::NextDeadline() const {
 TimerEvent CallTimer::Check(double now) {
   if (now >= end_) return TimerEvent::kTimeUp;
   if (idle_minutes_ > 0) {
-    double idle_end = last_key_ + 60.0 * idle_minutes_;
+    double idle_end = last_key_ + minute_ * idle_minutes_;
     if (now >= idle_end) return TimerEvent::kIdleUp;
-    if (!idle_warned_ && idle_minutes_ >= 2 && now >= idle_end - 60.0) {
+    if (!idle_warned_ && idle_minutes_ >= 2 && now >= idle_end - minute_) {
       idle_warned_ = true;
       return TimerEvent::kIdleWarning;
     }
@@ -57,7 +58,7 @@ TimerEvent CallTimer::Check(double now) {
   double warning = NextWarning();
   if (now >= warning) {
     for (int mark : kWarningMarks) {
-      if (mark < warned_at_ && now >= end_ - 60.0 * mark) warned_at_ = mark;
+      if (mark < warned_at_ && now >= end_ - minute_ * mark) warned_at_ = mark;
     }
     return TimerEvent::kTimeWarning;
   }
@@ -66,7 +67,7 @@ TimerEvent CallTimer::Check(double now) {
 
 int CallTimer::MinutesLeft(double now) const {
   double left = std::max(0.0, end_ - now);
-  return static_cast<int>(std::ceil(left / 60.0 - 1e-9));
+  return static_cast<int>(std::ceil(left / minute_ - 1e-9));
 }
 
 }  // namespace marvolen

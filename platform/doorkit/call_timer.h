@@ -2,7 +2,8 @@
 // The call's two clocks: the time limit, counted from the door's own start (drop files are often
 // wrong about the time left), with warnings at 5 minutes and at 1 minute; and the inactivity
 // limit, which only real keys reset, with a warning a minute before it ends. Pure: times are
-// seconds on a monotonic scale handed in by the caller.
+// seconds on a monotonic scale handed in by the caller. A minute is 60 of them, or what tests
+// make it (the door's hidden --test-minute), so a real process runs out of time in seconds.
 #include <limits>
 
 namespace marvolen {
@@ -14,7 +15,7 @@ class CallTimer {
   static constexpr double kNever = std::numeric_limits<double>::infinity();
 
   // `limit_minutes` from `start`; `idle_minutes` 0 for no inactivity limit.
-  CallTimer(double start, int limit_minutes, int idle_minutes);
+  CallTimer(double start, int limit_minutes, int idle_minutes, double minute_seconds = 60.0);
 
   void KeyPressed(double now) {
     last_key_ = now;
@@ -28,11 +29,15 @@ class CallTimer {
   TimerEvent Check(double now);
   // Minutes left, rounded up.
   int MinutesLeft(double now) const;
+  // Seconds until the call's time is up (0 once it is).
+  double SecondsLeft(double now) const { return end_ > now ? end_ - now : 0.0; }
   int idle_minutes() const { return idle_minutes_; }
+  double minute_seconds() const { return minute_; }
 
  private:
   double NextWarning() const;
 
+  double minute_;
   double end_;
   int idle_minutes_;
   double last_key_;

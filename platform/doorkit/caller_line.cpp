@@ -9,7 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -31,7 +33,7 @@ int PollMilliseconds(double timeout_seconds) {
 }  // namespace
 
 CallerLine::CallerLine(int in_fd, int out_fd, bool socket, bool owned)
-    : in_fd_(in_fd), out_fd_(out_fd), socket_(socket), owned_(owned) {}
+    : in_fd_(in_fd), out_fd_(out_fd), write_fd_(out_fd), socket_(socket), owned_(owned) {}
 
 bool CallerLine::IsSocket(int fd) {
   struct stat info {};
@@ -103,11 +105,34 @@ Status CallerLine::Start() {
     // TCSANOW, not TCSAFLUSH: keys typed before the door started are kept.
     if (tcsetattr(in_fd_, TCSANOW, &mode) != 0) saved_terminal_.reset();
   }
+  StartNonBlockingOutput();
   return Status::Ok();
 }
 
+void CallerLine::StartNonBlockingOutput() {
+  struct stat info {};
+  if (fstat(out_fd_, &info) != 0) return;
+  // Any socket, even one a BBS hands over as standard output: one flag on each send.
+  send_dont_wait_ = S_ISSOCK(info.st_mode);
+  // A regular file never blocks (and opened anew it would be written from its first byte).
+  if (send_dont_wait_ || !(S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode))) return;
+  std::string path = "/proc/self/fd/" + std::to_string(out_fd_);
+  int own = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (own >= 0) {
+    write_fd_ = own;
+    return;
+  }
+  int flags = fcntl(out_fd_, F_GETFL);
+  if (flags >= 0 && (flags & O_NONBLOCK) == 0 && fcntl(out_fd_, F_SETFL, flags | O_NONBLOCK) == 0) {
+    restore_out_flags_ = flags;
+  }
+}
+
 CallerLine::~CallerLine() {
-  if (saved_terminal_) tcsetattr(in_fd_, TCSADRAIN, &*saved_terminal_);
+  // A line that stopped taking output would never drain: its mode is put back at once.
+  if (saved_terminal_) tcsetattr(in_fd_, stalled_ ? TCSANOW : TCSADRAIN, &*saved_terminal_);
+  if (write_fd_ != out_fd_) close(write_fd_);
+  if (restore_out_flags_ >= 0) fcntl(out_fd_, F_SETFL, restore_out_flags_);
   if (owned_) close(in_fd_);
   if (signal_fd_ >= 0) {
     // Signals that arrived are consumed here: the door is ending because of them anyway, and
@@ -130,24 +155,33 @@ bool CallerLine::HangUpSignalled() {
   return hang_up_signal_;
 }
 
-CallerLine::Wait CallerLine::Read(double timeout_seconds, std::string& data) {
+CallerLine::Ready CallerLine::Poll(int fd, short events, double timeout_seconds) {
   for (;;) {
-    if (HangUpSignalled()) return Wait::kHangUp;
-    pollfd fds[2] = {{signal_fd_, POLLIN, 0}, {at_end_ ? -1 : in_fd_, POLLIN, 0}};
+    if (HangUpSignalled()) return Ready::kSignal;
+    pollfd fds[2] = {{signal_fd_, POLLIN, 0}, {fd, events, 0}};
     int ready = poll(fds, 2, PollMilliseconds(timeout_seconds));
     if (ready < 0 && errno == EINTR) continue;
-    if (ready < 0) return Wait::kHangUp;
-    if (ready == 0) return Wait::kTimeout;
+    if (ready < 0) return Ready::kFailed;
+    if (ready == 0) return Ready::kTimeout;
     if (fds[0].revents != 0) continue;  // the signal is read at the top
-    if (fds[1].revents & POLLNVAL) {
-      at_end_ = true;
-      return Wait::kHangUp;
+    // Ready, or an error or hang-up on the line: the read or write that follows tells which.
+    return Ready::kReady;
+  }
+}
+
+CallerLine::Wait CallerLine::Read(double timeout_seconds, std::string& data) {
+  for (;;) {
+    switch (Poll(at_end_ ? -1 : in_fd_, POLLIN, timeout_seconds)) {
+      case Ready::kReady: break;
+      case Ready::kTimeout: return Wait::kTimeout;
+      case Ready::kSignal:
+      case Ready::kFailed: return Wait::kHangUp;
     }
     char buffer[4096];
     ssize_t n =
         socket_ ? recv(in_fd_, buffer, sizeof buffer, 0) : read(in_fd_, buffer, sizeof buffer);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (n <= 0) {  // end of input, EIO of a hung-up pty, a reset socket
+    if (n <= 0) {  // end of input, EIO of a hung-up pty, a reset socket, a closed descriptor
       at_end_ = true;
       return Wait::kHangUp;
     }
@@ -161,21 +195,40 @@ CallerLine::Wait CallerLine::Read(double timeout_seconds, std::string& data) {
   }
 }
 
-bool CallerLine::Write(std::string_view bytes) {
+// The write path: every byte for the caller goes out here, from RealDoor's Flush. Writes never
+// block; when the line is full the door waits in Poll for room, so a hang-up or a signal still
+// ends the call at once, and a caller who stops reading holds the door for `stall_seconds` at
+// most (each byte the line takes starts that count again, so a slow modem is never cut off).
+CallerLine::Sent CallerLine::Write(std::string_view bytes, double stall_seconds,
+                                   double seconds_left) {
+  using Steady = std::chrono::steady_clock;
+  auto since = [](Steady::time_point then) {
+    return std::chrono::duration<double>(Steady::now() - then).count();
+  };
+  const Steady::time_point start = Steady::now();
+  Steady::time_point last_taken = start;
   while (!bytes.empty()) {
-    ssize_t n = socket_ ? send(out_fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL)
-                        : write(out_fd_, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN) {
-      pollfd fds[2] = {{out_fd_, POLLOUT, 0}, {signal_fd_, POLLIN, 0}};
-      poll(fds, 2, -1);
-      if (HangUpSignalled()) return false;
+    ssize_t n = send_dont_wait_
+                    ? send(write_fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT)
+                    : write(write_fd_, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+      last_taken = Steady::now();
       continue;
     }
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return Sent::kDropped;
+    // The line is full: wait for room, up to the nearer of the two limits.
+    double time_left = seconds_left - since(start);
+    double stall_left = stall_seconds - since(last_taken);
+    if (time_left <= 0 || stall_left <= 0) {
+      stalled_ = true;
+      return time_left <= 0 ? Sent::kTimeUp : Sent::kStalled;
+    }
+    Ready ready = Poll(write_fd_, POLLOUT, std::min(time_left, stall_left));
+    if (ready == Ready::kSignal || ready == Ready::kFailed) return Sent::kDropped;
   }
-  return true;
+  return Sent::kAll;
 }
 
 void CallerLine::Drop() {

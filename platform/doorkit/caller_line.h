@@ -5,8 +5,14 @@
 //   - a terminal is switched to raw input and restored;
 //   - SIGHUP and SIGTERM are blocked and read from a signalfd owned by the line, so a hang-up
 //     wakes the one poll and no signal handler (nor any global) is needed;
-//   - SIGPIPE is ignored, so a closed socket shows as a failed write.
-// All waiting is one blocking poll on the line and the signalfd with the caller's deadline.
+//   - SIGPIPE is ignored, so a closed socket shows as a failed write;
+//   - output never blocks: a socket is sent to with MSG_DONTWAIT, and a pipe or terminal gets a
+//     non-blocking descriptor of its own (the line reopened through /proc/self/fd), so the BBS's
+//     shared descriptor is never switched to non-blocking (a door killed with -9 cannot leave it
+//     so). Only where no descriptor of its own can be had is the shared one switched for the
+//     call, and switched back when the line goes.
+// All waiting is one blocking poll (Poll below) on the line and the signalfd with the caller's
+// deadline: for input in Read, for room to write in Write.
 #include <termios.h>
 
 #include <csignal>
@@ -41,8 +47,12 @@ class CallerLine {
   // data bytes to `data` (telnet commands removed). kHangUp: end of input, a line error, or
   // SIGHUP/SIGTERM. After the end of input only signals are waited for.
   Wait Read(double timeout_seconds, std::string& data);
-  // Writes all of `bytes`; false when the line has dropped.
-  bool Write(std::string_view bytes);
+  enum class Sent { kAll, kDropped, kStalled, kTimeUp };
+  // Writes all of `bytes`, waiting for room in the one poll when the line is full. Ends early
+  // with kDropped when the line fails or SIGHUP/SIGTERM arrives, kStalled when the caller has
+  // taken not one byte for `stall_seconds`, kTimeUp when `seconds_left` (the call's time) pass
+  // first. Either of the last two leaves the rest unsent; the call is then over.
+  Sent Write(std::string_view bytes, double stall_seconds, double seconds_left);
   // True when SIGHUP or SIGTERM has arrived (never waits).
   bool HangUpSignalled();
   // Drops the line: a socket is shut down; standard I/O is simply no longer used.
@@ -53,11 +63,21 @@ class CallerLine {
  private:
   CallerLine(int in_fd, int out_fd, bool socket, bool owned);
   Status Start();
+  // Makes writes to the line non-blocking (see the top of this file).
+  void StartNonBlockingOutput();
+  enum class Ready { kReady, kTimeout, kSignal, kFailed };
+  // The one wait: until `fd` is ready for `events`, SIGHUP/SIGTERM arrives or `timeout_seconds`
+  // pass (negative: no deadline). `fd` -1 waits for signals only.
+  Ready Poll(int fd, short events, double timeout_seconds);
 
   int in_fd_;
   int out_fd_;
+  int write_fd_;               // out_fd_, or the line's own non-blocking descriptor of it
+  int restore_out_flags_ = -1;  // the shared descriptor's flags, when they were changed
   bool socket_;
   bool owned_;
+  bool send_dont_wait_ = false;  // the output is a socket
+  bool stalled_ = false;         // a write ran out of time: the caller stopped taking output
   bool at_end_ = false;
   bool hang_up_signal_ = false;
   TelnetParser telnet_;

@@ -38,6 +38,12 @@ Result<DoorKitOptions> ParseDoorCommandLine(int argc, const char* const* argv) {
       options.show_help = true;
     } else if (arg == "--version") {
       options.show_version = true;
+    } else if (arg == "--test-minute") {
+      Result<std::string> text = value(arg);
+      if (!text) return text.status();
+      std::optional<int> seconds = NumberArgument(*text, 1, 60);
+      if (!seconds) return Usage("bad --test-minute value: " + *text);
+      options.minute_seconds = *seconds;
     } else if (arg == "-L") {
       options.local = true;
     } else if (arg == "-d" || arg == "-c") {

@@ -22,7 +22,14 @@ struct DoorKitOptions {
   std::optional<Charset> charset;  // -C CP437|UTF8|DETECT: over CHARSET= of the configuration
   bool show_help = false;      // --help
   bool show_version = false;   // --version
+  // --test-minute SECONDS (1-60), for tests of the real process and left out of the usage: how
+  // long a minute of the call's limits lasts (the time limit, the inactivity limit and its
+  // warnings, and the one minute a caller may take no output before the line counts as dropped).
+  double minute_seconds = 60.0;
 };
+
+// A caller who takes no output for this long (in the call's minutes) has dropped the line.
+inline constexpr int kOutputStallMinutes = 1;
 
 // Parses the door's command line:
 // marvo34 [-d DROPFILE] [-s FD | -p PORT] [-L] [-c CONFIG] [-C CP437|UTF8|DETECT].

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "common/dates.h"
 
@@ -12,6 +13,7 @@ constexpr int kHighlightColor = 7;  // bracketed menu letters
 constexpr int kMenuHighlight = 15;
 constexpr const char* kMoreText = "More (Y/n)? ";
 constexpr const char* kWaitKeyText = "Press any key . . . ";
+constexpr double kLastBytesSeconds = 2.0;
 
 }  // namespace
 
@@ -23,7 +25,8 @@ RealDoor::~RealDoor() {
   if (!line_ || hung_up_) return;
   writer_.SetColor(false);  // leaves the caller's terminal in its plain colours
   std::string bytes = writer_.Take();
-  if (!bytes.empty()) line_->Write(bytes);
+  // The last bytes of a call that is over: worth a short wait, never the stall limit.
+  if (!bytes.empty()) line_->Write(bytes, kLastBytesSeconds, kLastBytesSeconds);
 }
 
 double RealDoor::Now() const {
@@ -31,19 +34,33 @@ double RealDoor::Now() const {
   return std::chrono::duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-void RealDoor::Dropped() {
+void RealDoor::Dropped(std::string log_line) {
   hung_up_ = true;
   state.LibraryActive = 0;
-  throw DoorExit{kExitDropped};
+  throw DoorExit{kExitDropped, std::move(log_line)};
 }
 
+// Everything the writer holds goes to the line here, and nowhere else. The line waits for a
+// caller who is slow to take it, but not for ever: one who takes nothing for a minute, or whose
+// time runs out while the door waits to send, has as good as hung up. The call then ends as a
+// dropped line, with the reason for the log, and the unwinding releases every lock.
 void RealDoor::Flush() {
   if (!line_ || hung_up_) {
     writer_.Take();
     return;
   }
   if (line_->HangUpSignalled()) Dropped();
-  if (writer_.HasPending() && !line_->Write(writer_.Take())) Dropped();
+  if (!writer_.HasPending()) return;
+  double stall_seconds = kOutputStallMinutes * timer_.minute_seconds();
+  switch (line_->Write(writer_.Take(), stall_seconds, timer_.SecondsLeft(Now()))) {
+    case CallerLine::Sent::kAll: return;
+    case CallerLine::Sent::kDropped: Dropped();
+    case CallerLine::Sent::kStalled:
+      Dropped("Caller took no output for " + std::to_string(std::lround(stall_seconds)) +
+              " seconds - line dropped");
+    case CallerLine::Sent::kTimeUp:
+      Dropped("Caller's time ran out while the door waited to send - line dropped");
+  }
 }
 
 void RealDoor::Show(bool end_line) {

@@ -74,7 +74,8 @@ class RealDoor final : public DoorLibrary {
   void CountKeys(std::size_t before);
   Key NextKey();
   void HandleTimer(TimerEvent event);
-  [[noreturn]] void Dropped();
+  // The call ends as a dropped line; `log_line` says why when the line itself did not say so.
+  [[noreturn]] void Dropped(std::string log_line = {});
   double Now() const;
 
   DoorKitOptions options_;

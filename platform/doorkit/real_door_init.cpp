@@ -140,7 +140,7 @@ Status RealDoor::DoorInit(ConfigReader& config, DoorConfig& door_config) {
   } else if (data != nullptr && data->minutes_left >= 0) {
     minutes = std::clamp(data->minutes_left, 1, settings_.max_minutes);
   }
-  timer_ = CallTimer(Now(), minutes, settings_.idle_minutes);
+  timer_ = CallTimer(Now(), minutes, settings_.idle_minutes, options_.minute_seconds);
   const char* term = std::getenv("TERM");
   bool dumb_console = options_.local && term != nullptr && std::string(term) == "dumb";
   state.ColorMode = data != nullptr ? (data->ansi ? 1 : 0) : (dumb_console ? 0 : 1);

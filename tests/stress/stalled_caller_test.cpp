@@ -1,0 +1,324 @@
+// Stalled callers: the real door with game 1 open for play, its caller on a loopback socket, a
+// pty or pipes. A caller who stops reading and keeps typing redraws fills the line; the door
+// must not sit in a write for ever: it ends as a dropped line (status 2, the reason in the log)
+// once the caller has taken no output for a minute, or when the call's time runs out first. The
+// idle and time limits of a caller who reads on are in the same table. Every row ends within its
+// limit plus 2 s, with the game's lock free: mvkill runs and another door opens the game.
+//
+// The door's hidden --test-minute makes a minute of its limits last a few seconds.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "tests/session/lobby_files.h"
+#include "tests/support/door_process.h"
+#include "tests/support/temp_dir.h"
+
+namespace marvolen {
+namespace {
+
+using testing::TempDir;
+using Steady = std::chrono::steady_clock;
+
+double Since(Steady::time_point then) {
+  return std::chrono::duration<double>(Steady::now() - then).count();
+}
+
+enum class Transport { kSocket, kPty, kPipes };
+const char* NameOf(Transport transport) {
+  return transport == Transport::kSocket ? "socket" : transport == Transport::kPty ? "pty" : "pipes";
+}
+
+// What the caller does once the game is open.
+enum class Caller {
+  kStopsReading,  // types redraws and reads nothing
+  kReadsIdle,     // reads everything, types nothing
+};
+
+// A door process on one transport. `keys` is where the caller types, `screen` what it reads.
+class StalledDoor {
+ public:
+  StalledDoor(const TempDir& dir, Transport transport, int minute_seconds) {
+    std::vector<std::string> args{testing::kDoorProgram, "-d", "door32.1", "--test-minute",
+                                  std::to_string(minute_seconds)};
+    int child_in = -1, child_out = -1;
+    std::string comm = "0\r\n0\r\n";
+    int door_socket = -1;
+    if (transport == Transport::kSocket) {
+      // A loopback connection handed in with -s. Small buffers on both ends (the door's own
+      // would grow to megabytes), so the line is full soon after the caller stops reading.
+      int small = 4096;
+      int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      ::setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+      sockaddr_in address{};
+      address.sin_family = AF_INET;
+      address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+      ::listen(listener, 1);
+      socklen_t length = sizeof address;
+      ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+      door_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      ::setsockopt(door_socket, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+      if (::connect(door_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        keys_ = screen_ = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+      }
+      ::close(listener);
+      args.push_back("-s");
+      args.push_back("3");
+      comm = "2\r\n3\r\n";
+      child_in = child_out = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    } else if (transport == Transport::kPty) {
+      keys_ = screen_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+      ::grantpt(keys_);
+      ::unlockpt(keys_);
+      child_in = child_out = ::open(::ptsname(keys_), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    } else {
+      int in[2], out[2];
+      ::pipe2(in, O_CLOEXEC);
+      ::pipe2(out, O_CLOEXEC);
+      child_in = in[0];
+      keys_ = in[1];
+      child_out = out[1];
+      screen_ = out[0];
+    }
+    dir.Write("door32.1", comm + "38400\r\nStall BBS\r\n1\r\nJOHN DOE\r\nJOHN DOE\r\n20\r\n30\r\n"
+                                 "1\r\n1\r\n");
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(child_in, STDIN_FILENO);
+      ::dup2(child_out, STDOUT_FILENO);
+      if (door_socket >= 0) ::dup2(door_socket, 3);  // dup2 clears close-on-exec
+      int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, STDERR_FILENO);
+      if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
+      std::vector<char*> argv;
+      for (std::string& arg : args) argv.push_back(arg.data());
+      argv.push_back(nullptr);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    ::close(child_in);
+    // The test keeps the output descriptor as a BBS does, to see that its mode is never changed.
+    bbs_out_ = door_socket >= 0 ? door_socket : child_out;
+    if (door_socket >= 0) ::close(child_out);
+    exited_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+    if (keys_ >= 0) ::fcntl(keys_, F_SETFL, ::fcntl(keys_, F_GETFL) | O_NONBLOCK);
+  }
+  ~StalledDoor() {
+    if (status_ < 0 && pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    for (int fd : {keys_, screen_ == keys_ ? -1 : screen_, exited_, bbs_out_}) {
+      if (fd >= 0) ::close(fd);
+    }
+  }
+
+  bool connected() const { return keys_ >= 0 && screen_ >= 0 && exited_ >= 0; }
+  // Whether the door's output, as the BBS shares it, is still a blocking descriptor.
+  bool OutputStillBlocking() const {
+    return (::fcntl(bbs_out_, F_GETFL) & O_NONBLOCK) == 0;
+  }
+
+  // Types `keys` whole (waiting for room); false when the line will not take them.
+  bool Type(const std::string& keys) {
+    for (std::size_t done = 0; done < keys.size();) {
+      ssize_t n = ::write(keys_, keys.data() + done, keys.size() - done);
+      if (n > 0) {
+        done += static_cast<std::size_t>(n);
+        continue;
+      }
+      pollfd room{keys_, POLLOUT, 0};
+      if (::poll(&room, 1, 10000) != 1) return false;
+    }
+    return true;
+  }
+  // Types `keys` as long as the line takes them without waiting, up to `times` times.
+  int TypeWhileTaken(const std::string& keys, int times) {
+    int typed = 0;
+    for (; typed < times; ++typed) {
+      ssize_t n = ::write(keys_, keys.data(), keys.size());
+      if (n != static_cast<ssize_t>(keys.size())) break;
+    }
+    return typed;
+  }
+  // Reads until `text` has been shown `times` times; false after 20 s or at the end.
+  bool WaitFor(const std::string& text, int times = 1) {
+    Steady::time_point deadline = Steady::now() + std::chrono::seconds(20);
+    for (;;) {
+      int count = 0;
+      for (auto at = shown_.find(text); at != std::string::npos; at = shown_.find(text, at + 1)) {
+        ++count;
+      }
+      if (count >= times) return true;
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Steady::now());
+      pollfd ready{screen_, POLLIN, 0};
+      if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) != 1) {
+        return false;
+      }
+      if (!ReadScreen()) return false;
+    }
+  }
+  // Waits at most `patience_seconds` for the door to end, reading its screen only when
+  // `reading`; returns the exit status, or -1 when it is still running.
+  int WaitForExit(double patience_seconds, bool reading) {
+    Steady::time_point deadline =
+        Steady::now() + std::chrono::duration_cast<Steady::duration>(
+                            std::chrono::duration<double>(patience_seconds));
+    for (;;) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Steady::now());
+      if (left.count() <= 0) return -1;
+      pollfd fds[2] = {{exited_, POLLIN, 0}, {reading ? screen_ : -1, POLLIN, 0}};
+      if (::poll(fds, 2, static_cast<int>(left.count())) <= 0) continue;
+      if (fds[0].revents != 0) break;
+      if (fds[1].revents != 0 && !ReadScreen()) reading = false;
+    }
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return status_;
+  }
+  const std::string& shown() const { return shown_; }
+
+ private:
+  bool ReadScreen() {
+    char buffer[65536];
+    ssize_t n = ::read(screen_, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    shown_.append(buffer, static_cast<std::size_t>(n));
+    return true;
+  }
+
+  pid_t pid_ = -1;
+  int keys_ = -1;
+  int screen_ = -1;
+  int exited_ = -1;
+  int bbs_out_ = -1;
+  int status_ = -1;
+  std::string shown_;
+};
+
+struct Row {
+  const char* what;
+  Transport transport;
+  Caller caller;
+  const char* library_settings;  // LibSetting5
+  int minute_seconds;
+  double limit_minutes;  // when the call should end, from `counted_from`
+  enum { kFromStalling, kFromPrompt, kFromStart } counted_from;
+  int status;
+  const char* log_line;  // the door's last log line, after the node's prefix; "" for none
+};
+
+const Row kRows[] = {
+    {"stops reading", Transport::kSocket, Caller::kStopsReading, "DEFAULT", 2, 1, Row::kFromStalling,
+     2, "Caller took no output for 2 seconds - line dropped"},
+    {"stops reading", Transport::kPty, Caller::kStopsReading, "DEFAULT", 2, 1, Row::kFromStalling, 2,
+     "Caller took no output for 2 seconds - line dropped"},
+    {"stops reading", Transport::kPipes, Caller::kStopsReading, "DEFAULT", 2, 1, Row::kFromStalling,
+     2, "Caller took no output for 2 seconds - line dropped"},
+    // The call's time runs out before the minute without output does.
+    {"stops reading, time runs out", Transport::kSocket, Caller::kStopsReading, "MAXMIN=1", 4, 1,
+     Row::kFromStart, 2, "Caller's time ran out while the door waited to send - line dropped"},
+    {"stops reading, time runs out", Transport::kPty, Caller::kStopsReading, "MAXMIN=1", 4, 1,
+     Row::kFromStart, 2, "Caller's time ran out while the door waited to send - line dropped"},
+    {"reads, no key: inactivity limit", Transport::kSocket, Caller::kReadsIdle, "IDLE=1", 2, 1,
+     Row::kFromPrompt, 3, ""},
+    {"reads, no key: time limit", Transport::kPty, Caller::kReadsIdle, "MAXMIN=1", 3, 1,
+     Row::kFromStart, 3, ""},
+};
+
+constexpr int kRedraws = 20000;  // far more output than any line holds
+
+void WriteSetup(const TempDir& dir, const std::string& library_settings) {
+  dir.Write("MARVOLEN.CFG", "DEFAULT\r\nThe Stall BBS\r\nStall\r\nSysop\r\n" + library_settings +
+                                "\r\n10\r\nMVBULL.ASC\r\nNULL\r\n");
+  dir.Write(kIndexFileName, PackIndexEntry(IndexEntry{"JOHN DOE", "JANE ROE", "PL1", "0", 2}));
+  GameRecord game = testing::GameInPlay("JOHN DOE", "JANE ROE");
+  game.Player2Message = "Your move, John.";
+  testing::WriteGame(dir, 1, game);
+}
+
+std::string LastLogLine(const TempDir& dir) {
+  std::string log = dir.Read("MARVOLEN.LOG");
+  if (log.size() >= 2) log.resize(log.size() - 2);
+  std::size_t end = log.rfind("\r\n");
+  return end == std::string::npos ? log : log.substr(end + 2);
+}
+
+TEST(StalledCaller, EveryRowEndsInTimeWithTheLockFree) {
+  int good = 0;
+  double worst_margin = -1e9;  // seconds past the limit, the largest
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(std::string(row.what) + ", " + NameOf(row.transport));
+    TempDir dir;
+    WriteSetup(dir, row.library_settings);
+    Steady::time_point start = Steady::now();
+    StalledDoor door(dir, row.transport, row.minute_seconds);
+    ASSERT_TRUE(door.connected());
+    ASSERT_TRUE(door.Type("\r\r"));
+    ASSERT_TRUE(door.WaitFor(testing::kCommandPrompt)) << door.shown();
+    ASSERT_TRUE(door.Type("M\r1\r"));
+    ASSERT_TRUE(door.WaitFor("Would you like to reply")) << door.shown();
+    ASSERT_TRUE(door.Type("n\r"));
+    ASSERT_TRUE(door.WaitFor("Select an Option:")) << door.shown();
+    Steady::time_point counted = row.counted_from == Row::kFromStart ? start : Steady::now();
+    int typed = 0;
+    if (row.caller == Caller::kStopsReading) {
+      typed = door.TypeWhileTaken("R\r", kRedraws);
+      if (row.counted_from == Row::kFromStalling) counted = Steady::now();
+    }
+    // Negative control: while the door waits, it holds the game.
+    std::unique_ptr<FileSystem> other = MakePosixFileSystem(dir.path());
+    EXPECT_FALSE(other->TryLock(1, 1, LockKind::kExclusive).ok()) << "the game is not held";
+    EXPECT_TRUE(door.OutputStillBlocking());
+
+    double limit = row.limit_minutes * row.minute_seconds;
+    int status = door.WaitForExit(limit + 2.0 - Since(counted) + 10.0,
+                                  row.caller == Caller::kReadsIdle);
+    double took = Since(counted);
+    EXPECT_EQ(status, row.status) << typed << " redraws typed";
+    EXPECT_LE(took, limit + 2.0);
+    if (took - limit > worst_margin) worst_margin = took - limit;
+    if (row.log_line[0] != '\0') {
+      EXPECT_EQ(LastLogLine(dir), std::string("Node 1: ") + row.log_line);
+    } else {
+      EXPECT_EQ(dir.Read("MARVOLEN.LOG").find("line dropped"), std::string::npos);
+    }
+
+    bool free = other->TryLock(0, kAllLockBytes, LockKind::kExclusive).ok();
+    EXPECT_TRUE(free);
+    // Another caller opens the game at once, and the daily run goes through.
+    testing::DoorProcess again(dir.path(), "JOHN DOE", 2);
+    again.Type("\r\rM\r1\r");
+    bool opened = again.WaitFor("Would you like to reply", 1, std::chrono::seconds(10));
+    EXPECT_TRUE(opened) << again.output();
+    again.Kill(SIGTERM);
+    testing::Finished run = testing::RunToEnd(dir.path(), {testing::kMvkillProgram});
+    EXPECT_EQ(run.status, 0) << run.output;
+    std::string log = dir.Read("MARVOLEN.LOG");
+    EXPECT_NE(log.find("- Marvolen Daily Maintenance completed -"), std::string::npos) << log;
+    if (status == row.status && took <= limit + 2.0 && free && opened && run.status == 0) ++good;
+  }
+  std::printf("stalled callers: %d of %zu rows (socket, pty, pipes x stops reading, time and "
+              "inactivity limits) ended within their limit + 2 s with the lock free; latest "
+              "%.3f s past the limit\n",
+              good, std::size(kRows), worst_margin);
+}
+
+}  // namespace
+}  // namespace marvolen
