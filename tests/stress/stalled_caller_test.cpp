@@ -38,9 +38,18 @@ double Since(Steady::time_point then) {
   return std::chrono::duration<double>(Steady::now() - then).count();
 }
 
-enum class Transport { kSocket, kPty, kPipes };
+// A TCP peer that stops reading still takes bytes for a while (window probes into a receive
+// queue that the kernel compacts), and each of those starts the door's minute again; so the rows
+// that time the minute without output use a Unix socket, whose sender stops at once.
+enum class Transport { kTcp, kUnixSocket, kPty, kPipes };
 const char* NameOf(Transport transport) {
-  return transport == Transport::kSocket ? "socket" : transport == Transport::kPty ? "pty" : "pipes";
+  switch (transport) {
+    case Transport::kTcp: return "TCP socket";
+    case Transport::kUnixSocket: return "Unix socket";
+    case Transport::kPty: return "pty";
+    case Transport::kPipes: return "pipes";
+  }
+  return "";
 }
 
 // What the caller does once the game is open.
@@ -58,10 +67,16 @@ class StalledDoor {
     int child_in = -1, child_out = -1;
     std::string comm = "0\r\n0\r\n";
     int door_socket = -1;
-    if (transport == Transport::kSocket) {
-      // A loopback connection handed in with -s. Small buffers on both ends (the door's own
-      // would grow to megabytes), so the line is full soon after the caller stops reading.
-      int small = 4096;
+    int small = 4096;
+    if (transport == Transport::kUnixSocket) {
+      int ends[2];
+      ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends);
+      door_socket = ends[0];
+      keys_ = screen_ = ends[1];
+      ::setsockopt(door_socket, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    } else if (transport == Transport::kTcp) {
+      // A loopback connection. Small buffers on both ends (the door's own would grow to
+      // megabytes), so the line is full soon after the caller stops reading.
       int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
       ::setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
       sockaddr_in address{};
@@ -77,6 +92,8 @@ class StalledDoor {
         keys_ = screen_ = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
       }
       ::close(listener);
+    }
+    if (door_socket >= 0) {  // handed in with -s
       args.push_back("-s");
       args.push_back("3");
       comm = "2\r\n3\r\n";
@@ -101,7 +118,8 @@ class StalledDoor {
     if (pid_ == 0) {
       ::dup2(child_in, STDIN_FILENO);
       ::dup2(child_out, STDOUT_FILENO);
-      if (door_socket >= 0) ::dup2(door_socket, 3);  // dup2 clears close-on-exec
+      if (door_socket == 3) ::fcntl(3, F_SETFD, 0);
+      if (door_socket >= 0 && door_socket != 3) ::dup2(door_socket, 3);  // not close-on-exec
       int null = ::open("/dev/null", O_WRONLY);
       ::dup2(null, STDERR_FILENO);
       if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
@@ -225,18 +243,18 @@ struct Row {
 };
 
 const Row kRows[] = {
-    {"stops reading", Transport::kSocket, Caller::kStopsReading, "DEFAULT", 2, 1, Row::kFromStalling,
-     2, "Caller took no output for 2 seconds - line dropped"},
+    {"stops reading", Transport::kUnixSocket, Caller::kStopsReading, "DEFAULT", 2, 1,
+     Row::kFromStalling, 2, "Caller took no output for 2 seconds - line dropped"},
     {"stops reading", Transport::kPty, Caller::kStopsReading, "DEFAULT", 2, 1, Row::kFromStalling, 2,
      "Caller took no output for 2 seconds - line dropped"},
     {"stops reading", Transport::kPipes, Caller::kStopsReading, "DEFAULT", 2, 1, Row::kFromStalling,
      2, "Caller took no output for 2 seconds - line dropped"},
     // The call's time runs out before the minute without output does.
-    {"stops reading, time runs out", Transport::kSocket, Caller::kStopsReading, "MAXMIN=1", 4, 1,
+    {"stops reading, time runs out", Transport::kTcp, Caller::kStopsReading, "MAXMIN=1", 4, 1,
      Row::kFromStart, 2, "Caller's time ran out while the door waited to send - line dropped"},
     {"stops reading, time runs out", Transport::kPty, Caller::kStopsReading, "MAXMIN=1", 4, 1,
      Row::kFromStart, 2, "Caller's time ran out while the door waited to send - line dropped"},
-    {"reads, no key: inactivity limit", Transport::kSocket, Caller::kReadsIdle, "IDLE=1", 2, 1,
+    {"reads, no key: inactivity limit", Transport::kTcp, Caller::kReadsIdle, "IDLE=1", 2, 1,
      Row::kFromPrompt, 3, ""},
     {"reads, no key: time limit", Transport::kPty, Caller::kReadsIdle, "MAXMIN=1", 3, 1,
      Row::kFromStart, 3, ""},
@@ -314,7 +332,7 @@ TEST(StalledCaller, EveryRowEndsInTimeWithTheLockFree) {
     EXPECT_NE(log.find("- Marvolen Daily Maintenance completed -"), std::string::npos) << log;
     if (status == row.status && took <= limit + 2.0 && free && opened && run.status == 0) ++good;
   }
-  std::printf("stalled callers: %d of %zu rows (socket, pty, pipes x stops reading, time and "
+  std::printf("stalled callers: %d of %zu rows (sockets, pty, pipes x stops reading, time and "
               "inactivity limits) ended within their limit + 2 s with the lock free; latest "
               "%.3f s past the limit\n",
               good, std::size(kRows), worst_margin);
