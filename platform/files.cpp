@@ -1,12 +1,16 @@
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <optional>
 #include <random>
 
 #include "common/error_numbers.h"
@@ -125,6 +129,36 @@ class BufferedFileSink final : public ByteSink {
   const std::string& path_;
   std::string buffer_;
 };
+
+// A replacement's temporary file is "<name>.tmp<PID>.<N>": the writer's process id and its count
+// of replacements. The writer of `entry`, when it is such a file of `name`.
+std::optional<pid_t> TemporaryWriter(std::string_view entry, std::string_view name) {
+  std::string prefix = std::string(name) + ".tmp";
+  if (entry.substr(0, prefix.size()) != prefix) return std::nullopt;
+  std::string_view rest = entry.substr(prefix.size());
+  std::size_t dot = rest.find('.');
+  auto digits = [](std::string_view text) {
+    return !text.empty() && text.size() <= 10 &&
+           text.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  if (dot == std::string_view::npos || !digits(rest.substr(0, dot)) ||
+      !digits(rest.substr(dot + 1))) {
+    return std::nullopt;
+  }
+  long pid = std::stol(std::string(rest.substr(0, dot)));
+  if (pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return std::nullopt;
+  return static_cast<pid_t>(pid);
+}
+
+bool ProcessExists(pid_t pid) { return pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM; }
+
+// A write lock on the whole of `fd`'s file, owned by its open file description.
+bool LockWhole(int fd) {
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  return ::fcntl(fd, F_OFD_SETLK, &whole) == 0;
+}
 
 class PosixRandomFile final : public RandomFile {
  public:
@@ -281,10 +315,14 @@ class PosixFileSystem final : public FileSystem {
 
   Status ReplaceFileFrom(const std::string& name,
                          const std::function<Status(ByteSink&)>& produce) override {
+    RemoveLeftoverTemporaries(name);
     std::string path = Path(name);
     std::string temp = path + ".tmp" + std::to_string(::getpid()) + "." + std::to_string(++serial_);
     Descriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (fd.get() < 0) return ErrorFromCreate(errno, "open", name);
+    // Held while the file is written, so no other writer takes it for a killed one's leftover
+    // (even one that cannot see this process, in another process namespace).
+    LockWhole(fd.get());
     BufferedFileSink sink(fd.get(), name);
     Status written = produce(sink);
     if (written) written = sink.Flush();
@@ -298,6 +336,31 @@ class PosixFileSystem final : public FileSystem {
     }
     // Until the directory is synced a power cut can bring back the old name.
     return SyncDirectory();
+  }
+
+  int RemoveLeftoverTemporaries(const std::string& name) override {
+    std::string path = Path(name);
+    std::size_t slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    DIR* listing = ::opendir(folder.c_str());
+    if (listing == nullptr) return 0;
+    int removed = 0;
+    while (const dirent* entry = ::readdir(listing)) {
+      std::optional<pid_t> writer = TemporaryWriter(entry->d_name, base);
+      if (!writer || ProcessExists(*writer)) continue;
+      // Only a plain file that nobody holds: a writer that is still at work keeps its lock.
+      Descriptor fd(::openat(::dirfd(listing), entry->d_name,
+                             O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+      struct stat info {};
+      if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+          !LockWhole(fd.get())) {
+        continue;
+      }
+      if (::unlinkat(::dirfd(listing), entry->d_name, 0) == 0) ++removed;
+    }
+    ::closedir(listing);
+    return removed;
   }
 
   Result<std::unique_ptr<RandomFile>> Open(const std::string& name, OpenMode mode) override {
@@ -395,6 +458,8 @@ class PosixFileSystem final : public FileSystem {
 };
 
 }  // namespace
+
+int FileSystem::RemoveLeftoverTemporaries(const std::string&) { return 0; }
 
 Status FileSystem::ReplaceFileFrom(const std::string& path,
                                    const std::function<Status(ByteSink&)>& produce) {

@@ -100,6 +100,12 @@ class FileSystem {
   // default collects them and calls ReplaceFile.
   virtual Status ReplaceFileFrom(const std::string& path,
                                  const std::function<Status(ByteSink&)>& produce);
+  // Removes what killed writers left of their replacements of `path`: the temporary files
+  // "<path>.tmp<PID>.<N>" of processes that no longer exist, and never one that its writer still
+  // holds (a writer locks its temporary file while it writes). Returns how many were removed.
+  // ReplaceFile and ReplaceFileFrom do this themselves before they write; mvkill does it for
+  // every file it replaces. This default removes nothing.
+  virtual int RemoveLeftoverTemporaries(const std::string& path);
   virtual Result<std::unique_ptr<RandomFile>> Open(const std::string& path, OpenMode mode) = 0;
   virtual Status Remove(const std::string& path) = 0;
   // Renames `from` to `to`; refuses (error 58) when `to` exists, never overwriting it.

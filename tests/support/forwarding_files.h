@@ -26,6 +26,9 @@ class ForwardingFileSystem : public FileSystem {
   Status ReplaceFile(const std::string& path, std::string_view bytes) override {
     return real_.ReplaceFile(path, bytes);
   }
+  int RemoveLeftoverTemporaries(const std::string& path) override {
+    return real_.RemoveLeftoverTemporaries(path);
+  }
   Result<std::unique_ptr<RandomFile>> Open(const std::string& path, OpenMode mode) override {
     return real_.Open(path, mode);
   }

@@ -1,7 +1,9 @@
 #include "platform/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +16,22 @@ namespace marvolen {
 namespace {
 
 using testing::TempDir;
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    std::swap(fd_, other.fd_);
+    return *this;
+  }
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
 
 TEST(Files, MissingFilesAreErrorFiftyThree) {
   TempDir dir;
@@ -109,6 +127,94 @@ TEST(Files, ReplaceFromPiecesWritesThemAllOrKeepsTheOldFile) {
     ++entries;
   }
   EXPECT_EQ(entries, 1);
+}
+
+// The id of a process that has ended (and been reaped).
+pid_t EndedProcess() {
+  pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return child;
+}
+
+TEST(Files, AReplacementRemovesOnlyTheLeftoversOfEndedWriters) {
+  TempDir dir;
+  auto files = MakePosixFileSystem(dir.path());
+  const std::string dead = std::to_string(EndedProcess());
+  const std::string live = std::to_string(::getppid());  // the test runner's parent lives on
+  // A leftover whose writer looks ended but still holds it: a writer in another process
+  // namespace, where this process cannot see it.
+  const std::string held = "BULL.tmp" + std::to_string(EndedProcess()) + ".7";
+  dir.Write(held, "unseen writer");
+  Descriptor hold(::open(dir.File(held).c_str(), O_RDWR | O_CLOEXEC));
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  ASSERT_EQ(::fcntl(hold.get(), F_OFD_SETLK, &whole), 0);
+  ASSERT_EQ(::mkdir(dir.File("BULL.tmp" + dead + ".9").c_str(), 0777), 0);
+  ASSERT_EQ(::symlink("OUTSIDE", dir.File("BULL.tmp" + dead + ".8").c_str()), 0);
+  struct {
+    std::string name;
+    bool removed;
+  } cases[] = {
+      {"BULL.tmp" + dead + ".1", true},
+      {"BULL.tmp" + dead + ".12", true},
+      {"BULL.tmp" + live + ".1", false},        // its writer is alive
+      {"BULL.tmp" + dead, false},               // not a temporary file's name
+      {"BULL.tmp" + dead + ".1.bak", false},
+      {"BULL.tmpx.1", false},
+      {"BULLETIN.tmp" + dead + ".1", false},    // another file's
+      {"XBULL.tmp" + dead + ".1", false},
+      {"BULL", false},
+  };
+  for (const auto& row : cases) dir.Write(row.name, "partial");
+  ASSERT_TRUE(files->ReplaceFile("BULL", "new").ok());
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(dir.Exists(row.name), !row.removed);
+  }
+  EXPECT_EQ(dir.Read("BULL"), "new");
+  EXPECT_EQ(dir.Read(held), "unseen writer");
+  EXPECT_TRUE(std::filesystem::is_directory(dir.File("BULL.tmp" + dead + ".9")));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.File("BULL.tmp" + dead + ".8")));
+  // Once the hidden writer has gone, its leftover goes with the next clean-up.
+  hold = Descriptor();
+  EXPECT_EQ(files->RemoveLeftoverTemporaries("BULL"), 1);
+  EXPECT_FALSE(dir.Exists(held));
+}
+
+// Two writers of one file at once: the second's clean-up never takes the first's temporary file,
+// and both replacements go through.
+TEST(Files, AWriterAtWorkKeepsItsTemporaryFile) {
+  TempDir dir;
+  int go[2], started[2];
+  ASSERT_EQ(::pipe(go), 0);
+  ASSERT_EQ(::pipe(started), 0);
+  pid_t first = ::fork();
+  ASSERT_GE(first, 0);
+  if (first == 0) {
+    auto files = MakePosixFileSystem(dir.path());
+    Status written = files->ReplaceFileFrom("BULL", [&](ByteSink& out) {
+      Status head = out.Write(std::string(100 * 1024, 'a'));  // past the buffer: on disk
+      char byte = 's';
+      if (::write(started[1], &byte, 1) != 1 || ::read(go[0], &byte, 1) != 1) ::_exit(2);
+      return head ? out.Write("first") : head;
+    });
+    ::_exit(written ? 0 : 1);
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(started[0], &byte, 1), 1);
+  const std::string temp = "BULL.tmp" + std::to_string(first) + ".1";
+  ASSERT_TRUE(dir.Exists(temp));
+  auto files = MakePosixFileSystem(dir.path());
+  EXPECT_TRUE(files->ReplaceFile("BULL", "second").ok());
+  EXPECT_TRUE(dir.Exists(temp));
+  ASSERT_EQ(::write(go[1], "g", 1), 1);
+  int status = -1;
+  ::waitpid(first, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(dir.Read("BULL"), std::string(100 * 1024, 'a') + "first");
+  EXPECT_FALSE(dir.Exists(temp));
+  for (int fd : {go[0], go[1], started[0], started[1]}) ::close(fd);
 }
 
 TEST(Files, CreateNeverTruncatesAndWritesAtOffsets) {
