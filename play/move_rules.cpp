@@ -34,14 +34,27 @@ void ShowRefusal(DoorContext& context, const char* message) {
   ShowAlert(context, std::string(message) + context.state.CallerFirstName);
 }
 
-// Checks a jump from `from` to `to` (two squares diagonally, `to` empty): the message of the
-// refusal, or nullptr when an enemy piece stands between.
-const char* JumpRefusal(const Board& board, const Side& side, Square from, Square to) {
-  int16_t jumped = board.at((from.column + to.column) / 2, (from.row + to.row) / 2);
-  if (side.Owns(jumped)) return kOwnPiece;
-  if (jumped == kEmpty) return kNothingThere;
-  return nullptr;
+// The message the dialogue shows for a refusal.
+const char* RefusalMessage(Refusal refusal) {
+  switch (refusal) {
+    case Refusal::kNotYours: return kNotYours;
+    case Refusal::kBackwards: return kBackwards;
+    case Refusal::kJumpsOwnPiece: return kOwnPiece;
+    case Refusal::kJumpsNothing: return kNothingThere;
+    default: return kBadSquare;
+  }
 }
+
+// A jump from `from` to `to` (two squares diagonally, `to` empty): an enemy piece must stand
+// between.
+Refusal JudgeJumped(const Board& board, const Side& side, Square from, Square to) {
+  int16_t jumped = board.at((from.column + to.column) / 2, (from.row + to.row) / 2);
+  if (side.Owns(jumped)) return Refusal::kJumpsOwnPiece;
+  if (jumped == kEmpty) return Refusal::kJumpsNothing;
+  return Refusal::kNone;
+}
+
+bool OnBoard(Square square) { return Board::OnBoard(square.column, square.row); }
 
 // Moves the piece, takes the jumped piece, crowns on the far row and counts the loss. Calls
 // `declare_win` when this capture took the opponent's last piece.
@@ -64,8 +77,9 @@ void ApplyJump(DoorContext& context, const Side& side, Square from, Square to,
 
 // The continuation prompt after a jump, until the caller ends the chain with an empty reply.
 // Returns the square the piece finally stands on.
-Square ContinueCaptures(DoorContext& context, const Side& side, Square at,
+Square ContinueCaptures(DoorContext& context, int caller_side, Square at,
                         const std::function<void()>& declare_win) {
+  const Side side = SideOf(caller_side);
   DoorLibrary& door = context.door;
   SessionState& state = context.state;
   for (;;) {
@@ -79,42 +93,17 @@ Square ContinueCaptures(DoorContext& context, const Side& side, Square at,
       door.ShowLine();
       continue;
     }
-    std::optional<Square> next = ParseSquare(reply[0], reply[1]);
-    if (!next || context.game.board.at(next->column, next->row) != kEmpty ||
-        std::abs(next->column - at.column) != 2 || std::abs(next->row - at.row) != 2) {
+    Square next = ParseSquare(reply[0], reply[1]).value_or(kNoSquare);
+    Refusal refusal = JudgeFurtherJump(context.game.board, caller_side, at, next);
+    if (refusal == Refusal::kNotAJump) continue;
+    if (refusal != Refusal::kNone) {
+      ShowRefusal(context, RefusalMessage(refusal));
       continue;
     }
-    if (const char* refusal = JumpRefusal(context.game.board, side, at, *next)) {
-      ShowRefusal(context, refusal);
-      continue;
-    }
-    ApplyJump(context, side, at, *next, declare_win);
-    at = *next;
+    ApplyJump(context, side, at, next, declare_win);
+    at = next;
     context.TurnPath.push_back(at);
   }
-}
-
-// Checks one complete move entry of 5 characters: the refusal message, or nullptr with `from`
-// and `to` set.
-const char* CheckEntry(const GameRecord& game, const Side& side, const std::string& entry,
-                       Square& from, Square& to) {
-  std::optional<Square> start = ParseSquare(entry[0], entry[1]);
-  if (!start) return kBadSquare;
-  int16_t piece = game.board.at(start->column, start->row);
-  if (!side.Owns(piece)) return kNotYours;
-  std::optional<Square> end = ParseSquare(entry[3], entry[4]);
-  if (!end) return kBadSquare;
-  bool man = piece == side.sign;
-  if (man && (end->row - start->row) * side.forwards < 0) return kBackwards;
-  int columns = std::abs(end->column - start->column);
-  int rows = std::abs(end->row - start->row);
-  if (game.board.at(end->column, end->row) != kEmpty || columns > 2 || rows != columns) {
-    return kBadSquare;
-  }
-  from = *start;
-  to = *end;
-  if (columns == 2) return JumpRefusal(game.board, side, from, to);
-  return nullptr;
 }
 
 }  // namespace
@@ -125,6 +114,31 @@ std::optional<Square> ParseSquare(char letter, char digit) {
   int column = digit >= '0' && digit <= '9' ? digit - '0' : 0;
   if (!Board::OnBoard(column, row)) return std::nullopt;
   return Square{column, row};
+}
+
+Refusal JudgeMove(const Board& board, int caller_side, Square from, Square to) {
+  const Side side = SideOf(caller_side);
+  if (!OnBoard(from)) return Refusal::kBadSquare;
+  int16_t piece = board.at(from.column, from.row);
+  if (!side.Owns(piece)) return Refusal::kNotYours;
+  if (!OnBoard(to)) return Refusal::kBadSquare;
+  bool man = piece == side.sign;
+  if (man && (to.row - from.row) * side.forwards < 0) return Refusal::kBackwards;
+  int columns = std::abs(to.column - from.column);
+  int rows = std::abs(to.row - from.row);
+  if (board.at(to.column, to.row) != kEmpty || columns > 2 || rows != columns) {
+    return Refusal::kBadSquare;
+  }
+  if (columns == 2) return JudgeJumped(board, side, from, to);
+  return Refusal::kNone;
+}
+
+Refusal JudgeFurtherJump(const Board& board, int caller_side, Square at, Square next) {
+  if (!OnBoard(at) || !OnBoard(next) || board.at(next.column, next.row) != kEmpty ||
+      std::abs(next.column - at.column) != 2 || std::abs(next.row - at.row) != 2) {
+    return Refusal::kNotAJump;
+  }
+  return JudgeJumped(board, SideOf(caller_side), at, next);
 }
 
 MoveOutcome PlayMove(DoorContext& context, std::string reply,
@@ -140,9 +154,11 @@ MoveOutcome PlayMove(DoorContext& context, std::string reply,
       door.ShowLine();
       return MoveOutcome::kBackToOptions;
     }
-    const char* refusal = CheckEntry(game, side, reply, from, to);
-    if (refusal == nullptr) break;
-    ShowRefusal(context, refusal);
+    from = ParseSquare(reply[0], reply[1]).value_or(kNoSquare);
+    to = ParseSquare(reply[3], reply[4]).value_or(kNoSquare);
+    Refusal refusal = JudgeMove(game.board, context.CallerSide, from, to);
+    if (refusal == Refusal::kNone) break;
+    ShowRefusal(context, RefusalMessage(refusal));
     door.ShowPrompt(" Re-enter Move ? ");
     door.ReadLine();
     reply = context.state.Reply;
@@ -151,7 +167,7 @@ MoveOutcome PlayMove(DoorContext& context, std::string reply,
   context.TurnPath = {from, to};
   if (std::abs(to.column - from.column) == 2) {
     ApplyJump(context, side, from, to, declare_win);
-    to = ContinueCaptures(context, side, to, declare_win);
+    to = ContinueCaptures(context, context.CallerSide, to, declare_win);
   } else {
     game.board.at(to.column, to.row) = game.board.at(from.column, from.row);
     game.board.at(from.column, from.row) = kEmpty;

@@ -19,6 +19,31 @@ namespace marvolen {
 // ("0" to "7"; a character that is not a digit counts as 0). Out of range: nullopt.
 std::optional<Square> ParseSquare(char letter, char digit);
 
+// Where a square entry named no square of the board; the verdicts below refuse it.
+inline constexpr Square kNoSquare{-1, -1};
+
+// The verdict of the rules on one step of a move, from a pure look at the board: kNone when the
+// rules accept it, otherwise why they refuse it. The move dialogue shows the message that goes
+// with each refusal; the computer's move generator makes exactly the moves these accept.
+enum class Refusal {
+  kNone,
+  kBadSquare,      // off the board, onto a piece, not one or two squares diagonally
+  kNotYours,       // the starting square holds no piece of the side
+  kBackwards,      // a man moving towards its own home
+  kJumpsOwnPiece,  // a jump over a piece of the side
+  kJumpsNothing,   // a jump over an empty square
+  kNotAJump,       // a further jump that does not land on an empty square two diagonals away
+};
+
+// The move entry from `from` to `to` for side `side` (1 WHITE, 2 BLUE), checked in the order the
+// dialogue reports: the starting square, its piece, the landing square, the direction (men only
+// forwards), the geometry (one square diagonally, or a jump of two), then the piece jumped.
+Refusal JudgeMove(const Board& board, int side, Square from, Square to);
+
+// A further jump after a jump, from `at` (where the piece stands) to `next`: in any diagonal
+// direction for a man too. kNotAJump, kJumpsOwnPiece or kJumpsNothing when refused.
+Refusal JudgeFurtherJump(const Board& board, int side, Square at, Square next);
+
 enum class MoveOutcome {
   kMoveMade,       // the turn is complete: board, counts and MoveCount updated, Turn passed on
   kBackToOptions,  // the entry had the wrong length; nothing changed
