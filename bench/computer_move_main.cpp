@@ -1,6 +1,7 @@
 // bench_computer_move: the time of one ChooseComputerMove over a set of positions, and a count
-// of the heap allocations it makes (there must be none). GoogleBenchmark prints the times; the
-// allocation count is the "allocations" counter of each benchmark.
+// of the heap allocations it makes (there must be none); the same for the searching levels 2-4,
+// whose tables are allocated once with the player, before the count starts. GoogleBenchmark
+// prints the times; the allocation count is the "allocations" counter of each benchmark.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -8,6 +9,7 @@
 #include <new>
 #include <vector>
 
+#include "computer/computer_player.h"
 #include "computer/move_choice.h"
 
 namespace {
@@ -96,6 +98,28 @@ void BM_ChooseComputerMoveAll(benchmark::State& state) {
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ChooseComputerMoveAll);
+
+// A searching level over all positions, BLUE to move: every position of every search counts.
+void BM_ComputerPlayer(benchmark::State& state) {
+  std::vector<Board> boards = Positions();
+  ComputerPlayer player(static_cast<int>(state.range(0)));
+  long before = allocations.load();
+  long nodes = 0;
+  for (auto _ : state) {
+    for (const Board& board : boards) {
+      Move move;
+      benchmark::DoNotOptimize(player.Choose(board, 2, move));
+      benchmark::DoNotOptimize(move);
+      nodes += player.figures().nodes;
+    }
+  }
+  state.counters["allocations"] = static_cast<double>(allocations.load() - before);
+  state.counters["nodes"] = static_cast<double>(nodes);
+  state.counters["per_move_ns"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * static_cast<long>(boards.size())),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ComputerPlayer)->DenseRange(2, 4)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace marvolen
