@@ -8,9 +8,12 @@
 // Prints tab-separated lines for bench/run:
 //   pair <upper> <lower> <games> <wins> <losses> <draws> <score %>
 //   time <level> <moves> <median ms> <max ms> <median nodes> <max nodes> <deepest depth>
+//        <median wall ms> <max wall ms>
+// The first times are the CPU time of the choosing thread (CLOCK_THREAD_CPUTIME_ID): what a move
+// costs, whatever else the machine is running; the wall times include waiting for a CPU.
 //   allocations <level> <allocations during its choices>
-//   --games N   games per pair          --threads N   games played at once (default: CPUs, at
-//   --cap N     plies before the cap       most 8; the times are per move either way)
+//   --games N   games per pair (200)    --threads N   games played at once (default: the CPUs,
+//   --cap N     plies before the cap       at most 6)
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -20,6 +23,7 @@
 #include <new>
 #include <string>
 #include <thread>
+#include <time.h>
 #include <vector>
 
 #include "computer/computer_player.h"
@@ -57,6 +61,7 @@ struct Settings {
 struct MoveTime {
   int level;
   double ms;
+  double wall_ms;
   long nodes;
   int depth;
 };
@@ -83,6 +88,12 @@ int Material(const Board& board, int side) {
     if (value == 2) total += 3;
   }
   return total;
+}
+
+double ThreadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 unsigned NextRandom(unsigned& seed) {
@@ -112,12 +123,14 @@ GameResult PlayGame(int upper, int lower, int game, const Settings& settings,
       allocations = 0;
       counting = true;
       auto start = std::chrono::steady_clock::now();
+      double cpu_start = ThreadCpuMs();
       moved = player.Choose(board, side, move);
+      double cpu_ms = ThreadCpuMs() - cpu_start;
       auto end = std::chrono::steady_clock::now();
       counting = false;
       result.allocations[level] += allocations;
       if (moved) {
-        result.times.push_back({level,
+        result.times.push_back({level, cpu_ms,
                                 std::chrono::duration<double, std::milli>(end - start).count(),
                                 player.figures().nodes, player.figures().depth});
       }
@@ -175,19 +188,22 @@ int Run(const Settings& settings) {
     std::fflush(stdout);
   }
   for (int level = kLowestLevel; level <= kHighestLevel; ++level) {
-    std::vector<double> ms;
+    std::vector<double> ms, wall_ms;
     std::vector<long> nodes;
     int deepest = 0;
     for (const MoveTime& time : times) {
       if (time.level != level) continue;
       ms.push_back(time.ms);
+      wall_ms.push_back(time.wall_ms);
       nodes.push_back(time.nodes);
       deepest = std::max(deepest, time.depth);
     }
     double max_ms = ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end());
+    double max_wall_ms = wall_ms.empty() ? 0 : *std::max_element(wall_ms.begin(), wall_ms.end());
     long max_nodes = nodes.empty() ? 0 : *std::max_element(nodes.begin(), nodes.end());
-    std::printf("time\t%d\t%zu\t%.3f\t%.3f\t%ld\t%ld\t%d\n", level, ms.size(), Median(ms), max_ms,
-                Median(nodes), max_nodes, deepest);
+    std::printf("time\t%d\t%zu\t%.3f\t%.3f\t%ld\t%ld\t%d\t%.3f\t%.3f\n", level, ms.size(),
+                Median(ms), max_ms, Median(nodes), max_nodes, deepest, Median(wall_ms),
+                max_wall_ms);
     std::printf("allocations\t%d\t%ld\n", level, allocations_by_level[level]);
   }
   return 0;
@@ -204,7 +220,8 @@ int main(int argc, char** argv) {
     else if (std::strcmp(argv[i], "--threads") == 0) settings.threads = std::atoi(argv[i + 1]);
   }
   if (settings.threads <= 0) {
-    settings.threads = static_cast<int>(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
+    settings.threads =
+        static_cast<int>(std::min(6u, std::max(1u, std::thread::hardware_concurrency())));
   }
   if (settings.games <= 0 || settings.cap <= 0) {
     std::fprintf(stderr, "usage: bench_ladder [--games N] [--cap PLIES] [--threads N]\n");

@@ -89,8 +89,18 @@ SettingOutcome ReadRulesSetting(RulesSettings& /*rules*/, std::string_view /*nam
 }
 
 // ---- [computer] ----
-SettingOutcome ReadComputerSetting(ComputerSettings& /*computer*/, std::string_view /*name*/,
-                                   std::string_view /*value*/) {
+SettingOutcome ReadComputerSetting(ComputerSettings& computer, std::string_view name,
+                                   std::string_view value) {
+  if (name == "level") {
+    return ParseWholeNumber(value, 1, 4, computer.level) ? Taken()
+                                                         : BadValue("a level from 1 to 4");
+  }
+  if (name == "answer_pages") {
+    std::string lower = Lower(value);
+    if (lower != "always" && lower != "random") return BadValue("always or random");
+    computer.answer_pages = lower == "always";
+    return Taken();
+  }
   return UnknownName();
 }
 

@@ -18,7 +18,7 @@ namespace marvolen {
 inline constexpr int kLowestLevel = 1;
 inline constexpr int kHighestLevel = 4;
 inline constexpr int kLevelThreeDepth = 4;
-inline constexpr long kLevelFourNodes = 400000;
+inline constexpr long kLevelFourNodes = 250000;
 
 // What the last choice cost.
 struct SearchFigures {

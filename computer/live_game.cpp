@@ -49,6 +49,47 @@ void CannotMoveEnding(DoorContext& context, const LiveGameState& live) {
   context.WriteLog("You lost! Ha!");
 }
 
+// Counts the move and stamps its time, as every level does before typing it.
+void CountMove(DoorContext& context) {
+  GameRecord& game = context.game;
+  ++game.MoveCount;
+  context.door.GetTime();
+  game.LastMoveTime = LastMoveText(context.clock.Now().date, context.state.TimeText);
+}
+
+// The turn of levels 2-4: the search chooses the whole move, which is typed like the classic
+// player's, step and further captures, and then made. The caller's piece count stays as it is,
+// as it does for the classic player's captures.
+ComputerTurnOutcome SearchingTurn(DoorContext& context, LiveGameState& live) {
+  DoorLibrary& door = context.door;
+  GameRecord& game = context.game;
+  if (!live.player) live.player = std::make_unique<ComputerPlayer>(live.level);
+  Move move;
+  if (!live.player->Choose(game.board, 2, move)) {
+    CannotMoveEnding(context, live);
+    return ComputerTurnOutcome::kCannotMove;
+  }
+  CountMove(context);
+  const int to = move.path[0];
+  const char typed[] = {RowLetter(RowOf(move.from)), ColumnDigit(ColumnOf(move.from)), '-',
+                        RowLetter(RowOf(to)), ColumnDigit(ColumnOf(to))};
+  for (int i = 0; i < 5; ++i) TypeCharacter(door, typed[i], kMovePauses[i]);
+  door.ShowLine();
+  live.LastPause = kMovePauses[4];
+  for (int i = 1; i < move.length; ++i) {
+    door.ShowLine();  // the first time an empty line, then the end of the last " +TO " line
+    door.ShowText(" +TO ");
+    door.Pause(kContinuationPauses[0]);
+    TypeCharacter(door, RowLetter(RowOf(move.path[i])), kContinuationPauses[1]);
+    TypeCharacter(door, ColumnDigit(ColumnOf(move.path[i])), kContinuationPauses[2]);
+    live.LastPause = kContinuationPauses[2];
+  }
+  ApplyMove(game.board, move);
+  PassTurn(game);
+  DrawBoard(context);
+  return ComputerTurnOutcome::kMoved;
+}
+
 }  // namespace
 
 ComputerTurnOutcome ComputerTurn(DoorContext& context, LiveGameState& live) {
@@ -59,6 +100,8 @@ ComputerTurnOutcome ComputerTurn(DoorContext& context, LiveGameState& live) {
   DrawBoard(context);
   ShowOptionPrompt(context);
 
+  if (live.level > 1) return SearchingTurn(context, live);
+
   // The search is the whole "thinking": no idle delay is added, the typed pauses pace the move.
   ChooseComputerMove(game.board, best);
   if (best.Score == kNoMove) {
@@ -66,10 +109,8 @@ ComputerTurnOutcome ComputerTurn(DoorContext& context, LiveGameState& live) {
     return ComputerTurnOutcome::kCannotMove;
   }
 
-  ++game.MoveCount;
+  CountMove(context);
   best.Score = kNoMove;
-  door.GetTime();
-  game.LastMoveTime = LastMoveText(context.clock.Now().date, context.state.TimeText);
 
   const char typed[] = {RowLetter(best.FromRow), ColumnDigit(best.FromCol), '-',
                         RowLetter(best.ToRow), ColumnDigit(best.ToCol)};
@@ -108,6 +149,7 @@ Next StartLiveGame(DoorContext& context) {
   game.Turn = 2;
   SetInitialPosition(game);
   LiveGameState live;
+  live.level = context.extensions.computer.level;
   return PlayLiveGame(context, live);
 }
 

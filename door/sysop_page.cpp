@@ -27,6 +27,13 @@ int DrawPage(RandomSource& random) {
   return static_cast<int>(draw);
 }
 
+int DrawAnsweredPage(RandomSource& random) {
+  double draw = 1 + std::floor(kPageDots * random.NextUniform());
+  if (!(draw >= 1)) return 1;
+  if (draw > kPageDots) return kPageDots;
+  return static_cast<int>(draw);
+}
+
 Next PageSysopCommand(DoorContext& context) {
   DoorLibrary& door = context.door;
   SessionState& state = context.state;
@@ -41,7 +48,8 @@ Next PageSysopCommand(DoorContext& context) {
   door.ShowLine();
   door.ShowText(6, "Page ends in 30 Seconds.  (K) Aborts .");
   context.WriteLog("User selected (P)age Sysop for a game and you Played");
-  int draw = DrawPage(context.random);
+  int draw = context.extensions.computer.answer_pages ? DrawAnsweredPage(context.random)
+                                                      : DrawPage(context.random);
 
   int dots = draw > kPageDots ? kPageDots : draw;
   for (int dot = 0; dot < dots; ++dot) {

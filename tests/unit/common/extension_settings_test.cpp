@@ -87,6 +87,39 @@ TEST(ExtensionSettings, HistorySettingsAndTheirProblems) {
   }
 }
 
+TEST(ExtensionSettings, ComputerSettingsAndTheirProblems) {
+  struct Case {
+    const char* text;
+    ComputerSettings expected;
+    std::vector<std::string> problems;
+  } cases[] = {
+      {"", {1, false}, {}},
+      {"[computer]\nlevel = 4\nanswer_pages = always\n", {4, true}, {}},
+      {"[Computer]\r\nLevel = 1\r\nANSWER_PAGES = Random\r\n", {1, false}, {}},
+      {"[computer]\nlevel = 2\nlevel = 3\n",
+       {3, false},
+       {"MARVOLEN.INI line 3: [computer] level is set again; this line counts"}},
+      {"[computer]\nlevel = 0\nlevel = 5\nlevel = 2.5\nlevel = -1\nlevel =\n",
+       {1, false},
+       {"MARVOLEN.INI line 2: [computer] level = \"0\" is not a level from 1 to 4, ignored",
+        "MARVOLEN.INI line 3: [computer] level = \"5\" is not a level from 1 to 4, ignored",
+        "MARVOLEN.INI line 4: [computer] level = \"2.5\" is not a level from 1 to 4, ignored",
+        "MARVOLEN.INI line 5: [computer] level = \"-1\" is not a level from 1 to 4, ignored",
+        "MARVOLEN.INI line 6: [computer] level = \"\" is not a level from 1 to 4, ignored"}},
+      {"[computer]\nanswer_pages = yes\n",
+       {1, false},
+       {"MARVOLEN.INI line 2: [computer] answer_pages = \"yes\" is not always or random, "
+        "ignored"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<std::string> problems;
+    const ExtensionSettings settings = ReadExtensionSettings(c.text, problems);
+    EXPECT_EQ(settings.computer, c.expected);
+    EXPECT_EQ(problems, c.problems);
+  }
+}
+
 TEST(ExtensionSettings, ProblemLinesAreInLineOrderPrintableShortAndCapped) {
   std::string text = "[web\x1b[2J]\n[history]\nkeep = \x07" + std::string(100, 'x') + "\n";
   std::vector<std::string> problems;
