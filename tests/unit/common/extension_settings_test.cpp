@@ -191,6 +191,8 @@ TEST(ExtensionSettings, TheSampleFileTurnsEveryExtensionOnWithoutAProblem) {
   EXPECT_EQ(problems, std::vector<std::string>{});
   EXPECT_TRUE(settings.history.keep);
   EXPECT_FALSE(settings.history.archive.empty());
+  EXPECT_EQ(settings.computer.level, 4);
+  EXPECT_TRUE(settings.computer.answer_pages);
   // Every setting line has a comment line just above it.
   const IniText ini = ParseIni(text);
   std::vector<std::string> lines;
