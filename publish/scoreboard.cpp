@@ -13,8 +13,22 @@ constexpr const char* kHallOfFameTitle = " Hall of Fame";
 // The maintenance utility's plain bulletin has always carried this older title.
 constexpr const char* kMaintenanceAsciiTitle = "Marvolen Ver 3.3";
 
+// What the scoreboard needs before a new result so that the result starts a line of its own:
+// nothing, or the rest of a line end when its last line was cut short (a full disk, or a power
+// cut before the append was synced).
+std::string EndOfACutLine(FileSystem& files) {
+  Result<std::unique_ptr<RandomFile>> file = files.Open(kScoreboardFileName, OpenMode::kRead);
+  if (!file) return "";
+  Result<int64_t> size = (*file)->Size();
+  if (!size || *size == 0) return "";
+  Result<std::string> last = (*file)->ReadAt(*size - 1, 1);
+  if (!last || *last == "\n") return "";
+  return *last == "\r" ? "\n" : kLineEnd;
+}
+
 Status AppendResult(FileSystem& files, const std::string& result_line) {
   std::string lines = result_line + kLineEnd + kScoreboardSeparator + kLineEnd;
+  lines = EndOfACutLine(files) + lines;
   // A finished game's result is on the disk before the door goes on.
   return files.AppendDurably(kScoreboardFileName, lines);
 }

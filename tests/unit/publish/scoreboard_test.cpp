@@ -31,6 +31,30 @@ TEST_F(ScoreboardTest, AppendsResultAndSeparatorLines) {
             "JOHN DOE beat JANE ROE on 12-01-2026 in 0 moves!\r\n-----\r\n");
 }
 
+// A result line cut short (a full disk, or a power cut before its append reached the disk) is
+// ended before the next result, so that one is whole on a line of its own.
+TEST_F(ScoreboardTest, ANewResultNeverContinuesALineCutShort) {
+  struct Row {
+    const char* before;
+    const char* after;
+  } rows[] = {
+      {"ALPHA beat BRAVO on 03-15-1991 in 2", "ALPHA beat BRAVO on 03-15-1991 in 2\r\n"},
+      {"ALPHA beat BRAVO on 03-15-1991 in 23 moves!\r\n-----\r",
+       "ALPHA beat BRAVO on 03-15-1991 in 23 moves!\r\n-----\r\n"},
+      {"ALPHA beat BRAVO on 03-15-1991 in 23 moves!\r\n-----\r\n",
+       "ALPHA beat BRAVO on 03-15-1991 in 23 moves!\r\n-----\r\n"},
+      {"", ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.before);
+    dir.Write(kScoreboardFileName, row.before);
+    ASSERT_TRUE(AppendDefaultLine(*files, "CHARLIE", "DELTA", Date{3, 16, 1991}).ok());
+    EXPECT_EQ(dir.Read(kScoreboardFileName),
+              std::string(row.after) +
+                  "CHARLIE won the game Vs. DELTA by default on 03-16-1991\r\n-----\r\n");
+  }
+}
+
 TEST_F(ScoreboardTest, ControlCharactersInNamesCannotBreakTheLinePairs) {
   ASSERT_TRUE(AppendWinLine(*files, "EVIL\r\n-----", "X\x1b[2J", 5, Date{1, 2, 2027}).ok());
   EXPECT_EQ(dir.Read(kScoreboardFileName),
