@@ -2,7 +2,8 @@
 // maintenance run go over the crash-simulating file system, and power is cut after every step in
 // turn. Every directory such a cut could leave is checked: every file that survives is whole (a
 // version it really had), no game is lost, nothing the caller had been told about is lost, and a
-// maintenance run started on what survived completes and leaves the index matching the files.
+// maintenance run started on what survived completes and leaves the index matching the files, as
+// does the next save of each game in play (after a door's cut).
 // The negative control ignores every sync and loses moves the caller had been told were saved.
 #include <cstdio>
 #include <map>
@@ -198,6 +199,39 @@ bool Heals(const Directory& image, std::string& why) {
   return true;
 }
 
+// The next save of each game in play on what survived (its first player leaves a message)
+// writes the game's names and next code from its record again: an entry a move or a join
+// behind, or torn, names its game's players and the side to move afterwards. (Its move count
+// follows the game's next move; a save without one keeps the move text as it was.)
+bool NextSavesHeal(const Directory& image, std::string& why) {
+  auto index = image.find(kIndexFileName);
+  if (index == image.end()) return true;
+  CrashFileSystem files(image);
+  const std::size_t entries = index->second.size() / kIndexEntrySize;
+  for (std::size_t k = 1; k <= entries; ++k) {
+    auto record = image.find(GameFileName(static_cast<int>(k)));
+    if (record == image.end()) continue;
+    Result<GameRecord> game = UnpackGameRecord(record->second);
+    if (!game || game->Player2Name == "**" || game->GameOver != 0) continue;
+    DoorSession visit(files);
+    visit.context.CallerName = game->Player1Name;
+    visit.door.Type({std::to_string(k), "L", "Your move.", "<key>", ""});
+    if (visit.Run([&] { MakeMoveCommand(visit.context); }) != -1 || visit.door.Unread() != 0) {
+      why = "the next save of game " + std::to_string(k) + " did not run:\n" + visit.door.Screen();
+      return false;
+    }
+    Result<GameRecord> saved = UnpackGameRecord(files.Current()[GameFileName(static_cast<int>(k))]);
+    IndexEntry entry = UnpackIndexEntry(EntryBytes(files.Current()[kIndexFileName], k));
+    const char* code = saved && saved->Turn == 1 ? "PL1" : "PL2";
+    if (!saved || entry.PlayerOne != saved->Player1Name || entry.PlayerTwo != saved->Player2Name ||
+        entry.NextCode != code) {
+      why = "after the next save of game " + std::to_string(k) + " its entry does not match it";
+      return false;
+    }
+  }
+  return true;
+}
+
 // Cuts the power after every step of `body`, and checks what each cut could leave. `confirm` is
 // called when the caller has been told; from then on the files it names must stay as they are
 // then. `games_kept` checks that no game was lost in an image.
@@ -206,6 +240,7 @@ struct Sweep {
   Syncs syncs = Syncs::kHonoured;
   std::function<bool(const std::string& name)> confirmed_file;
   std::function<bool(const Directory& image, std::string& why)> games_kept;
+  bool next_saves = false;  // the next save of each game must heal its entry too
 };
 
 Tally CutEverywhere(const Sweep& sweep, const std::function<void(CrashFileSystem&)>& body,
@@ -266,7 +301,7 @@ Tally CutEverywhere(const Sweep& sweep, const std::function<void(CrashFileSystem
         if (sweep.syncs == Syncs::kHonoured) ADD_FAILURE() << "after the caller was told: " << why;
       }
     }
-    if (!Heals(image, why)) {
+    if (!Heals(image, why) || (sweep.next_saves && !NextSavesHeal(image, why))) {
       ++tally.unhealed;
       if (sweep.syncs == Syncs::kHonoured) ADD_FAILURE() << why;
     }
@@ -285,6 +320,7 @@ Tally SweepDoorPath(const DoorPath& path, Syncs syncs) {
   Sweep sweep;
   sweep.start = TakeSnapshot(dir.path());
   sweep.syncs = syncs;
+  sweep.next_saves = true;
   const bool quits = std::string(path.name) == "bulletins";
   sweep.confirmed_file = [quits](const std::string& name) {
     if (name == kLogFileName || IsTemporary(name)) return false;
@@ -381,7 +417,7 @@ std::string Figures(const Tally& tally) {
   return std::to_string(tally.cuts) + " cuts, " + std::to_string(tally.images) +
          " images: " + std::to_string(tally.torn) + " with a file torn or a game lost, " +
          std::to_string(tally.lost) + " that lost what the caller was told, " +
-         std::to_string(tally.unhealed) + " not healed by the next run; " +
+         std::to_string(tally.unhealed) + " not healed by the next run or save; " +
          std::to_string(tally.torn_entries) +
          " with an index entry or result line torn before the caller was told, " +
          std::to_string(tally.temporaries) + " with a temporary file left";
