@@ -9,10 +9,34 @@ namespace {
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 }  // namespace
 
+ConfigReader::ConfigReader(std::string text, std::string name)
+    : text_(std::move(text)), name_(std::move(name)) {
+  if (std::string_view(text_).substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+    start_ = kByteOrderMark.size();
+  }
+  pos_ = start_;
+  item_start_ = start_;
+}
+
+int ConfigReader::LineAt(std::size_t pos) const {
+  int line = 1;
+  for (std::size_t i = start_; i < pos && i < text_.size(); ++i) {
+    if (text_[i] == '\r' && i + 1 < text_.size() && text_[i + 1] == '\n') ++i;
+    if (IsLineEnd(text_[i])) ++line;
+  }
+  return line;
+}
+
 Status ConfigReader::PastEnd() const {
-  return Error{kInputPastEnd, name_ + ": input past end of file"};
+  // The line that was asked for: the one after the last line the file holds.
+  int line = LineAt(text_.size());
+  if (text_.size() > start_ && !IsLineEnd(text_.back())) ++line;
+  return Error{kInputPastEnd, PrintableText(name_) + " ends before line " + std::to_string(line) +
+                                  " (lines 1 to 8 are needed)"};
 }
 
 Result<std::string> ConfigReader::ReadLine() {
@@ -37,6 +61,7 @@ bool ConfigReader::AtEnd() const {
 Result<std::string> ConfigReader::ReadItem() {
   while (pos_ < text_.size() && (IsBlank(text_[pos_]) || IsLineEnd(text_[pos_]))) ++pos_;
   if (pos_ >= text_.size()) return PastEnd();
+  item_start_ = pos_;
   std::string item;
   if (text_[pos_] == '"') {
     ++pos_;

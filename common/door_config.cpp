@@ -1,11 +1,25 @@
 #include "common/door_config.h"
 
 #include <algorithm>
-#include <cmath>
 
+#include "common/error_numbers.h"
+#include "common/fields.h"
 #include "common/number_text.h"
 
 namespace marvolen {
+
+Result<int> MaxGamesFromItem(const ConfigReader& reader, std::string_view item) {
+  if (IsWholeNumber(item)) return WholeNumberValue(item);
+  std::string detail = PrintableText(reader.name()) +
+                       ": line 6 (MaxGames) must be a whole number, not \"" +
+                       PrintableText(item) + "\"";
+  int line = reader.LineOfLastItem();
+  if (line != 6) {
+    detail += " (read from line " + std::to_string(line) +
+              "; a comma in lines 1 to 5 or an empty line shifts the values)";
+  }
+  return Error{kMaxGamesNotNumber, detail};
+}
 
 Status ReadLibraryEntries(ConfigReader& reader, DoorConfig& config) {
   for (std::string* entry : {&config.LibSetting1, &config.BbsName, &config.SysopFirstName,
@@ -20,8 +34,9 @@ Status ReadLibraryEntries(ConfigReader& reader, DoorConfig& config) {
 Status ReadDoorEntries(ConfigReader& reader, DoorConfig& config) {
   Result<std::string> max_games = reader.ReadItem();
   if (!max_games) return max_games.status();
-  double value = std::nearbyint(ReadNumberText(*max_games));
-  config.MaxGames = static_cast<int>(std::clamp(value, -32768.0, double{kMaxGamesCap}));
+  Result<int> value = MaxGamesFromItem(reader, *max_games);
+  if (!value) return value.status();
+  config.MaxGames = std::clamp(*value, -32768, kMaxGamesCap);
   // The number item ends its line: the bulletin names are the next whole lines.
   Result<std::string> rest = reader.ReadLine();
   (void)rest;

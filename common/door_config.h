@@ -27,9 +27,15 @@ struct DoorConfig {
   std::vector<std::string> ChatLines;  // numbered from 1 in file order; at most 25
 };
 
+// Entry 6 as both programs read it: the item just read by `reader` must be a whole number (an
+// optional sign and digits, nothing else); its value, without the door's cap. Anything else
+// ("ten", "10 games", "1e3", a bulletin name that an empty line 6 let through) is
+// kMaxGamesNotNumber, with a detail that names line 6, the value and where it was read.
+Result<int> MaxGamesFromItem(const ConfigReader& reader, std::string_view item);
+
 // Entries 1-5, as whole lines.
 Status ReadLibraryEntries(ConfigReader& reader, DoorConfig& config);
-// Entries 6 on: MaxGames read as a number and capped at 100, the two bulletin lines, then chat
+// Entries 6 on: MaxGames read by MaxGamesFromItem and capped at 100, the two bulletin lines, then chat
 // items up to the end of the text (items past the 25th are read and dropped).
 Status ReadDoorEntries(ConfigReader& reader, DoorConfig& config);
 

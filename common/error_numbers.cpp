@@ -4,6 +4,7 @@ namespace marvolen {
 
 std::string_view ErrorMessage(int number) {
   switch (number) {
+    case kMaxGamesNotNumber: return "MaxGames in the configuration is not a whole number.";
     case kDeviceIoError: return "Comm Port I/O Error.";
     case kBadRecordNumber: return "Bad record number.";
     case kPermissionDenied: return "Permission denied.";

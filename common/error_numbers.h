@@ -5,6 +5,8 @@
 
 namespace marvolen {
 
+inline constexpr int kMaxGamesNotNumber = 13;  // the classic "type mismatch": line 6 of the
+                                               // configuration is not a whole number
 inline constexpr int kFileNotFound = 53;
 inline constexpr int kBadFileMode = 54;
 inline constexpr int kDeviceIoError = 57;

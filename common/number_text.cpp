@@ -1,5 +1,6 @@
 #include "common/number_text.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace marvolen {
@@ -35,6 +36,25 @@ int ReadWholeNumber(std::string_view text, int low, int high, int otherwise) {
   double value = std::nearbyint(ReadNumberText(text));
   if (!(value >= low && value <= high)) return otherwise;
   return static_cast<int>(value);
+}
+
+bool IsWholeNumber(std::string_view text) {
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  if (i == text.size()) return false;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+  }
+  return true;
+}
+
+int WholeNumberValue(std::string_view text) {
+  constexpr long long kMost = 1000000;
+  long long number = 0;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') number = std::min(number * 10 + (c - '0'), kMost);
+  }
+  return static_cast<int>(!text.empty() && text[0] == '-' ? -number : number);
 }
 
 }  // namespace marvolen

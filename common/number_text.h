@@ -12,4 +12,10 @@ double ReadNumberText(std::string_view text);
 // result does not lie within [low, high].
 int ReadWholeNumber(std::string_view text, int low, int high, int otherwise);
 
+// True when `text` is a whole number: an optional sign and at least one digit, nothing else.
+bool IsWholeNumber(std::string_view text);
+// The value of a text for which IsWholeNumber holds, cut to [-1000000, 1000000] (far beyond any
+// count the programs use).
+int WholeNumberValue(std::string_view text);
+
 }  // namespace marvolen

@@ -8,11 +8,14 @@
 //   63, 70 with RetryError 70 and RetryCount below 50
 //                                RetryCount + 1, Pause 3 seconds, the step runs again
 //   kDamagedFile                 returned: the command says so itself
-//   anything else                the three-line report, then ExitDoor (does not return)
+//   anything else                the three-line report and one line in the activity log, then
+//                                ExitDoor (does not return)
 // The door sets RetryError to 70 before every open of a game file and before the index is taken,
 // and never resets it; RetryCount is never reset, so all retries of one call share the limit.
 #include <functional>
 #include <ostream>
+#include <string>
+#include <string_view>
 
 #include "common/result.h"
 #include "doorlib/door_library.h"
@@ -36,6 +39,9 @@ enum Section : int {
   kSectionLiveGame = 13,
 };
 
+// The name of a section for the log ("start-up", "make a move", ...).
+std::string_view SectionName(int section);
+
 inline constexpr int kLockRetryLimit = 50;
 inline constexpr double kLockRetryPause = 3.0;
 
@@ -46,6 +52,10 @@ class ErrorTrap {
 
   // The library that reports once LibraryActive is 1 and that ExitDoor goes through.
   void Attach(DoorLibrary& door) { door_ = &door; }
+  // Where the report's log line goes: `append` adds one whole line (without its end) to the
+  // activity log. It must not run through the trap (the log may be what failed); a line it
+  // cannot write is lost.
+  void AttachLog(std::function<void(const std::string&)> append) { log_ = std::move(append); }
 
   int NotFoundFlag = 0;
 
@@ -54,17 +64,26 @@ class ErrorTrap {
   // As Run, for opening a game: when the retries for a held game are used up, the 70 is returned
   // (the command tells the caller the game is busy) instead of ending the call.
   Status RunGameOpen(int section, const std::function<Status()>& step);
+  // As Run or RunGameOpen, with `before_retry` called before each pause of a retry (the
+  // commands show one more progress dot, so a caller sees that the door waits).
+  Status RunWithProgress(int section, const std::function<Status()>& step, bool busy_returns,
+                         const std::function<void()>& before_retry);
 
-  // The three-line report for error `number` in `section`, then ExitDoor.
-  [[noreturn]] void Report(int number, int section);
+  // The three-line report for error `number` in `section`, then ExitDoor. The log gets one line
+  // with the number, its message, the section and `detail` (what failed and why, e.g. "open
+  // MARVOLEN.003: Permission denied"); a report during start-up also puts `detail` on the local
+  // console, for the sysop who tries the door by hand.
+  [[noreturn]] void Report(int number, int section, std::string_view detail = {});
 
  private:
-  Status RunSteps(int section, const std::function<Status()>& step, bool busy_returns);
+  Status RunSteps(int section, const std::function<Status()>& step, bool busy_returns,
+                  const std::function<void()>& before_retry);
   void ShowReportLine(std::string_view text);
 
   SessionState& state_;
   std::ostream& console_;
   DoorLibrary* door_ = nullptr;
+  std::function<void(const std::string&)> log_;
 };
 
 }  // namespace marvolen

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/error_numbers.h"
+#include "common/fields.h"
 
 namespace marvolen {
 
@@ -18,6 +19,38 @@ std::string_view ErrorTranslation(int number) {
     case kMaxGamesNotNumber: return "MaxGames in the configuration is not a number";
     default: return {};
   }
+}
+
+namespace {
+
+std::string_view SectionName(int section) {
+  switch (section) {
+    case kMaintenanceStartup: return "start-up";
+    case kMaintenanceScan: return "scan";
+    case kMaintenanceDelete: return "deletion";
+    case kMaintenanceRename: return "renumbering";
+    case kMaintenanceAsciiBulletin: return "ASCII bulletin";
+    case kMaintenanceAnsiBulletin: return "ANSI bulletin";
+    case kMaintenanceIndex: return "index";
+    case kMaintenanceNoGames: return "no games";
+    default: return "run";
+  }
+}
+
+}  // namespace
+
+std::string ErrorLogLine(int number, int section, std::string_view translation,
+                         std::string_view detail) {
+  if (translation.empty()) translation = ErrorTranslation(number);
+  // Numbers the run has no translation for get the door's text for them, when it has one.
+  if (translation.empty() && ErrorMessage(number) != ErrorMessage(0)) {
+    translation = ErrorMessage(number);
+  }
+  std::string line = "Error " + std::to_string(number) + " in line " + std::to_string(section) +
+                     " (" + std::string(SectionName(section)) + ")";
+  if (!translation.empty()) line += ": " + std::string(translation);
+  if (!detail.empty()) line += " - " + PrintableText(detail);
+  return line;
 }
 
 std::string ErrorReportHeading(int number, int section) {

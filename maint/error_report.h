@@ -15,7 +15,13 @@ std::string_view ErrorTranslation(int number);
 // The error report's first row: "Oops!  Error  53 Occurred! in line  2 ".
 std::string ErrorReportHeading(int number, int section);
 
-// Beep, then the report at the top rows of the console (not logged), then a short pause.
+// The report's line for the activity log, so a run that failed shows it there too:
+// "Error 61 in line 6 (ANSI bulletin): Your Disk is Full! - write MVBULL.ANS: No space left on
+// device". `translation` as for ShowErrorReport; `detail` is what failed and why.
+std::string ErrorLogLine(int number, int section, std::string_view translation,
+                         std::string_view detail);
+
+// Beep, then the report at the top rows of the console, then a short pause.
 // `translation` replaces the table's text when not empty.
 void ShowErrorReport(MaintenanceRun& run, int number, int section,
                      std::string_view translation = {});

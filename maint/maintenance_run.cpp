@@ -14,6 +14,7 @@ namespace {
 // Every error that is not a held file during the scan: the report, the index brought back in
 // step with the game files when some were already deleted or renamed, the completion line.
 int StopWithReport(MaintenanceRun& run, const Error& error) {
+  (void)run.Log(ErrorLogLine(error.number, run.section, {}, error.detail));
   ShowErrorReport(run, error.number, run.section, {});
   if (run.files_changed) (void)RebuildIndexFromFiles(run);
   FinishRun(run);

@@ -8,13 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "common/error_numbers.h"  // kMaxGamesNotNumber
+#include "common/number_text.h"    // IsWholeNumber
 #include "common/result.h"
 
 namespace marvolen {
-
-// The run's own error number for a sixth value that is not a whole number (the classic "type
-// mismatch").
-inline constexpr int kMaxGamesNotNumber = 13;
 
 struct MaintenanceSettings {
   std::string BbsName;
@@ -24,10 +22,8 @@ struct MaintenanceSettings {
 };
 
 // The settings from the configuration text. Fewer than eight values: 62 (input past end of
-// file). A sixth value that is not a whole number: kMaxGamesNotNumber.
+// file). A sixth value that is not a whole number: kMaxGamesNotNumber (the door's rule,
+// MaxGamesFromItem).
 Result<MaintenanceSettings> ReadMaintenanceSettings(std::string text, std::string name);
-
-// True when `text` is a whole number: an optional sign and at least one digit, nothing else.
-bool IsWholeNumber(std::string_view text);
 
 }  // namespace marvolen

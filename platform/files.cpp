@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -23,6 +25,7 @@ Error ErrorFromErrno(int errno_value, std::string_view call, std::string_view pa
     case ENOENT: number = kFileNotFound; break;
     case EACCES:
     case EPERM:
+    case EROFS: number = kPathFileAccess; break;
     case EAGAIN:
     case EBUSY:
     case ETXTBSY: number = kPermissionDenied; break;
@@ -418,6 +421,12 @@ class PosixFileSystem final : public FileSystem {
     return Status::Ok();
   }
 
+  std::string CanonicalPath(const std::string& name) override {
+    char resolved[PATH_MAX];
+    if (::realpath(Path(name).c_str(), resolved) == nullptr) return "";
+    return resolved;
+  }
+
   Result<std::unique_ptr<FileLock>> TryLock(int first, int length, LockKind kind) override {
     for (std::size_t i = 0; i < held_.size(); ++i) {
       HeldRange& range = held_[i];
@@ -436,7 +445,10 @@ class PosixFileSystem final : public FileSystem {
     request.l_start = first;
     request.l_len = length;
     if (::fcntl(fd.get(), F_OFD_SETLK, &request) != 0) {
-      return ErrorFromErrno(errno, "lock",
+      // A conflicting lock is EAGAIN, or EACCES on some systems: either way another process
+      // holds it, which is 70 and retried, unlike an EACCES from open.
+      int error = errno == EACCES ? EAGAIN : errno;
+      return ErrorFromErrno(error, "lock",
                             std::string(kLockFileName) + " byte " + std::to_string(first));
     }
     std::size_t slot = held_.size();
@@ -469,6 +481,8 @@ Status FileSystem::ReplaceFileFrom(const std::string& path,
   if (!produced) return produced;
   return ReplaceFile(path, bytes);
 }
+
+std::string FileSystem::CanonicalPath(const std::string&) { return ""; }
 
 std::unique_ptr<FileSystem> MakePosixFileSystem(std::string directory) {
   return std::make_unique<PosixFileSystem>(std::move(directory));

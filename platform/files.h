@@ -117,6 +117,10 @@ class FileSystem {
   // Locks `length` bytes from `first` of MARVOLEN.LCK (length 0: to the end, i.e. every byte).
   // Held by another process: 70.
   virtual Result<std::unique_ptr<FileLock>> TryLock(int first, int length, LockKind kind) = 0;
+  // The absolute path, symbolic links resolved, of the existing file or folder `path` ("." is
+  // the folder relative paths are taken from); empty when it cannot be resolved. For messages
+  // that name a folder, and for telling two folders apart.
+  virtual std::string CanonicalPath(const std::string& path);
 };
 
 inline constexpr int kFileAlreadyExists = 58;
@@ -124,7 +128,9 @@ inline constexpr int kFileAlreadyExists = 58;
 // The real file system, rooted at `directory` for relative paths ("." for the working directory).
 std::unique_ptr<FileSystem> MakePosixFileSystem(std::string directory = ".");
 
-// The error number for an errno value of a failed call on `path`.
+// The error number for an errno value of a failed call on `path`. A permission the system
+// refuses (EACCES, EPERM, EROFS) is 75, path/file access error: retrying cannot help. Only a lock
+// that another process holds is 70 (TryLock).
 Error ErrorFromErrno(int errno_value, std::string_view call, std::string_view path);
 
 }  // namespace marvolen

@@ -5,6 +5,13 @@
 
 namespace marvolen {
 
+void LogReportsOf(ErrorTrap& trap, FileSystem& files, const SessionState& state) {
+  trap.AttachLog([&files, &state](const std::string& text) {
+    std::string prefix = state.LogPrefix.empty() ? "marvo34" : state.LogPrefix;
+    (void)files.Append(kLogFileName, PrintableText(prefix) + ": " + PrintableText(text) + "\r\n");
+  });
+}
+
 std::string DoorContext::StoredCallerName() const {
   std::string name = CallerName.substr(0, kRecordLayout.Player1Name.width);
   DoorLibrary::TrimText(name);

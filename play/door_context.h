@@ -33,6 +33,10 @@ enum class GameOpen {
   kBusy,     // another node still held the game when the retries ran out
 };
 
+// Sends the error trap's report lines to MARVOLEN.LOG, each headed by LogPrefix (or "marvo34"
+// before the library has set one), written straight to the file and never through the trap.
+void LogReportsOf(ErrorTrap& trap, FileSystem& files, const SessionState& state);
+
 struct DoorContext {
   DoorContext(DoorLibrary& door_library, ErrorTrap& error_trap, FileSystem& file_system,
               Clock& system_clock, RandomSource& random_source, DoorConfig& door_config)
@@ -42,7 +46,9 @@ struct DoorContext {
         files(file_system),
         clock(system_clock),
         random(random_source),
-        config(door_config) {}
+        config(door_config) {
+    LogReportsOf(trap, files, state);
+  }
 
   DoorLibrary& door;
   SessionState& state;

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "common/error_numbers.h"
+#include "platform/files.h"
 #include "tests/support/session_fixture.h"
 
 namespace marvolen {
@@ -59,6 +63,27 @@ TEST(ErrorTrap, AConflictBeforeAnyGameOpenIsReportedAtOnce) {
   EXPECT_EQ(status, kExitFatal);
   EXPECT_EQ(f.door.Count(EventKind::kPause), 0u);
   EXPECT_NE(f.door.Screen().find("Error # 70 in line 5."), std::string::npos);
+}
+
+TEST(ErrorTrap, APermissionTheSystemRefusesIsNotRetriedAndIsLogged) {
+  // A folder first used as root: the door's user may not open the game for writing. Waiting
+  // for another node could not help, so the report comes at once, and the log says why.
+  for (int refusal : {EACCES, EPERM, EROFS}) {
+    SCOPED_TRACE(refusal);
+    SessionFixture f;
+    f.state.RetryError = kPermissionDenied;  // armed, as before every game open
+    Status refused = ErrorFromErrno(refusal, "open", "MARVOLEN.003");
+    int status = f.Run([&] { f.trap.RunGameOpen(kSectionMakeMove, [&] { return refused; }); });
+    EXPECT_EQ(status, kExitFatal);
+    EXPECT_EQ(f.door.Count(EventKind::kPause), 0u);
+    EXPECT_EQ(f.door.Screen(),
+              "Path/File access error.\n"
+              "Please notify SysOp: Program failure in Main Module of Marvolen.\n"
+              "Error # 75 in line 4.\n");
+    EXPECT_EQ(f.dir.Read("MARVOLEN.LOG"),
+              "Node 1: Error # 75 in line 4 (make a move): Path/File access error. open "
+              "MARVOLEN.003: " + std::string(std::strerror(refusal)) + "\r\n");
+  }
 }
 
 TEST(ErrorTrap, MissingFilesSetTheFlagAndGoOn) {

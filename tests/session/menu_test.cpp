@@ -136,7 +136,37 @@ TEST(Startup, AConfigurationEndingEarlyIsReported) {
             "Input past end of file.\n"
             "Please notify SysOp: Program failure in Main Module of Marvolen.\n"
             "Error # 62 in line 1.\n");
-  EXPECT_FALSE(f.dir.Exists("MARVOLEN.LOG"));
+  // The report is in the log too, saying what to fix; the sysop's console says it as well.
+  EXPECT_EQ(f.dir.Read("MARVOLEN.LOG"),
+            "Node 1: Error # 62 in line 1 (start-up): Input past end of file. MARVOLEN.CFG ends "
+            "before line 7 (lines 1 to 8 are needed)\r\n");
+  EXPECT_EQ(f.console.str(), "marvo34: MARVOLEN.CFG ends before line 7 (lines 1 to 8 are needed)\n");
+}
+
+TEST(Startup, AMaxGamesThatIsNotAWholeNumberStopsTheDoorNamingLineSix) {
+  // Taken as 0 it would tell every caller that there is no room, and to ask for a maintenance
+  // run that cannot help.
+  for (const char* value : {"ten", "10 games", "1e3"}) {
+    SCOPED_TRACE(value);
+    SessionFixture f;
+    f.dir.Write("MARVOLEN.CFG", "DEFAULT\r\nBBS\r\nSysop\r\nSmith\r\nDEFAULT\r\n" +
+                                    std::string(value) + "\r\nNULL\r\nNULL\r\n");
+    f.door.Type({"", ""});
+    int status = RunDoor(DoorParts{f.door, f.trap, *f.files, f.clock, f.random, f.console},
+                         "MARVOLEN.CFG");
+    EXPECT_EQ(status, kExitFatal);
+    EXPECT_EQ(f.door.Screen(),
+              "MaxGames in the configuration is not a whole number.\n"
+              "Please notify SysOp: Program failure in Main Module of Marvolen.\n"
+              "Error # 13 in line 1.\n");
+    const std::string named =
+        "MARVOLEN.CFG: line 6 (MaxGames) must be a whole number, not \"" + std::string(value) +
+        "\"";
+    EXPECT_EQ(f.dir.Read("MARVOLEN.LOG"),
+              "Node 1: Error # 13 in line 1 (start-up): MaxGames in the configuration is not a "
+              "whole number. " + named + "\r\n");
+    EXPECT_EQ(f.console.str(), "marvo34: " + named + "\n");
+  }
 }
 
 TEST(Startup, AMissingConfigurationIsOneConsoleLine) {

@@ -41,6 +41,7 @@ class ForwardingFileSystem : public FileSystem {
   Result<std::unique_ptr<FileLock>> TryLock(int first, int length, LockKind kind) override {
     return real_.TryLock(first, length, kind);
   }
+  std::string CanonicalPath(const std::string& path) override { return real_.CanonicalPath(path); }
 
  private:
   std::unique_ptr<FileSystem> owned_;  // set when this file system owns the one it wraps

@@ -45,6 +45,42 @@ TEST(ConfigReader, LinesKeepEverythingAndEndAtEachLineEnd) {
   EXPECT_EQ(reader.ReadItem().number(), kInputPastEnd);
 }
 
+TEST(ConfigReader, AByteOrderMarkAtTheStartIsSkipped) {
+  // Windows Notepad saves UTF-8 with one; the first entry must still read "DEFAULT".
+  ConfigReader lines("\xEF\xBB\xBF" "DEFAULT\r\nBBS\r\n");
+  EXPECT_EQ(lines.ReadLine().value(), "DEFAULT");
+  EXPECT_EQ(lines.ReadLine().value(), "BBS");
+  ConfigReader items("\xEF\xBB\xBF" "\"quoted, item\",next\r\n");
+  EXPECT_EQ(items.ReadItem().value(), "quoted, item");
+  EXPECT_EQ(items.ReadItem().value(), "next");
+  // Only at the start: the same bytes later on are text.
+  ConfigReader later("A\r\n\xEF\xBB\xBF" "B\r\n");
+  later.ReadLine();
+  EXPECT_EQ(later.ReadLine().value(), "\xEF\xBB\xBF" "B");
+}
+
+TEST(ConfigReader, ReadingPastTheEndNamesTheLineTheFileEndsBefore) {
+  struct Case {
+    const char* text;
+    const char* detail;
+  } cases[] = {
+      {"", "MARVOLEN.CFG ends before line 1 (lines 1 to 8 are needed)"},
+      {"a\r\nb\r\n", "MARVOLEN.CFG ends before line 3 (lines 1 to 8 are needed)"},
+      {"a\r\nb", "MARVOLEN.CFG ends before line 3 (lines 1 to 8 are needed)"},
+      {"a\nb\rc\r\n\r\n", "MARVOLEN.CFG ends before line 5 (lines 1 to 8 are needed)"},
+      {"\xEF\xBB\xBF" "a\r\n", "MARVOLEN.CFG ends before line 2 (lines 1 to 8 are needed)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ConfigReader reader(c.text);
+    while (reader.ReadLine().ok()) {
+    }
+    Result<std::string> past = reader.ReadLine();
+    EXPECT_EQ(past.number(), kInputPastEnd);
+    EXPECT_EQ(past.error().detail, c.detail);
+  }
+}
+
 std::string Config(const std::string& max_games, const std::string& chat) {
   return "DEFAULT\r\nBBS\r\nFirst\r\nLast\r\nDEFAULT\r\n" + max_games +
          "\r\nASC.BUL\r\nANS.BUL\r\n" + chat;
@@ -54,7 +90,7 @@ TEST(DoorConfig, ReadsEveryEntryAndCapsMaxGames) {
   struct Case {
     const char* max_games;
     int expected;
-  } cases[] = {{"250", 100}, {"40", 40}, {"  10", 10}, {"100", 100}, {"abc", 0}};
+  } cases[] = {{"250", 100}, {"40", 40}, {"  10", 10}, {"100", 100}, {"10  ", 10}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.max_games);
     ConfigReader reader(Config(c.max_games, "Hi there, caller\r\n"));

@@ -242,14 +242,20 @@ TEST(MaintenanceRunTest, ConfigurationFaultsGiveTheReportAndTheCompletionLine) {
   struct Row {
     const char* text;
     const char* report;
+    const char* logged;  // the report's line in the log: what to fix
   };
   const Row rows[] = {
       {"A\r\nBig, Bad BBS\r\nC\r\nD\r\nE\r\n10\r\nNULL\r\nNULL\r\n",
        "Oops!  Error  13 Occurred! in line  1 \nPlease Fix! Sysrun message: (if any)\n"
-       "MaxGames in the configuration is not a number\n\n"},
+       "MaxGames in the configuration is not a number\n\n",
+       "Error 13 in line 1 (start-up): MaxGames in the configuration is not a number - "
+       "MARVOLEN.CFG: line 6 (MaxGames) must be a whole number, not \"E\" (read from line 5; a "
+       "comma in lines 1 to 5 or an empty line shifts the values)"},
       {"A\r\nB\r\nC\r\n",
        "Oops!  Error  62 Occurred! in line  1 \n"
-       "Please Fix! Sysrun message: (if any)\n\n"},
+       "Please Fix! Sysrun message: (if any)\n\n",
+       "Error 62 in line 1 (start-up): Input past end of file. - MARVOLEN.CFG ends before line 4 "
+       "(lines 1 to 8 are needed)"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
@@ -261,7 +267,7 @@ TEST(MaintenanceRunTest, ConfigurationFaultsGiveTheReportAndTheCompletionLine) {
               std::string::npos)
         << run.Console();
     EXPECT_EQ(run.Log(), "--------MvKILL invoked [12-20-2026 04:30:00] -------------\r\n" +
-                             std::string(kCompletion) + "\r\n");
+                             std::string(row.logged) + "\r\n" + kCompletion + "\r\n");
     EXPECT_TRUE(run.dir.Exists("MARVOLEN.001"));
   }
 }

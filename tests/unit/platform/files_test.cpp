@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "common/error_numbers.h"
@@ -55,6 +57,31 @@ TEST(Files, CreatingInAMissingFolderIsErrorSeventySix) {
   EXPECT_EQ(files->Open("NODIR/GAME", OpenMode::kCreate).number(), kPathNotFound);
   EXPECT_EQ(files->Open("NODIR/GAME", OpenMode::kReadWrite).number(), kFileNotFound);
   EXPECT_FALSE(dir.Exists("NODIR"));
+}
+
+TEST(Files, ARefusedPermissionIsAnAccessErrorAndOnlyAHeldLockIsSeventy) {
+  struct Case {
+    int errno_value;
+    int number;
+  } cases[] = {{EACCES, kPathFileAccess}, {EPERM, kPathFileAccess}, {EROFS, kPathFileAccess},
+               {EAGAIN, kPermissionDenied}, {ENOENT, kFileNotFound}, {ENOSPC, kDiskFull}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.errno_value);
+    Error error = ErrorFromErrno(c.errno_value, "open", "MARVOLEN.003");
+    EXPECT_EQ(error.number, c.number);
+    EXPECT_EQ(error.detail, "open MARVOLEN.003: " + std::string(std::strerror(c.errno_value)));
+  }
+}
+
+TEST(Files, CanonicalPathNamesTheFolderAbsolutely) {
+  TempDir dir;
+  auto files = MakePosixFileSystem(dir.path());
+  std::filesystem::create_directory(dir.File("sub"));
+  const std::string folder = std::filesystem::canonical(dir.path()).string();
+  EXPECT_EQ(files->CanonicalPath("."), folder);
+  EXPECT_EQ(files->CanonicalPath("sub/.."), folder);
+  EXPECT_EQ(files->CanonicalPath(folder + "/sub"), folder + "/sub");
+  EXPECT_EQ(files->CanonicalPath("missing"), "");
 }
 
 TEST(Files, AppendCreatesAndAddsWholeLines) {

@@ -1,0 +1,253 @@
+// The real marvo34 and mvkill meeting the mistakes a sysop makes while setting the door up: a
+// game folder first tried as root and then used by the BBS's user, a MaxGames that is not a
+// number, a configuration saved by Windows Notepad, mvkill started from the wrong folder.
+//
+// Where a test needs a user other than the owner of the files, a test run as root starts the
+// program as nobody (from a copy of it that nobody may run); otherwise the files are made
+// read-only, which refuses their owner just the same.
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/game_file_name.h"
+#include "play/game_record.h"
+#include "publish/game_index.h"
+#include "tests/support/door_process.h"
+#include "tests/support/temp_dir.h"
+
+namespace marvolen {
+namespace {
+
+using testing::Door32Sys;
+using testing::TempDir;
+
+constexpr uid_t kNobody = 65534;
+
+struct Ran {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs `argv` in `dir` with `input` as its whole standard input; as nobody when `other_user` and
+// the test runs as root. A program still running after `patience` is killed (status 128 + 9).
+Ran RunProgram(const std::string& dir, std::vector<std::string> argv, const std::string& input,
+               bool other_user = false,
+               std::chrono::seconds patience = std::chrono::seconds(30)) {
+  int in[2], out[2], err[2];
+  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 ||
+      ::pipe2(err, O_CLOEXEC) != 0) {
+    return {};
+  }
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(in[0], STDIN_FILENO);
+    ::dup2(out[1], STDOUT_FILENO);
+    ::dup2(err[1], STDERR_FILENO);
+    if (other_user && ::geteuid() == 0) {
+      if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+        ::_exit(125);
+      }
+    }
+    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    std::vector<char*> args;
+    for (std::string& arg : argv) args.push_back(arg.data());
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+  ::close(in[0]);
+  ::close(out[1]);
+  ::close(err[1]);
+  ::signal(SIGPIPE, SIG_IGN);
+  if (!input.empty() && ::write(in[1], input.data(), input.size()) < 0) {
+    // The program has gone already; its status tells.
+  }
+  ::close(in[1]);
+  Ran ran;
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  std::string* into[2] = {&ran.out, &ran.err};
+  int open = 2;
+  while (open > 0) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      ::kill(child, SIGKILL);
+      break;
+    }
+    if (::poll(fds, 2, static_cast<int>(left.count())) <= 0) continue;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      char buffer[4096];
+      ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        into[i]->append(buffer, static_cast<std::size_t>(n));
+      } else {
+        ::close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
+  for (pollfd& fd : fds) {
+    if (fd.fd >= 0) ::close(fd.fd);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return ran;
+}
+
+// The names in `dir`.
+std::set<std::string> Names(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+void Mode(const std::string& path, mode_t mode) { ASSERT_EQ(::chmod(path.c_str(), mode), 0); }
+
+// A copy of the program that any user may run, in a folder any user may enter.
+struct Programs {
+  Programs() {
+    Mode(bin.path(), 0755);
+    for (const char* program : {testing::kDoorProgram, testing::kMvkillProgram}) {
+      std::filesystem::path to = std::filesystem::path(bin.path()) /
+                                 std::filesystem::path(program).filename();
+      std::filesystem::copy_file(program, to);
+      Mode(to.string(), 0755);
+    }
+  }
+  std::string door() const { return bin.File("marvo34"); }
+  std::string mvkill() const { return bin.File("mvkill"); }
+  TempDir bin;
+};
+
+const std::string kConfig =
+    "DEFAULT\r\nThe Setup BBS\r\nSet\r\nUp\r\nDEFAULT\r\n10\r\nNULL\r\nNULL\r\n";
+
+TEST(SysopMistakes, AFolderFirstTriedAsAnotherUserStopsTheDoorAtOnceSayingWhy) {
+  Programs programs;
+  TempDir dir;
+  Mode(dir.path(), 0755);
+  dir.Write("MARVOLEN.CFG", kConfig);
+  dir.Write("door32.sys", Door32Sys("JOHN DOE", 1));
+  // The first call, by the owner of the folder, makes the lock file and the log.
+  Ran first = RunProgram(dir.path(), {programs.door(), "-d", "door32.sys"}, "\r\r");
+  ASSERT_EQ(first.status, 2) << first.err;
+  ASSERT_TRUE(dir.Exists("MARVOLEN.LCK"));
+  const std::string log = dir.Read("MARVOLEN.LOG");
+  Mode(dir.File("MARVOLEN.LCK"), 0444);
+  Mode(dir.path(), 0555);
+  const std::set<std::string> before = Names(dir.path());
+
+  // The BBS's user cannot write the lock file: one line on standard error, nothing else.
+  Ran refused = RunProgram(dir.path(), {programs.door(), "-d", "door32.sys"}, "\r\r", true);
+  Mode(dir.path(), 0755);
+  EXPECT_EQ(refused.status, 64);
+  EXPECT_EQ(refused.out, "");
+  const std::string folder = std::filesystem::canonical(dir.path()).string();
+  EXPECT_EQ(refused.err, "marvo34: cannot write MARVOLEN.LCK in " + folder +
+                             ": Permission denied (the user the BBS runs doors as must be able "
+                             "to write there)\n");
+  EXPECT_EQ(Names(dir.path()), before);
+  EXPECT_EQ(dir.Read("MARVOLEN.LOG"), log);
+}
+
+TEST(SysopMistakes, AGameFileTheDoorCannotWriteIsAnAccessErrorAtOnceNotABusyGame) {
+  Programs programs;
+  TempDir dir;
+  Mode(dir.path(), 0777);
+  dir.Write("MARVOLEN.CFG", kConfig);
+  dir.Write("door32.sys", Door32Sys("JOHN DOE", 1));
+  GameRecord game;
+  ResetGameRecord(game);
+  SetInitialPosition(game);
+  game.Player1Name = "JOHN DOE";
+  game.Player2Name = "JANE ROE";
+  game.Turn = 1;
+  game.LastMoveTime = "12-01-26 09:00:00";
+  dir.Write(GameFileName(1), PackGameRecord(game));
+  dir.Write(kIndexFileName, PackIndexEntry(IndexEntry{"JOHN DOE", "JANE ROE", "PL1", "0", 2}));
+  for (const char* name : {"MARVOLEN.CFG", "door32.sys", "MARVOLEN.NDX"}) {
+    Mode(dir.File(name), 0644);
+  }
+  Mode(dir.File(GameFileName(1)), 0444);
+  const std::string bytes = dir.Read(GameFileName(1));
+
+  // Without the lock retries' 150 seconds: the report comes at once.
+  Ran call = RunProgram(dir.path(), {programs.door(), "-d", "door32.sys"}, "\r\rM\r1\r", true,
+                        std::chrono::seconds(20));
+  EXPECT_EQ(call.status, 1) << call.out;
+  EXPECT_NE(call.out.find("Loading Game information Path/File access error.\r\n"
+                          "Please notify SysOp: Program failure in Main Module of Marvolen.\r\n"
+                          "Error # 75 in line 4.\r\n"),
+            std::string::npos)
+      << call.out;
+  EXPECT_EQ(call.out.find("somebody is already in that game"), std::string::npos);
+  // One log line names the file and the system's reason.
+  EXPECT_NE(dir.Read("MARVOLEN.LOG")
+                .find("Node 1: Error # 75 in line 4 (make a move): Path/File access error. "
+                      "open MARVOLEN.001: Permission denied\r\n"),
+            std::string::npos)
+      << dir.Read("MARVOLEN.LOG");
+  EXPECT_EQ(dir.Read(GameFileName(1)), bytes);
+}
+
+TEST(SysopMistakes, AMaxGamesThatIsNotANumberStopsBothProgramsNamingLineSix) {
+  TempDir dir;
+  dir.Write("MARVOLEN.CFG",
+            "DEFAULT\r\nThe Setup BBS\r\nSet\r\nUp\r\nDEFAULT\r\nten\r\nNULL\r\nNULL\r\n");
+  dir.Write("door32.sys", Door32Sys("JOHN DOE", 1));
+  const std::string named = "MARVOLEN.CFG: line 6 (MaxGames) must be a whole number, not \"ten\"";
+
+  Ran door = RunProgram(dir.path(), {testing::kDoorProgram, "-d", "door32.sys"}, "\r\r");
+  EXPECT_EQ(door.status, 1);
+  EXPECT_EQ(door.out.find("Courtesy of"), std::string::npos) << "no banner before the stop";
+  EXPECT_NE(door.out.find("Error # 13 in line 1."), std::string::npos) << door.out;
+  EXPECT_EQ(door.err, "marvo34: " + named + "\n");
+
+  Ran run = RunProgram(dir.path(), {testing::kMvkillProgram}, "");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.out.find("Oops!  Error  13 Occurred! in line  1 "), std::string::npos) << run.out;
+
+  // Both reports are in the log, where a sysop who only reads the log finds them.
+  const std::string log = dir.Read("MARVOLEN.LOG");
+  EXPECT_NE(log.find("Node 1: Error # 13 in line 1 (start-up): MaxGames in the configuration is "
+                     "not a whole number. " + named + "\r\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("Error 13 in line 1 (start-up): MaxGames in the configuration is not a "
+                     "number - " + named + "\r\n"),
+            std::string::npos)
+      << log;
+}
+
+TEST(SysopMistakes, AConfigurationSavedWithAByteOrderMarkWorks) {
+  TempDir dir;
+  dir.Write("MARVOLEN.CFG", "\xEF\xBB\xBF" + kConfig);
+  // No -d: the first line, DEFAULT, sends the door looking for a drop file in the folder.
+  dir.Write("DOOR32.SYS", Door32Sys("JOHN DOE", 1));
+  Ran door = RunProgram(dir.path(), {testing::kDoorProgram}, "\r\r");
+  EXPECT_EQ(door.status, 2) << door.err;
+  EXPECT_NE(door.out.find(testing::kCommandPrompt), std::string::npos) << door.err;
+  EXPECT_NE(dir.Read("MARVOLEN.LOG").find("Node 1: JOHN DOE entered Marvolen Door"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace marvolen
