@@ -1,6 +1,9 @@
 #include "maint/maintenance_run.h"
 
+#include "common/door_config.h"
 #include "common/error_numbers.h"
+#include "common/fields.h"
+#include "common/game_file_name.h"
 #include "maint/error_report.h"
 #include "maint/maintenance_state.h"
 #include "maint/renumber.h"
@@ -52,10 +55,61 @@ int NoGamesEnding(MaintenanceRun& run) {
   return kRunCompleted;
 }
 
+// The folder that holds `path` ("." for a bare name), resolved; empty when it cannot be.
+std::string FolderOf(FileSystem& files, const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return files.CanonicalPath(".");
+  return files.CanonicalPath(slash == 0 ? "/" : path.substr(0, slash));
+}
+
+// True when the working directory holds a file of the door or the run.
+bool HoldsMarvolenFiles(FileSystem& files) {
+  for (const char* name : {"MARVOLEN.CFG", "MARVOLEN.NDX", "MARVOLEN.LOG", "MARVOLEN.SCR",
+                           "MARVOLEN.LCK", "MARVOLEN.INS"}) {
+    if (files.Exists(name)) return true;
+  }
+  for (int number = 1; number <= kMaxGamesCap; ++number) {
+    if (files.Exists(GameFileName(number))) return true;
+  }
+  return false;
+}
+
+// A configuration named in another folder, run from a folder without a single Marvolen file:
+// the run would find no games, report success and leave a lock file and a log behind. It says
+// so instead, before anything is written.
+bool StartedInTheWrongFolder(MaintenanceRun& run, const std::string& config_path) {
+  if (config_path.empty() || !run.files.Exists(config_path)) return false;
+  const std::string here = run.files.CanonicalPath(".");
+  const std::string there = FolderOf(run.files, config_path);
+  if (here.empty() || there.empty() || here == there || HoldsMarvolenFiles(run.files)) {
+    return false;
+  }
+  std::size_t slash = config_path.find_last_of('/');
+  std::string name = slash == std::string::npos ? config_path : config_path.substr(slash + 1);
+  std::string command = "cd " + there + " && mvkill";
+  if (name != kDefaultConfigName) command += " " + name;
+  run.Explain(PrintableText(config_path) + " is in " + PrintableText(there) + ", but this folder, " +
+              PrintableText(here) + ", holds no Marvolen files: nothing was done");
+  run.Explain("mvkill works on the games of the folder it is started in; run: " +
+              PrintableText(command));
+  return true;
+}
+
 }  // namespace
+
+std::string MaintenanceUsage() {
+  return "usage: mvkill [CONFIG] [--help] [--version]\n"
+         "  The daily maintenance of the Marvolen game folder: run it there, once a day, while\n"
+         "  the door is quiet. It deletes given-up and idle games, renumbers the rest, rebuilds\n"
+         "  MARVOLEN.NDX and rewrites the bulletins.\n"
+         "  CONFIG  the configuration file (default MARVOLEN.CFG in the current folder)\n"
+         "  Exit status: 0 done (or no games), 1 not started (no configuration, or started\n"
+         "  outside the game folder), 2 stopped by a locked file or an error (see MARVOLEN.LOG)\n";
+}
 
 int RunMaintenance(const MaintenanceContext& context, const std::string& config_path) {
   MaintenanceRun run(context);
+  if (StartedInTheWrongFolder(run, config_path)) return kRunWrongFolder;
   Result<StartOutcome> started = StartMaintenance(run, config_path);
   if (!started) return StopWithReport(run, started.error());
   if (*started == StartOutcome::kNoConfiguration) return kRunNoConfiguration;

@@ -5,6 +5,7 @@
 // The run holds the maintenance lock (every byte of MARVOLEN.LCK) from before the scan to its
 // end, so no door plays, begins or joins a game, or writes the index, while files are deleted and
 // renamed; a door that wants one waits through its retries.
+#include <ostream>
 #include <string>
 
 #include "platform/clock.h"
@@ -19,15 +20,27 @@ struct MaintenanceContext {
   Clock& clock;
   RandomSource& random;
   Console& console;
+  // Standard error: why a run could not start (the system's reason, where the sample
+  // configuration is). Null: the console.
+  std::ostream* errors = nullptr;
+  // The installed sample MARVOLEN.CFG, for the message of a missing configuration; empty when
+  // the program does not run from an installed tree.
+  std::string sample_config = {};
 };
 
 // Exit statuses of mvkill.
 inline constexpr int kRunCompleted = 0;        // a full run, or the no-games ending
 inline constexpr int kRunNoConfiguration = 1;  // the configuration file was missing
+inline constexpr int kRunWrongFolder = 1;      // started outside the game folder: nothing done
 inline constexpr int kRunStopped = 2;          // a held file or an error stopped the run
 
+// The usage text of `mvkill --help`.
+std::string MaintenanceUsage();
+
 // One whole run. `config_path` is the command-line tail; empty means MARVOLEN.CFG in the working
-// directory.
+// directory. A configuration in another folder while the working directory holds no Marvolen
+// file at all is a run started in the wrong place: it stops before writing anything, naming
+// both folders and the command that would work.
 int RunMaintenance(const MaintenanceContext& context, const std::string& config_path);
 
 }  // namespace marvolen

@@ -41,12 +41,16 @@ struct MaintenanceRun {
       : files(context.files),
         clock(context.clock),
         random(context.random),
-        console(context.console) {}
+        console(context.console),
+        errors(context.errors),
+        sample_config(context.sample_config) {}
 
   FileSystem& files;
   Clock& clock;
   RandomSource& random;
   Console& console;
+  std::ostream* errors;       // for Explain; may be null
+  std::string sample_config;  // may be empty
 
   MaintenanceSettings settings;
   ExtensionSettings extensions;  // MARVOLEN.INI, read at start-up
@@ -59,6 +63,12 @@ struct MaintenanceRun {
   // Appends `text` and CR LF to the activity log as one write, with no prefix.
   Status Log(std::string_view text) {
     return files.Append(kMaintenanceLogName, std::string(text) + "\r\n");
+  }
+  // One line on standard error, saying why the run could not start (nothing when there is none).
+  void Explain(std::string_view line) {
+    if (errors == nullptr) return;
+    *errors << "mvkill: " << line << "\n";
+    errors->flush();
   }
   void Pause() {
     console.Flush();

@@ -1,8 +1,11 @@
 // mvkill [CONFIG]: the daily maintenance run in the working directory. The whole command-line
-// tail, when there is one, names the configuration file.
+// tail, when there is one, names the configuration file; "--help" and "--version" alone say what
+// the program is.
+#include <iostream>
 #include <string>
 
 #include "maint/maintenance_run.h"
+#include "platform/install_paths.h"
 
 int main(int argc, char** argv) {
   std::string config_path;
@@ -10,10 +13,19 @@ int main(int argc, char** argv) {
     if (i > 1) config_path += ' ';
     config_path += argv[i];
   }
+  if (config_path == "--help" || config_path == "-h") {
+    std::cout << marvolen::MaintenanceUsage();
+    return marvolen::kRunCompleted;
+  }
+  if (config_path == "--version") {
+    std::cout << "mvkill (Marvolen) 3.4\n";
+    return marvolen::kRunCompleted;
+  }
   std::unique_ptr<marvolen::FileSystem> files = marvolen::MakePosixFileSystem(".");
   std::unique_ptr<marvolen::Clock> clock = marvolen::MakeSystemClock();
   std::unique_ptr<marvolen::RandomSource> random = marvolen::MakeTimeSeededRandom();
   std::unique_ptr<marvolen::Console> console = marvolen::MakeStandardConsole();
-  marvolen::MaintenanceContext context{*files, *clock, *random, *console};
+  marvolen::MaintenanceContext context{*files, *clock, *random, *console, &std::cerr,
+                                       marvolen::InstalledSampleConfig()};
   return marvolen::RunMaintenance(context, config_path);
 }

@@ -49,6 +49,27 @@ void ShowBanner(MaintenanceRun& run) {
   console.SetColor(kColorNormal);
 }
 
+// The system's reason and where a sample is, after "Can't open ... - aborting!".
+void ExplainMissingConfiguration(MaintenanceRun& run, const std::string& shown_name,
+                                 const std::string& detail) {
+  std::size_t colon = detail.rfind(": ");
+  std::string reason = colon == std::string::npos ? detail : detail.substr(colon + 2);
+  std::string where;
+  if (shown_name.find('/') == std::string::npos) {
+    std::string folder = run.files.CanonicalPath(".");
+    if (!folder.empty()) where = " in " + PrintableText(folder);
+  }
+  run.Explain("cannot open " + shown_name + where + ": " + reason);
+  if (!run.sample_config.empty()) {
+    run.Explain("a sample configuration is installed as " + PrintableText(run.sample_config) +
+                "; copy it into the game folder and edit it");
+  } else {
+    run.Explain(
+        "a sample configuration is share/marvolen/MARVOLEN.CFG under the installation prefix "
+        "(samples/MARVOLEN.CFG in the source)");
+  }
+}
+
 }  // namespace
 
 Result<StartOutcome> StartMaintenance(MaintenanceRun& run, const std::string& config_path) {
@@ -68,6 +89,7 @@ Result<StartOutcome> StartMaintenance(MaintenanceRun& run, const std::string& co
     run.console.PrintLine(abort_line);
     (void)run.Log(abort_line);
     run.console.Flush();
+    ExplainMissingConfiguration(run, shown_name, text.error().detail);
     return StartOutcome::kNoConfiguration;
   }
   if (!text) return text.error();

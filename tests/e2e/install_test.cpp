@@ -29,7 +29,8 @@ struct ProcessResult {
 // Runs `argv` with no input, collecting both outputs; a process still running after `limit` is
 // killed (the result then has status -1).
 ProcessResult RunProcess(const std::vector<std::string>& argv,
-                         std::chrono::milliseconds limit = std::chrono::seconds(60)) {
+                         std::chrono::milliseconds limit = std::chrono::seconds(60),
+                         const std::string& directory = "") {
   ProcessResult result;
   std::array<int, 2> out_pipe{};
   std::array<int, 2> err_pipe{};
@@ -42,6 +43,7 @@ ProcessResult RunProcess(const std::vector<std::string>& argv,
     dup2(null_fd, 0);
     dup2(out_pipe[1], 1);
     dup2(err_pipe[1], 2);
+    if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(126);
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
@@ -229,6 +231,25 @@ TEST_F(InstallTest, InstalledDoorPrintsItsUsage) {
     SCOPED_TRACE(must);
     EXPECT_NE(run.out.find(must), std::string::npos) << run.out;
   }
+}
+
+TEST_F(InstallTest, InstalledMvkillAnswersLikeTheDoorAndNamesTheInstalledSample) {
+  ProcessResult version = RunProcess({Installed("bin/mvkill"), "--version"});
+  EXPECT_EQ(version.status, 0) << version.err;
+  EXPECT_EQ(version.out, "mvkill (Marvolen) 3.4\n");
+  ProcessResult help = RunProcess({Installed("bin/mvkill"), "--help"});
+  EXPECT_EQ(help.status, 0) << help.err;
+  EXPECT_NE(help.out.find("usage: mvkill [CONFIG]"), std::string::npos) << help.out;
+
+  testing::TempDir empty;
+  ProcessResult missing =
+      RunProcess({Installed("bin/mvkill")}, std::chrono::seconds(60), empty.path());
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("a sample configuration is installed as " +
+                             Installed("share/marvolen/MARVOLEN.CFG") +
+                             "; copy it into the game folder and edit it\n"),
+            std::string::npos)
+      << missing.err;
 }
 
 }  // namespace

@@ -249,5 +249,61 @@ TEST(SysopMistakes, AConfigurationSavedWithAByteOrderMarkWorks) {
             std::string::npos);
 }
 
+TEST(SysopMistakes, MvkillStartedFromAnotherFolderStopsBeforeWritingAnything) {
+  TempDir games;
+  games.Write("MARVOLEN.CFG", kConfig);
+  GameRecord game;
+  ResetGameRecord(game);
+  SetInitialPosition(game);
+  game.Player1Name = "GIVEN";
+  game.Player2Name = "UP";
+  game.Turn = 4;
+  games.Write(GameFileName(1), PackGameRecord(game));
+  const std::set<std::string> games_before = Names(games.path());
+  const std::string there = std::filesystem::canonical(games.path()).string();
+
+  TempDir home;  // the sysop's home folder, say: not a Marvolen file in it
+  const std::string here = std::filesystem::canonical(home.path()).string();
+  Ran run = RunProgram(home.path(), {testing::kMvkillProgram, games.File("MARVOLEN.CFG")}, "");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "mvkill: " + games.File("MARVOLEN.CFG") + " is in " + there +
+                         ", but this folder, " + here +
+                         ", holds no Marvolen files: nothing was done\n"
+                         "mvkill: mvkill works on the games of the folder it is started in; run: "
+                         "cd " + there + " && mvkill\n");
+  EXPECT_TRUE(Names(home.path()).empty());
+  EXPECT_EQ(Names(games.path()), games_before);
+
+  // A folder that does hold Marvolen files is the sysop's choice: the run goes on there.
+  home.Write("MARVOLEN.LOG", "");
+  Ran chosen = RunProgram(home.path(), {testing::kMvkillProgram, games.File("MARVOLEN.CFG")}, "");
+  EXPECT_EQ(chosen.status, 0) << chosen.err;
+  EXPECT_EQ(chosen.err, "");
+}
+
+TEST(SysopMistakes, MvkillSaysWhatItIsAndWhyItCannotStart) {
+  TempDir dir;
+  Ran version = RunProgram(dir.path(), {testing::kMvkillProgram, "--version"}, "");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "mvkill (Marvolen) 3.4\n");
+  Ran help = RunProgram(dir.path(), {testing::kMvkillProgram, "--help"}, "");
+  EXPECT_EQ(help.status, 0);
+  for (const char* must : {"usage: mvkill [CONFIG]", "Exit status: 0", "1 not started", "2 stopped"}) {
+    EXPECT_NE(help.out.find(must), std::string::npos) << help.out;
+  }
+  EXPECT_TRUE(Names(dir.path()).empty()) << "neither writes a lock file or a log";
+
+  // No configuration: the console line as ever, then the system's reason and where a sample is.
+  Ran missing = RunProgram(dir.path(), {testing::kMvkillProgram}, "");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.out, "\nCan't open MARVOLEN.CFG - aborting!\n");
+  const std::string folder = std::filesystem::canonical(dir.path()).string();
+  EXPECT_EQ(missing.err,
+            "mvkill: cannot open MARVOLEN.CFG in " + folder + ": No such file or directory\n"
+            "mvkill: a sample configuration is share/marvolen/MARVOLEN.CFG under the "
+            "installation prefix (samples/MARVOLEN.CFG in the source)\n");
+}
+
 }  // namespace
 }  // namespace marvolen
