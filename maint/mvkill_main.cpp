@@ -4,6 +4,7 @@
 #include <iostream>
 #include <string>
 
+#include "common/product.h"
 #include "maint/maintenance_run.h"
 #include "platform/install_paths.h"
 
@@ -18,7 +19,8 @@ int main(int argc, char** argv) {
     return marvolen::kRunCompleted;
   }
   if (config_path == "--version") {
-    std::cout << "mvkill (Marvolen) 3.4\n";
+    std::cout << "mvkill (" << marvolen::kProductName << ") " << marvolen::kProductVersion
+              << "\n";
     return marvolen::kRunCompleted;
   }
   std::unique_ptr<marvolen::FileSystem> files = marvolen::MakePosixFileSystem(".");
