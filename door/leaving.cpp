@@ -35,7 +35,7 @@ Next GoodbyeCommand(DoorContext& context) {
 }
 
 void UpdateBulletins(DoorContext& context) {
-  context.LoadIndex(context.section, context.table);
+  context.LoadIndex(context.section, context.table, true, true);
   std::vector<BulletinRow> rows = BulletinRowsFromTable(context.table);
   context.door.GetTime();
   BulletinHeading heading{context.state.BbsName, context.clock.Now().date,

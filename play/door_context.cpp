@@ -28,15 +28,20 @@ std::string DoorContext::Date4() { return FormatDate4(clock.Now().date); }
 std::string DoorContext::Date2() { return FormatDate2(clock.Now().date); }
 std::string DoorContext::Time() { return FormatTime(clock.Now().time); }
 
-void DoorContext::LoadIndex(int report_section, GameTable& into, bool log_damage) {
+void DoorContext::LoadIndex(int report_section, GameTable& into, bool log_damage, bool dots) {
   IndexLoad load;
   state.RetryError = kPermissionDenied;
-  trap.Run(report_section, [&]() -> Status {
-    Result<IndexLoad> loaded = LoadGameIndex(files, into);
-    if (!loaded) return loaded.status();
-    load = *loaded;
-    return Status::Ok();
-  });
+  std::function<void()> dot;
+  if (dots) dot = [this] { ProgressDot(); };
+  trap.RunWithProgress(
+      report_section,
+      [&]() -> Status {
+        Result<IndexLoad> loaded = LoadGameIndex(files, into);
+        if (!loaded) return loaded.status();
+        load = *loaded;
+        return Status::Ok();
+      },
+      false, dot);
   if (load.damaged && log_damage) {
     WriteLog(std::string("Game index ") + kIndexFileName +
              " is damaged (a partial entry at its end) - Run MVKILL!");
@@ -46,24 +51,31 @@ void DoorContext::LoadIndex(int report_section, GameTable& into, bool log_damage
 std::unique_ptr<FileLock> DoorContext::HoldIndex(int report_section) {
   std::unique_ptr<FileLock> held;
   state.RetryError = kPermissionDenied;
-  trap.Run(report_section, [&]() -> Status {
-    Result<std::unique_ptr<FileLock>> lock = files.TryLock(kIndexLockByte, 1, LockKind::kExclusive);
-    if (!lock) return lock.status();
-    held = std::move(lock).value();
-    return Status::Ok();
-  });
+  trap.RunWithProgress(
+      report_section,
+      [&]() -> Status {
+        Result<std::unique_ptr<FileLock>> lock =
+            files.TryLock(kIndexLockByte, 1, LockKind::kExclusive);
+        if (!lock) return lock.status();
+        held = std::move(lock).value();
+        return Status::Ok();
+      },
+      false, [this] { ProgressDot(); });
   return held;
 }
 
 GameOpen DoorContext::OpenGame(int report_section, int number, GamePurpose purpose,
                                GameFile& file) {
   state.RetryError = kPermissionDenied;
-  Status opened = trap.RunGameOpen(report_section, [&]() -> Status {
-    Result<GameFile> open = OpenGameFile(files, number, purpose);
-    if (!open) return open.status();
-    file = std::move(open).value();
-    return Status::Ok();
-  });
+  Status opened = trap.RunWithProgress(
+      report_section,
+      [&]() -> Status {
+        Result<GameFile> open = OpenGameFile(files, number, purpose);
+        if (!open) return open.status();
+        file = std::move(open).value();
+        return Status::Ok();
+      },
+      true, [this] { ProgressDot(); });
   if (opened) return GameOpen::kOpen;
   file.Close();
   if (opened.number() == kPermissionDenied) return GameOpen::kBusy;

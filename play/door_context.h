@@ -98,14 +98,22 @@ struct DoorContext {
   // another node's hold on the index is waited for through the trap's retries.
   // Loads MARVOLEN.NDX into `into`; a damaged index (a partial entry at its end) is read up to
   // its last whole entry and, when `log_damage`, logged for this load.
-  void LoadIndex(int report_section, GameTable& into, bool log_damage = true);
+  // `dots`: the command has a progress line open ("Please wait while I update the scoreboard
+  // ."), and each retry while another node holds the index adds one dot to it.
+  void LoadIndex(int report_section, GameTable& into, bool log_damage = true, bool dots = false);
   // Takes the index lock (byte 0, exclusive) until the returned lock goes. Null only when the
   // lock file itself cannot be found.
+  // Each retry adds a dot to the command's open progress line ("Saving your game information .").
   std::unique_ptr<FileLock> HoldIndex(int report_section);
 
   // Opens game `number` for `purpose` into `file`, with RetryError set to 70 first so that a game
   // another node holds is waited for through the trap's retries.
+  // Each retry adds a dot to the open "Loading Game information ." line, so a caller sees that
+  // the door waits.
   GameOpen OpenGame(int report_section, int number, GamePurpose purpose, GameFile& file);
+
+  // One more dot on the open progress line.
+  void ProgressDot() { door.ShowText("."); }
 };
 
 }  // namespace marvolen

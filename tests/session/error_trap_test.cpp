@@ -4,9 +4,16 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 #include "common/error_numbers.h"
+#include "door/leaving.h"
+#include "lobby/begin_game.h"
+#include "lobby/join_game.h"
+#include "lobby/view_game.h"
 #include "platform/files.h"
+#include "play/make_move.h"
+#include "tests/session/lobby_files.h"
 #include "tests/support/session_fixture.h"
 
 namespace marvolen {
@@ -83,6 +90,47 @@ TEST(ErrorTrap, APermissionTheSystemRefusesIsNotRetriedAndIsLogged) {
     EXPECT_EQ(f.dir.Read("MARVOLEN.LOG"),
               "Node 1: Error # 75 in line 4 (make a move): Path/File access error. open "
               "MARVOLEN.003: " + std::string(std::strerror(refusal)) + "\r\n");
+  }
+}
+
+// While another node holds what a command waits for, each retry adds one dot to the command's
+// progress line, so the caller sees that the door is waiting, not stuck.
+TEST(ErrorTrap, EachRetryAddsADotToTheProgressLine) {
+  struct Row {
+    const char* command;
+    int held_byte;  // of MARVOLEN.LCK: game N, or 0 for the index
+    std::vector<std::string> script;
+    std::function<void(DoorContext&)> run;
+    const char* shown;  // the progress line after three retries, and what follows it
+  };
+  const Row rows[] = {
+      {"M", 1, {"1", ""}, [](DoorContext& c) { MakeMoveCommand(c); },
+       "Loading Game information ...Sorry, somebody is already in that game."},
+      {"V", 1, {"1", ""}, [](DoorContext& c) { ViewGameCommand(c); },
+       "Loading Game information ....Sorry, somebody is already in that game."},
+      {"J", 2, {"y", ""}, [](DoorContext& c) { JoinGameCommand(c); },
+       "Loading Game information ....Sorry, somebody is already in that game."},
+      {"B", 0, {""}, [](DoorContext& c) { BeginGameCommand(c); },
+       "Saving your game information ....Permission denied.\n"},
+      {"Q", 0, {}, [](DoorContext& c) { QuitCommand(c); },
+       "Please wait while I update the scoreboard ....Permission denied.\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.command);
+    SessionFixture f;
+    testing::WriteIndex(f.dir, {testing::Entry("JOHN DOE", "JANE ROE", "PL1"),
+                                testing::Waiting("ALPHA")});
+    testing::WriteGame(f.dir, 1, testing::GameInPlay("JOHN DOE", "JANE ROE"));
+    testing::WriteGame(f.dir, 2, testing::NewGame("ALPHA"));
+    ASSERT_TRUE(LoadGameIndex(*f.files, f.context.table).ok());  // as the menu left it
+    std::unique_ptr<FileSystem> other = MakePosixFileSystem(f.dir.path());
+    auto held = other->TryLock(row.held_byte, 1, LockKind::kExclusive);
+    ASSERT_TRUE(held.ok());
+    f.state.RetryCount = 47;  // three retries left in this call
+    for (const std::string& entry : row.script) f.door.Type(entry);
+    f.Run([&] { row.run(f.context); });
+    EXPECT_EQ(f.door.Count(EventKind::kPause), 3u);
+    EXPECT_NE(f.door.Screen().find(row.shown), std::string::npos) << f.door.Screen();
   }
 }
 
