@@ -77,4 +77,47 @@ std::string CharsetProbe::TakeTypeAhead() {
   return std::exchange(type_ahead_, std::string());
 }
 
+CharsetDecision DecideCharset(CharsetChoice choice, bool detect_asked, bool ansi,
+                              ProbeLine& line) {
+  CharsetDecision decision;
+  if (choice != CharsetChoice::kAskTerminal) {
+    decision.utf8 = choice == CharsetChoice::kUtf8;
+    return decision;
+  }
+  if (!ansi) {
+    if (detect_asked) {
+      decision.note = "Character set CP437: the caller has no ANSI, so the terminal was not asked";
+    }
+    return decision;
+  }
+  CharsetProbe probe(line.Now());
+  line.Write(CharsetProbe::kRequest);
+  while (probe.Check(line.Now()) == ProbeAnswer::kWaiting) {
+    std::string bytes;
+    bool open = line.Read(std::max(0.0, probe.deadline() - line.Now()), bytes);
+    probe.Feed(bytes);
+    // An ended line is noticed by the first read after start-up, once the keys are used up.
+    if (!open) break;
+  }
+  line.Write(CharsetProbe::kErase);
+  decision.type_ahead = probe.TakeTypeAhead();
+  std::string column = std::to_string(probe.column());
+  switch (probe.answer()) {
+    case ProbeAnswer::kUtf8:
+      decision.utf8 = true;
+      decision.note = "Character set UTF-8: the terminal put the cursor in column " + column +
+                      " after one UTF-8 character";
+      break;
+    case ProbeAnswer::kCp437:
+      decision.note = "Character set CP437: the terminal put the cursor in column " + column +
+                      " after one UTF-8 character";
+      break;
+    case ProbeAnswer::kNoAnswer:
+    case ProbeAnswer::kWaiting:
+      decision.note = "Character set CP437: the terminal did not say where its cursor was";
+      break;
+  }
+  return decision;
+}
+
 }  // namespace marvolen

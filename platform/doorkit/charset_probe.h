@@ -10,8 +10,11 @@
 // the caller's type-ahead and is handed back whole and in order. An answer that comes too late
 // reaches the key decoder, which drops it as a terminal reply. Pure: the door library does the
 // reading and writing and hands in the times.
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/doorkit/charset_choice.h"
 
 namespace marvolen {
 
@@ -52,5 +55,30 @@ class CharsetProbe {
   std::string partial_;   // bytes that may still be the answer
   std::string type_ahead_;
 };
+
+// The caller's line as the start-up's question needs it; the real line and the scripted
+// terminal of the tests each give one.
+class ProbeLine {
+ public:
+  virtual ~ProbeLine() = default;
+  virtual void Write(std::string_view bytes) = 0;
+  // Waits up to `seconds` for bytes and appends them to `bytes`; false once the line has ended.
+  virtual bool Read(double seconds, std::string& bytes) = 0;
+  // Seconds on a monotonic scale.
+  virtual double Now() = 0;
+};
+
+struct CharsetDecision {
+  bool utf8 = false;
+  std::string type_ahead;  // the caller's keys that came during the question, for the decoder
+  std::optional<std::string> note;  // for the activity log
+};
+
+// The caller's character set at start-up. `choice` comes from ChooseCharset; `detect_asked` is
+// true when the setting (or -C) said DETECT in so many words; `ansi` is the caller's colour mode.
+// Asks over `line` when the choice is to ask and the caller has ANSI; a caller without ANSI is
+// never asked (CP437), and that is noted only when DETECT was asked for.
+CharsetDecision DecideCharset(CharsetChoice choice, bool detect_asked, bool ansi,
+                              ProbeLine& line);
 
 }  // namespace marvolen

@@ -19,6 +19,7 @@
 #include "platform/doorkit/call_timer.h"
 #include "platform/doorkit/caller_line.h"
 #include "platform/doorkit/charset_choice.h"
+#include "platform/doorkit/charset_probe.h"
 #include "platform/doorkit/door_kit.h"
 #include "platform/doorkit/drop_file.h"
 #include "platform/doorkit/key_input.h"
@@ -56,9 +57,8 @@ class RealDoor final : public DoorLibrary {
   Status OpenLine(const DropFileData* drop);
   Status AskLocalName();
   CharsetChoice ChooseLineCharset(const DropFileData* drop) const;
-  // Asks the terminal (charset_probe.h); true for UTF-8. The caller's keys that came meanwhile
-  // are appended to `type_ahead`; the decision goes to the library's notes.
-  bool AskTerminal(std::string& type_ahead);
+  // The caller's line for the start-up's question to the terminal (charset_probe.h).
+  class LineForProbe;
 
   void Show(bool end_line);
   void Flush();

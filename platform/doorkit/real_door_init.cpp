@@ -59,38 +59,21 @@ CharsetChoice RealDoor::ChooseLineCharset(const DropFileData* drop) const {
                        options_.local ? ReadConsoleLocale() : ConsoleLocale{});
 }
 
-bool RealDoor::AskTerminal(std::string& type_ahead) {
-  CharsetProbe probe(Now());
-  writer_.Raw(CharsetProbe::kRequest);
-  Flush();
-  while (probe.Check(Now()) == ProbeAnswer::kWaiting) {
-    std::string bytes;
-    CallerLine::Wait wait = line_->Read(std::max(0.0, probe.deadline() - Now()), bytes);
-    probe.Feed(bytes);
-    // An ended line is noticed by the first read after start-up, once the keys are used up.
-    if (wait == CallerLine::Wait::kHangUp) break;
+class RealDoor::LineForProbe final : public ProbeLine {
+ public:
+  explicit LineForProbe(RealDoor& door) : door_(door) {}
+  void Write(std::string_view bytes) override {
+    door_.writer_.Raw(bytes);
+    door_.Flush();
   }
-  writer_.Raw(CharsetProbe::kErase);
-  Flush();
-  type_ahead += probe.TakeTypeAhead();
-  std::string column = std::to_string(probe.column());
-  switch (probe.answer()) {
-    case ProbeAnswer::kUtf8:
-      state.LibraryNotes.push_back("Character set UTF-8: the terminal put the cursor in column " +
-                                   column + " after one UTF-8 character");
-      return true;
-    case ProbeAnswer::kCp437:
-      state.LibraryNotes.push_back("Character set CP437: the terminal put the cursor in column " +
-                                   column + " after one UTF-8 character");
-      return false;
-    case ProbeAnswer::kNoAnswer:
-    case ProbeAnswer::kWaiting:
-      state.LibraryNotes.push_back(
-          "Character set CP437: the terminal did not say where its cursor was");
-      return false;
+  bool Read(double seconds, std::string& bytes) override {
+    return door_.line_->Read(seconds, bytes) != CallerLine::Wait::kHangUp;
   }
-  return false;
-}
+  double Now() override { return door_.Now(); }
+
+ private:
+  RealDoor& door_;
+};
 
 Status RealDoor::AskLocalName() {
   for (int attempt = 0; attempt < kNameTries; ++attempt) {
@@ -144,24 +127,16 @@ Status RealDoor::DoorInit(ConfigReader& config, DoorConfig& door_config) {
   const char* term = std::getenv("TERM");
   bool dumb_console = options_.local && term != nullptr && std::string(term) == "dumb";
   state.ColorMode = data != nullptr ? (data->ansi ? 1 : 0) : (dumb_console ? 0 : 1);
-  CharsetChoice choice = ChooseLineCharset(data);
-  std::string type_ahead;
-  bool utf8 = false;
-  if (choice == CharsetChoice::kAskTerminal && state.ColorMode == 1) {
-    writer_ = OutputWriter(true, false);
-    utf8 = AskTerminal(type_ahead);
-  } else {
-    utf8 = choice == CharsetChoice::kUtf8;
-    // Asking was wanted in so many words: say why it was not done.
-    Charset setting = options_.charset ? *options_.charset : settings_.charset;
-    if (choice == CharsetChoice::kAskTerminal && setting == Charset::kDetect) {
-      state.LibraryNotes.push_back(
-          "Character set CP437: the caller has no ANSI, so the terminal was not asked");
-    }
-  }
-  input_ = KeyInput(utf8);
-  writer_ = OutputWriter(state.ColorMode == 1, utf8);
-  if (!type_ahead.empty()) TakeBytes(type_ahead);
+  // The question to the terminal goes out through the one writer, before any text.
+  writer_ = OutputWriter(state.ColorMode == 1, false);
+  LineForProbe probe_line(*this);
+  Charset setting = options_.charset ? *options_.charset : settings_.charset;
+  CharsetDecision charset = DecideCharset(ChooseLineCharset(data), setting == Charset::kDetect,
+                                          state.ColorMode == 1, probe_line);
+  if (charset.note) state.LibraryNotes.push_back(*charset.note);
+  input_ = KeyInput(charset.utf8);
+  writer_ = OutputWriter(state.ColorMode == 1, charset.utf8);
+  if (!charset.type_ahead.empty()) TakeBytes(charset.type_ahead);
   state.MinutesLeft = minutes;
   state.LogPrefix = "Node " + std::to_string(data != nullptr ? data->node : 0);
   state.LibraryActive = 1;

@@ -3,9 +3,64 @@
 #include <cstdio>
 
 #include "common/dates.h"
+#include "platform/doorkit/charset_probe.h"
+#include "platform/doorkit/library_settings.h"
 #include "platform/doorkit/output_writer.h"
 
 namespace marvolen {
+namespace {
+
+// The scripted terminal as the start-up's question sees the line; time is the virtual clock.
+class TerminalLine final : public ProbeLine {
+ public:
+  TerminalLine(const ScriptedTerminal& terminal, VirtualClock& clock, std::string& written)
+      : terminal_(terminal), clock_(clock), written_(written) {}
+
+  void Write(std::string_view bytes) override {
+    written_ += bytes;
+    std::size_t asked = written_.rfind("\x1b[6n");
+    if (asked == std::string::npos || answered_ || terminal_.shows == Shows::kSilent) return;
+    // The cursor's column after what the line shows since its CR: UTF-8 counts characters,
+    // CP437 bytes.
+    std::size_t line = written_.rfind('\r', asked);
+    int columns = 0;
+    for (std::size_t i = line == std::string::npos ? 0 : line + 1; i < asked; ++i) {
+      bool continuation = (static_cast<unsigned char>(written_[i]) & 0xC0) == 0x80;
+      if (terminal_.shows == Shows::kCp437 || !continuation) ++columns;
+    }
+    answer_ = "\x1b[1;" + std::to_string(columns + 1) + "R";
+    answer_at_ = clock_.elapsed() + terminal_.answer_after;
+    answered_ = true;
+  }
+  bool Read(double seconds, std::string& bytes) override {
+    if (!typed_before_) {
+      typed_before_ = true;
+      bytes += terminal_.keys_before;
+      if (!bytes.empty()) return true;
+    }
+    if (!answer_.empty() && answer_at_ <= clock_.elapsed() + seconds) {
+      clock_.Advance(answer_at_ - clock_.elapsed());
+      bytes += answer_ + terminal_.keys_after;
+      answer_.clear();
+      return true;
+    }
+    clock_.Advance(seconds);
+    return true;
+  }
+  double Now() override { return clock_.elapsed(); }
+
+ private:
+  using Shows = ScriptedTerminal::Shows;
+  const ScriptedTerminal& terminal_;
+  VirtualClock& clock_;
+  std::string& written_;
+  bool typed_before_ = false;
+  bool answered_ = false;
+  std::string answer_;
+  double answer_at_ = 0;
+};
+
+}  // namespace
 
 ScriptedDoor::ScriptedDoor(SessionState& session, VirtualClock& clock, ScriptedCaller caller)
     : DoorLibrary(session), clock_(clock), caller_(std::move(caller)) {}
@@ -25,6 +80,12 @@ ScriptedDoor& ScriptedDoor::KeysAt(double after_seconds, std::string keys) {
   return *this;
 }
 
+ScriptedDoor& ScriptedDoor::OnTerminal(ScriptedTerminal terminal, std::string drop_charset) {
+  terminal_ = std::move(terminal);
+  drop_charset_ = std::move(drop_charset);
+  return *this;
+}
+
 Status ScriptedDoor::DoorInit(ConfigReader& config, DoorConfig& door_config) {
   Status read = ReadLibraryEntries(config, door_config);
   if (!read) return read;
@@ -36,6 +97,16 @@ Status ScriptedDoor::DoorInit(ConfigReader& config, DoorConfig& door_config) {
   state.BbsName = door_config.BbsName;
   state.SysopFirstName = door_config.SysopFirstName;
   state.SysopLastName = door_config.SysopLastName;
+  if (terminal_) {
+    Charset setting = ParseLibrarySettings(door_config.LibSetting5).charset;
+    TerminalLine line(*terminal_, clock_, terminal_bytes_);
+    CharsetDecision charset =
+        DecideCharset(ChooseCharset(setting, drop_charset_, false, ConsoleLocale{}),
+                      setting == Charset::kDetect, state.ColorMode == 1, line);
+    if (charset.note) state.LibraryNotes.push_back(*charset.note);
+    utf8_ = charset.utf8;
+    type_ahead_ = charset.type_ahead;
+  }
   state.LibraryActive = 1;
   return Status::Ok();
 }

@@ -6,6 +6,10 @@
 // takes the next entry as its answer, WaitKey takes (and ignores) the next entry. When the queue
 // is empty at a read, the caller has hung up: the call ends with kExitDropped. Keys for PollKey
 // are scheduled separately, at virtual times.
+//
+// A caller given a terminal (OnTerminal) is asked at DoorInit which character set it shows,
+// exactly as the real library asks (DecideCharset), over that terminal on the virtual clock.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +17,18 @@
 #include "platform/clock.h"
 
 namespace marvolen {
+
+// The terminal on a scripted caller's line, for the start-up's question: it shows the door's
+// bytes as UTF-8 or as CP437 and then, `answer_after` virtual seconds later, says where its
+// cursor is; kSilent never answers. `keys_before` are typed at once, `keys_after` right after
+// the answer (with it, in one read).
+struct ScriptedTerminal {
+  enum class Shows { kUtf8, kCp437, kSilent };
+  Shows shows = Shows::kUtf8;
+  double answer_after = 0;
+  std::string keys_before;
+  std::string keys_after;
+};
 
 struct ScriptedCaller {
   std::string FirstName = "JOHN";
@@ -58,6 +74,9 @@ class ScriptedDoor final : public DoorLibrary {
   ScriptedDoor& Type(std::initializer_list<std::string> entries);
   // Keys that PollKey sees once the virtual clock has moved `after_seconds` from its start.
   ScriptedDoor& KeysAt(double after_seconds, std::string keys);
+  // The caller's terminal: DoorInit then decides the character set from LibSetting5's CHARSET=
+  // and `drop_charset` (BBSDEV.DRP's charset line, "" for none) as the real library does.
+  ScriptedDoor& OnTerminal(ScriptedTerminal terminal, std::string drop_charset = "");
 
   Status DoorInit(ConfigReader& config, DoorConfig& door_config) override;
   void ShowLine() override;
@@ -84,6 +103,11 @@ class ScriptedDoor final : public DoorLibrary {
   std::size_t Unread() const { return script_.size() - next_; }
   // Sum of all pauses, in seconds.
   double PausedSeconds() const;
+  // The character set DoorInit chose, the bytes it wrote to the caller's terminal to ask, and
+  // the caller's keys that came meanwhile (for the key decoder).
+  bool utf8() const { return utf8_; }
+  const std::string& TerminalBytes() const { return terminal_bytes_; }
+  const std::string& TypeAhead() const { return type_ahead_; }
 
   // What the caller sees, as text: shown text, "\n" for each line end (a reply is echoed and
   // ended), "\f" for a clear screen. Library prompts and key waits show nothing.
@@ -109,6 +133,11 @@ class ScriptedDoor final : public DoorLibrary {
   };
   std::vector<TimedKeys> timed_keys_;
   std::vector<ScriptEvent> events_;
+  std::optional<ScriptedTerminal> terminal_;
+  std::string drop_charset_;
+  bool utf8_ = false;
+  std::string terminal_bytes_;
+  std::string type_ahead_;
 };
 
 }  // namespace marvolen
