@@ -35,7 +35,8 @@ struct Tally {
   int lost = 0;          // images after the caller was told that lack what he was told
   int unhealed = 0;      // images that the next maintenance run does not bring in order
   int torn_entries = 0;  // images with an index entry or result line torn before it was told
-  int temporaries = 0;   // images with a temporary file left beside the real one
+  int temporaries = 0;   // images with a temporary file left beside the real one (removed by
+                         // the next maintenance run)
 
   void Add(const Tally& other) {
     cuts += other.cuts;
@@ -157,7 +158,7 @@ bool GivenUp(const std::string& record) {
 }
 
 // A maintenance run on what survived, in memory: it completes, every game in play is still there
-// once, and the index matches the files.
+// once, the index matches the files, and no temporary file is left.
 bool Heals(const Directory& image, std::string& why) {
   CrashFileSystem files(image);
   VirtualClock clock(kMaintenanceDay);
@@ -185,6 +186,12 @@ bool Heals(const Directory& image, std::string& why) {
         entry.NextCode != code || ReadNumberText(entry.MoveText) != game.MoveCount) {
       why = "after the next maintenance run entry " + std::to_string(number) +
             " does not match its game";
+      return false;
+    }
+  }
+  for (const auto& [name, bytes] : files.Current()) {
+    if (IsTemporary(name)) {
+      why = "the next maintenance run left " + name;
       return false;
     }
   }

@@ -216,7 +216,18 @@ Status CrashFileSystem::AppendDurably(const std::string& path, std::string_view 
   return appended;
 }
 
+int CrashFileSystem::RemoveLeftoverTemporaries(const std::string& path) {
+  const std::string prefix = path + ".tmp";
+  std::vector<std::string> leftovers;
+  for (const auto& [name, id] : names_) {
+    if (name.rfind(prefix, 0) == 0) leftovers.push_back(name);
+  }
+  for (const std::string& name : leftovers) ChangeNames({{name, -1}});
+  return static_cast<int>(leftovers.size());
+}
+
 Status CrashFileSystem::ReplaceFile(const std::string& path, std::string_view bytes) {
+  RemoveLeftoverTemporaries(path);  // as the real file system does before it writes
   const std::string temp = path + ".tmp" + std::to_string(++serial_);
   const int id = Create(temp);
   WriteTo(id, 0, bytes);
