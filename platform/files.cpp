@@ -41,6 +41,13 @@ Error ErrorFromErrno(int errno_value, std::string_view call, std::string_view pa
     case EBADF: number = kBadFileMode; break;
     default: number = kPathFileAccess; break;
   }
+  if (errno_value == ELOOP) {
+    // The files of the game folder are opened without following a symbolic link, so that a
+    // link put in their place cannot make the programs write outside the folder.
+    return Error{number, std::string(call) + " " + std::string(path) +
+                             ": a symbolic link, refused (the game folder's files must be "
+                             "plain files)"};
+  }
   return Error{number,
                std::string(call) + " " + std::string(path) + ": " + std::strerror(errno_value)};
 }
@@ -273,7 +280,7 @@ class PosixFileSystem final : public FileSystem {
 
   Status Append(const std::string& name, std::string_view bytes) override {
     std::string path = Path(name);
-    Descriptor fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+    Descriptor fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (fd.get() < 0) return ErrorFromErrno(errno, "open", name);
     for (;;) {
       ssize_t n = ::write(fd.get(), bytes.data(), bytes.size());
@@ -290,12 +297,15 @@ class PosixFileSystem final : public FileSystem {
     // A file made by this append has a new name, which needs the directory's sync as well.
     std::string path = Path(name);
     bool created = false;
-    Descriptor fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+    Descriptor fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC));
     if (fd.get() < 0 && errno == ENOENT) {
-      fd = Descriptor(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+      fd = Descriptor(
+          ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
       created = fd.get() >= 0;
       if (fd.get() < 0 && errno != EEXIST) return ErrorFromCreate(errno, "open", name);
-      if (fd.get() < 0) fd = Descriptor(::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+      if (fd.get() < 0) {
+        fd = Descriptor(::open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC));
+      }
     }
     if (fd.get() < 0) return ErrorFromErrno(errno, "open", name);
     for (;;) {
@@ -368,7 +378,7 @@ class PosixFileSystem final : public FileSystem {
 
   Result<std::unique_ptr<RandomFile>> Open(const std::string& name, OpenMode mode) override {
     std::string path = Path(name);
-    int flags = O_CLOEXEC;
+    int flags = O_NOFOLLOW | O_CLOEXEC;
     switch (mode) {
       case OpenMode::kRead: flags |= O_RDONLY; break;
       case OpenMode::kReadWrite: flags |= O_RDWR; break;
@@ -437,7 +447,7 @@ class PosixFileSystem final : public FileSystem {
       }
     }
     std::string path = Path(kLockFileName);
-    Descriptor fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+    Descriptor fd(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (fd.get() < 0) return ErrorFromErrno(errno, "open", kLockFileName);
     struct flock request {};
     request.l_type = kind == LockKind::kExclusive ? F_WRLCK : F_RDLCK;

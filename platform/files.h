@@ -8,6 +8,12 @@
 // this process already holds (the same range or a larger one, at least as strong) is granted
 // again at once, so a command that holds the index lock can call the index writer, which takes it.
 //
+// The files of the game folder are opened without following a symbolic link (O_NOFOLLOW): a
+// link in place of a game file, the index, the lock file, the log or the scoreboard is refused as
+// error 75, with a detail that says so, and nothing is written or created where it points. Whole
+// replacements rename over the link itself. Only ReadFile follows links (the configuration, the
+// help text and a bulletin's own path are the sysop's to place).
+//
 // Shared files are never opened with truncation. Appends are one write(2) each on an O_APPEND
 // descriptor; whole-file replacements go to a temporary file in the same directory that is synced
 // and renamed into place, and the directory is synced after the rename. Every descriptor is

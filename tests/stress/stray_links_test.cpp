@@ -1,0 +1,115 @@
+// Stray links: a symbolic link in place of each file of the game folder (to a file outside it,
+// dangling, to a directory), met by the real door on the command that writes that file, and by
+// mvkill. Nothing outside the folder is written or created; the program ends with its error
+// report (75, "Path/File access error.") instead.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "tests/session/lobby_files.h"
+#include "tests/support/door_process.h"
+#include "tests/support/temp_dir.h"
+
+namespace marvolen {
+namespace {
+
+using testing::TempDir;
+
+constexpr const char* kConfig =
+    "DEFAULT\r\nThe Link BBS\r\nLink\r\nSysop\r\nDEFAULT\r\n10\r\nMVBULL.ASC\r\nNULL\r\n";
+
+enum class Target { kFileOutside, kDangling, kDirectory };
+const char* NameOf(Target target) {
+  return target == Target::kFileOutside ? "to a file outside"
+         : target == Target::kDangling  ? "dangling"
+                                        : "to a directory";
+}
+
+struct Row {
+  const char* file;
+  const char* keys;  // the door's call that writes the file; nullptr: an mvkill run
+};
+
+const Row kRows[] = {
+    {"MARVOLEN.001", "\r\rM\r1\r"},
+    {"MARVOLEN.NDX", "\r\r"},
+    {"MARVOLEN.LCK", "\r\r"},
+    {"MARVOLEN.LOG", "\r\r"},
+    {"MARVOLEN.SCR", "\r\rM\r1\rG\rY\r"},
+    {"MARVOLEN.001", nullptr},
+    {"MARVOLEN.LOG", nullptr},
+};
+
+// What the outside place holds: its bytes, or what kind of thing it is.
+std::string Outside(const std::string& path) {
+  namespace fs = std::filesystem;
+  if (fs::is_directory(path)) {
+    return fs::is_empty(path) ? "an empty directory" : "a directory with something in it";
+  }
+  if (!fs::exists(path)) return "nothing";
+  FILE* file = std::fopen(path.c_str(), "rb");
+  std::string bytes;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);
+  std::fclose(file);
+  return bytes;
+}
+
+TEST(StrayLinks, NothingOutsideTheFolderIsWrittenOrCreated) {
+  int refused = 0, rows = 0;
+  for (const Row& row : kRows) {
+    for (Target target : {Target::kFileOutside, Target::kDangling, Target::kDirectory}) {
+      SCOPED_TRACE(std::string(row.file) + " " + NameOf(target) +
+                   (row.keys == nullptr ? ", mvkill" : ", door"));
+      TempDir dir;
+      TempDir elsewhere;
+      dir.Write("MARVOLEN.CFG", kConfig);
+      testing::WriteIndex(dir, {testing::Entry("JOHN DOE", "JANE ROE", "PL1")});
+      testing::WriteGame(dir, 1, testing::GameInPlay("JOHN DOE", "JANE ROE"));
+      dir.Write("MARVOLEN.SCR", "JOHN DOE beat JANE ROE on 12-01-2026 in 9 moves!\r\n-----\r\n");
+      dir.Write("MARVOLEN.LOG", "");
+      dir.Write("MARVOLEN.LCK", "");
+      std::string outside = elsewhere.File("outside");
+      if (target == Target::kFileOutside) {
+        // The file as it was, so a door that followed the link would find what it expects.
+        std::filesystem::copy_file(dir.File(row.file).c_str(), outside);
+      } else if (target == Target::kDirectory) {
+        std::filesystem::create_directory(outside);
+      }
+      std::filesystem::remove(dir.File(row.file));
+      ASSERT_EQ(::symlink(outside.c_str(), dir.File(row.file).c_str()), 0);
+      const std::string before = Outside(outside);
+
+      int status;
+      std::string shown;
+      if (row.keys != nullptr) {
+        testing::DoorProcess door(dir.path(), "JOHN DOE", 1);
+        door.Type(row.keys);
+        door.WaitFor("Error # 75", 1, std::chrono::seconds(20));
+        status = door.Finish();
+        shown = door.output();
+      } else {
+        testing::Finished run = testing::RunToEnd(dir.path(), {testing::kMvkillProgram});
+        status = run.status;
+        shown = run.output;
+      }
+      EXPECT_EQ(Outside(outside), before);
+      bool reported = shown.find(row.keys != nullptr ? "Path/File access error." : "Error  75 ") !=
+                      std::string::npos;
+      EXPECT_TRUE(reported) << shown;
+      EXPECT_NE(status, 0);
+      EXPECT_TRUE(std::filesystem::is_symlink(dir.File(row.file)));
+      ++rows;
+      if (reported && Outside(outside) == before) ++refused;
+    }
+  }
+  std::printf("stray links: %d of %d links (5 files and mvkill x outside, dangling, directory) "
+              "refused with the error report, nothing written outside the folder\n",
+              refused, rows);
+}
+
+}  // namespace
+}  // namespace marvolen
