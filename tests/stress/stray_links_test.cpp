@@ -1,7 +1,7 @@
 // Stray links: a symbolic link in place of each file of the game folder (to a file outside it,
 // dangling, to a directory), met by the real door on the command that writes that file, and by
 // mvkill. Nothing outside the folder is written or created; the program ends with its error
-// report (75, "Path/File access error.") instead.
+// report (75, "Path/File access error.") instead, or, for the lock file, does not start.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -31,16 +31,24 @@ const char* NameOf(Target target) {
 struct Row {
   const char* file;
   const char* keys;  // the door's call that writes the file; nullptr: an mvkill run
+  const char* shown;  // the report on the caller's screen or mvkill's console; "": none
+  int status;         // the exit status; -1: any but 0
 };
 
+constexpr const char* kDoorReport = "Path/File access error.";
+constexpr const char* kMvkillReport = "Error  75 ";
+constexpr int kExitStartup = 64;
+
 const Row kRows[] = {
-    {"MARVOLEN.001", "\r\rM\r1\r"},
-    {"MARVOLEN.NDX", "\r\r"},
-    {"MARVOLEN.LCK", "\r\r"},
-    {"MARVOLEN.LOG", "\r\r"},
-    {"MARVOLEN.SCR", "\r\rM\r1\rG\rY\r"},
-    {"MARVOLEN.001", nullptr},
-    {"MARVOLEN.LOG", nullptr},
+    {"MARVOLEN.001", "\r\rM\r1\r", kDoorReport, -1},
+    {"MARVOLEN.NDX", "\r\r", kDoorReport, -1},
+    // The door checks at start-up that it can write the lock file, and stops with one line on
+    // standard error.
+    {"MARVOLEN.LCK", "\r\r", "", kExitStartup},
+    {"MARVOLEN.LOG", "\r\r", kDoorReport, -1},
+    {"MARVOLEN.SCR", "\r\rM\r1\rG\rY\r", kDoorReport, -1},
+    {"MARVOLEN.001", nullptr, kMvkillReport, -1},
+    {"MARVOLEN.LOG", nullptr, kMvkillReport, -1},
 };
 
 // What the outside place holds: its bytes, or what kind of thing it is.
@@ -88,7 +96,7 @@ TEST(StrayLinks, NothingOutsideTheFolderIsWrittenOrCreated) {
       if (row.keys != nullptr) {
         testing::DoorProcess door(dir.path(), "JOHN DOE", 1);
         door.Type(row.keys);
-        door.WaitFor("Error # 75", 1, std::chrono::seconds(20));
+        if (row.shown[0] != '\0') door.WaitFor(row.shown, 1, std::chrono::seconds(20));
         status = door.Finish();
         shown = door.output();
       } else {
@@ -97,11 +105,17 @@ TEST(StrayLinks, NothingOutsideTheFolderIsWrittenOrCreated) {
         shown = run.output;
       }
       EXPECT_EQ(Outside(outside), before);
-      bool reported = shown.find(row.keys != nullptr ? "Path/File access error." : "Error  75 ") !=
-                      std::string::npos;
-      EXPECT_TRUE(reported) << shown;
-      EXPECT_NE(status, 0);
+      bool reported = shown.find(row.shown) != std::string::npos &&
+                      (row.status < 0 ? status != 0 : status == row.status);
+      EXPECT_TRUE(reported) << "status " << status << "\n" << shown;
       EXPECT_TRUE(std::filesystem::is_symlink(dir.File(row.file)));
+      // Where the log itself is no link, the report is in it too, saying what was refused.
+      std::string file(row.file);
+      if (file != "MARVOLEN.LOG" && file != "MARVOLEN.LCK") {
+        EXPECT_NE(dir.Read("MARVOLEN.LOG").find(file + ": a symbolic link, refused"),
+                  std::string::npos)
+            << dir.Read("MARVOLEN.LOG");
+      }
       ++rows;
       if (reported && Outside(outside) == before) ++refused;
     }
