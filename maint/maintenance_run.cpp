@@ -104,7 +104,10 @@ std::string MaintenanceUsage() {
          "  MARVOLEN.NDX and rewrites the bulletins.\n"
          "  CONFIG  the configuration file (default MARVOLEN.CFG in the current folder)\n"
          "  Exit status: 0 done (or no games), 1 not started (no configuration, or started\n"
-         "  outside the game folder), 2 stopped by a locked file or an error (see MARVOLEN.LOG)\n";
+         "  outside the game folder), 2 stopped by a locked file or an error (see MARVOLEN.LOG)\n"
+         "usage: mvkill --pdn N [CONFIG]\n"
+         "  Writes game N (1 to 100), in play or finished, to standard output as PDN and\n"
+         "  changes nothing. Exit status: 0 written, 1 no such game (or a caller is in it).\n";
 }
 
 int RunMaintenance(const MaintenanceContext& context, const std::string& config_path) {

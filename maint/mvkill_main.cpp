@@ -1,29 +1,36 @@
 // mvkill [CONFIG]: the daily maintenance run in the working directory. The whole command-line
 // tail, when there is one, names the configuration file; "--help" and "--version" alone say what
 // the program is.
+// mvkill --pdn N [CONFIG]: game N as PDN on standard output; nothing is changed.
 #include <iostream>
 #include <string>
 
 #include "common/product.h"
+#include "maint/archive.h"
 #include "maint/maintenance_run.h"
 #include "platform/install_paths.h"
 
 int main(int argc, char** argv) {
+  const bool pdn = argc >= 2 && std::string(argv[1]) == "--pdn";
+  const int first = pdn ? 3 : 1;
   std::string config_path;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) config_path += ' ';
+  for (int i = first; i < argc; ++i) {
+    if (i > first) config_path += ' ';
     config_path += argv[i];
   }
-  if (config_path == "--help" || config_path == "-h") {
+  if (!pdn && (config_path == "--help" || config_path == "-h")) {
     std::cout << marvolen::MaintenanceUsage();
     return marvolen::kRunCompleted;
   }
-  if (config_path == "--version") {
+  if (!pdn && config_path == "--version") {
     std::cout << "mvkill (" << marvolen::kProductName << ") " << marvolen::kProductVersion
               << "\n";
     return marvolen::kRunCompleted;
   }
   std::unique_ptr<marvolen::FileSystem> files = marvolen::MakePosixFileSystem(".");
+  if (pdn) {
+    return marvolen::ExportPdn(*files, argc >= 3 ? argv[2] : "", config_path, std::cout, std::cerr);
+  }
   std::unique_ptr<marvolen::Clock> clock = marvolen::MakeSystemClock();
   std::unique_ptr<marvolen::RandomSource> random = marvolen::MakeTimeSeededRandom();
   std::unique_ptr<marvolen::Console> console = marvolen::MakeStandardConsole();

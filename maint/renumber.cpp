@@ -1,6 +1,7 @@
 #include "maint/renumber.h"
 
 #include "common/game_file_name.h"
+#include "play/game_history.h"
 
 namespace marvolen {
 namespace {
@@ -30,6 +31,64 @@ Status WriteOneBulletin(MaintenanceRun& run, const std::string& path, bool ansi,
   return WriteBulletin(run.files, path, ansi, rows, heading, dots);
 }
 
+// A name of the form MARVOLEN.nnn.HIS.LOST (or .LOST2 ... .LOST9) that no file has.
+std::string FreeLostName(MaintenanceRun& run, const std::string& name) {
+  for (int i = 1; i <= 9; ++i) {
+    std::string lost = name + ".LOST" + (i == 1 ? "" : std::to_string(i));
+    if (!run.files.Exists(lost)) return lost;
+  }
+  return "";
+}
+
+// The side file `old_name` meets `new_name` already there with no game beside it. A history that
+// `old_name` goes on from (a run killed after moving the history and before the game, then a
+// door adding the next turn under the old number) gets the new lines added; anything else is
+// moved aside to a .LOST name so that it never stands beside a game it does not belong to.
+Status MeetSideFile(MaintenanceRun& run, const std::string& old_name, const std::string& new_name,
+                    bool history) {
+  if (history) {
+    Result<std::string> earlier = run.files.ReadFile(new_name);
+    if (!earlier) return earlier.status();
+    Result<std::string> later = run.files.ReadFile(old_name);
+    if (!later) return later.status();
+    if (std::optional<std::string> lines = HistoryContinuation(*earlier, *later)) {
+      if (!lines->empty()) {
+        Status appended = run.files.Append(new_name, *lines);
+        if (!appended) return appended;
+      }
+      Status logged = run.Log(old_name + " added to " + new_name);
+      if (!logged) return logged;
+      return RemoveIfPresent(run, old_name);
+    }
+  }
+  const std::string lost = FreeLostName(run, new_name);
+  if (lost.empty()) {
+    return run.Log(new_name + " is in the way of " + old_name + " - both left alone");
+  }
+  Status moved = run.files.RenameNoReplace(new_name, lost);
+  if (!moved) return moved;
+  Status logged = run.Log(new_name + " had no game file - kept as " + lost);
+  if (!logged) return logged;
+  return run.files.RenameNoReplace(old_name, new_name);
+}
+
+// The files that go with game `from` (its history) renamed to game `to`'s names, before the game
+// file itself: a run killed in between leaves them waiting under the new number, where the next
+// run brings the game.
+Status MoveSideFiles(MaintenanceRun& run, int from, int to) {
+  for (const char* suffix : kGameSideFileSuffixes) {
+    const std::string old_name = GameSideFileName(from, suffix);
+    const std::string new_name = GameSideFileName(to, suffix);
+    if (!run.files.Exists(old_name)) continue;
+    Status moved =
+        run.files.Exists(new_name)
+            ? MeetSideFile(run, old_name, new_name, std::string_view(suffix) == kHistorySuffix)
+            : run.files.RenameNoReplace(old_name, new_name);
+    if (!moved) return moved;
+  }
+  return Status::Ok();
+}
+
 }  // namespace
 
 KeptTable KeptGames(const ScanTable& table) {
@@ -50,6 +109,8 @@ Result<KeptTable> RenumberGames(MaintenanceRun& run, const ScanTable& table) {
     const std::string new_name = GameFileName(static_cast<int>(i + 1));
     if (kept[i].FileName == new_name) continue;
     run.files_changed = true;
+    Status moved = MoveSideFiles(run, kept[i].number, static_cast<int>(i + 1));
+    if (!moved) return moved.error();
     Status renamed = run.files.RenameNoReplace(kept[i].FileName, new_name);
     if (!renamed) return renamed.error();
     kept[i].FileName = new_name;

@@ -5,6 +5,7 @@
 #include "common/day_count.h"
 #include "common/error_numbers.h"
 #include "common/game_file_name.h"
+#include "maint/archive.h"
 #include "publish/bulletin_text.h"
 
 namespace marvolen {
@@ -41,6 +42,7 @@ ScanEntry ExamineGame(int number, const GameRecord& game, const Date& today,
   entry.MoveCount = game.MoveCount;
   entry.MoveText = " " + std::to_string(game.MoveCount);
   entry.Reserved = game.Reserved;
+  entry.GameOver = game.GameOver;
 
   if (game.Turn == 4) {
     entry.DeleteMark = true;
@@ -134,7 +136,16 @@ Result<ScanTable> ScanGames(MaintenanceRun& run) {
     Result<Probe> probe = ReadGame(run, number, bytes);
     if (!probe) return probe.error();
     if (*probe == Probe::kHeld) return Error{kPermissionDenied, GameFileName(number) + " held"};
-    if (*probe == Probe::kMissing) continue;
+    if (*probe == Probe::kMissing) {
+      // A game's own files without the game: named, and left for the sysop to look at.
+      for (const char* suffix : kGameSideFileSuffixes) {
+        const std::string side = GameSideFileName(number, suffix);
+        if (!run.files.Exists(side)) continue;
+        Status logged = run.Log(side + " has no game file - left alone");
+        if (!logged) return logged.error();
+      }
+      continue;
+    }
     if (bytes.empty()) {
       // A begin that was killed between making its file and writing the record into it: no
       // game is in it (no door can be making one while this run holds every lock), so it goes
@@ -165,7 +176,19 @@ Status DeleteMarkedGames(MaintenanceRun& run, const ScanTable& table) {
   console.Print("Time to Delete any finished games ");
   for (const ScanEntry& entry : table) {
     if (!entry.DeleteMark) continue;
+    if (entry.GameOver == 1 && !run.extensions.history.archive.empty()) {
+      Status archived = ArchiveGame(run, entry);
+      if (!archived) return archived;
+    }
     run.files_changed = true;
+    // The game's own files first: a run killed in between leaves a game without its history,
+    // never a history without its game.
+    for (const char* suffix : kGameSideFileSuffixes) {
+      const std::string side = GameSideFileName(entry.number, suffix);
+      if (!run.files.Exists(side)) continue;
+      Status removed = RemoveIfPresent(run, side);
+      if (!removed) return removed;
+    }
     Status removed = RemoveIfPresent(run, entry.FileName);
     if (!removed) return removed;
     console.Print(".");

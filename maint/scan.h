@@ -21,6 +21,7 @@ struct ScanEntry {
   std::string MoveText;  // MoveCount with one leading space
   int16_t MoveCount = 0;
   char Reserved = ' ';
+  int16_t GameOver = 0;  // 1: finished (won or given up); the archive takes such a game
   friend bool operator==(const ScanEntry&, const ScanEntry&) = default;
 };
 
@@ -55,7 +56,9 @@ int ScanLimit(int max_games);
 // (ExamineGameFile). Changes no file.
 Result<ScanTable> ScanGames(MaintenanceRun& run);
 
-// Deletes the file of every marked entry, printing a dot for each.
+// Deletes the file of every marked entry, printing a dot for each. With [history] archive, a
+// finished game is first added to the archive as PDN; then the files that go with the game
+// (its history) are deleted, and last the game file itself.
 Status DeleteMarkedGames(MaintenanceRun& run, const ScanTable& table);
 
 }  // namespace marvolen

@@ -212,6 +212,30 @@ Result<HistoryAppend> AppendHistory(FileSystem& files, int number, const GameRec
   return HistoryAppend::kAppended;
 }
 
+std::optional<std::string> HistoryContinuation(std::string_view earlier, std::string_view later) {
+  std::size_t earlier_pos = 0;
+  std::size_t later_pos = 0;
+  const std::string_view header = NextLine(earlier, earlier_pos);
+  if (header.rfind(kHeaderStart, 0) != 0 || NextLine(later, later_pos) != header) {
+    return std::nullopt;
+  }
+  const GameHistory before = ParseHistory(earlier, header, kMaxTurnNumber);
+  const GameHistory after = ParseHistory(later, header, kMaxTurnNumber);
+  int last_move = 0;
+  for (const HistoryTurn& turn : before.turns) {
+    if (turn.Kind == TurnKind::kMove) last_move = turn.Number;
+  }
+  if (!after.turns.empty()) {
+    const HistoryTurn& first = after.turns.front();
+    const bool goes_on =
+        first.Kind == TurnKind::kMove ? first.Number > last_move : first.Number >= last_move;
+    if (!goes_on) return std::nullopt;
+  }
+  std::string lines(later.substr(later_pos));
+  if (!earlier.empty() && earlier.back() != '\n' && earlier.back() != '\r') lines = "\r\n" + lines;
+  return lines;
+}
+
 bool ApplyHistoryMove(Board& board, const HistoryTurn& turn, int* captured) {
   if (turn.Kind != TurnKind::kMove || turn.Path.size() < 2) return false;
   const int sign = turn.Side == 2 ? -1 : 1;

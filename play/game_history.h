@@ -19,6 +19,7 @@
 // not: a line numbered above the record's MoveCount is not read. A line that cannot be read
 // (binary bytes, too long, a square off the board or a path no piece can take) is skipped and
 // counted; the rest is read.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,6 +76,11 @@ enum class HistoryAppend {
 // is new.
 Result<HistoryAppend> AppendHistory(FileSystem& files, int number, const GameRecord& game,
                                     const std::vector<HistoryTurn>& turns);
+
+// When `later` (a history file's text) goes on where `earlier` stops: the same first line, and
+// its first turn comes after the last turn of `earlier`. Then `later`'s turn lines (without its
+// first line) are returned for adding to `earlier`; otherwise nothing.
+std::optional<std::string> HistoryContinuation(std::string_view earlier, std::string_view later);
 
 // Plays `turn` (a move) on `board` for its side: the piece goes along the path, every jumped
 // piece is taken, and a man that lands on the far row is crowned. False, with the board as it

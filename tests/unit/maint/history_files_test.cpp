@@ -1,0 +1,186 @@
+// The daily run and the files that go with a game: the history is renamed with its game and
+// deleted with it, a finished game is archived as PDN before it is deleted, and a history
+// without its game is named and never ends up beside another game.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "maint/archive.h"
+#include "play/game_history.h"
+#include "tests/support/pdn_replay.h"
+#include "tests/unit/maint/maintenance_fixture.h"
+
+namespace marvolen {
+namespace {
+
+using testing::MaintenanceFixture;
+
+constexpr const char* kRecent = "12-19-26 09:00:00";
+
+std::string HistoryOf(const GameRecord& game, const std::string& lines) {
+  return HistoryHeader(game) + "\r\n" + lines;
+}
+
+GameRecord Named(int n, int16_t turn) {
+  return MaintenanceFixture::Game("ONE" + std::to_string(n), "TWO" + std::to_string(n), turn,
+                                  kRecent, 0);
+}
+
+std::string GaveUpLine(int side) {
+  return std::string("0 ") + (side == 1 ? "WHITE" : "BLUE") + " 12-19-2026 09:00:00 GAVE-UP\r\n";
+}
+
+TEST(HistoryFiles, RenumberingTakesEachHistoryWithItsGameAndDeletingDeletesIt) {
+  MaintenanceFixture run;
+  run.WriteConfig(10, "NULL", "NULL");
+  for (int n = 1; n <= 5; ++n) {
+    const bool kept = n == 2 || n == 5;
+    GameRecord game = Named(n, kept ? 1 : 4);
+    game.GameOver = kept ? 0 : 1;
+    run.WriteGame(n, game);
+    run.dir.Write(GameSideFileName(n, kHistorySuffix), HistoryOf(game, kept ? "" : GaveUpLine(2)));
+  }
+  EXPECT_EQ(run.Run(), kRunCompleted) << run.Console();
+  for (int n = 1; n <= 2; ++n) {
+    const int old = n == 1 ? 2 : 5;
+    EXPECT_EQ(run.dir.Read(GameSideFileName(n, kHistorySuffix)), HistoryOf(Named(old, 1), ""));
+    EXPECT_EQ(UnpackGameRecord(run.dir.Read(GameFileName(n)))->Player1Name,
+              "ONE" + std::to_string(old));
+  }
+  for (int n = 3; n <= 5; ++n) EXPECT_FALSE(run.dir.Exists(GameSideFileName(n, kHistorySuffix)));
+  EXPECT_FALSE(run.dir.Exists("MARVOLEN.PDN"));  // no archive without the setting
+}
+
+TEST(HistoryFiles, FinishedGamesAreArchivedAsPdnBeforeTheyAreDeleted) {
+  MaintenanceFixture run;
+  run.WriteConfig(10, "NULL", "NULL");
+  run.dir.Write("MARVOLEN.INI", "[history]\narchive = MARVOLEN.PDN\n");
+  GameRecord given_up = Named(1, 4);
+  given_up.GameOver = 1;
+  run.WriteGame(1, given_up);
+  run.dir.Write(GameSideFileName(1, kHistorySuffix), HistoryOf(given_up, GaveUpLine(2)));
+  GameRecord idle_unfinished = MaintenanceFixture::Game("IDLE", "GAME", 1, "10-01-26 09:00:00");
+  run.WriteGame(2, idle_unfinished);
+  GameRecord won = MaintenanceFixture::Game("WIN", "NER", 2, "10-01-26 09:00:00");
+  won.GameOver = 1;
+  run.WriteGame(3, won);
+  run.WriteGame(4, Named(4, 1));
+
+  PdnSource first = *ReadPdnSource(*run.files, 1, "The Test BBS");
+  PdnSource third = *ReadPdnSource(*run.files, 3, "The Test BBS");
+  EXPECT_EQ(run.Run(), kRunCompleted) << run.Console();
+
+  const std::string archive = run.dir.Read("MARVOLEN.PDN");
+  EXPECT_EQ(archive, WritePdnGame(first) + WritePdnGame(third));
+  EXPECT_EQ(testing::ReplayPdn(WritePdnGame(first)).result, "2-0");
+  EXPECT_EQ(testing::ReplayPdn(WritePdnGame(third)).result, "2-0");
+  const std::string log = run.Log();
+  EXPECT_NE(log.find("MARVOLEN.001 archived to MARVOLEN.PDN\r\n"), std::string::npos);
+  EXPECT_NE(log.find("MARVOLEN.003 archived to MARVOLEN.PDN\r\n"), std::string::npos);
+  EXPECT_EQ(log.find("MARVOLEN.002 archived"), std::string::npos);  // idle, never finished
+  EXPECT_FALSE(run.dir.Exists(GameSideFileName(1, kHistorySuffix)));
+  EXPECT_EQ(UnpackGameRecord(run.dir.Read(GameFileName(1)))->Player1Name, "ONE4");
+
+  // A run killed after the archive and before the deletion: the next one does not add the game
+  // a second time.
+  MaintenanceFixture again;
+  again.WriteConfig(10, "NULL", "NULL");
+  again.dir.Write("MARVOLEN.INI", "[history]\narchive = MARVOLEN.PDN\n");
+  again.WriteGame(1, given_up);
+  again.dir.Write("MARVOLEN.PDN", WritePdnGame(*ReadPdnSource(*again.files, 1, "The Test BBS")));
+  const std::string before = again.dir.Read("MARVOLEN.PDN");
+  EXPECT_EQ(again.Run(), kRunCompleted);
+  EXPECT_EQ(again.dir.Read("MARVOLEN.PDN"), before);
+  EXPECT_FALSE(again.dir.Exists(GameFileName(1)));
+}
+
+// An archive that cannot be written keeps the game: the run stops with its report before the
+// game is deleted.
+TEST(HistoryFiles, AnArchiveThatCannotBeWrittenKeepsTheGame) {
+  MaintenanceFixture run;
+  run.WriteConfig(10, "NULL", "NULL");
+  run.dir.Write("MARVOLEN.INI", "[history]\narchive = no/such/folder/MARVOLEN.PDN\n");
+  GameRecord given_up = Named(1, 4);
+  given_up.GameOver = 1;
+  run.WriteGame(1, given_up);
+  EXPECT_EQ(run.Run(), kRunStopped);
+  EXPECT_EQ(UnpackGameRecord(run.dir.Read(GameFileName(1)))->Player1Name, "ONE1");
+}
+
+TEST(HistoryFiles, AHistoryWithoutItsGameIsNamedAndNeverStandsBesideAnotherGame) {
+  struct Case {
+    const char* name;
+    std::string in_the_way;  // MARVOLEN.001.HIS before the run; game 1 is missing
+    std::string moved;       // MARVOLEN.002.HIS before the run (game 2 becomes game 1)
+    std::string after;       // MARVOLEN.001.HIS after the run
+    std::string lost;        // MARVOLEN.001.HIS.LOST after the run
+    const char* log;
+  };
+  const GameRecord game = Named(2, 2);
+  const std::string line1 = "1 WHITE 12-19-2026 09:00:00 F2-E3\r\n";
+  const std::string line2 = "2 BLUE 12-19-2026 09:01:00 C5-D4\r\n";
+  const Case cases[] = {
+      {"another game's history", HistoryOf(Named(9, 1), line1), HistoryOf(game, line1 + line2),
+       HistoryOf(game, line1 + line2), HistoryOf(Named(9, 1), line1),
+       "MARVOLEN.001.HIS had no game file - kept as MARVOLEN.001.HIS.LOST\r\n"},
+      {"this game's, moved by a killed run, and a turn added since", HistoryOf(game, line1),
+       HistoryOf(game, line2), HistoryOf(game, line1 + line2), "",
+       "MARVOLEN.002.HIS added to MARVOLEN.001.HIS\r\n"},
+      {"the same players' earlier game", HistoryOf(game, line1 + line2), HistoryOf(game, line1),
+       HistoryOf(game, line1), HistoryOf(game, line1 + line2),
+       "MARVOLEN.001.HIS had no game file - kept as MARVOLEN.001.HIS.LOST\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MaintenanceFixture run;
+    run.WriteConfig(10, "NULL", "NULL");
+    GameRecord in_play = game;
+    in_play.MoveCount = 2;
+    run.WriteGame(2, in_play);
+    run.dir.Write("MARVOLEN.001.HIS", c.in_the_way);
+    run.dir.Write("MARVOLEN.002.HIS", c.moved);
+    run.dir.Write("MARVOLEN.007.HIS", HistoryOf(Named(7, 1), ""));
+    EXPECT_EQ(run.Run(), kRunCompleted) << run.Console();
+    EXPECT_EQ(run.dir.Read("MARVOLEN.001.HIS"), c.after);
+    EXPECT_EQ(run.dir.Read("MARVOLEN.001.HIS.LOST"), c.lost);
+    EXPECT_FALSE(run.dir.Exists("MARVOLEN.002.HIS"));
+    const std::string log = run.Log();
+    EXPECT_NE(log.find("MARVOLEN.001.HIS has no game file - left alone\r\n"), std::string::npos);
+    EXPECT_NE(log.find("MARVOLEN.007.HIS has no game file - left alone\r\n"), std::string::npos);
+    EXPECT_NE(log.find(c.log), std::string::npos) << log;
+    EXPECT_TRUE(run.dir.Exists("MARVOLEN.007.HIS"));
+  }
+}
+
+TEST(HistoryFiles, PdnOfOneGameOnStandardOutput) {
+  MaintenanceFixture run;
+  run.WriteConfig(10, "NULL", "NULL");
+  run.WriteGame(1, Named(1, 1));
+  struct Case {
+    std::string argument;
+    int status;
+    const char* error;
+  } cases[] = {
+      {"1", kPdnExported, ""},
+      {"2", kPdnNoGame, "mvkill: there is no game 2 (MARVOLEN.002)\n"},
+      {"0", kPdnUsage, "usage: mvkill --pdn N [CONFIG]   (N: a game number from 1 to 100)\n"},
+      {"x", kPdnUsage, "usage: mvkill --pdn N [CONFIG]   (N: a game number from 1 to 100)\n"},
+      {"", kPdnUsage, "usage: mvkill --pdn N [CONFIG]   (N: a game number from 1 to 100)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    std::ostringstream out, errors;
+    EXPECT_EQ(ExportPdn(*run.files, c.argument, "", out, errors), c.status);
+    EXPECT_EQ(errors.str(), c.error);
+    if (c.status == kPdnExported) {
+      EXPECT_EQ(out.str(), WritePdnGame(*ReadPdnSource(*run.files, 1, "The Test BBS")));
+      EXPECT_EQ(testing::ReplayPdn(out.str()).result, "*");
+    } else {
+      EXPECT_EQ(out.str(), "");
+    }
+  }
+  EXPECT_FALSE(run.dir.Exists("MARVOLEN.LOG"));  // a look at a game changes nothing
+}
+
+}  // namespace
+}  // namespace marvolen
