@@ -11,12 +11,15 @@
 
 #include "common/config_reader.h"
 #include "common/door_config.h"
+#include "common/extension_settings.h"
 #include "platform/doorkit/drop_file.h"
 #include "platform/doorkit/key_decoder.h"
 #include "platform/doorkit/key_input.h"
 #include "platform/doorkit/telnet.h"
 #include "play/door_context.h"
+#include "play/game_history.h"
 #include "play/game_record.h"
+#include "play/move_list.h"
 #include "play/move_rules.h"
 #include "publish/bulletin_text.h"
 #include "publish/game_index.h"
@@ -230,6 +233,57 @@ inline std::string FuzzMoveEntry(std::string_view input) {
   return "";
 }
 
+// Game history (MARVOLEN.nnn.HIS): whatever the bytes, every turn read is one the door could have
+// written (a side, a numbered turn, a path of dark squares on the board), it reads back the same
+// from the line the door would write for it, the move list fits the screen, and playing the
+// moves on a board and merging the text with itself stay within bounds.
+inline std::string FuzzHistory(std::string_view input) {
+  const std::string header = "MARVOLEN HISTORY ALPHA vs BRAVO";
+  const std::string text = header + "\r\n" + std::string(input);
+  const GameHistory history = ParseHistory(text, header, 32767);
+  (void)ParseHistory(input, header, 32767);
+  (void)HistoryContinuation(text, text);
+  std::string written = header + "\r\n";
+  GameRecord game;
+  SetInitialPosition(game);
+  for (const HistoryTurn& turn : history.turns) {
+    if (turn.Number < 0 || turn.Number > 32767) return "a turn number out of range";
+    if (turn.Side != 1 && turn.Side != 2) return "a side that is neither WHITE nor BLUE";
+    if (turn.Kind == TurnKind::kMove) {
+      if (turn.Path.size() < 2) return "a move of fewer than two squares";
+      for (const Square& square : turn.Path) {
+        if (!Board::OnBoard(square.column, square.row)) return "a square off the board";
+        if ((square.column + square.row) % 2 != 0) return "a light square";
+      }
+      (void)ApplyHistoryMove(game.board, turn);
+    }
+    const std::string line = FormatHistoryTurn(turn);
+    if (line.size() > kMaxHistoryLineLength) return "a turn longer than a line may be";
+    written += line + "\r\n";
+  }
+  const GameHistory again = ParseHistory(written, header, 32767);
+  if (again.turns != history.turns || again.BadLines != 0) {
+    return "the turns do not read back the same from the lines written for them";
+  }
+  for (const std::string& line : MakeMoveList(history.turns).lines) {
+    if (line.size() > kMoveListWidth) return "a move list line wider than the screen";
+  }
+  return "";
+}
+
+// Extensions file (MARVOLEN.INI): any bytes give at most eleven problem lines for the log, each
+// printable and short.
+inline std::string FuzzExtensions(std::string_view input) {
+  std::vector<std::string> problems;
+  (void)ReadExtensionSettings(input, problems);
+  if (problems.size() > 11) return "more than eleven problem lines";
+  for (const std::string& line : problems) {
+    if (HasControl(line)) return "a control character in a problem line";
+    if (line.size() > 200) return "a problem line of more than 200 characters";
+  }
+  return "";
+}
+
 struct FuzzTarget {
   const char* name;
   std::string (*run)(std::string_view);
@@ -240,7 +294,8 @@ inline const std::vector<FuzzTarget>& FuzzTargets() {
       {"game_record", FuzzGameRecord}, {"index", FuzzIndex},
       {"configuration", FuzzConfiguration}, {"drop_file", FuzzDropFile},
       {"telnet_keys", FuzzTelnetKeys}, {"move_entry", FuzzMoveEntry},
-      {"input_filter", FuzzInputFilter},
+      {"input_filter", FuzzInputFilter}, {"history", FuzzHistory},
+      {"extensions", FuzzExtensions},
   };
   return targets;
 }
