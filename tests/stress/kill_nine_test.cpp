@@ -19,6 +19,7 @@
 #include <iostream>
 #include <string>
 
+#include "play/game_history.h"
 #include "tests/session/lobby_files.h"
 #include "tests/support/door_process.h"
 #include "tests/support/stress_node.h"
@@ -55,8 +56,20 @@ std::string AnyStep(const GameRecord& game) {
   return "";
 }
 
-// The keys of one call that does `action`: begin, join, move or quit (the bulletins).
-std::string CallKeys(FileSystem& files, int action, std::string& name, SeededRandom& pick) {
+// The keys of one call that does `action`: begin, join, move or quit (the bulletins); with
+// `give_ups`, a quit call gives up a game in play now and then instead.
+std::string CallKeys(FileSystem& files, int action, std::string& name, SeededRandom& pick,
+                     bool give_ups = false) {
+  if (give_ups && action == 3 && pick.NextBelow(2) == 0) {
+    for (int number = 1; number <= 100; ++number) {
+      Result<std::string> bytes = files.ReadFile(GameFileName(number));
+      if (!bytes) break;
+      Result<GameRecord> game = UnpackGameRecord(*bytes);
+      if (!game || game->GameOver != 0 || game->Turn == 0 || pick.NextBelow(3) == 0) continue;
+      name = pick.NextBelow(2) == 0 ? game->Player1Name : game->Player2Name;
+      return "\r\rM\r" + std::to_string(number) + "\rG\rY\r\r\rQ\r";
+    }
+  }
   if (action == 2) {
     for (int number = 1; number <= 100; ++number) {
       Result<std::string> bytes = files.ReadFile(GameFileName(number));
@@ -90,20 +103,86 @@ struct Tally {
   int faults = 0;
   int orphans = 0;  // kills that left a begun game without its entry
   int mvkill_kills = 0;
-  int games = 0;         // after the last run
-  int unwritten = 0;     // kills that left a begun game's file empty
-  int behind = 0;        // checks that found an entry a move behind its record
-  int joins_behind = 0;  // checks that found an entry still waiting for a player who has joined
+  int games = 0;            // after the last run
+  int unwritten = 0;        // kills that left a begun game's file empty
+  int behind = 0;           // checks that found an entry a move behind its record
+  int joins_behind = 0;     // checks that found an entry still waiting for a player who has joined
+  int histories = 0;        // history files beside their games, over all checks
+  int whole_histories = 0;  // of those, histories holding the whole game, replayed to its board
+  int lone_histories = 0;   // history files without a game, over all checks
+  int archived = 0;         // games in the archive after the last run
 };
+
+// With the history kept: every history file that stands beside a game file is that game's: its
+// first line names the game's players, it claims no move the record lacks, its moves from the
+// first on are ones the board allowed, and a history holding every move replays to the record's
+// board. Returns what is wrong, one line each.
+std::vector<std::string> AuditHistories(FileSystem& files, const testing::Audit& audit,
+                                        Tally& tally) {
+  std::vector<std::string> faults;
+  for (int number = 1; number <= kMaxGameNumber; ++number) {
+    Result<std::string> text = files.ReadFile(GameSideFileName(number, kHistorySuffix));
+    if (!text) continue;
+    auto found = audit.games.find(number);
+    if (found == audit.games.end()) {
+      ++tally.lone_histories;
+      continue;
+    }
+    ++tally.histories;
+    const GameRecord& game = found->second;
+    const std::string where = GameSideFileName(number, kHistorySuffix) + " beside " +
+                              game.Player1Name + " vs " + game.Player2Name + ": ";
+    const GameHistory all = ParseHistory(*text, HistoryHeader(game), 32767);
+    if (all.Foreign) {
+      faults.push_back(where + "names another game");
+      continue;
+    }
+    Board board;
+    {
+      GameRecord start;
+      SetInitialPosition(start);
+      board = start.board;
+    }
+    int replayed = 0;
+    bool in_step = true;
+    for (const HistoryTurn& turn : all.turns) {
+      if (turn.Number > game.MoveCount) {
+        faults.push_back(where + "claims move " + std::to_string(turn.Number) + " of " +
+                         std::to_string(game.MoveCount));
+        break;
+      }
+      if (turn.Kind != TurnKind::kMove || !in_step) continue;
+      if (turn.Number != replayed + 1) {
+        in_step = false;  // a line lost to a kill: the rest cannot be replayed
+        continue;
+      }
+      if (!ApplyHistoryMove(board, turn)) {
+        faults.push_back(where + "move " + std::to_string(turn.Number) + " does not fit the board");
+        break;
+      }
+      ++replayed;
+    }
+    if (in_step && replayed == game.MoveCount) {
+      ++tally.whole_histories;
+      if (board != game.board) {
+        faults.push_back(where + "its moves do not give the record's board");
+      }
+    }
+  }
+  return faults;
+}
 
 void Spin(SeededRandom& pick) {
   int spins = pick.NextBelow(3000);
   for (int i = 0; i < spins; ++i) sched_yield();
 }
 
-Tally KillAgainAndAgain(int kills) {
+Tally KillAgainAndAgain(int kills, bool keep_history = false) {
   TempDir dir;
   dir.Write("MARVOLEN.CFG", kConfig);
+  if (keep_history) {
+    dir.Write("MARVOLEN.INI", "[history]\r\nkeep = yes\r\narchive = MARVOLEN.PDN\r\n");
+  }
   dir.Write("MARVOLEN.SCR", "ALICE ONE beat BOB TWO on 12-01-2026 in 9 moves!\r\n-----\r\n");
   std::unique_ptr<FileSystem> files = MakePosixFileSystem(dir.path());
   SeededRandom pick(2026);
@@ -120,7 +199,7 @@ Tally KillAgainAndAgain(int kills) {
       renumbering_pending = true;
     } else {
       std::string name = kNames[pick.NextBelow(4)];
-      std::string keys = CallKeys(*files, pick.NextBelow(4), name, pick);
+      std::string keys = CallKeys(*files, pick.NextBelow(4), name, pick, keep_history);
       testing::DoorProcess door(dir.path(), name, 1 + round % 4);
       door.Type(keys);
       door.WaitFor(kDoorMoments[pick.NextBelow(5)], 1 + pick.NextBelow(2), std::chrono::seconds(5));
@@ -175,6 +254,12 @@ Tally KillAgainAndAgain(int kills) {
       testing::RunToEnd(dir.path(), {testing::kMvkillProgram});
       renumbering_pending = false;
     }
+    if (keep_history) {
+      for (const std::string& fault : AuditHistories(*files, audit, tally)) {
+        ++faults;
+        ADD_FAILURE() << "round " << round << ": " << fault;
+      }
+    }
     tally.faults += faults;
   }
   testing::Finished last = testing::RunToEnd(dir.path(), {testing::kMvkillProgram});
@@ -188,6 +273,17 @@ Tally KillAgainAndAgain(int kills) {
                   << " games, status " << last.status << "\n"
                   << last.output;
   }
+  if (keep_history) {
+    for (const std::string& fault : AuditHistories(*files, audit, tally)) {
+      ++tally.faults;
+      ADD_FAILURE() << "after the last run: " << fault;
+    }
+    const std::string archive = dir.Read("MARVOLEN.PDN");
+    for (std::size_t at = archive.find("[Event "); at != std::string::npos;
+         at = archive.find("[Event ", at + 1)) {
+      ++tally.archived;
+    }
+  }
   return tally;
 }
 
@@ -200,6 +296,20 @@ TEST(KillNine, EveryFileIsWholeAfterEachKill) {
             << " checks found an entry a move behind, " << tally.joins_behind
             << " an entry a join behind; " << tally.games << " games kept)\n";
   EXPECT_EQ(tally.faults, 0);
+}
+
+// The same kills with the history kept and give-ups among the calls: besides everything above,
+// no history file ever stands beside a game it does not belong to.
+TEST(KillNine, WithTheHistoryKeptNoHistoryStandsBesideTheWrongGame) {
+  Tally tally = KillAgainAndAgain(testing::LongRun() ? 2000 : 50, true);
+  std::cout << "kill -9 with history: " << tally.faults << " faults after " << tally.kills
+            << " kills (" << tally.mvkill_kills << " of mvkill); " << tally.histories
+            << " history checks beside their games, " << tally.whole_histories
+            << " of them whole and replayed to the board, " << tally.lone_histories
+            << " without a game; " << tally.archived << " games archived, " << tally.games
+            << " kept\n";
+  EXPECT_EQ(tally.faults, 0);
+  EXPECT_GT(tally.histories, 0);
 }
 
 TEST(KillNine, AnEmptyFileOfAKilledBeginIsDeletedByTheNextRun) {
@@ -258,6 +368,33 @@ TEST(KillNine, NegativeControlTornFilesAreSeen) {
   testing::Audit audit = testing::AuditDirectory(*files);
   EXPECT_EQ(audit.damaged.size(), 1u);
   EXPECT_FALSE(BulletinWhole(dir, "MVBULL.ASC"));
+}
+
+// Negative control: the history audit does see another game's history beside a game, even one of
+// the same two players, and a history claiming a move its record lacks.
+TEST(KillNine, NegativeControlAHistoryBesideTheWrongGameIsSeen) {
+  TempDir dir;
+  GameRecord game = testing::GameInPlay("ALICE ONE", "BOB TWO");
+  game.board.at(2, 2) = kEmpty;  // F2-E3 played
+  game.board.at(3, 3) = kWhiteMan;
+  game.MoveCount = 1;
+  game.Turn = 2;
+  testing::WriteGame(dir, 1, game);
+  testing::WriteGame(dir, 2, game);
+  testing::WriteGame(dir, 3, game);
+  const std::string header = HistoryHeader(game) + "\r\n";
+  dir.Write("MARVOLEN.001.HIS", header + "1 WHITE 12-20-2026 10:00:00 F2-E3\r\n");  // its own
+  dir.Write("MARVOLEN.002.HIS", header + "1 WHITE 12-20-2026 10:00:00 F4-E5\r\n");
+  dir.Write("MARVOLEN.003.HIS", header +
+                                    "1 WHITE 12-20-2026 10:00:00 F2-E3\r\n"
+                                    "2 BLUE 12-20-2026 10:00:00 C5-D4\r\n");
+  std::unique_ptr<FileSystem> files = MakePosixFileSystem(dir.path());
+  Tally tally;
+  const std::vector<std::string> faults =
+      AuditHistories(*files, testing::AuditDirectory(*files), tally);
+  ASSERT_EQ(faults.size(), 2u);
+  EXPECT_EQ(faults[0].rfind("MARVOLEN.002.HIS", 0), 0u) << faults[0];
+  EXPECT_EQ(faults[1].rfind("MARVOLEN.003.HIS", 0), 0u) << faults[1];
 }
 
 }  // namespace
