@@ -27,10 +27,13 @@ int DrawPage(RandomSource& random) {
   return static_cast<int>(draw);
 }
 
-int DrawAnsweredPage(RandomSource& random) {
-  double draw = 1 + std::floor(kPageDots * random.NextUniform());
+int DrawAnsweredPage(RandomSource& random, std::size_t chat_lines) {
+  int lines = chat_lines < static_cast<std::size_t>(kPageDots) ? static_cast<int>(chat_lines)
+                                                               : kPageDots;
+  if (lines < 1) lines = 1;
+  double draw = 1 + std::floor(lines * random.NextUniform());
   if (!(draw >= 1)) return 1;
-  if (draw > kPageDots) return kPageDots;
+  if (draw > lines) return lines;
   return static_cast<int>(draw);
 }
 
@@ -48,8 +51,9 @@ Next PageSysopCommand(DoorContext& context) {
   door.ShowLine();
   door.ShowText(6, "Page ends in 30 Seconds.  (K) Aborts .");
   context.WriteLog("User selected (P)age Sysop for a game and you Played");
-  int draw = context.extensions.computer.answer_pages ? DrawAnsweredPage(context.random)
-                                                      : DrawPage(context.random);
+  int draw = context.extensions.computer.answer_pages
+                 ? DrawAnsweredPage(context.random, chat.size())
+                 : DrawPage(context.random);
 
   int dots = draw > kPageDots ? kPageDots : draw;
   for (int dot = 0; dot < dots; ++dot) {

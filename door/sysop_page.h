@@ -3,6 +3,8 @@
 // of N dots (N from 1 to 30, the caller may cancel with K) it either gives up silently (N above
 // 25) or types chat line N under a chat banner and starts the live game against the computer.
 // With [computer] answer_pages = always, every page is answered.
+#include <cstddef>
+
 #include "play/door_context.h"
 
 namespace marvolen {
@@ -16,8 +18,8 @@ Next PageSysopCommand(DoorContext& context);
 // The draw of a page: 1 + the whole part of 30 x a uniform number in [0, 1), kept to 1-30.
 int DrawPage(RandomSource& random);
 // The draw when every page is answered ([computer] answer_pages = always): 1 + the whole part of
-// 25 x a uniform number in [0, 1), kept to 1-25, so the wait and the chat line are one of those
-// an answered page has.
-int DrawAnsweredPage(RandomSource& random);
+// L x a uniform number in [0, 1), kept to 1-L, where L is the number of chat lines, at most 25.
+// So every page waits the dots of an answered page and types one of the configured chat lines.
+int DrawAnsweredPage(RandomSource& random, std::size_t chat_lines);
 
 }  // namespace marvolen

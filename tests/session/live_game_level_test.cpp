@@ -126,25 +126,28 @@ TEST(LiveGameLevels, LevelFourPlaysALegalGameToItsEndAndTheSameSeedGivesTheSameG
   EXPECT_EQ(second.f.door.Transcript(), transcript);
 }
 
-TEST(SysopPage, AnsweringEveryPageDrawsOneToTwentyFive) {
+TEST(SysopPage, AnsweringEveryPageDrawsAChatLine) {
   const struct {
     double uniform;
+    std::size_t lines;
     int draw;
-  } cases[] = {{0.0, 1}, {0.04, 2}, {0.5, 13}, {0.99999, 25}, {1.0, 25}, {-0.2, 1}};
+  } cases[] = {{0.0, 3, 1},      {0.34, 3, 2},  {0.99999, 3, 3}, {1.0, 3, 3}, {-0.2, 3, 1},
+               {0.99999, 1, 1},  {0.5, 25, 13}, {0.99999, 25, 25}, {0.99999, 30, 25},
+               {0.5, 0, 1}};
   for (const auto& row : cases) {
-    SCOPED_TRACE(row.uniform);
+    SCOPED_TRACE(std::to_string(row.uniform) + " of " + std::to_string(row.lines));
     struct : RandomSource {
       double value;
       double NextUniform() override { return value; }
     } source;
     source.value = row.uniform;
-    EXPECT_EQ(DrawAnsweredPage(source), row.draw);
+    EXPECT_EQ(DrawAnsweredPage(source, row.lines), row.draw);
   }
 }
 
 TEST(SysopPage, AnsweringEveryPageAnswersADrawThatWouldGoUnanswered) {
-  // A source whose first number would draw 30 on the classic page: answered after 25 dots, with
-  // chat line 25 (none configured: the chat is empty), then the live game; ENTER leaves it.
+  // A source whose first number would draw 30 on the classic page: with three chat lines it is
+  // answered after 3 dots with the third line, then the live game, which ENTER leaves.
   struct : RandomSource {
     double NextUniform() override { return 0.99; }
   } source;
@@ -152,14 +155,13 @@ TEST(SysopPage, AnsweringEveryPageAnswersADrawThatWouldGoUnanswered) {
   DoorContext context(f.door, f.trap, *f.files, f.clock, source, f.config);
   context.CallerName = f.context.CallerName;
   context.extensions.computer.answer_pages = true;
-  f.config.ChatLines = {"Hi"};
+  f.config.ChatLines = {"Hi", "Hello", "Ready"};
   f.door.Type("");
   Next next = Next::kPrompt;
   f.Run([&] { next = PageSysopCommand(context); });
   EXPECT_EQ(next, Next::kMenu);
-  EXPECT_EQ(f.door.Screen().rfind("\nPage ends in 30 Seconds.  (K) Aborts ." +
-                                      std::string(25, '.') +
-                                      "\n\nSysop CHAT active at 10:00:25\n\nSysop CHAT ended at ",
+  EXPECT_EQ(f.door.Screen().rfind("\nPage ends in 30 Seconds.  (K) Aborts ...."
+                                  "\n\nSysop CHAT active at 10:00:03\nReady\nSysop CHAT ended at ",
                                   0),
             0u);
   EXPECT_EQ(f.dir.Read("MARVOLEN.LOG"),
