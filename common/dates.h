@@ -29,9 +29,9 @@ struct DateTime {
   friend bool operator==(const DateTime&, const DateTime&) = default;
 };
 
-std::string FormatDate4(const Date& date);       // "12-19-1991"
-std::string FormatDate2(const Date& date);       // "12-19-91"
-std::string FormatTime(const TimeOfDay& time);   // "09:05:07"
+std::string FormatDate4(const Date& date);            // "12-19-1991"
+std::string FormatDate2(const Date& date);            // "12-19-91"
+std::string FormatTime(const TimeOfDay& time);        // "09:05:07"
 std::string FormatHourMinute(const TimeOfDay& time);  // "09:05"
 
 // A LastMoveTime text: MM-DD-YY, a space, the time text, cut to 17 characters.

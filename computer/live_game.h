@@ -19,9 +19,9 @@ Next StartLiveGame(DoorContext& context);
 
 // What the computer's side keeps between its turns.
 struct LiveGameState {
-  BestMove best;          // Score is kNoMove before every search
-  double LastPause = 1;   // seconds: the final pause of the computer's last typed move
-  int level = 1;          // [computer] level: 1 the classic choice, 2-4 a search
+  BestMove best;         // Score is kNoMove before every search
+  double LastPause = 1;  // seconds: the final pause of the computer's last typed move
+  int level = 1;         // [computer] level: 1 the classic choice, 2-4 a search
   std::unique_ptr<ComputerPlayer> player;  // levels 2-4: made at the first turn, kept for the game
 };
 

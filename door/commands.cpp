@@ -4,13 +4,13 @@
 #include "door/leaving.h"
 #include "door/menu.h"
 #include "door/switches.h"
-#include "play/make_move.h"
 #include "door/sysop_page.h"
 #include "lobby/begin_game.h"
 #include "lobby/game_status.h"
 #include "lobby/join_game.h"
 #include "lobby/list_games.h"
 #include "lobby/view_game.h"
+#include "play/make_move.h"
 
 namespace marvolen {
 

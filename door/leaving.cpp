@@ -38,8 +38,8 @@ void UpdateBulletins(DoorContext& context) {
   context.LoadIndex(context.section, context.table, true, true);
   std::vector<BulletinRow> rows = BulletinRowsFromTable(context.table);
   context.door.GetTime();
-  BulletinHeading heading{context.state.BbsName, context.clock.Now().date,
-                          context.state.TimeText, false};
+  BulletinHeading heading{context.state.BbsName, context.clock.Now().date, context.state.TimeText,
+                          false};
   CallerDots dots(context.door);
   for (const auto& [path, ansi] : {std::pair{&context.config.AsciiBulletin, false},
                                    std::pair{&context.config.AnsiBulletin, true}}) {

@@ -26,6 +26,5 @@ int main(int argc, char** argv) {
   std::unique_ptr<RandomSource> random = MakeTimeSeededRandom();
   ErrorTrap trap(state, std::cerr);
   std::unique_ptr<DoorLibrary> door = MakeDoorKit(*options, state, *clock, std::cerr);
-  return RunDoor(DoorParts{*door, trap, *files, *clock, *random, std::cerr},
-                 options->config_path);
+  return RunDoor(DoorParts{*door, trap, *files, *clock, *random, std::cerr}, options->config_path);
 }

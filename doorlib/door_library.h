@@ -35,9 +35,9 @@ struct SessionState {
   // 1 when the caller's line is the BBS's standard input and output: HangUp cannot drop it, the
   // BBS keeps the line when the door ends. 0 for a socket the library can close, and locally.
   int BbsKeepsLine = 0;
-  std::string Reply;      // ReadLine, MorePrompt
-  std::string KeyText;    // PollKey
-  std::string TimeText;   // GetTime: "hh:mm:ss"
+  std::string Reply;     // ReadLine, MorePrompt
+  std::string KeyText;   // PollKey
+  std::string TimeText;  // GetTime: "hh:mm:ss"
   // Filled by DoorInit: remarks for the activity log (settings not understood, drop-file lines
   // missing). The door writes each as a log line and may clear the list.
   std::vector<std::string> LibraryNotes;
@@ -122,6 +122,7 @@ class DoorLibrary {
   [[noreturn]] virtual void ExitDoor() = 0;
 
   // Conveniences: set OutText (and the colour), then show it.
+  // clang-format off
   void ShowLine(std::string_view text) { state.OutText = text; ShowLine(); }
   void ShowText(std::string_view text) { state.OutText = text; ShowText(); }
   void ShowPrompt(std::string_view text) { state.OutText = text; ShowPrompt(); }
@@ -129,6 +130,7 @@ class DoorLibrary {
   void ShowText(int color, std::string_view text) { state.TextColor = color; ShowText(text); }
   void ShowPrompt(int color, std::string_view text) { state.TextColor = color; ShowPrompt(text); }
   void Pause(double seconds) { state.PauseSeconds = seconds; Pause(); }
+  // clang-format on
 
   static void UpperCase(std::string& text);
   // An upper-cased copy of `text`.

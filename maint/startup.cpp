@@ -38,7 +38,8 @@ void ShowBanner(MaintenanceRun& run) {
   console.PrintLine(std::string(16, ' ') + "Multiplayer Marvolen Door Daily Maintenance Utility");
   console.PrintLine();
   console.SetColor(kColorGreen);
-  console.PrintLine(std::string(17, ' ') + ProductTitle() + " - draughts for every node of your BBS");
+  console.PrintLine(std::string(17, ' ') + ProductTitle() +
+                    " - draughts for every node of your BBS");
   for (const char* line : kBannerCredits) console.PrintLine(line);
   console.SetColor(kColorCyan);
   console.PrintLine();

@@ -21,5 +21,4 @@ inline constexpr const char* kAnsiBrightMagenta = "\x1b[0;35;1m";
 inline constexpr const char* kAnsiBrightCyan = "\x1b[0;36;1m";
 inline constexpr const char* kAnsiHeadingCyan = "\x1b[50;36m";
 
-
 }  // namespace marvolen

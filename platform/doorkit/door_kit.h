@@ -14,14 +14,14 @@
 namespace marvolen {
 
 struct DoorKitOptions {
-  std::string drop_file;       // -d PATH; empty: LibSetting1 of the configuration
-  int socket_fd = -1;          // -s FD
-  int connect_port = 0;        // -p PORT (127.0.0.1)
-  bool local = false;          // -L
+  std::string drop_file;                     // -d PATH; empty: LibSetting1 of the configuration
+  int socket_fd = -1;                        // -s FD
+  int connect_port = 0;                      // -p PORT (127.0.0.1)
+  bool local = false;                        // -L
   std::string config_path = "MARVOLEN.CFG";  // -c CONFIG
   std::optional<Charset> charset;  // -C CP437|UTF8|DETECT: over CHARSET= of the configuration
-  bool show_help = false;      // --help
-  bool show_version = false;   // --version
+  bool show_help = false;          // --help
+  bool show_version = false;       // --version
   // --test-minute SECONDS (1-60), for tests of the real process and left out of the usage: how
   // long a minute of the call's limits lasts (the time limit, the inactivity limit and its
   // warnings, and the one minute a caller may take no output before the line counts as dropped).

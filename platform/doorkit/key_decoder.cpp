@@ -11,10 +11,12 @@ namespace {
 using State = KeyDecoder::State;
 
 // Classes of bytes; the table below decides per state and class.
+// clang-format off
 enum Class : std::uint8_t {
   kNul, kBs, kLf, kCr, kEsc, kBel, kCtl, kInter, kParam, kCsiIntro, kSs3Intro, kStrIntro,
   kBackslash, kFinal, kDel, kHigh, kFf, kClassCount
 };
+// clang-format on
 
 Class ClassOf(unsigned char byte) {
   switch (byte) {
@@ -26,7 +28,9 @@ Class ClassOf(unsigned char byte) {
     case 27: return kEsc;
     case '[': return kCsiIntro;
     case 'O': return kSs3Intro;
+    // clang-format off
     case ']': case 'P': case '_': case '^': case 'X': return kStrIntro;
+    // clang-format on
     case '\\': return kBackslash;
     case 127: return kDel;
     case 255: return kFf;
@@ -60,6 +64,7 @@ constexpr Step S(Act act, State next) { return {act, next}; }
 using Row = std::array<Step, kClassCount>;
 
 // Columns: NUL BS LF CR ESC BEL CTL INTER PARAM [ O STR-INTRO \ FINAL DEL HIGH FF
+// clang-format off
 constexpr Row kPrintableGround{
     G(Act::kDrop), G(Act::kBack), G(Act::kEnter), S(Act::kEnter, State::kAfterCr),
     S(Act::kMore, State::kEscape), G(Act::kDrop), G(Act::kDrop), G(Act::kChar), G(Act::kChar),
@@ -72,6 +77,7 @@ constexpr Row kReprocessAll{
     G(Act::kReprocess), G(Act::kReprocess), G(Act::kReprocess), G(Act::kReprocess),
     G(Act::kReprocess), G(Act::kReprocess), G(Act::kReprocess), G(Act::kReprocess),
     G(Act::kReprocess)};
+// clang-format on
 
 constexpr Row kAfterCrRow = [] {
   Row row = kReprocessAll;
@@ -95,8 +101,8 @@ constexpr Row kEscapeInterRow = [] {
   Row row = kReprocessAll;
   row[kInter] = S(Act::kMore, State::kEscapeInter);
   row[kEsc] = S(Act::kMore, State::kEscape);
-  row[kParam] = row[kCsiIntro] = row[kSs3Intro] = row[kStrIntro] = row[kBackslash] =
-      row[kFinal] = G(Act::kDrop);
+  row[kParam] = row[kCsiIntro] = row[kSs3Intro] = row[kStrIntro] = row[kBackslash] = row[kFinal] =
+      G(Act::kDrop);
   return row;
 }();
 
@@ -136,7 +142,7 @@ constexpr Row kUtf8Row = [] {
 }();
 
 constexpr std::array<Row, static_cast<std::size_t>(State::kCount)> kTable{
-    kPrintableGround, kAfterCrRow, kEscapeRow,  kEscapeInterRow, kCsiRow,
+    kPrintableGround, kAfterCrRow, kEscapeRow,       kEscapeInterRow, kCsiRow,
     kSs3Row,          kStringRow,  kStringEscapeRow, kUtf8Row};
 
 DecodeResult KeyOf(Key key) { return {Decoded::kKey, key}; }
@@ -202,8 +208,6 @@ void KeyDecoder::Timeout() {
   if (Pending()) state_ = State::kGround;
 }
 
-bool KeyDecoder::Pending() const {
-  return state_ != State::kGround && state_ != State::kAfterCr;
-}
+bool KeyDecoder::Pending() const { return state_ != State::kGround && state_ != State::kAfterCr; }
 
 }  // namespace marvolen

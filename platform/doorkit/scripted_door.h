@@ -55,10 +55,10 @@ enum class EventKind {
 struct ScriptEvent {
   EventKind kind;
   std::string text;
-  int color = 0;      // TextColor when shown
-  int back = 0;       // BackColor when shown
-  int alert = 0;      // AlertFlag applied
-  int heading = 0;    // HeadingFlag applied
+  int color = 0;    // TextColor when shown
+  int back = 0;     // BackColor when shown
+  int alert = 0;    // AlertFlag applied
+  int heading = 0;  // HeadingFlag applied
   int entry_error = 0;
   int menu_hint = 0;
   int ansi_text = 0;  // AnsiTextFlag applied

@@ -190,8 +190,7 @@ TEST(DoorTransportTest, GoodbyeOnStandardIoSaysTheBbsKeepsTheLine) {
     WriteSetup(dir);
     Finished door = RunWithInput(dir, {"-d", "door32.sys"}, "\r\r\rG\r");
     EXPECT_EQ(door.status, 0) << door.errors;
-    EXPECT_NE(door.output.find("Thanks for calling!\r\n\r\n" + notice + "\r\n"),
-              std::string::npos)
+    EXPECT_NE(door.output.find("Thanks for calling!\r\n\r\n" + notice + "\r\n"), std::string::npos)
         << door.output;
     EXPECT_NE(dir.Read("MARVOLEN.LOG").find("Node 3: " + kept), std::string::npos);
   }

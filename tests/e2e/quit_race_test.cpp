@@ -37,9 +37,9 @@ std::string Expected(const TempDir& dir, const std::string& written, bool ansi) 
   GameTable table;
   EXPECT_TRUE(LoadGameIndex(*files, table).ok());
   NoDots dots;
-  Result<std::string> bytes = BuildBulletin(*files, ansi, BulletinRowsFromTable(table),
-                                            BulletinHeading{"The Quit BBS", date, time_text, false},
-                                            dots);
+  Result<std::string> bytes =
+      BuildBulletin(*files, ansi, BulletinRowsFromTable(table),
+                    BulletinHeading{"The Quit BBS", date, time_text, false}, dots);
   return bytes.ok() ? *bytes : "";
 }
 
@@ -56,7 +56,8 @@ TEST(QuitRace, TwoNodesQuittingAtOnceLeaveWholeBulletins) {
   dir.Write(kIndexFileName, index);
   std::string scoreboard;
   for (int game = 1; game <= 200; ++game) {
-    scoreboard += "WINNER " + std::to_string(game) + " beat LOSER on 12-01-2026 in 9 moves!\r\n-----\r\n";
+    scoreboard +=
+        "WINNER " + std::to_string(game) + " beat LOSER on 12-01-2026 in 9 moves!\r\n-----\r\n";
   }
   dir.Write("MARVOLEN.SCR", scoreboard);
 

@@ -1,4 +1,5 @@
-// One libFuzzer program per target: MARVOLEN_FUZZ_TARGET names the target of tests/fuzz/fuzz_targets.h.
+// One libFuzzer program per target: MARVOLEN_FUZZ_TARGET names the target of
+// tests/fuzz/fuzz_targets.h.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

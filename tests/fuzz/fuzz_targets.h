@@ -78,12 +78,13 @@ inline std::string FuzzConfiguration(std::string_view input) {
   ConfigReader reader{std::string(input)};
   DoorConfig config;
   Status library = ReadLibraryEntries(reader, config);
-  if (!library) return library.number() == 62 ? "" : "entries 1-5: error " + std::to_string(library.number());
+  if (!library)
+    return library.number() == 62 ? "" : "entries 1-5: error " + std::to_string(library.number());
   Status door = ReadDoorEntries(reader, config);
   if (!door && door.number() != 62) return "entries 6 on: error " + std::to_string(door.number());
-  for (const std::string* line : {&config.LibSetting1, &config.BbsName, &config.SysopFirstName,
-                                  &config.SysopLastName, &config.LibSetting5,
-                                  &config.AsciiBulletin, &config.AnsiBulletin}) {
+  for (const std::string* line :
+       {&config.LibSetting1, &config.BbsName, &config.SysopFirstName, &config.SysopLastName,
+        &config.LibSetting5, &config.AsciiBulletin, &config.AnsiBulletin}) {
     if (line->find_first_of("\r\n") != std::string::npos) return "a value holds a line end";
   }
   if (door && config.MaxGames > 100) return "MaxGames above 100";
@@ -96,8 +97,8 @@ inline std::string FuzzConfiguration(std::string_view input) {
 // Drop files: the first byte picks the format; names never hold a control byte, the time left
 // is -1 or more, the node 1 or more, a caller is named.
 inline std::string FuzzDropFile(std::string_view input) {
-  static constexpr const char* kNames[] = {"DOOR32.SYS", "DOOR.SYS", "DORINFO1.DEF", "CHAIN.TXT",
-                                           "BBSDEV.DRP", "drop.txt"};
+  static constexpr const char* kNames[] = {"DOOR32.SYS", "DOOR.SYS",   "DORINFO1.DEF",
+                                           "CHAIN.TXT",  "BBSDEV.DRP", "drop.txt"};
   if (input.empty()) return "";
   const char* name = kNames[static_cast<unsigned char>(input[0]) % 6];
   Result<DropFileData> data = ParseDropFile(name, input.substr(1));
@@ -291,10 +292,10 @@ struct FuzzTarget {
 
 inline const std::vector<FuzzTarget>& FuzzTargets() {
   static const std::vector<FuzzTarget> targets = {
-      {"game_record", FuzzGameRecord}, {"index", FuzzIndex},
+      {"game_record", FuzzGameRecord},      {"index", FuzzIndex},
       {"configuration", FuzzConfiguration}, {"drop_file", FuzzDropFile},
-      {"telnet_keys", FuzzTelnetKeys}, {"move_entry", FuzzMoveEntry},
-      {"input_filter", FuzzInputFilter}, {"history", FuzzHistory},
+      {"telnet_keys", FuzzTelnetKeys},      {"move_entry", FuzzMoveEntry},
+      {"input_filter", FuzzInputFilter},    {"history", FuzzHistory},
       {"extensions", FuzzExtensions},
   };
   return targets;

@@ -147,16 +147,22 @@ TEST(ErrorTrap, ReportTexts) {
     int number;
     const char* first_line;
   } cases[] = {
-      {kDiskFull, "Disk is full!"},          {kInputPastEnd, "Input past end of file."},
-      {kBadFileName, "Bad file name specified."}, {kPathFileAccess, "Path/File access error."},
-      {kPathNotFound, "Path not found."},     {kBadRecordNumber, "Bad record number."},
-      {kDeviceIoError, "Comm Port I/O Error."}, {kBadFileMode, "Bad file mode or file not open."},
+      {kDiskFull, "Disk is full!"},
+      {kInputPastEnd, "Input past end of file."},
+      {kBadFileName, "Bad file name specified."},
+      {kPathFileAccess, "Path/File access error."},
+      {kPathNotFound, "Path not found."},
+      {kBadRecordNumber, "Bad record number."},
+      {kDeviceIoError, "Comm Port I/O Error."},
+      {kBadFileMode, "Bad file mode or file not open."},
       {99, "Unknown error."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.number);
     SessionFixture f;
-    int status = f.Run([&] { f.trap.Run(kSectionQuit, [&] { return Status(Error{c.number, ""}); }); });
+    int status = f.Run([&] {
+      f.trap.Run(kSectionQuit, [&] { return Status(Error{c.number, ""}); });
+    });
     EXPECT_EQ(status, kExitFatal);
     EXPECT_EQ(f.door.Screen(), std::string(c.first_line) +
                                    "\nPlease notify SysOp: Program failure in Main Module of "

@@ -39,7 +39,9 @@ TEST(Help, PagesEveryTwentyLines) {
     std::vector<std::string> replies;
     std::string shape;
   } cases[] = {
-      {"45 lines", 45, {"", "Y", ""},
+      {"45 lines",
+       45,
+       {"", "Y", ""},
        "C" + std::string(20, 'L') + "M" + std::string(20, 'L') + "M" + std::string(5, 'L') + "K"},
       {"N at the first page", 45, {"n"}, "C" + std::string(20, 'L') + "M"},
       {"exactly 20", 20, {"", ""}, "C" + std::string(20, 'L') + "MK"},

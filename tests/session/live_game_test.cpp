@@ -142,9 +142,9 @@ TEST(LiveGame, TakingTheLastPieceWinsAndAFurtherMoveIsRefused) {
   EXPECT_NE(screen.find(std::string(kOptions) + "C3-D2\n"), std::string::npos);
   EXPECT_NE(screen.find("E1-C3\nCongratulations!  You just beat SYSOP SMITH!\n +TO \n\f"),
             std::string::npos);
-  EXPECT_NE(live.LastBoard().find(std::string(kOptions) +
-                                  "E5-D6\n\nThis game is History partner.\n"),
-            std::string::npos);
+  EXPECT_NE(
+      live.LastBoard().find(std::string(kOptions) + "E5-D6\n\nThis game is History partner.\n"),
+      std::string::npos);
   const GameRecord& game = live.f.context.game;
   EXPECT_EQ(game.GameOver, 1);
   EXPECT_EQ(game.Player2Pieces, 0);
@@ -198,8 +198,8 @@ TEST(LiveGame, AfterAFurtherCaptureTheThanksStartWithHalfSecondPauses) {
 TEST(LiveGame, ACaptureWithTwoFurtherCapturesIsTypedOnThreeLines) {
   LiveFixture live;
   live.f.door.Type("");
-  live.Play({"........", "....b...", "...w....", "........", "...w....", "........",
-             ".....w..", "........"});
+  live.Play({"........", "....b...", "...w....", "........", "...w....", "........", ".....w..",
+             "........"});
   EXPECT_NE(live.Screen().find(std::string(kOptions) + "B4-D2\n\n +TO F4\n +TO H6\f"),
             std::string::npos);
   EXPECT_NE(live.f.door.Transcript().find(

@@ -50,7 +50,8 @@ TEST(Menu, ColoursAndHintsOfTheFullMenu) {
   SessionFixture f;
   f.Run([&] { ShowMenu(f.context); });
   std::string transcript = f.door.Transcript();
-  EXPECT_NE(transcript.find("10:00:00\n\n<heading>Marvolen Ver 3.4\n{2}" + Rule()), std::string::npos);
+  EXPECT_NE(transcript.find("10:00:00\n\n<heading>Marvolen Ver 3.4\n{2}" + Rule()),
+            std::string::npos);
   EXPECT_NE(transcript.find("<menu>[B]egin a new game and wait\n<menu>{6}[C]olor On/Off\n"),
             std::string::npos);
   EXPECT_EQ(f.door.Count(EventKind::kClear), 1u);
@@ -99,8 +100,8 @@ TEST(Menu, QuestionMarkAndXRedrawAndCStaysAtThePrompt) {
   EXPECT_EQ(f.context.ExpertMode, 0);
   EXPECT_EQ(f.state.ColorMode, 0);
   std::string screen = f.door.Screen();
-  std::string tail = std::string(kPrompt) + "X\n" + kFullMenu + kPrompt + "C\n" + kPrompt + "C\n" +
-                     kPrompt;
+  std::string tail =
+      std::string(kPrompt) + "X\n" + kFullMenu + kPrompt + "C\n" + kPrompt + "C\n" + kPrompt;
   ASSERT_GE(screen.size(), tail.size());
   EXPECT_EQ(screen.substr(screen.size() - tail.size()), tail);
 }
@@ -113,8 +114,8 @@ TEST(Startup, BannerLogLineAndMenu) {
   f.state.LibraryActive = 0;
   f.door.Type({"", ""});  // the key waits of the banner and of the status report
   f.state.LibraryNotes = {"DOOR.SYS: lines 21-52 missing"};
-  int status = RunDoor(DoorParts{f.door, f.trap, *f.files, f.clock, f.random, f.console},
-                       "MARVOLEN.CFG");
+  int status =
+      RunDoor(DoorParts{f.door, f.trap, *f.files, f.clock, f.random, f.console}, "MARVOLEN.CFG");
   EXPECT_EQ(status, kExitDropped);
   std::string screen = f.door.Screen();
   std::string bbs(57, 'B');
@@ -129,8 +130,8 @@ TEST(Startup, AConfigurationEndingEarlyIsReported) {
   SessionFixture f;
   f.dir.Write("MARVOLEN.CFG", "DEFAULT\r\nBBS\r\nSysop\r\nSmith\r\nDEFAULT\r\n10\r\n");
   f.state.LibraryActive = 0;
-  int status = RunDoor(DoorParts{f.door, f.trap, *f.files, f.clock, f.random, f.console},
-                       "MARVOLEN.CFG");
+  int status =
+      RunDoor(DoorParts{f.door, f.trap, *f.files, f.clock, f.random, f.console}, "MARVOLEN.CFG");
   EXPECT_EQ(status, kExitFatal);
   EXPECT_EQ(f.door.Screen(),
             "Input past end of file.\n"
@@ -172,8 +173,8 @@ TEST(Startup, AMaxGamesThatIsNotAWholeNumberStopsTheDoorNamingLineSix) {
 TEST(Startup, AMissingConfigurationIsOneConsoleLine) {
   SessionFixture f;
   f.state.LibraryActive = 0;
-  int status = RunDoor(DoorParts{f.door, f.trap, *f.files, f.clock, f.random, f.console},
-                       "MARVOLEN.CFG");
+  int status =
+      RunDoor(DoorParts{f.door, f.trap, *f.files, f.clock, f.random, f.console}, "MARVOLEN.CFG");
   EXPECT_EQ(status, kExitStartup);
   EXPECT_NE(f.console.str().find("MARVOLEN.CFG"), std::string::npos);
   EXPECT_EQ(f.door.Screen(), "");

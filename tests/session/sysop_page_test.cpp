@@ -58,8 +58,8 @@ TEST(SysopPage, DrawIsOneToThirty) {
   const struct {
     double uniform;
     int draw;
-  } cases[] = {{0.0, 1}, {0.0333, 1}, {0.0334, 2}, {0.5, 16}, {0.8334, 26}, {0.99999, 30},
-               {1.0, 30}, {-0.2, 1}};
+  } cases[] = {{0.0, 1},     {0.0333, 1},   {0.0334, 2}, {0.5, 16},
+               {0.8334, 26}, {0.99999, 30}, {1.0, 30},   {-0.2, 1}};
   for (const auto& row : cases) {
     SCOPED_TRACE(row.uniform);
     struct : RandomSource {
@@ -116,7 +116,7 @@ TEST(SysopPage, DrawOneTypesChatLineOneAndStartsTheLiveGame) {
   PageFixture p(1, {"Hi", "Second"});
   p.f.state.SysopFirstName = "Sysop";
   p.f.state.SysopLastName = "Smith";
-  p.context.game.Player2Pieces = 3;  // whatever the caller looked at before
+  p.context.game.Player2Pieces = 3;   // whatever the caller looked at before
   EXPECT_EQ(p.Page(), kExitDropped);  // the script ends at the caller's first option prompt
   std::string transcript = p.f.door.Transcript();
   EXPECT_EQ(transcript.substr(0, transcript.find("<cls>")),

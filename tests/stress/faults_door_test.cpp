@@ -2,10 +2,10 @@
 // device error, a full disk and a short write, once and from then on. The call ends with the
 // error report for that number (or goes on where the door's handling absorbs the error), and no
 // game file, index entry or bulletin is left half-written.
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <sstream>
-
-#include <gtest/gtest.h>
 
 #include "common/error_numbers.h"
 #include "tests/stress/door_paths.h"
@@ -86,9 +86,9 @@ TEST(DoorFileFaults, EveryOperationOfEachPathFailsInTurnAndNothingIsHalfWritten)
       // A refused write is reported with its number in the command's section; the call ends.
       ASSERT_EQ(outcome.status, kExitFatal) << outcome.screen;
       ++reports;
-      EXPECT_EQ(outcome.screen.substr(outcome.screen.size() -
-                                      std::min(outcome.screen.size(),
-                                               Report(number, path.section).size())),
+      EXPECT_EQ(outcome.screen.substr(
+                    outcome.screen.size() -
+                    std::min(outcome.screen.size(), Report(number, path.section).size())),
                 Report(number, path.section))
           << outcome.screen;
       ExpectNothingHalfWritten(directory, before, after, kWholeFiles);

@@ -3,16 +3,15 @@
 // bulletins are either as they were before the run or as a run without faults leaves them, never
 // a mixture; no temporary file is left behind.
 #include <dirent.h>
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <map>
 #include <string>
 
-#include <gtest/gtest.h>
-
 #include "play/game_record.h"
-#include "tests/support/faulty_files.h"
 #include "publish/game_index.h"
+#include "tests/support/faulty_files.h"
 
 namespace marvolen::testing {
 
@@ -77,8 +76,7 @@ inline void ExpectIndexWhole(const std::string& index, const Snapshot& before,
 
 // Every file named in `whole` is as before or as after; every game file is a valid record.
 inline void ExpectNothingHalfWritten(const std::string& directory, const Snapshot& before,
-                                     const Snapshot& after,
-                                     const std::vector<std::string>& whole) {
+                                     const Snapshot& after, const std::vector<std::string>& whole) {
   Snapshot now = TakeSnapshot(directory);
   for (const auto& [name, bytes] : now) {
     SCOPED_TRACE(name);

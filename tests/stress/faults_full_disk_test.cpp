@@ -3,13 +3,12 @@
 // until the disk is full. Every game file stays a whole 362-byte record, the index whole entries
 // that match the files, the bulletins whole; once room is made again, the door and mvkill work.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
-
-#include <gtest/gtest.h>
 
 #include "common/game_file_name.h"
 #include "maint/error_report.h"
@@ -141,9 +140,10 @@ TEST(FullDisk, DoorsAndMvkillOnAFullTmpfsLeaveEveryFileWhole) {
   Finished last = RunToEnd(dir, {kMvkillProgram});
   EXPECT_EQ(last.status, 0) << last.output;
   EXPECT_EQ(ExpectFilesSound(dir), games_on_full_disk + 1);
-  std::printf("full disk: %d calls, %d ended by \"Disk is full!\", %d mvkill runs, %d games "
-              "saved on the full disk, 0 damaged files; room again: begin and mvkill work\n",
-              begun + refused, refused, mvkill_runs, games_on_full_disk);
+  std::printf(
+      "full disk: %d calls, %d ended by \"Disk is full!\", %d mvkill runs, %d games "
+      "saved on the full disk, 0 damaged files; room again: begin and mvkill work\n",
+      begun + refused, refused, mvkill_runs, games_on_full_disk);
 }
 
 }  // namespace

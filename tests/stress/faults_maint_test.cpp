@@ -2,10 +2,10 @@
 // fails in turn, with a device error, a full disk and a short write, once and from then on. The
 // run stops with its error report and the completion line, and no game is lost, duplicated or
 // half-written; the index and the bulletins are the old ones or the new ones, whole.
+#include <gtest/gtest.h>
+
 #include <map>
 #include <set>
-
-#include <gtest/gtest.h>
 
 #include "maint/error_report.h"
 #include "tests/stress/faults_files.h"

@@ -1,11 +1,10 @@
 // The fuzz targets' oracles over the seed corpus and every input a fuzzing run ever broke
 // (tests/fuzz/seeds/<target>/ and tests/fuzz/regressions/<target>/), in the ordinary tests.
 #include <dirent.h>
+#include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
-
-#include <gtest/gtest.h>
 
 #include "tests/fuzz/fuzz_targets.h"
 

@@ -5,14 +5,13 @@
 // byte than the writer's line ends, backspace, bell and form feed reaches B. The log and the
 // bulletins hold no control byte but line ends (and the ANSI bulletin's own colour sequences).
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <regex>
-
-#include <gtest/gtest.h>
 
 #include "platform/doorkit/charset_probe.h"
 #include "tests/session/lobby_files.h"
@@ -26,6 +25,7 @@ namespace {
 // doubled as telnet wants it, then terminal sequences and telnet commands.
 std::string HostileText() {
   std::string text = "Hi ";
+  // clang-format off
   text += "\x1b[2J\x1b[H";                 // CSI: clear, home
   text += "\x1b]0;owned title\x07";        // OSC: set the title
   text += "\x1b]0;owned\x1b\\\x1b[21t";    // OSC with ST, then a title report request
@@ -33,6 +33,7 @@ std::string HostileText() {
   text += "\x9b" "6n\x05";                 // 8-bit CSI cursor report, ENQ
   text += "\x1b[0;\"Z\";13p";              // ESC[...p: key redefinition
   text += "\xff\xfb\x01\xff\xf4\xff\xfd\x18";  // IAC WILL ECHO, IAC IP, IAC DO TTYPE
+  // clang-format on
   for (int byte = 0; byte < 256; ++byte) {
     if (byte == '\r' || byte == '\n') continue;
     text.push_back(static_cast<char>(byte));
@@ -140,7 +141,8 @@ std::vector<std::string> ForeignControls(const std::string& bytes) {
 // The tokeniser can fail: what a hostile caller would send is caught, the writer's own is not.
 TEST(HostileCallers, TheTokeniserTellsForeignSequencesFromTheWriters) {
   EXPECT_TRUE(ForeignControls("\x1b[0;1;37mHi\x1b[32m\x1b[2J\x1b[H\r\n\a\b\f").empty());
-  for (const char* bad : {"\x1b]0;t\x07", "\x1b[21t", "\x1bP$qm\x1b\\", "\x05", "\x1b[0;13p", "\xff"}) {
+  for (const char* bad :
+       {"\x1b]0;t\x07", "\x1b[21t", "\x1bP$qm\x1b\\", "\x05", "\x1b[0;13p", "\xff"}) {
     EXPECT_FALSE(ForeignControls(bad).empty()) << bad;
   }
   EXPECT_TRUE(ForeignControls(kCharsetProbe + "\x1b[2J\x1b[H").empty());
@@ -213,9 +215,10 @@ TEST(HostileCallers, CallerBSeesOnlyTheDoorsOwnSequences) {
       EXPECT_EQ(bytes.find('\x1b'), std::string::npos);
     }
   }
-  std::printf("hostile callers: %zu hostile bytes typed, %zu escape sequences reached caller B, "
-              "all the door's own; 0 foreign controls in the log and bulletins\n",
-              hostile.size(), escapes);
+  std::printf(
+      "hostile callers: %zu hostile bytes typed, %zu escape sequences reached caller B, "
+      "all the door's own; 0 foreign controls in the log and bulletins\n",
+      hostile.size(), escapes);
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ struct Outcome {
   int recorded = 0;  // the MoveCounts of the games, added up
   int damaged = 0;
   int mismatched = 0;
-  int cut_off = 0;   // entries left one save behind by a call that the retry limit ended
+  int cut_off = 0;  // entries left one save behind by a call that the retry limit ended
 };
 
 // A call whose record was saved and that the error report then ended (the index lock stayed
@@ -127,8 +127,8 @@ TEST(LostUpdates, EveryMoveSavedIsInItsGame) {
   std::cout << "lost updates: " << outcome.made - outcome.recorded << " of " << outcome.made
             << " moves (" << size.nodes << " processes, " << size.games << " games); corrupted "
             << "records: " << outcome.damaged
-            << "; index entries not matching: " << outcome.mismatched
-            << " (and " << outcome.cut_off << " a save behind after a call cut off by the retry "
+            << "; index entries not matching: " << outcome.mismatched << " (and " << outcome.cut_off
+            << " a save behind after a call cut off by the retry "
             << "limit)\n";
   EXPECT_GT(outcome.made, size.moves * 9 / 10);
   EXPECT_EQ(outcome.made, outcome.recorded);

@@ -117,7 +117,8 @@ std::optional<FaultKind> FaultyFileSystem::Check(FileOp op, const std::string& n
 }
 
 Result<std::string> FaultyFileSystem::ReadFile(const std::string& path) {
-  if (auto fault = Check(FileOp::kReadFile, path)) return FaultError(*fault, FileOp::kReadFile, path);
+  if (auto fault = Check(FileOp::kReadFile, path))
+    return FaultError(*fault, FileOp::kReadFile, path);
   return inner_->ReadFile(path);
 }
 
@@ -147,13 +148,11 @@ Status FaultyFileSystem::ReplaceFile(const std::string& path, std::string_view b
   return inner_->ReplaceFile(path, bytes);
 }
 
-Result<std::unique_ptr<RandomFile>> FaultyFileSystem::Open(const std::string& path,
-                                                           OpenMode mode) {
+Result<std::unique_ptr<RandomFile>> FaultyFileSystem::Open(const std::string& path, OpenMode mode) {
   if (auto fault = Check(FileOp::kOpen, path)) return FaultError(*fault, FileOp::kOpen, path);
   auto file = inner_->Open(path, mode);
   if (!file) return file.status();
-  return std::unique_ptr<RandomFile>(
-      new FaultyRandomFile(*this, std::move(file).value(), path));
+  return std::unique_ptr<RandomFile>(new FaultyRandomFile(*this, std::move(file).value(), path));
 }
 
 Status FaultyFileSystem::Remove(const std::string& path) {
@@ -175,8 +174,7 @@ Status FaultyFileSystem::SyncDirectory() {
   return inner_->SyncDirectory();
 }
 
-Result<std::unique_ptr<FileLock>> FaultyFileSystem::TryLock(int first, int length,
-                                                             LockKind kind) {
+Result<std::unique_ptr<FileLock>> FaultyFileSystem::TryLock(int first, int length, LockKind kind) {
   if (auto fault = Check(FileOp::kLock, kLockFileName)) {
     return FaultError(*fault, FileOp::kLock, kLockFileName);
   }

@@ -49,8 +49,8 @@ TEST(NumberText, ReadsTheWayRepliesAreRead) {
     const char* text;
     int expected;
   } cases[] = {
-      {"3", 3},   {" 3", 3},    {"3rd", 3},  {"0", 0},   {"abc", 0}, {"", 0},
-      {"2.6", 3}, {"2.5", 2},   {"-4", -4},  {"12x5", 12}, {"  100", 100},
+      {"3", 3},   {" 3", 3},  {"3rd", 3}, {"0", 0},     {"abc", 0},     {"", 0},
+      {"2.6", 3}, {"2.5", 2}, {"-4", -4}, {"12x5", 12}, {"  100", 100},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

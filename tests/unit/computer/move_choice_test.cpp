@@ -54,6 +54,7 @@ struct ChoiceCase {
 };
 
 TEST(ChooseComputerMove, PositionTable) {
+  // clang-format off
   const ChoiceCase cases[] = {
       {"equal scores: the lower column wins over the lower row",
        {"........", "..b.....", "........", "........", "........", "....b...", "........",
@@ -92,6 +93,7 @@ TEST(ChooseComputerMove, PositionTable) {
         "........"},
        "C3-D4", 0},
   };
+  // clang-format on
   for (const ChoiceCase& row : cases) {
     SCOPED_TRACE(row.name);
     BestMove best;
@@ -125,6 +127,7 @@ struct ScoreCase {
 };
 
 TEST(ScoreCandidate, TermTable) {
+  // clang-format off
   const ScoreCase cases[] = {
       {"plain step", {"........", "........", "........", "........", "...b....", "........",
                       "........", "........"},
@@ -182,6 +185,7 @@ TEST(ScoreCandidate, TermTable) {
         "........"},
        5, 2, 7, 0, 8},
   };
+  // clang-format on
   for (const ScoreCase& row : cases) {
     SCOPED_TRACE(row.name);
     BestMove best;

@@ -17,7 +17,10 @@ TEST(Cp437Test, Utf8ToCp437MapsWhatItCanAndMarksTheRest) {
       {"no control byte for a face", "\xE2\x98\xBA", "?"},
       {"no-break space is never made", "\xC2\xA0", "?"},
       {"cut short at the end", "A\xE2\x94", "A??"},
-      {"lead followed by ascii", "\xC3" "A", "?A"},
+      {"lead followed by ascii",
+       "\xC3"
+       "A",
+       "?A"},
       {"stray continuation", "\x80", "?"},
       {"overlong lead", "\xC0\xAF", "??"},
       {"lead beyond four bytes", "\xF8\x88\x80\x80\x80", "?????"},

@@ -76,8 +76,7 @@ TEST(TelnetTest, OverlongSubnegotiationIsDroppedAndTheDataAfterItRead) {
       {"its late end is a two-byte command", sb + std::string(cap, 'a') + "ok" + se + "!", "ok!"},
       {"commands after it are still removed",
        sb + std::string(cap, 'a') + kIac + "\xFB\x01" + "x" + kIac + kIac, "x\xFF"},
-      {"an IAC pair at the cap ends it", sb + std::string(cap - 1, 'a') + kIac + "\xF0" + "y",
-       "y"},
+      {"an IAC pair at the cap ends it", sb + std::string(cap - 1, 'a') + kIac + "\xF0" + "y", "y"},
       {"a new subnegotiation counts afresh",
        sb + std::string(cap - 2, 'a') + se + sb + std::string(cap - 2, 'b') + se + "w", "w"},
   };
