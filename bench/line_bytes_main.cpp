@@ -16,11 +16,11 @@
 
 #include "bench/screen_model.h"
 #include "door/menu.h"
-#include "doorlib/error_trap.h"
 #include "lobby/list_games.h"
 #include "platform/doorkit/door_kit.h"
 #include "play/board_display.h"
 #include "publish/game_index.h"
+#include "session/error_trap.h"
 
 namespace marvolen::bench {
 namespace {

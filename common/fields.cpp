@@ -16,6 +16,22 @@ std::string TrimRight(std::string_view text) {
   return std::string(text.substr(0, end));
 }
 
+void TrimText(std::string& text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+}
+
+void UpperCase(std::string& text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+}
+
+std::string UpperCased(std::string_view text) {
+  std::string out(text);
+  UpperCase(out);
+  return out;
+}
+
 std::string PrintableText(std::string_view text) {
   std::string printable(text);
   for (char& c : printable) {

@@ -24,7 +24,14 @@ int16_t GetInt16(std::string_view record, std::size_t offset);
 // or on a console, so that it can never end a line early or send an escape sequence of its own.
 std::string PrintableText(std::string_view text);
 
-// Trailing blanks removed (the door library's TrimText and TrimField).
+// Trailing blanks (spaces and tabs) removed: a copy, or in place (the door library's TrimText
+// and TrimField).
 std::string TrimRight(std::string_view text);
+void TrimText(std::string& text);
+
+// The letters a-z made upper case, nothing else changed: in place (the door library's UpperCase),
+// or a copy.
+void UpperCase(std::string& text);
+std::string UpperCased(std::string_view text);
 
 }  // namespace marvolen

@@ -7,7 +7,7 @@
 
 #include "computer/computer_player.h"
 #include "computer/move_choice.h"
-#include "play/door_context.h"
+#include "session/door_context.h"
 
 namespace marvolen {
 

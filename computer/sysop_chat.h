@@ -2,7 +2,7 @@
 // The chat window the door opens in the sysop's name: when a page is answered, and when the
 // computer cannot move in the live game and types the sysop's thanks. What is typed in between
 // is the caller's of these functions.
-#include "play/door_context.h"
+#include "session/door_context.h"
 
 namespace marvolen {
 

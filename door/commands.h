@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "play/door_context.h"
+#include "session/door_context.h"
 
 namespace marvolen {
 

@@ -1,6 +1,6 @@
 #pragma once
 // "H": the instruction file MARVOLEN.INS, paged every 20 lines.
-#include "play/door_context.h"
+#include "session/door_context.h"
 
 namespace marvolen {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Leaving the door: "G" says goodbye and hangs up; "Q" rewrites the bulletins and goes back to
 // the BBS. Both end the call through ExitDoor.
-#include "play/door_context.h"
+#include "session/door_context.h"
 
 namespace marvolen {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The main menu and the command prompt.
 #include "common/product.h"
-#include "play/door_context.h"
+#include "session/door_context.h"
 
 namespace marvolen {
 

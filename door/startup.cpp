@@ -5,7 +5,7 @@
 #include "door/menu.h"
 #include "lobby/game_status.h"
 #include "platform/extensions_file.h"
-#include "play/door_context.h"
+#include "session/door_context.h"
 
 namespace marvolen {
 namespace {

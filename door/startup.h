@@ -6,9 +6,9 @@
 #include <string>
 
 #include "doorlib/door_library.h"
-#include "doorlib/error_trap.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "session/error_trap.h"
 
 namespace marvolen {
 

@@ -1,6 +1,6 @@
 #pragma once
 // "X" flips between the full and the short menu; "C" flips colour display.
-#include "play/door_context.h"
+#include "session/door_context.h"
 
 namespace marvolen {
 

@@ -5,7 +5,7 @@
 // With [computer] answer_pages = always, every page is answered.
 #include <cstddef>
 
-#include "play/door_context.h"
+#include "session/door_context.h"
 
 namespace marvolen {
 

@@ -16,6 +16,7 @@
 
 #include "common/config_reader.h"
 #include "common/door_config.h"
+#include "common/fields.h"
 #include "common/product.h"
 #include "common/result.h"
 
@@ -132,27 +133,10 @@ class DoorLibrary {
   void Pause(double seconds) { state.PauseSeconds = seconds; Pause(); }
   // clang-format on
 
-  static void UpperCase(std::string& text);
-  // An upper-cased copy of `text`.
-  static std::string UpperCased(std::string_view text);
-  static void TrimText(std::string& text);
-  static void TrimField(std::string& text) { TrimText(text); }
+  // The library's text operations, over the shared helpers of common/fields.h.
+  static void UpperCase(std::string& text) { marvolen::UpperCase(text); }
+  static void TrimText(std::string& text) { marvolen::TrimText(text); }
+  static void TrimField(std::string& text) { marvolen::TrimText(text); }
 };
-
-inline void DoorLibrary::UpperCase(std::string& text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-}
-
-inline std::string DoorLibrary::UpperCased(std::string_view text) {
-  std::string out(text);
-  UpperCase(out);
-  return out;
-}
-
-inline void DoorLibrary::TrimText(std::string& text) {
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
-}
 
 }  // namespace marvolen

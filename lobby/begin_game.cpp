@@ -6,7 +6,7 @@
 #include "common/error_numbers.h"
 #include "common/game_file_name.h"
 #include "lobby/game_access.h"
-#include "play/game_messages.h"
+#include "session/game_messages.h"
 
 namespace marvolen {
 namespace {

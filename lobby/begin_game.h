@@ -1,6 +1,6 @@
 #pragma once
 // B: begin a new game with the caller as player 1 and leave it waiting for a second player.
-#include "play/door_context.h"
+#include "session/door_context.h"
 
 namespace marvolen {
 

@@ -4,10 +4,10 @@
 // (a missing, held or damaged game) come back as values.
 #include <string>
 
-#include "play/door_context.h"
-#include "play/game_messages.h"
 #include "play/game_record.h"
 #include "publish/game_index.h"
+#include "session/door_context.h"
+#include "session/game_messages.h"
 
 namespace marvolen {
 

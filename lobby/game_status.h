@@ -1,6 +1,6 @@
 #pragma once
 // Y: the caller's game status, also shown once at start-up.
-#include "play/door_context.h"
+#include "session/door_context.h"
 
 namespace marvolen {
 

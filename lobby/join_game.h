@@ -1,6 +1,6 @@
 #pragma once
 // J: join a game that is waiting for a second player.
-#include "play/door_context.h"
+#include "session/door_context.h"
 
 namespace marvolen {
 

@@ -1,6 +1,6 @@
 #pragma once
 // L: the table of every game in the index, 20 rows to a page.
-#include "play/door_context.h"
+#include "session/door_context.h"
 
 namespace marvolen {
 

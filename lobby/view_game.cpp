@@ -6,8 +6,8 @@
 #include "common/number_text.h"
 #include "lobby/game_access.h"
 #include "play/board_display.h"
-#include "play/game_messages.h"
 #include "play/move_list.h"
+#include "session/game_messages.h"
 
 namespace marvolen {
 namespace {

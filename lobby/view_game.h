@@ -1,6 +1,6 @@
 #pragma once
 // V: look at the board of any game, or list the pairings.
-#include "play/door_context.h"
+#include "session/door_context.h"
 
 namespace marvolen {
 

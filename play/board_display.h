@@ -3,7 +3,7 @@
 // pieces, and beside it the players, whose turn it is, the last move's time and the move count.
 // Plain mode draws text squares and "-+--+-" rules; colour mode draws background-coloured squares
 // two text lines high. Output goes through the door library only; nothing is changed.
-#include "play/door_context.h"
+#include "session/door_context.h"
 
 namespace marvolen {
 

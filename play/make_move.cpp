@@ -4,9 +4,9 @@
 #include "common/game_file_name.h"
 #include "common/number_text.h"
 #include "play/board_display.h"
-#include "play/game_messages.h"
 #include "play/make_move_steps.h"
 #include "publish/game_index.h"
+#include "session/game_messages.h"
 
 namespace marvolen {
 namespace {

@@ -4,7 +4,7 @@
 // make a move on the caller's turn, leave a message, redraw, give up, or leave. Leaving saves the
 // game if anything changed, stamps the time, and updates the game's index entry. The option
 // prompt and the win procedure also serve the live game against the computer (LiveGame 1).
-#include "play/door_context.h"
+#include "session/door_context.h"
 
 namespace marvolen {
 

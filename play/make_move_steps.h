@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "play/door_context.h"
+#include "session/door_context.h"
 
 namespace marvolen {
 

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "play/door_context.h"
+#include "session/door_context.h"
 
 namespace marvolen {
 

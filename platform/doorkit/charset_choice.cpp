@@ -5,13 +5,13 @@
 
 #include <cstdlib>
 
-#include "doorlib/door_library.h"
+#include "common/fields.h"
 
 namespace marvolen {
 namespace {
 
 bool NamesUtf8(std::string_view text) {
-  std::string upper = DoorLibrary::UpperCased(text);
+  std::string upper = UpperCased(text);
   return upper.find("UTF-8") != std::string::npos || upper.find("UTF8") != std::string::npos;
 }
 
@@ -52,7 +52,7 @@ CharsetChoice ChooseCharset(Charset setting, std::string_view drop_charset, bool
     case Charset::kAuto: break;
   }
   if (!drop_charset.empty()) {
-    std::string word = DoorLibrary::UpperCased(drop_charset);
+    std::string word = UpperCased(drop_charset);
     return utf8_if(word == "UTF-8" || word == "UTF8");
   }
   if (local_console) return utf8_if(ConsoleIsUtf8(locale));

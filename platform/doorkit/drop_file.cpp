@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "common/error_numbers.h"
-#include "doorlib/door_library.h"
+#include "common/fields.h"
 #include "platform/clock.h"
 #include "platform/doorkit/cp437.h"
 
@@ -51,9 +51,7 @@ void NoteMissing(const Lines& lines, std::size_t expected, DropFormat format, Dr
                        " of " + std::to_string(expected) + " lines; missing lines " + range);
 }
 
-bool Unknown(const std::string& name) {
-  return name.empty() || DoorLibrary::UpperCased(name) == "UNKNOWN";
-}
+bool Unknown(const std::string& name) { return name.empty() || UpperCased(name) == "UNKNOWN"; }
 
 void SetFullName(const std::string& full, DropFileData& data) {
   std::size_t space = full.find(' ');
@@ -73,7 +71,7 @@ void ReadDoor32(const Lines& lines, DropFileData& data) {
   SetFullName(Unknown(alias) ? (Unknown(lines[6]) ? "" : lines[6]) : alias, data);
   if (!lines[9].empty()) {
     long left = lines.Number(9, -1);
-    bool wwiv = DoorLibrary::UpperCased(lines[4]).find("WWIV") != std::string::npos;
+    bool wwiv = UpperCased(lines[4]).find("WWIV") != std::string::npos;
     if (left >= 0) data.minutes_left = static_cast<int>(ClampMinutes(wwiv ? left / 60 : left));
   }
   data.ansi = lines.Number(10, 1) != 0;
@@ -89,11 +87,11 @@ void ReadDoorSys(const Lines& lines, DropFileData& data) {
   long minutes = lines.Number(19, -1);
   if (minutes < 0 && lines.Number(18, -1) >= 0) minutes = lines.Number(18, -1) / 60;
   if (minutes >= 0) data.minutes_left = static_cast<int>(ClampMinutes(minutes));
-  data.ansi = DoorLibrary::UpperCased(lines[20]) == "GR";
+  data.ansi = UpperCased(lines[20]) == "GR";
 }
 
 int DorinfoNode(std::string_view path) {
-  std::string name = DoorLibrary::UpperCased(BaseName(path));  // DORINFOx.DEF
+  std::string name = UpperCased(BaseName(path));  // DORINFOx.DEF
   if (name.size() != 12) return 1;
   char x = name[7];
   if (x == '0') return 10;
@@ -126,23 +124,23 @@ void ReadBbsDev(const Lines& lines, DropFileData& data) {
   NoteMissing(lines, kBbsDevLines, DropFormat::kBbsDev, data);
   std::string alias = Utf8ToCp437(lines[4]);
   SetFullName(Unknown(alias) ? "" : alias, data);
-  if (DoorLibrary::UpperCased(lines[2]) == "SOCKET") {
+  if (UpperCased(lines[2]) == "SOCKET") {
     data.handle = static_cast<int>(std::clamp(lines.Number(3, -1), -1L, 65535L));
     data.socket_named = data.handle > 2;
   }
-  data.ansi = DoorLibrary::UpperCased(lines[8]) != "N";
+  data.ansi = UpperCased(lines[8]) != "N";
   if (!lines[11].empty()) {
     data.logoff_time = ParseRfc3339(lines[11]);
     if (!data.logoff_time) data.notes.push_back("BBSDEV.DRP: logoff time not understood");
   }
-  data.charset = DoorLibrary::UpperCased(lines[12]);
+  data.charset = UpperCased(lines[12]);
   data.node = static_cast<int>(std::clamp(lines.Number(18, 1), 1L, 9999L));
 }
 
 DropFormat FormatFromContent(const Lines& lines) {
   if (lines[1] == "1.0" && lines.size() >= 12) return DropFormat::kBbsDev;
-  if (DoorLibrary::UpperCased(lines[1]).rfind("COM", 0) == 0) return DropFormat::kDoorSys;
-  if (DoorLibrary::UpperCased(lines[4]).rfind("COM", 0) == 0) return DropFormat::kDorinfo;
+  if (UpperCased(lines[1]).rfind("COM", 0) == 0) return DropFormat::kDoorSys;
+  if (UpperCased(lines[4]).rfind("COM", 0) == 0) return DropFormat::kDorinfo;
   if (DropNumber(lines[1]) && lines.size() >= kChainLines) return DropFormat::kChainTxt;
   std::optional<long> comm = DropNumber(lines[1]);
   if (comm && *comm >= 0 && *comm <= 2 && DropNumber(lines[2])) return DropFormat::kDoor32;
@@ -152,7 +150,7 @@ DropFormat FormatFromContent(const Lines& lines) {
 }  // namespace
 
 DropFormat DropFormatFromName(std::string_view path) {
-  std::string name = DoorLibrary::UpperCased(BaseName(path));
+  std::string name = UpperCased(BaseName(path));
   if (name == "DOOR32.SYS") return DropFormat::kDoor32;
   if (name == "DOOR.SYS") return DropFormat::kDoorSys;
   if (name == "CHAIN.TXT") return DropFormat::kChainTxt;
@@ -184,7 +182,7 @@ std::vector<std::string> SplitDropLines(std::string_view text) {
     char c = text[i];
     if (c == '\r' || c == '\n') {
       if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      DoorLibrary::TrimText(line);
+      TrimText(line);
       lines.push_back(std::move(line));
       line.clear();
       open = false;
@@ -194,7 +192,7 @@ std::vector<std::string> SplitDropLines(std::string_view text) {
     }
   }
   if (open) {
-    DoorLibrary::TrimText(line);
+    TrimText(line);
     lines.push_back(std::move(line));
   }
   return lines;

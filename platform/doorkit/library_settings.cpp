@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "doorlib/door_library.h"
+#include "common/fields.h"
 
 namespace marvolen {
 namespace {
@@ -21,7 +21,7 @@ std::optional<int> WholeNumber(std::string_view text, int low, int high) {
 }  // namespace
 
 std::optional<Charset> ParseCharset(std::string_view word) {
-  std::string upper = DoorLibrary::UpperCased(word);
+  std::string upper = UpperCased(word);
   if (upper == "CP437" || upper == "IBM437") return Charset::kCp437;
   if (upper == "UTF8" || upper == "UTF-8") return Charset::kUtf8;
   if (upper == "DETECT") return Charset::kDetect;
@@ -35,7 +35,7 @@ LibrarySettings ParseLibrarySettings(std::string_view text) {
   while (pos < text.size()) {
     std::size_t end = text.find_first_of(" \t,", pos);
     if (end == std::string_view::npos) end = text.size();
-    std::string word = DoorLibrary::UpperCased(text.substr(pos, end - pos));
+    std::string word = UpperCased(text.substr(pos, end - pos));
     pos = end + 1;
     if (word.empty() || word == "DEFAULT") continue;
     std::size_t equals = word.find('=');

@@ -61,7 +61,7 @@ struct ScriptEvent {
   int heading = 0;  // HeadingFlag applied
   int entry_error = 0;
   int menu_hint = 0;
-  int ansi_text = 0;  // AnsiTextFlag applied
+  int ansi_text = 0;   // AnsiTextFlag applied
   double seconds = 0;  // kPause: length; kExit: status
 };
 

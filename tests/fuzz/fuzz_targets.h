@@ -16,13 +16,13 @@
 #include "platform/doorkit/key_decoder.h"
 #include "platform/doorkit/key_input.h"
 #include "platform/doorkit/telnet.h"
-#include "play/door_context.h"
 #include "play/game_history.h"
 #include "play/game_record.h"
 #include "play/move_list.h"
 #include "play/move_rules.h"
 #include "publish/bulletin_text.h"
 #include "publish/game_index.h"
+#include "session/door_context.h"
 #include "tests/support/session_fixture.h"
 
 namespace marvolen::fuzz {

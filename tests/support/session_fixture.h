@@ -5,11 +5,11 @@
 #include <sstream>
 #include <string>
 
-#include "doorlib/error_trap.h"
 #include "platform/clock.h"
 #include "platform/doorkit/scripted_door.h"
 #include "platform/files.h"
-#include "play/door_context.h"
+#include "session/door_context.h"
+#include "session/error_trap.h"
 #include "tests/support/temp_dir.h"
 
 namespace marvolen::testing {

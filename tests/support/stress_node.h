@@ -18,13 +18,13 @@
 
 #include "common/game_file_name.h"
 #include "common/number_text.h"
-#include "doorlib/error_trap.h"
 #include "platform/clock.h"
 #include "platform/doorkit/scripted_door.h"
 #include "platform/files.h"
-#include "play/door_context.h"
 #include "play/game_record.h"
 #include "publish/game_index.h"
+#include "session/door_context.h"
+#include "session/error_trap.h"
 #include "tests/support/forwarding_files.h"
 #include "tests/support/session_fixture.h"
 

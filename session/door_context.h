@@ -9,12 +9,12 @@
 #include "common/door_config.h"
 #include "common/extension_settings.h"
 #include "doorlib/door_library.h"
-#include "doorlib/error_trap.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "play/game_history.h"
 #include "play/game_record.h"
 #include "publish/game_index.h"
+#include "session/error_trap.h"
 
 namespace marvolen {
 

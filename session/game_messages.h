@@ -3,7 +3,7 @@
 // by another caller for longer than the retries wait, and one whose bytes are not a valid record.
 #include <string>
 
-#include "play/door_context.h"
+#include "session/door_context.h"
 
 namespace marvolen {
 

@@ -1,4 +1,4 @@
-#include "doorlib/error_trap.h"
+#include "session/error_trap.h"
 
 #include <string>
 

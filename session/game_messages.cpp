@@ -1,4 +1,4 @@
-#include "play/game_messages.h"
+#include "session/game_messages.h"
 
 namespace marvolen {
 

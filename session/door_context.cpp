@@ -1,4 +1,4 @@
-#include "play/door_context.h"
+#include "session/door_context.h"
 
 #include "common/error_numbers.h"
 #include "common/fields.h"
