@@ -27,7 +27,7 @@ GameRecord Game(std::string one, std::string two, int16_t turn) {
   game.Player1Name = std::move(one);
   game.Player2Name = std::move(two);
   game.Turn = turn;
-  game.LastMoveTime = two == "**" ? "**" : kEarlier;
+  game.LastMoveTime = game.Player2Name == "**" ? "**" : kEarlier;
   SetInitialPosition(game);
   return game;
 }

@@ -20,7 +20,7 @@ inline constexpr DateTime kTestStart{Date{12, 20, 2026}, TimeOfDay{10, 0, 0}};
 // default), its virtual clock, a seeded random source, the error trap, a configuration (THE TEST
 // BBS, SYSOP SMITH, MaxGames 100, both bulletins NULL) and the DoorContext.
 struct DoorSession {
-  explicit DoorSession(FileSystem& files, ScriptedCaller caller = {}, uint64_t seed = 1)
+  explicit DoorSession(FileSystem& files, const ScriptedCaller& caller = {}, uint64_t seed = 1)
       : clock(kTestStart),
         random(seed),
         door(state, clock, caller),
