@@ -14,6 +14,8 @@
 //   allocations <level> <allocations during its choices>
 //   --games N   games per pair (200)    --threads N   games played at once (default: the CPUs,
 //   --cap N     plies before the cap       at most 6)
+#include <time.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -23,7 +25,6 @@
 #include <new>
 #include <string>
 #include <thread>
-#include <time.h>
 #include <vector>
 
 #include "computer/computer_player.h"
@@ -215,9 +216,12 @@ int Run(const Settings& settings) {
 int main(int argc, char** argv) {
   marvolen::Settings settings;
   for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--games") == 0) settings.games = std::atoi(argv[i + 1]);
-    else if (std::strcmp(argv[i], "--cap") == 0) settings.cap = std::atoi(argv[i + 1]);
-    else if (std::strcmp(argv[i], "--threads") == 0) settings.threads = std::atoi(argv[i + 1]);
+    if (std::strcmp(argv[i], "--games") == 0)
+      settings.games = std::atoi(argv[i + 1]);
+    else if (std::strcmp(argv[i], "--cap") == 0)
+      settings.cap = std::atoi(argv[i + 1]);
+    else if (std::strcmp(argv[i], "--threads") == 0)
+      settings.threads = std::atoi(argv[i + 1]);
   }
   if (settings.threads <= 0) {
     settings.threads =

@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "doorlib/error_trap.h"
 #include "platform/clock.h"
 #include "platform/doorkit/scripted_door.h"
 #include "platform/files.h"
-#include "play/door_context.h"
 #include "play/game_record.h"
 #include "play/make_move_steps.h"
 #include "publish/game_index.h"
+#include "session/door_context.h"
+#include "session/error_trap.h"
 #include "tests/support/forwarding_files.h"
 
 namespace marvolen {

@@ -11,8 +11,8 @@ namespace marvolen {
 Result<int> MaxGamesFromItem(const ConfigReader& reader, std::string_view item) {
   if (IsWholeNumber(item)) return WholeNumberValue(item);
   std::string detail = PrintableText(reader.name()) +
-                       ": line 6 (MaxGames) must be a whole number, not \"" +
-                       PrintableText(item) + "\"";
+                       ": line 6 (MaxGames) must be a whole number, not \"" + PrintableText(item) +
+                       "\"";
   int line = reader.LineOfLastItem();
   if (line != 6) {
     detail += " (read from line " + std::to_string(line) +

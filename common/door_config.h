@@ -35,8 +35,8 @@ Result<int> MaxGamesFromItem(const ConfigReader& reader, std::string_view item);
 
 // Entries 1-5, as whole lines.
 Status ReadLibraryEntries(ConfigReader& reader, DoorConfig& config);
-// Entries 6 on: MaxGames read by MaxGamesFromItem and capped at 100, the two bulletin lines, then chat
-// items up to the end of the text (items past the 25th are read and dropped).
+// Entries 6 on: MaxGames read by MaxGamesFromItem and capped at 100, the two bulletin lines, then
+// chat items up to the end of the text (items past the 25th are read and dropped).
 Status ReadDoorEntries(ConfigReader& reader, DoorConfig& config);
 
 }  // namespace marvolen

@@ -48,8 +48,8 @@ struct RulesSettings {
 
 // [computer]: the live game's opponent.
 struct ComputerSettings {
-  int level = 1;               // level = 1-4: 1 the classic one-move choice, 4 the strongest
-  bool answer_pages = false;   // answer_pages = always: every page is answered; random: the draw
+  int level = 1;              // level = 1-4: 1 the classic one-move choice, 4 the strongest
+  bool answer_pages = false;  // answer_pages = always: every page is answered; random: the draw
   friend bool operator==(const ComputerSettings&, const ComputerSettings&) = default;
 };
 

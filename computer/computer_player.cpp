@@ -8,10 +8,10 @@
 namespace marvolen {
 namespace {
 
-constexpr int kWin = 30000;     // the side to move has lost when it cannot move: -kWin + ply
+constexpr int kWin = 30000;  // the side to move has lost when it cannot move: -kWin + ply
 constexpr int kInfinity = 32000;
-constexpr int kMaxPly = 64;     // the search's deepest line, quiet-position search included
-constexpr int kMaxDepth = 40;   // level 4 stops deepening here even with nodes left
+constexpr int kMaxPly = 64;    // the search's deepest line, quiet-position search included
+constexpr int kMaxDepth = 40;  // level 4 stops deepening here even with nodes left
 constexpr long kUnlimited = 1L << 40;
 
 int OtherSide(int side) { return side == 1 ? 2 : 1; }
@@ -153,8 +153,7 @@ struct ComputerPlayer::Search {
   }
 };
 
-ComputerPlayer::ComputerPlayer(int level)
-    : level_(std::clamp(level, kLowestLevel, kHighestLevel)) {
+ComputerPlayer::ComputerPlayer(int level) : level_(std::clamp(level, kLowestLevel, kHighestLevel)) {
   if (level_ > 1) search_ = std::make_unique<Search>();
 }
 
@@ -168,7 +167,8 @@ bool ComputerPlayer::Choose(const Board& board, int side, Move& move) {
     if (!ChooseClassicMove(TurnedRound(board), turned)) return false;
     move = turned;
     move.from = static_cast<uint8_t>(63 - turned.from);
-    for (int i = 0; i < turned.length; ++i) move.path[i] = static_cast<uint8_t>(63 - turned.path[i]);
+    for (int i = 0; i < turned.length; ++i)
+      move.path[i] = static_cast<uint8_t>(63 - turned.path[i]);
     move.captured = 0;
     for (int square = 0; square < 64; ++square) {
       if (turned.captured & (uint64_t{1} << square)) move.captured |= uint64_t{1} << (63 - square);
@@ -224,8 +224,8 @@ bool ChooseClassicMove(const Board& board, Move& move) {
     bool capture = ApplyComputerStep(after, best);
     if (!capture) break;
     move.jump = true;
-    move.captured |= uint64_t{1} << SquareOf((best.FromCol + best.ToCol) / 2,
-                                             (best.FromRow + best.ToRow) / 2);
+    move.captured |=
+        uint64_t{1} << SquareOf((best.FromCol + best.ToCol) / 2, (best.FromRow + best.ToRow) / 2);
     FindContinuation(after, best.ToCol, best.ToRow, best);
     if (best.Score == kNoMove || move.length == kMaxJumps) break;
   }

@@ -32,9 +32,9 @@ inline constexpr int kMaxJumps = 18;
 inline constexpr int kMaxMoves = 256;
 
 struct Move {
-  uint64_t captured = 0;      // bit 8c + r for every square jumped
-  uint8_t from = 0;           // the starting square
-  uint8_t length = 0;         // landing squares in `path`: 1 for a step, one per jump
+  uint64_t captured = 0;  // bit 8c + r for every square jumped
+  uint8_t from = 0;       // the starting square
+  uint8_t length = 0;     // landing squares in `path`: 1 for a step, one per jump
   bool jump = false;
   int8_t piece = 0;           // what stands on the last landing square when the turn ends
   uint8_t path[kMaxJumps]{};  // the landing squares in order

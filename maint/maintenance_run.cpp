@@ -88,8 +88,9 @@ bool StartedInTheWrongFolder(MaintenanceRun& run, const std::string& config_path
   std::string name = slash == std::string::npos ? config_path : config_path.substr(slash + 1);
   std::string command = "cd " + there + " && mvkill";
   if (name != kDefaultConfigName) command += " " + name;
-  run.Explain(PrintableText(config_path) + " is in " + PrintableText(there) + ", but this folder, " +
-              PrintableText(here) + ", holds no Marvolen files: nothing was done");
+  run.Explain(PrintableText(config_path) + " is in " + PrintableText(there) +
+              ", but this folder, " + PrintableText(here) +
+              ", holds no Marvolen files: nothing was done");
   run.Explain("mvkill works on the games of the folder it is started in; run: " +
               PrintableText(command));
   return true;

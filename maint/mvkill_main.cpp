@@ -23,8 +23,7 @@ int main(int argc, char** argv) {
     return marvolen::kRunCompleted;
   }
   if (!pdn && config_path == "--version") {
-    std::cout << "mvkill (" << marvolen::kProductName << ") " << marvolen::kProductVersion
-              << "\n";
+    std::cout << "mvkill (" << marvolen::kProductName << ") " << marvolen::kProductVersion << "\n";
     return marvolen::kRunCompleted;
   }
   std::unique_ptr<marvolen::FileSystem> files = marvolen::MakePosixFileSystem(".");
@@ -34,7 +33,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<marvolen::Clock> clock = marvolen::MakeSystemClock();
   std::unique_ptr<marvolen::RandomSource> random = marvolen::MakeTimeSeededRandom();
   std::unique_ptr<marvolen::Console> console = marvolen::MakeStandardConsole();
-  marvolen::MaintenanceContext context{*files, *clock, *random, *console, &std::cerr,
-                                       marvolen::InstalledSampleConfig()};
+  marvolen::MaintenanceContext context{*files,   *clock,     *random,
+                                       *console, &std::cerr, marvolen::InstalledSampleConfig()};
   return marvolen::RunMaintenance(context, config_path);
 }

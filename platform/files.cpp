@@ -280,7 +280,8 @@ class PosixFileSystem final : public FileSystem {
 
   Status Append(const std::string& name, std::string_view bytes) override {
     std::string path = Path(name);
-    Descriptor fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
+    Descriptor fd(
+        ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (fd.get() < 0) return ErrorFromErrno(errno, "open", name);
     for (;;) {
       ssize_t n = ::write(fd.get(), bytes.data(), bytes.size());
@@ -299,8 +300,8 @@ class PosixFileSystem final : public FileSystem {
     bool created = false;
     Descriptor fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC));
     if (fd.get() < 0 && errno == ENOENT) {
-      fd = Descriptor(
-          ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+      fd = Descriptor(::open(
+          path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
       created = fd.get() >= 0;
       if (fd.get() < 0 && errno != EEXIST) return ErrorFromCreate(errno, "open", name);
       if (fd.get() < 0) {
@@ -363,8 +364,8 @@ class PosixFileSystem final : public FileSystem {
       std::optional<pid_t> writer = TemporaryWriter(entry->d_name, base);
       if (!writer || ProcessExists(*writer)) continue;
       // Only a plain file that nobody holds: a writer that is still at work keeps its lock.
-      Descriptor fd(::openat(::dirfd(listing), entry->d_name,
-                             O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+      Descriptor fd(
+          ::openat(::dirfd(listing), entry->d_name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
       struct stat info {};
       if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
           !LockWhole(fd.get())) {

@@ -81,8 +81,8 @@ void ErrorTrap::ShowReportLine(std::string_view text) {
 
 void ErrorTrap::Report(int number, int section, std::string_view detail) {
   if (log_) {
-    std::string line = "Error # " + std::to_string(number) + " in line " +
-                       std::to_string(section) + " (" + std::string(SectionName(section)) +
+    std::string line = "Error # " + std::to_string(number) + " in line " + std::to_string(section) +
+                       " (" + std::string(SectionName(section)) +
                        "): " + std::string(ErrorMessage(number));
     if (!detail.empty()) line += " " + PrintableText(detail);
     log_(line);

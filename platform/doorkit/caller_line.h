@@ -72,7 +72,7 @@ class CallerLine {
 
   int in_fd_;
   int out_fd_;
-  int write_fd_;               // out_fd_, or the line's own non-blocking descriptor of it
+  int write_fd_;                // out_fd_, or the line's own non-blocking descriptor of it
   int restore_out_flags_ = -1;  // the shared descriptor's flags, when they were changed
   bool socket_;
   bool owned_;

@@ -8,7 +8,7 @@ namespace {
 
 constexpr int kUtf8Column = 2;
 constexpr std::size_t kLongestAnswer = 16;  // ESC [ row ; column R with generous numbers
-constexpr int kLargestColumn = 10000;        // any more digits only say "not column 2"
+constexpr int kLargestColumn = 10000;       // any more digits only say "not column 2"
 
 }  // namespace
 
@@ -77,8 +77,7 @@ std::string CharsetProbe::TakeTypeAhead() {
   return std::exchange(type_ahead_, std::string());
 }
 
-CharsetDecision DecideCharset(CharsetChoice choice, bool detect_asked, bool ansi,
-                              ProbeLine& line) {
+CharsetDecision DecideCharset(CharsetChoice choice, bool detect_asked, bool ansi, ProbeLine& line) {
   CharsetDecision decision;
   if (choice != CharsetChoice::kAskTerminal) {
     decision.utf8 = choice == CharsetChoice::kUtf8;

@@ -50,9 +50,9 @@ class CharsetProbe {
   double deadline_;
   ProbeAnswer answer_ = ProbeAnswer::kWaiting;
   int column_ = 0;
-  int number_ = 0;        // the digits of the column so far
+  int number_ = 0;         // the digits of the column so far
   bool seen_row_ = false;  // the ';' has come
-  std::string partial_;   // bytes that may still be the answer
+  std::string partial_;    // bytes that may still be the answer
   std::string type_ahead_;
 };
 
@@ -78,7 +78,6 @@ struct CharsetDecision {
 // true when the setting (or -C) said DETECT in so many words; `ansi` is the caller's colour mode.
 // Asks over `line` when the choice is to ask and the caller has ANSI; a caller without ANSI is
 // never asked (CP437), and that is noted only when DETECT was asked for.
-CharsetDecision DecideCharset(CharsetChoice choice, bool detect_asked, bool ansi,
-                              ProbeLine& line);
+CharsetDecision DecideCharset(CharsetChoice choice, bool detect_asked, bool ansi, ProbeLine& line);
 
 }  // namespace marvolen

@@ -43,11 +43,9 @@ struct Ran {
 // Runs `argv` in `dir` with `input` as its whole standard input; as nobody when `other_user` and
 // the test runs as root. A program still running after `patience` is killed (status 128 + 9).
 Ran RunProgram(const std::string& dir, std::vector<std::string> argv, const std::string& input,
-               bool other_user = false,
-               std::chrono::seconds patience = std::chrono::seconds(30)) {
+               bool other_user = false, std::chrono::seconds patience = std::chrono::seconds(30)) {
   int in[2], out[2], err[2];
-  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 ||
-      ::pipe2(err, O_CLOEXEC) != 0) {
+  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
     return {};
   }
   pid_t child = ::fork();
@@ -126,8 +124,8 @@ struct Programs {
   Programs() {
     Mode(bin.path(), 0755);
     for (const char* program : {testing::kDoorProgram, testing::kMvkillProgram}) {
-      std::filesystem::path to = std::filesystem::path(bin.path()) /
-                                 std::filesystem::path(program).filename();
+      std::filesystem::path to =
+          std::filesystem::path(bin.path()) / std::filesystem::path(program).filename();
       std::filesystem::copy_file(program, to);
       Mode(to.string(), 0755);
     }
@@ -228,11 +226,13 @@ TEST(SysopMistakes, AMaxGamesThatIsNotANumberStopsBothProgramsNamingLineSix) {
   // Both reports are in the log, where a sysop who only reads the log finds them.
   const std::string log = dir.Read("MARVOLEN.LOG");
   EXPECT_NE(log.find("Node 1: Error # 13 in line 1 (start-up): MaxGames in the configuration is "
-                     "not a whole number. " + named + "\r\n"),
+                     "not a whole number. " +
+                     named + "\r\n"),
             std::string::npos)
       << log;
   EXPECT_NE(log.find("Error 13 in line 1 (start-up): MaxGames in the configuration is not a "
-                     "number - " + named + "\r\n"),
+                     "number - " +
+                     named + "\r\n"),
             std::string::npos)
       << log;
 }
@@ -271,7 +271,8 @@ TEST(SysopMistakes, MvkillStartedFromAnotherFolderStopsBeforeWritingAnything) {
                          ", but this folder, " + here +
                          ", holds no Marvolen files: nothing was done\n"
                          "mvkill: mvkill works on the games of the folder it is started in; run: "
-                         "cd " + there + " && mvkill\n");
+                         "cd " +
+                         there + " && mvkill\n");
   EXPECT_TRUE(Names(home.path()).empty());
   EXPECT_EQ(Names(games.path()), games_before);
 
@@ -289,7 +290,8 @@ TEST(SysopMistakes, MvkillSaysWhatItIsAndWhyItCannotStart) {
   EXPECT_EQ(version.out, "mvkill (Marvolen) 3.4\n");
   Ran help = RunProgram(dir.path(), {testing::kMvkillProgram, "--help"}, "");
   EXPECT_EQ(help.status, 0);
-  for (const char* must : {"usage: mvkill [CONFIG]", "Exit status: 0", "1 not started", "2 stopped"}) {
+  for (const char* must :
+       {"usage: mvkill [CONFIG]", "Exit status: 0", "1 not started", "2 stopped"}) {
     EXPECT_NE(help.out.find(must), std::string::npos) << help.out;
   }
   EXPECT_TRUE(Names(dir.path()).empty()) << "neither writes a lock file or a log";
@@ -300,9 +302,10 @@ TEST(SysopMistakes, MvkillSaysWhatItIsAndWhyItCannotStart) {
   EXPECT_EQ(missing.out, "\nCan't open MARVOLEN.CFG - aborting!\n");
   const std::string folder = std::filesystem::canonical(dir.path()).string();
   EXPECT_EQ(missing.err,
-            "mvkill: cannot open MARVOLEN.CFG in " + folder + ": No such file or directory\n"
-            "mvkill: a sample configuration is share/marvolen/MARVOLEN.CFG under the "
-            "installation prefix (samples/MARVOLEN.CFG in the source)\n");
+            "mvkill: cannot open MARVOLEN.CFG in " + folder +
+                ": No such file or directory\n"
+                "mvkill: a sample configuration is share/marvolen/MARVOLEN.CFG under the "
+                "installation prefix (samples/MARVOLEN.CFG in the source)\n");
 }
 
 }  // namespace

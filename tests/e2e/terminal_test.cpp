@@ -351,8 +351,8 @@ TEST(TerminalTest, BeginJoinAndMoveInTmuxWindowsWithDetect) {
   TempDir dir;
   BeginJoinAndMove("CHARSET=DETECT", std::string("exec env LANG=C ") + kDoorProgram + " -L", dir);
   std::string log = dir.Read("MARVOLEN.LOG");
-  EXPECT_EQ(Tmux::Count(log, "Node 0: Character set UTF-8: the terminal put the cursor in column 2"),
-            2)
+  EXPECT_EQ(
+      Tmux::Count(log, "Node 0: Character set UTF-8: the terminal put the cursor in column 2"), 2)
       << log;
 }
 

@@ -89,7 +89,8 @@ TEST(ErrorTrap, APermissionTheSystemRefusesIsNotRetriedAndIsLogged) {
               "Error # 75 in line 4.\n");
     EXPECT_EQ(f.dir.Read("MARVOLEN.LOG"),
               "Node 1: Error # 75 in line 4 (make a move): Path/File access error. open "
-              "MARVOLEN.003: " + std::string(std::strerror(refusal)) + "\r\n");
+              "MARVOLEN.003: " +
+                  std::string(std::strerror(refusal)) + "\r\n");
   }
 }
 
@@ -104,22 +105,37 @@ TEST(ErrorTrap, EachRetryAddsADotToTheProgressLine) {
     const char* shown;  // the progress line after three retries, and what follows it
   };
   const Row rows[] = {
-      {"M", 1, {"1", ""}, [](DoorContext& c) { MakeMoveCommand(c); },
+      {"M",
+       1,
+       {"1", ""},
+       [](DoorContext& c) { MakeMoveCommand(c); },
        "Loading Game information ...Sorry, somebody is already in that game."},
-      {"V", 1, {"1", ""}, [](DoorContext& c) { ViewGameCommand(c); },
+      {"V",
+       1,
+       {"1", ""},
+       [](DoorContext& c) { ViewGameCommand(c); },
        "Loading Game information ....Sorry, somebody is already in that game."},
-      {"J", 2, {"y", ""}, [](DoorContext& c) { JoinGameCommand(c); },
+      {"J",
+       2,
+       {"y", ""},
+       [](DoorContext& c) { JoinGameCommand(c); },
        "Loading Game information ....Sorry, somebody is already in that game."},
-      {"B", 0, {""}, [](DoorContext& c) { BeginGameCommand(c); },
+      {"B",
+       0,
+       {""},
+       [](DoorContext& c) { BeginGameCommand(c); },
        "Saving your game information ....Permission denied.\n"},
-      {"Q", 0, {}, [](DoorContext& c) { QuitCommand(c); },
+      {"Q",
+       0,
+       {},
+       [](DoorContext& c) { QuitCommand(c); },
        "Please wait while I update the scoreboard ....Permission denied.\n"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.command);
     SessionFixture f;
-    testing::WriteIndex(f.dir, {testing::Entry("JOHN DOE", "JANE ROE", "PL1"),
-                                testing::Waiting("ALPHA")});
+    testing::WriteIndex(f.dir,
+                        {testing::Entry("JOHN DOE", "JANE ROE", "PL1"), testing::Waiting("ALPHA")});
     testing::WriteGame(f.dir, 1, testing::GameInPlay("JOHN DOE", "JANE ROE"));
     testing::WriteGame(f.dir, 2, testing::NewGame("ALPHA"));
     ASSERT_TRUE(LoadGameIndex(*f.files, f.context.table).ok());  // as the menu left it

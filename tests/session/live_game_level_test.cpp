@@ -48,8 +48,8 @@ PlannedGame Plan(int level, int max_turns) {
       break;
     }
     std::string from = SquareName(move.from), to = SquareName(move.path[0]);
-    std::string typed = std::string(1, from[0]) + Pause(1) + from[1] + Pause(2) + "-" +
-                        Pause(0.5) + to[0] + Pause(2) + to[1] + Pause(1) + "\n";
+    std::string typed = std::string(1, from[0]) + Pause(1) + from[1] + Pause(2) + "-" + Pause(0.5) +
+                        to[0] + Pause(2) + to[1] + Pause(1) + "\n";
     for (int i = 1; i < move.length; ++i) {
       std::string next = SquareName(move.path[i]);
       typed += "\n +TO " + Pause(1) + next[0] + Pause(2) + next[1] + Pause(0.5);
@@ -131,9 +131,8 @@ TEST(SysopPage, AnsweringEveryPageDrawsAChatLine) {
     double uniform;
     std::size_t lines;
     int draw;
-  } cases[] = {{0.0, 3, 1},      {0.34, 3, 2},  {0.99999, 3, 3}, {1.0, 3, 3}, {-0.2, 3, 1},
-               {0.99999, 1, 1},  {0.5, 25, 13}, {0.99999, 25, 25}, {0.99999, 30, 25},
-               {0.5, 0, 1}};
+  } cases[] = {{0.0, 3, 1},     {0.34, 3, 2},  {0.99999, 3, 3},   {1.0, 3, 3},       {-0.2, 3, 1},
+               {0.99999, 1, 1}, {0.5, 25, 13}, {0.99999, 25, 25}, {0.99999, 30, 25}, {0.5, 0, 1}};
   for (const auto& row : cases) {
     SCOPED_TRACE(std::to_string(row.uniform) + " of " + std::to_string(row.lines));
     struct : RandomSource {

@@ -141,7 +141,8 @@ TEST(Startup, AConfigurationEndingEarlyIsReported) {
   EXPECT_EQ(f.dir.Read("MARVOLEN.LOG"),
             "Node 1: Error # 62 in line 1 (start-up): Input past end of file. MARVOLEN.CFG ends "
             "before line 7 (lines 1 to 8 are needed)\r\n");
-  EXPECT_EQ(f.console.str(), "marvo34: MARVOLEN.CFG ends before line 7 (lines 1 to 8 are needed)\n");
+  EXPECT_EQ(f.console.str(),
+            "marvo34: MARVOLEN.CFG ends before line 7 (lines 1 to 8 are needed)\n");
 }
 
 TEST(Startup, AMaxGamesThatIsNotAWholeNumberStopsTheDoorNamingLineSix) {
@@ -153,19 +154,19 @@ TEST(Startup, AMaxGamesThatIsNotAWholeNumberStopsTheDoorNamingLineSix) {
     f.dir.Write("MARVOLEN.CFG", "DEFAULT\r\nBBS\r\nSysop\r\nSmith\r\nDEFAULT\r\n" +
                                     std::string(value) + "\r\nNULL\r\nNULL\r\n");
     f.door.Type({"", ""});
-    int status = RunDoor(DoorParts{f.door, f.trap, *f.files, f.clock, f.random, f.console},
-                         "MARVOLEN.CFG");
+    int status =
+        RunDoor(DoorParts{f.door, f.trap, *f.files, f.clock, f.random, f.console}, "MARVOLEN.CFG");
     EXPECT_EQ(status, kExitFatal);
     EXPECT_EQ(f.door.Screen(),
               "MaxGames in the configuration is not a whole number.\n"
               "Please notify SysOp: Program failure in Main Module of Marvolen.\n"
               "Error # 13 in line 1.\n");
-    const std::string named =
-        "MARVOLEN.CFG: line 6 (MaxGames) must be a whole number, not \"" + std::string(value) +
-        "\"";
+    const std::string named = "MARVOLEN.CFG: line 6 (MaxGames) must be a whole number, not \"" +
+                              std::string(value) + "\"";
     EXPECT_EQ(f.dir.Read("MARVOLEN.LOG"),
               "Node 1: Error # 13 in line 1 (start-up): MaxGames in the configuration is not a "
-              "whole number. " + named + "\r\n");
+              "whole number. " +
+                  named + "\r\n");
     EXPECT_EQ(f.console.str(), "marvo34: " + named + "\n");
   }
 }

@@ -88,7 +88,8 @@ inline std::vector<DoorPath> DoorPaths() {
          WriteGame(dir, 1, GameInPlay("JOHN DOE", "JANE ROE"));
          // Nine results: the new line lies across the file's first 512-byte boundary.
          std::string results;
-         for (int i = 0; i < 9; ++i) results += "ALPHA beat BRAVO on 12-01-2026 in 9 moves!\r\n-----\r\n";
+         for (int i = 0; i < 9; ++i)
+           results += "ALPHA beat BRAVO on 12-01-2026 in 9 moves!\r\n-----\r\n";
          dir.Write("MARVOLEN.SCR", results);
        },
        [](DoorSession& s) {

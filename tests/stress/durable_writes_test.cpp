@@ -85,10 +85,10 @@ TEST(DurableWrites, TheFirstBeginSyncsTheNewIndexName) {
   DoorSession session(files);
   session.door.Type("");
   ASSERT_EQ(session.Run([&] { BeginGameCommand(session.context); }), -1);
-  EXPECT_EQ(Writes(files.calls()),
-            (std::vector<std::string>{"WriteAt MARVOLEN.001", "Sync MARVOLEN.001",
-                                      "SyncDirectory .", "WriteAt MARVOLEN.NDX",
-                                      "Sync MARVOLEN.NDX", "SyncDirectory ."}));
+  EXPECT_EQ(
+      Writes(files.calls()),
+      (std::vector<std::string>{"WriteAt MARVOLEN.001", "Sync MARVOLEN.001", "SyncDirectory .",
+                                "WriteAt MARVOLEN.NDX", "Sync MARVOLEN.NDX", "SyncDirectory ."}));
 }
 
 // A maintenance run syncs the directory once after its deletions and renames, before the
@@ -105,8 +105,9 @@ TEST(DurableWrites, AMaintenanceRunSyncsItsRenamesOnce) {
        {2, 4},
        {"Remove MARVOLEN.001", "Rename MARVOLEN.002", "Rename MARVOLEN.004", "SyncDirectory .",
         "ReplaceFile MVBULL.ASC", "ReplaceFile MVBULL.ANS", "ReplaceFile MARVOLEN.NDX"}},
-      {"nothing to rename", {1, 2}, {"ReplaceFile MVBULL.ASC", "ReplaceFile MVBULL.ANS",
-                                     "ReplaceFile MARVOLEN.NDX"}},
+      {"nothing to rename",
+       {1, 2},
+       {"ReplaceFile MVBULL.ASC", "ReplaceFile MVBULL.ANS", "ReplaceFile MARVOLEN.NDX"}},
       {"no games", {}, {"Remove MARVOLEN.NDX", "SyncDirectory ."}},
   };
   for (const Case& c : cases) {

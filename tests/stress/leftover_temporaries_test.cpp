@@ -149,9 +149,10 @@ TEST(LeftoverTemporaries, KilledWritersLeftoversGoWithTheNextQOrRun) {
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_TRUE(Temporaries(dir).empty()) << Joined(Temporaries(dir));
   EXPECT_TRUE(BulletinsWhole(dir));
-  std::printf("leftover temporary files: %d left by kill -9 of Q and mvkill (and a planted "
-              "index one), %zu left after the next Q and run\n",
-              left_by_kills, Temporaries(dir).size());
+  std::printf(
+      "leftover temporary files: %d left by kill -9 of Q and mvkill (and a planted "
+      "index one), %zu left after the next Q and run\n",
+      left_by_kills, Temporaries(dir).size());
 }
 
 // Two doors that quit at once: the second begins its bulletins while the first is writing its

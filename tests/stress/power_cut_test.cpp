@@ -5,12 +5,12 @@
 // maintenance run started on what survived completes and leaves the index matching the files, as
 // does the next save of each game in play (after a door's cut).
 // The negative control ignores every sync and loses moves the caller had been told were saved.
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <map>
 #include <set>
 #include <sstream>
-
-#include <gtest/gtest.h>
 
 #include "maint/maintenance_run.h"
 #include "publish/scoreboard.h"
@@ -379,10 +379,10 @@ Tally SweepMaintenance(Syncs syncs) {
   fixture.WriteGame(1, MaintenanceFixture::Game("GAVE", "UP", 4, "12-19-26 09:00:00"));
   fixture.WriteGame(2, MaintenanceFixture::Game("ALPHA", "BRAVO", 1, "12-19-26 09:00:00"));
   fixture.WriteGame(4, MaintenanceFixture::Game("CHARLIE", "DELTA", 2, "12-18-26 09:00:00"));
-  fixture.dir.Write(kIndexFileName, IndexBytes({Entry("GAVE", "UP", "W-1", " 3"),
-                                                Entry("ALPHA", "BRAVO", "PL1", " 3"),
-                                                Entry("**", "**", "---"),
-                                                Entry("CHARLIE", "DELTA", "PL2", " 3")}));
+  fixture.dir.Write(
+      kIndexFileName,
+      IndexBytes({Entry("GAVE", "UP", "W-1", " 3"), Entry("ALPHA", "BRAVO", "PL1", " 3"),
+                  Entry("**", "**", "---"), Entry("CHARLIE", "DELTA", "PL2", " 3")}));
   WriteOldBulletins(fixture.dir);
   Sweep sweep;
   sweep.start = TakeSnapshot(fixture.dir.path());
@@ -455,7 +455,8 @@ TEST(PowerCut, NothingToldIsLostAndEveryFileIsWholeAfterACutAtEveryStep) {
 TEST(PowerCut, NegativeControlWithoutSyncsLosesToldMoves) {
   Tally all;
   std::map<std::string, Tally> by_path;
-  for (const DoorPath& path : DoorPaths()) by_path[path.name] = SweepDoorPath(path, Syncs::kIgnored);
+  for (const DoorPath& path : DoorPaths())
+    by_path[path.name] = SweepDoorPath(path, Syncs::kIgnored);
   by_path["mvkill"] = SweepMaintenance(Syncs::kIgnored);
   for (const auto& [name, tally] : by_path) {
     SCOPED_TRACE(name);

@@ -112,8 +112,9 @@ class StalledDoor {
       child_out = out[1];
       screen_ = out[0];
     }
-    dir.Write("door32.1", comm + "38400\r\nStall BBS\r\n1\r\nJOHN DOE\r\nJOHN DOE\r\n20\r\n30\r\n"
-                                 "1\r\n1\r\n");
+    dir.Write("door32.1", comm +
+                              "38400\r\nStall BBS\r\n1\r\nJOHN DOE\r\nJOHN DOE\r\n20\r\n30\r\n"
+                              "1\r\n1\r\n");
     pid_ = ::fork();
     if (pid_ == 0) {
       ::dup2(child_in, STDIN_FILENO);
@@ -148,9 +149,7 @@ class StalledDoor {
 
   bool connected() const { return keys_ >= 0 && screen_ >= 0 && exited_ >= 0; }
   // Whether the door's output, as the BBS shares it, is still a blocking descriptor.
-  bool OutputStillBlocking() const {
-    return (::fcntl(bbs_out_, F_GETFL) & O_NONBLOCK) == 0;
-  }
+  bool OutputStillBlocking() const { return (::fcntl(bbs_out_, F_GETFL) & O_NONBLOCK) == 0; }
 
   // Types `keys` whole (waiting for room); false when the line will not take them.
   bool Type(const std::string& keys) {
@@ -245,8 +244,8 @@ struct Row {
 const Row kRows[] = {
     {"stops reading", Transport::kUnixSocket, Caller::kStopsReading, "DEFAULT", 2, 1,
      Row::kFromStalling, 2, "Caller took no output for 2 seconds - line dropped"},
-    {"stops reading", Transport::kPty, Caller::kStopsReading, "DEFAULT", 2, 1, Row::kFromStalling, 2,
-     "Caller took no output for 2 seconds - line dropped"},
+    {"stops reading", Transport::kPty, Caller::kStopsReading, "DEFAULT", 2, 1, Row::kFromStalling,
+     2, "Caller took no output for 2 seconds - line dropped"},
     {"stops reading", Transport::kPipes, Caller::kStopsReading, "DEFAULT", 2, 1, Row::kFromStalling,
      2, "Caller took no output for 2 seconds - line dropped"},
     // The call's time runs out before the minute without output does.
@@ -306,8 +305,8 @@ TEST(StalledCaller, EveryRowEndsInTimeWithTheLockFree) {
     EXPECT_TRUE(door.OutputStillBlocking());
 
     double limit = row.limit_minutes * row.minute_seconds;
-    int status = door.WaitForExit(limit + 2.0 - Since(counted) + 10.0,
-                                  row.caller == Caller::kReadsIdle);
+    int status =
+        door.WaitForExit(limit + 2.0 - Since(counted) + 10.0, row.caller == Caller::kReadsIdle);
     double took = Since(counted);
     EXPECT_EQ(status, row.status) << typed << " redraws typed";
     EXPECT_LE(took, limit + 2.0);
@@ -332,10 +331,11 @@ TEST(StalledCaller, EveryRowEndsInTimeWithTheLockFree) {
     EXPECT_NE(log.find("- Marvolen Daily Maintenance completed -"), std::string::npos) << log;
     if (status == row.status && took <= limit + 2.0 && free && opened && run.status == 0) ++good;
   }
-  std::printf("stalled callers: %d of %zu rows (sockets, pty, pipes x stops reading, time and "
-              "inactivity limits) ended within their limit + 2 s with the lock free; latest "
-              "%.3f s past the limit\n",
-              good, std::size(kRows), worst_margin);
+  std::printf(
+      "stalled callers: %d of %zu rows (sockets, pty, pipes x stops reading, time and "
+      "inactivity limits) ended within their limit + 2 s with the lock free; latest "
+      "%.3f s past the limit\n",
+      good, std::size(kRows), worst_margin);
 }
 
 }  // namespace

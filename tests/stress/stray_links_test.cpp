@@ -30,7 +30,7 @@ const char* NameOf(Target target) {
 
 struct Row {
   const char* file;
-  const char* keys;  // the door's call that writes the file; nullptr: an mvkill run
+  const char* keys;   // the door's call that writes the file; nullptr: an mvkill run
   const char* shown;  // the report on the caller's screen or mvkill's console; "": none
   int status;         // the exit status; -1: any but 0
 };
@@ -61,7 +61,8 @@ std::string Outside(const std::string& path) {
   FILE* file = std::fopen(path.c_str(), "rb");
   std::string bytes;
   char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+    bytes.append(buffer, n);
   std::fclose(file);
   return bytes;
 }
@@ -120,9 +121,10 @@ TEST(StrayLinks, NothingOutsideTheFolderIsWrittenOrCreated) {
       if (reported && Outside(outside) == before) ++refused;
     }
   }
-  std::printf("stray links: %d of %d links (5 files and mvkill x outside, dangling, directory) "
-              "refused with the error report, nothing written outside the folder\n",
-              refused, rows);
+  std::printf(
+      "stray links: %d of %d links (5 files and mvkill x outside, dangling, directory) "
+      "refused with the error report, nothing written outside the folder\n",
+      refused, rows);
 }
 
 }  // namespace

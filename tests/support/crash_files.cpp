@@ -33,7 +33,8 @@ std::vector<std::string> Variants(const CrashFileSystem::Inode& file) {
     const std::size_t final_boundary = (end - 1) / kSectorSize * kSectorSize;
     if (final_boundary <= base.size()) {  // the later sectors landed (no hole before them)
       std::string late = base;
-      Apply(late, final_boundary, std::string_view(last.bytes).substr(final_boundary - last.offset));
+      Apply(late, final_boundary,
+            std::string_view(last.bytes).substr(final_boundary - last.offset));
       variants.push_back(late);
     }
   }
@@ -54,9 +55,7 @@ class CrashRandomFile final : public RandomFile {
     files_.WriteTo(id_, static_cast<std::size_t>(offset), bytes);
     return Status::Ok();
   }
-  Result<int64_t> Size() override {
-    return static_cast<int64_t>(files_.inode(id_).current.size());
-  }
+  Result<int64_t> Size() override { return static_cast<int64_t>(files_.inode(id_).current.size()); }
   Status Sync() override {
     files_.SyncInode(id_);
     return Status::Ok();
@@ -116,7 +115,8 @@ std::vector<Directory> CrashFileSystem::PowerCutImages() const {
     } else {
       for (std::size_t base = 0; base < 2; ++base) {  // all dropped, all kept
         Directory image;
-        for (const auto& [name, variants] : files) image[name] = variants[std::min(base, variants.size() - 1)];
+        for (const auto& [name, variants] : files)
+          image[name] = variants[std::min(base, variants.size() - 1)];
         for (const auto& [name, variants] : files) {
           for (const std::string& variant : variants) {
             Directory one = image;
@@ -236,8 +236,7 @@ Status CrashFileSystem::ReplaceFile(const std::string& path, std::string_view by
   return SyncDirectory();
 }
 
-Result<std::unique_ptr<RandomFile>> CrashFileSystem::Open(const std::string& path,
-                                                          OpenMode mode) {
+Result<std::unique_ptr<RandomFile>> CrashFileSystem::Open(const std::string& path, OpenMode mode) {
   int id = Find(path);
   if (id < 0) {
     if (mode != OpenMode::kCreate) return Missing(path);

@@ -2,8 +2,9 @@
 // A FileSystem that fails chosen operations, for tests of the error paths: it passes every call to
 // the file system it wraps and records it, except the calls a Fault picks, which fail with a
 // device error (57), a full disk (61), or a short write (part of the bytes reach the file, then
-// 61). Syncs are calls of their own (a failed fdatasync is a device error). A fault picks calls by kind and file name (a glob) and starts at the ordinal-th such call;
-// it fails that call only, or that one and every one after it.
+// 61). Syncs are calls of their own (a failed fdatasync is a device error). A fault picks calls by
+// kind and file name (a glob) and starts at the ordinal-th such call; it fails that call only, or
+// that one and every one after it.
 #include <memory>
 #include <optional>
 #include <string>

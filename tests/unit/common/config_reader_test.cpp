@@ -47,16 +47,24 @@ TEST(ConfigReader, LinesKeepEverythingAndEndAtEachLineEnd) {
 
 TEST(ConfigReader, AByteOrderMarkAtTheStartIsSkipped) {
   // Windows Notepad saves UTF-8 with one; the first entry must still read "DEFAULT".
-  ConfigReader lines("\xEF\xBB\xBF" "DEFAULT\r\nBBS\r\n");
+  ConfigReader lines(
+      "\xEF\xBB\xBF"
+      "DEFAULT\r\nBBS\r\n");
   EXPECT_EQ(lines.ReadLine().value(), "DEFAULT");
   EXPECT_EQ(lines.ReadLine().value(), "BBS");
-  ConfigReader items("\xEF\xBB\xBF" "\"quoted, item\",next\r\n");
+  ConfigReader items(
+      "\xEF\xBB\xBF"
+      "\"quoted, item\",next\r\n");
   EXPECT_EQ(items.ReadItem().value(), "quoted, item");
   EXPECT_EQ(items.ReadItem().value(), "next");
   // Only at the start: the same bytes later on are text.
-  ConfigReader later("A\r\n\xEF\xBB\xBF" "B\r\n");
+  ConfigReader later(
+      "A\r\n\xEF\xBB\xBF"
+      "B\r\n");
   later.ReadLine();
-  EXPECT_EQ(later.ReadLine().value(), "\xEF\xBB\xBF" "B");
+  EXPECT_EQ(later.ReadLine().value(),
+            "\xEF\xBB\xBF"
+            "B");
 }
 
 TEST(ConfigReader, ReadingPastTheEndNamesTheLineTheFileEndsBefore) {
@@ -68,7 +76,9 @@ TEST(ConfigReader, ReadingPastTheEndNamesTheLineTheFileEndsBefore) {
       {"a\r\nb\r\n", "MARVOLEN.CFG ends before line 3 (lines 1 to 8 are needed)"},
       {"a\r\nb", "MARVOLEN.CFG ends before line 3 (lines 1 to 8 are needed)"},
       {"a\nb\rc\r\n\r\n", "MARVOLEN.CFG ends before line 5 (lines 1 to 8 are needed)"},
-      {"\xEF\xBB\xBF" "a\r\n", "MARVOLEN.CFG ends before line 2 (lines 1 to 8 are needed)"},
+      {"\xEF\xBB\xBF"
+       "a\r\n",
+       "MARVOLEN.CFG ends before line 2 (lines 1 to 8 are needed)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -43,9 +43,7 @@ Square SquareAt(int square) { return Square{ColumnOf(square), RowOf(square)}; }
 // when the turn ends. Two moves with the same outcome leave the same board.
 using Outcome = std::tuple<int, int, uint64_t, int>;
 
-Outcome OutcomeOf(const Move& move) {
-  return {move.from, move.to(), move.captured, move.piece};
-}
+Outcome OutcomeOf(const Move& move) { return {move.from, move.to(), move.captured, move.piece}; }
 
 int FarRow(int side) { return side == 1 ? 7 : 0; }
 int16_t KingOf(int side) { return side == 1 ? kWhiteKing : kBlueKing; }
@@ -158,25 +156,34 @@ struct PositionCase {
 
 TEST(MoveGenerator, MatchesTheVerdictsOnATableOfPositions) {
   const PositionCase cases[] = {
-      {"the start", {".b.b.b.b", "b.b.b.b.", ".b.b.b.b", "........", "........", "w.w.w.w.",
-                     ".w.w.w.w", "w.w.w.w."}, 7},
+      {"the start",
+       {".b.b.b.b", "b.b.b.b.", ".b.b.b.b", "........", "........", "w.w.w.w.", ".w.w.w.w",
+        "w.w.w.w."},
+       7},
       {"a man jumps only forwards, then on backwards in the chain",
        {"........", "........", "........", "....b.b.", "...w....", "....b...", "........",
-        "........"}, 3},
+        "........"},
+       3},
       {"a man crowned by a jump goes on as a king",
        {"........", ".b.b....", "w.......", "........", "........", "........", "........",
-        "........"}, 2},
+        "........"},
+       2},
       {"a king takes a ring of four either way round, back onto its own square",
        {"........", "........", "........", "..b.b...", "........", "..b.b...", "...W....",
-        "........"}, 9},
+        "........"},
+       9},
       {"a man on the far row, blocked men, jumps that would leave the board",
        {"w.......", ".b......", "b.......", ".w......", "........", ".......b", "......w.",
-        ".....b.."}, 2},
-      {"no white piece", {"........", "..b.....", "........", "........", "........",
-                          "........", "........", "........"}, 0},
+        ".....b.."},
+       2},
+      {"no white piece",
+       {"........", "..b.....", "........", "........", "........", "........", "........",
+        "........"},
+       0},
       {"kings and men of both sides in a crowd",
        {".B.b....", "..w.W...", ".b.B.b..", "W.w.....", ".b.W.b..", "..w...B.", ".b.B.w..",
-        "w......."}, -1},
+        "w......."},
+       -1},
   };
   for (const PositionCase& row : cases) {
     SCOPED_TRACE(row.name);

@@ -42,13 +42,23 @@ TEST(KeyInputTest, TypedBytesInBothModes) {
       {"UTF-8 box line", "\xE2\x95\x90", "\xCD", "\xCD"},
       {"a CP437 high byte", "caf\x82\r", "caf\x82<", "caf<"},
       {"CP437 letters that are no UTF-8", "\x84\xE1\xFE", "\x84\xE1\xFE", ""},
-      {"CP437 ß before Enter", "Stra\xE1" "e\r", "Stra\xE1" "e<", "Strae<"},
+      {"CP437 ß before Enter",
+       "Stra\xE1"
+       "e\r",
+       "Stra\xE1"
+       "e<",
+       "Strae<"},
       {"malformed: lead cut short", "\xC3z", "\xC3z", "z"},
       {"malformed: stray continuation", "\xA9z", "\xA9z", "z"},
       {"malformed: overlong é", "\xE0\x83\xA9z", "\xE0\x83\xA9z", "z"},
       {"malformed: surrogate", "\xED\xA0\x80z", "\xED\xA0\x80z", "z"},
       {"UTF-8 CP437 lacks (euro)", "\xE2\x82\xAC!", "\xE2\x82\xAC!", "!"},
-      {"UTF-8 of a C1 control", "\xC2\x9B" "a", "\xC2\x9B" "a", "a"},
+      {"UTF-8 of a C1 control",
+       "\xC2\x9B"
+       "a",
+       "\xC2\x9B"
+       "a",
+       "a"},
       {"two characters in a row", "\xC3\xA4\xC3\xA9", "\x84\x82", "\x84\x82"},
       {"escape sequence between", "\xC3\x1b[A\xA9", "\xC3\xA9", ""},
       {"backspace after é", "\xC3\xA9\x7F", "\x82~", "\x82~"},

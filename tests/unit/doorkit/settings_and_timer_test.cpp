@@ -92,8 +92,10 @@ TEST(CommandLineTest, GoodAndBadUsage) {
   struct {
     const char* word;
     Charset charset;
-  } charsets[] = {{"DETECT", Charset::kDetect}, {"utf8", Charset::kUtf8},
-                  {"UTF-8", Charset::kUtf8},    {"cp437", Charset::kCp437}};
+  } charsets[] = {{"DETECT", Charset::kDetect},
+                  {"utf8", Charset::kUtf8},
+                  {"UTF-8", Charset::kUtf8},
+                  {"cp437", Charset::kCp437}};
   for (const auto& row : charsets) {
     SCOPED_TRACE(row.word);
     const char* argv[] = {"marvo34", "-C", row.word, "-d", "door32.sys"};

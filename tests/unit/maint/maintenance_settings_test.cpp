@@ -62,8 +62,8 @@ TEST(MaintenanceSettingsTest, RefusesWhatItCannotUse) {
 TEST(MaintenanceSettingsTest, TheDoorAndTheRunReadMaxGamesAlike) {
   struct Row {
     const char* line6;
-    int value;             // when accepted: as the run uses it (the door caps it at 100)
-    const char* refusal;   // when refused: the end of the detail
+    int value;            // when accepted: as the run uses it (the door caps it at 100)
+    const char* refusal;  // when refused: the end of the detail
   };
   const Row rows[] = {
       {"12", 12, nullptr},

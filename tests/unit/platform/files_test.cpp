@@ -63,8 +63,8 @@ TEST(Files, ARefusedPermissionIsAnAccessErrorAndOnlyAHeldLockIsSeventy) {
   struct Case {
     int errno_value;
     int number;
-  } cases[] = {{EACCES, kPathFileAccess}, {EPERM, kPathFileAccess}, {EROFS, kPathFileAccess},
-               {EAGAIN, kPermissionDenied}, {ENOENT, kFileNotFound}, {ENOSPC, kDiskFull}};
+  } cases[] = {{EACCES, kPathFileAccess},   {EPERM, kPathFileAccess}, {EROFS, kPathFileAccess},
+               {EAGAIN, kPermissionDenied}, {ENOENT, kFileNotFound},  {ENOSPC, kDiskFull}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.errno_value);
     Error error = ErrorFromErrno(c.errno_value, "open", "MARVOLEN.003");
@@ -185,11 +185,11 @@ TEST(Files, AReplacementRemovesOnlyTheLeftoversOfEndedWriters) {
   } cases[] = {
       {"BULL.tmp" + dead + ".1", true},
       {"BULL.tmp" + dead + ".12", true},
-      {"BULL.tmp" + live + ".1", false},        // its writer is alive
-      {"BULL.tmp" + dead, false},               // not a temporary file's name
+      {"BULL.tmp" + live + ".1", false},  // its writer is alive
+      {"BULL.tmp" + dead, false},         // not a temporary file's name
       {"BULL.tmp" + dead + ".1.bak", false},
       {"BULL.tmpx.1", false},
-      {"BULLETIN.tmp" + dead + ".1", false},    // another file's
+      {"BULLETIN.tmp" + dead + ".1", false},  // another file's
       {"XBULL.tmp" + dead + ".1", false},
       {"BULL", false},
   };
