@@ -28,8 +28,8 @@ int DrawPage(RandomSource& random) {
 }
 
 int DrawAnsweredPage(RandomSource& random, std::size_t chat_lines) {
-  int lines = chat_lines < static_cast<std::size_t>(kPageDots) ? static_cast<int>(chat_lines)
-                                                               : kPageDots;
+  int lines =
+      chat_lines < static_cast<std::size_t>(kPageDots) ? static_cast<int>(chat_lines) : kPageDots;
   if (lines < 1) lines = 1;
   double draw = 1 + std::floor(lines * random.NextUniform());
   if (!(draw >= 1)) return 1;
