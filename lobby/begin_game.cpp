@@ -181,11 +181,10 @@ Next BeginGameCommand(DoorContext& context) {
       context.trap.Run(kSectionBegin, [&] { return SaveGameRecord(file, context.game); });
   if (!saved) return Next::kMenu;  // the unsaved file goes before the game's lock
   // The new file's name is made durable before the index lists it, so an entry never outlives
-  // its game across a power cut.
-  if (!existed) {
-    Status named = context.trap.Run(kSectionBegin, [&] { return context.files.SyncDirectory(); });
-    if (!named) return Next::kMenu;
-  }
+  // its game across a power cut; also the name of an empty file found here, which a begin that
+  // was cut off may have made moments ago.
+  Status named = context.trap.Run(kSectionBegin, [&] { return context.files.SyncDirectory(); });
+  if (!named) return Next::kMenu;
   unsaved.Keep();
   file.Close();
 

@@ -71,6 +71,18 @@ inline std::vector<DoorPath> DoorPaths() {
          s.door.Type("");
          BeginGameCommand(s.context);
        }},
+      // A begin cut off right after making its file left it empty, its name not yet on the disk;
+      // the next begin takes the file over.
+      {"begin after a cut-off begin", kSectionBegin,
+       [](const TempDir& dir) {
+         WriteIndex(dir, {Entry("ALPHA", "BRAVO", "PL1", " 4", 1)});
+         WriteGame(dir, 1, GameInPlay("ALPHA", "BRAVO"));
+       },
+       [](DoorSession& s) {
+         (void)s.context.files.Open(GameFileName(2), OpenMode::kCreate);
+         s.door.Type("");
+         BeginGameCommand(s.context);
+       }},
       {"join", kSectionJoin,
        [](const TempDir& dir) {
          WriteIndex(dir, {Entry("ALPHA", "**", "---", "0", 2)});
