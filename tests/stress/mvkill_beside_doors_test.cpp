@@ -99,7 +99,15 @@ std::string RunNode(const std::string& dir, int node, int visits, bool locks) {
   std::ostringstream report;
   int begun = 0;
   int joined = 0;
-  for (int visit = 0; visit < visits; ++visit) {
+  // A visit that met a game or the index held (mostly by an mvkill run, which holds every lock
+  // for its whole run) is made again, so the nodes get their work done however much of the time
+  // the runs take on a busy machine; the attempts are bounded all the same.
+  auto held = [](const NodeVisit& call) {
+    const std::string screen = call.door.Screen();
+    return screen.find("Sorry, somebody is already in that game") != std::string::npos ||
+           screen.find("Error # 70 ") != std::string::npos;
+  };
+  for (int visit = 0, attempts = 0; visit < visits && attempts < visits * 20; ++visit, ++attempts) {
     int action = pick.NextBelow(10);
     uint64_t seed = static_cast<uint64_t>(node * 100000 + visit);
     if (action < 1 || (action < 2 && visit % 3 == 0)) {
@@ -107,6 +115,7 @@ std::string RunNode(const std::string& dir, int node, int visits, bool locks) {
       names.insert(first + " " + last);
       NodeVisit call(*files, first, last, {"", "", ""}, seed);
       bool ended = call.Run([](DoorContext& context) { BeginGameCommand(context); });
+      if (held(call)) --visit;
       std::string screen = call.door.Screen();
       if (ended && screen.find("no more room") == std::string::npos &&
           screen.find("Whoops") == std::string::npos &&
@@ -121,6 +130,7 @@ std::string RunNode(const std::string& dir, int node, int visits, bool locks) {
         (void)LoadGameIndex(context.files, context.table);
         JoinGameCommand(context);
       });
+      if (held(call)) --visit;
     } else {
       Seat seat;
       if (!FindSeat(*files, names, pick, seat)) continue;
@@ -135,6 +145,7 @@ std::string RunNode(const std::string& dir, int node, int visits, bool locks) {
       }
       NodeVisit call(*files, seat.first, seat.last, script, seed);
       call.Run([](DoorContext& context) { MakeMoveCommand(context); });
+      if (held(call)) --visit;
       if (call.door.Screen().find("Saving your game information .") == std::string::npos) {
         continue;
       }
