@@ -72,6 +72,9 @@ struct Door {
 };
 
 Door Start(const TempDir& dir, std::vector<std::string> args, int keep_fd = -1) {
+  // A door that ends before it reads its input (a start-up failure) closes the pipe under the
+  // test's write: that is an EPIPE for the test to see, not a signal that ends the test program.
+  ::signal(SIGPIPE, SIG_IGN);
   int in[2], out[2], err[2];
   if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
     return {};
