@@ -71,8 +71,7 @@ Next RedrawMenu(DoorContext&) { return Next::kMenu; }
 void CommandPrompt(DoorContext& context) {
   DoorLibrary& door = context.door;
   door.ShowLine();
-  door.ShowPrompt("(" + std::to_string(context.state.MinutesLeft) +
-                  " min. left) Enter Marvolen Door Command? ");
+  door.ShowPrompt(MinutesLeftText(context.state.MinutesLeft) + "Enter Marvolen Door Command? ");
   door.ReadLine();
 }
 

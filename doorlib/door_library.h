@@ -82,6 +82,13 @@ struct DoorExit {
   std::string log_line;
 };
 
+// The command prompt begins with the minutes left: "(5 min. left) ". After a time warning the
+// library draws an open line that begins so again with the minutes of now, so the prompt never
+// contradicts the warning above it.
+std::string MinutesLeftText(int minutes);
+// `line` with a leading MinutesLeftText changed to the one for `minutes`; any other line as it is.
+std::string WithMinutesLeft(std::string_view line, int minutes);
+
 // The longest reply ReadLine accepts: a one-line message fills 78 characters.
 inline constexpr std::size_t kMaxReplyLength = 78;
 
@@ -138,5 +145,19 @@ class DoorLibrary {
   static void TrimText(std::string& text) { marvolen::TrimText(text); }
   static void TrimField(std::string& text) { marvolen::TrimText(text); }
 };
+
+inline std::string MinutesLeftText(int minutes) {
+  return "(" + std::to_string(minutes) + " min. left) ";
+}
+
+inline std::string WithMinutesLeft(std::string_view line, int minutes) {
+  constexpr std::string_view kTail = " min. left) ";
+  if (line.empty() || line[0] != '(') return std::string(line);
+  std::size_t digits = line.find_first_not_of("0123456789", 1);
+  if (digits == 1 || digits == std::string_view::npos || line.substr(digits, kTail.size()) != kTail) {
+    return std::string(line);
+  }
+  return MinutesLeftText(minutes) + std::string(line.substr(digits + kTail.size()));
+}
 
 }  // namespace marvolen

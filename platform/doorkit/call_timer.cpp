@@ -70,4 +70,26 @@ int CallTimer::MinutesLeft(double now) const {
   return static_cast<int>(std::ceil(left / minute_ - 1e-9));
 }
 
+std::string MinutesText(int minutes) {
+  return std::to_string(minutes) + (minutes == 1 ? " minute" : " minutes");
+}
+
+TimerNotice NoticeOf(TimerEvent event, int minutes_left, int idle_minutes) {
+  switch (event) {
+    case TimerEvent::kNone: break;
+    case TimerEvent::kTimeWarning:
+      return {"*** " + MinutesText(minutes_left) + " left in the door ***", false, ""};
+    case TimerEvent::kIdleWarning:
+      return {"*** Are you still there?  Press a key, or the door closes in one minute ***", false,
+              ""};
+    case TimerEvent::kTimeUp:
+      return {"*** Your time in the door is used up.  Back to the BBS you go ***", true,
+              "Caller's time in the door is used up - back to the BBS"};
+    case TimerEvent::kIdleUp:
+      return {"*** No key for " + MinutesText(idle_minutes) + ".  Back to the BBS you go ***",
+              true, "No key for " + MinutesText(idle_minutes) + " - caller sent back to the BBS"};
+  }
+  return {};
+}
+
 }  // namespace marvolen

@@ -5,6 +5,7 @@
 // seconds on a monotonic scale handed in by the caller. A minute is 60 of them, or what tests
 // make it (the door's hidden --test-minute), so a real process runs out of time in seconds.
 #include <limits>
+#include <string>
 
 namespace marvolen {
 
@@ -44,5 +45,18 @@ class CallTimer {
   bool idle_warned_ = false;
   int warned_at_ = 0;  // the smallest warning mark (in minutes) already given
 };
+
+// What the caller is told when the timer's event comes, on a line of its own, and for the two
+// events that end the call the activity log's line. The real library and the scripted one show
+// the same texts.
+struct TimerNotice {
+  std::string text;
+  bool ends_call = false;  // the time or the inactivity limit: nothing is drawn after it
+  std::string log_line;    // set when the call ends
+};
+TimerNotice NoticeOf(TimerEvent event, int minutes_left, int idle_minutes);
+
+// "1 minute", "5 minutes".
+std::string MinutesText(int minutes);
 
 }  // namespace marvolen

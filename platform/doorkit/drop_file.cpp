@@ -61,6 +61,19 @@ void SetFullName(const std::string& full, DropFileData& data) {
 
 long ClampMinutes(long minutes) { return std::clamp(minutes, 0L, kMostMinutes); }
 
+// The time left that line `number` gives (minutes or seconds, as the format has it), or -1 when
+// the line is missing or empty, or is not a number: that one is named in `notes`, since the
+// call then gets the door's own limit instead of the BBS's.
+long TimeLeftLine(const Lines& lines, std::size_t number, DropFormat format, DropFileData& data) {
+  const std::string text = lines[number];
+  if (text.empty()) return -1;
+  std::optional<long> value = DropNumber(text);
+  if (value) return *value >= 0 ? *value : -1;
+  data.notes.push_back(std::string(DropFormatName(format)) + ": line " + std::to_string(number) +
+                       " (time left) is not a number: \"" + text + "\" - ignored");
+  return -1;
+}
+
 void ReadDoor32(const Lines& lines, DropFileData& data) {
   NoteMissing(lines, kDoor32Lines, DropFormat::kDoor32, data);
   long comm_type = lines.Number(1, 0);
@@ -70,7 +83,7 @@ void ReadDoor32(const Lines& lines, DropFileData& data) {
   std::string alias = lines[7];
   SetFullName(Unknown(alias) ? (Unknown(lines[6]) ? "" : lines[6]) : alias, data);
   if (!lines[9].empty()) {
-    long left = lines.Number(9, -1);
+    long left = TimeLeftLine(lines, 9, DropFormat::kDoor32, data);
     bool wwiv = UpperCased(lines[4]).find("WWIV") != std::string::npos;
     if (left >= 0) data.minutes_left = static_cast<int>(ClampMinutes(wwiv ? left / 60 : left));
   }
@@ -84,8 +97,11 @@ void ReadDoorSys(const Lines& lines, DropFileData& data) {
   std::string name = lines[10];
   if (Unknown(name)) name = Unknown(lines[36]) ? "" : lines[36];
   SetFullName(name, data);
-  long minutes = lines.Number(19, -1);
-  if (minutes < 0 && lines.Number(18, -1) >= 0) minutes = lines.Number(18, -1) / 60;
+  long minutes = TimeLeftLine(lines, 19, DropFormat::kDoorSys, data);
+  if (minutes < 0) {
+    long seconds = TimeLeftLine(lines, 18, DropFormat::kDoorSys, data);
+    if (seconds >= 0) minutes = seconds / 60;
+  }
   if (minutes >= 0) data.minutes_left = static_cast<int>(ClampMinutes(minutes));
   data.ansi = UpperCased(lines[20]) == "GR";
 }
@@ -106,7 +122,7 @@ void ReadDorinfo(std::string_view path, const Lines& lines, DropFileData& data) 
   data.last_name = Unknown(lines[8]) ? "" : lines[8];
   if (Unknown(data.first_name)) data.first_name.clear();
   data.ansi = lines.Number(10, 0) != 0;
-  long minutes = lines.Number(12, -1);
+  long minutes = TimeLeftLine(lines, 12, DropFormat::kDorinfo, data);
   if (minutes >= 0) data.minutes_left = static_cast<int>(ClampMinutes(minutes));
   data.node = DorinfoNode(path);
 }
@@ -116,7 +132,7 @@ void ReadChainTxt(const Lines& lines, DropFileData& data) {
   std::string alias = lines[2];
   SetFullName(Unknown(alias) ? (Unknown(lines[3]) ? "" : lines[3]) : alias, data);
   data.ansi = lines.Number(14, 0) != 0;
-  long seconds = lines.Number(16, -1);
+  long seconds = TimeLeftLine(lines, 16, DropFormat::kChainTxt, data);
   if (seconds >= 0) data.minutes_left = static_cast<int>(ClampMinutes(seconds / 60));
 }
 

@@ -35,6 +35,10 @@ double RealDoor::Now() const {
 }
 
 void RealDoor::Dropped(std::string log_line) {
+  if (log_line.empty()) {
+    log_line = line_ && line_->HangUpSignalled() ? "Caller hung up (the BBS sent a hang-up signal)"
+                                                 : "Caller hung up (the line closed)";
+  }
   hung_up_ = true;
   state.LibraryActive = 0;
   throw DoorExit{kExitDropped, std::move(log_line)};
@@ -99,13 +103,17 @@ void RealDoor::ShowLine() { Show(true); }
 void RealDoor::ShowText() { Show(false); }
 void RealDoor::ShowPrompt() { Show(false); }
 
-void RealDoor::Notice(const std::string& text, bool bell) {
+void RealDoor::Notice(const std::string& text, bool bell, bool redraw) {
   writer_.SetColor(state.ColorMode == 1);
   if (bell) writer_.Bell();
   if (!open_line_.empty()) writer_.LineEnd();
   writer_.Text(text, state.TextColor, 0);
   writer_.LineEnd();
-  writer_.Text(open_line_, state.TextColor, state.BackColor);
+  if (redraw) {
+    writer_.Text(open_line_, state.TextColor, state.BackColor);
+  } else {
+    open_line_.clear();
+  }
   Flush();
 }
 
@@ -135,27 +143,20 @@ void RealDoor::CountKeys(std::size_t before) {
 }
 
 void RealDoor::HandleTimer(TimerEvent event) {
-  switch (event) {
-    case TimerEvent::kNone: return;
-    case TimerEvent::kTimeWarning: {
-      int left = timer_.MinutesLeft(Now());
-      Notice("*** " + std::to_string(left) + (left == 1 ? " minute" : " minutes") +
-                 " left in the door ***",
-             true);
-      return;
-    }
-    case TimerEvent::kIdleWarning:
-      Notice("*** Are you still there?  Press a key, or the door closes in one minute ***", true);
-      return;
-    case TimerEvent::kTimeUp:
-      Notice("*** Your time in the door is used up.  Back to the BBS you go ***", true);
-      throw DoorExit{kExitTimeUp};
-    case TimerEvent::kIdleUp:
-      Notice("*** No key for " + std::to_string(timer_.idle_minutes()) +
-                 " minutes.  Back to the BBS you go ***",
-             true);
-      throw DoorExit{kExitTimeUp};
+  if (event == TimerEvent::kNone) return;
+  int left = timer_.MinutesLeft(Now());
+  TimerNotice notice = NoticeOf(event, left, timer_.idle_minutes());
+  if (notice.ends_call) {
+    // The last words of the call: nothing is drawn after them.
+    Notice(notice.text, true, false);
+    throw DoorExit{kExitTimeUp, notice.log_line};
   }
+  if (event == TimerEvent::kTimeWarning) {
+    // The prompt under the warning shows the same minutes as the warning.
+    state.MinutesLeft = left;
+    open_line_ = WithMinutesLeft(open_line_, left);
+  }
+  Notice(notice.text, true);
 }
 
 Key RealDoor::NextKey() {

@@ -62,8 +62,8 @@ class RealDoor final : public DoorLibrary {
 
   void Show(bool end_line);
   void Flush();
-  // Shows a library message on a line of its own, then the open line again.
-  void Notice(const std::string& text, bool bell);
+  // Shows a library message on a line of its own, then (when `redraw`) the open line again.
+  void Notice(const std::string& text, bool bell, bool redraw = true);
   // Erases `width` columns of the open line's end and shows the open line again.
   void EraseLibraryPrompt(std::size_t width);
   // Decodes `bytes` into queued keys.

@@ -62,17 +62,78 @@ class TerminalLine final : public ProbeLine {
 
 }  // namespace
 
-ScriptedDoor::ScriptedDoor(SessionState& session, VirtualClock& clock, ScriptedCaller caller)
-    : DoorLibrary(session), clock_(clock), caller_(std::move(caller)) {}
+namespace {
 
-ScriptedDoor& ScriptedDoor::Type(std::string entry) {
-  script_.push_back(std::move(entry));
+// A call without a time limit of its own: far beyond any test.
+constexpr int kNoTimeLimit = 100000;
+
+}  // namespace
+
+ScriptedDoor::ScriptedDoor(SessionState& session, VirtualClock& clock, ScriptedCaller caller)
+    : DoorLibrary(session), clock_(clock), caller_(std::move(caller)) {
+  if (caller_.TimeLimitMinutes > 0 || caller_.IdleMinutes > 0) {
+    timer_.emplace(clock_.elapsed(),
+                   caller_.TimeLimitMinutes > 0 ? caller_.TimeLimitMinutes : kNoTimeLimit,
+                   caller_.IdleMinutes);
+    if (caller_.TimeLimitMinutes > 0) caller_.MinutesLeft = caller_.TimeLimitMinutes;
+  }
+}
+
+ScriptedDoor& ScriptedDoor::Type(std::string entry) { return TypeAfter(0, std::move(entry)); }
+
+ScriptedDoor& ScriptedDoor::Type(std::initializer_list<std::string> entries) {
+  for (const std::string& entry : entries) Type(entry);
   return *this;
 }
 
-ScriptedDoor& ScriptedDoor::Type(std::initializer_list<std::string> entries) {
-  for (const std::string& entry : entries) script_.push_back(entry);
+ScriptedDoor& ScriptedDoor::TypeAfter(double seconds, std::string entry) {
+  script_.push_back(std::move(entry));
+  delays_.push_back(seconds);
   return *this;
+}
+
+void ScriptedDoor::ShowNotice(const TimerNotice& notice, bool redraw) {
+  if (!open_line_.empty()) events_.push_back(ScriptEvent{EventKind::kLine, ""});
+  ScriptEvent line{EventKind::kLine, notice.text};
+  line.color = state.TextColor;
+  line.alert = 1;  // the real library rings the bell before it
+  events_.push_back(std::move(line));
+  if (!redraw) {
+    open_line_.clear();
+    return;
+  }
+  ScriptEvent again{EventKind::kText, open_line_};
+  again.color = state.TextColor;
+  events_.push_back(std::move(again));
+}
+
+void ScriptedDoor::Await(double seconds) {
+  if (!timer_) {
+    clock_.Advance(seconds);
+    return;
+  }
+  timer_->WaitBegins(clock_.elapsed());
+  const double arrival = clock_.elapsed() + seconds;
+  for (;;) {
+    double due = timer_->NextDeadline();
+    if (due > arrival) break;
+    if (due > clock_.elapsed()) clock_.Advance(due - clock_.elapsed());
+    TimerEvent event = timer_->Check(clock_.elapsed());
+    if (event == TimerEvent::kNone) break;
+    int left = timer_->MinutesLeft(clock_.elapsed());
+    TimerNotice notice = NoticeOf(event, left, timer_->idle_minutes());
+    if (notice.ends_call) {
+      ShowNotice(notice, false);
+      throw DoorExit{kExitTimeUp, notice.log_line};
+    }
+    if (event == TimerEvent::kTimeWarning) {
+      state.MinutesLeft = left;
+      open_line_ = WithMinutesLeft(open_line_, left);
+    }
+    ShowNotice(notice, true);
+  }
+  if (arrival > clock_.elapsed()) clock_.Advance(arrival - clock_.elapsed());
+  timer_->KeyPressed(clock_.elapsed());
 }
 
 ScriptedDoor& ScriptedDoor::KeysAt(double after_seconds, std::string keys) {
@@ -112,6 +173,9 @@ Status ScriptedDoor::DoorInit(ConfigReader& config, DoorConfig& door_config) {
 }
 
 void ScriptedDoor::Show(EventKind kind) {
+  if (timer_ && caller_.TimeLimitMinutes > 0) {
+    state.MinutesLeft = timer_->MinutesLeft(clock_.elapsed());
+  }
   ScriptEvent event{kind, state.OutText};
   event.color = state.TextColor;
   event.back = state.BackColor;
@@ -120,6 +184,11 @@ void ScriptedDoor::Show(EventKind kind) {
   event.entry_error = state.EntryErrorFlag;
   event.menu_hint = state.MenuHint;
   event.ansi_text = state.AnsiTextFlag;
+  if (kind == EventKind::kLine) {
+    open_line_.clear();
+  } else {
+    open_line_ += state.OutText;
+  }
   events_.push_back(std::move(event));
   state.OutText.clear();
   state.AlertFlag = 0;
@@ -135,18 +204,20 @@ void ScriptedDoor::ShowPrompt() { Show(EventKind::kPrompt); }
 
 const std::string* ScriptedDoor::NextEntry() {
   if (next_ >= script_.size()) return nullptr;
+  Await(delays_[next_]);
   return &script_[next_++];
 }
 
 void ScriptedDoor::Dropped() {
   events_.push_back(ScriptEvent{EventKind::kHangUp, "dropped"});
-  throw DoorExit{kExitDropped};
+  throw DoorExit{kExitDropped, caller_.LogsHangUp ? "Caller hung up (the line closed)" : ""};
 }
 
 void ScriptedDoor::ReadLine(std::size_t max_length) {
   const std::string* entry = NextEntry();
   if (entry == nullptr) Dropped();
   state.Reply = entry->substr(0, max_length);
+  open_line_.clear();  // the reply ends the line
   ScriptEvent event{EventKind::kRead, state.Reply};
   event.color = state.TextColor;
   events_.push_back(std::move(event));
@@ -188,7 +259,10 @@ void ScriptedDoor::Pause() {
 
 void ScriptedDoor::GetTime() { state.TimeText = FormatTime(clock_.Now().time); }
 
-void ScriptedDoor::ClearScreen() { events_.push_back(ScriptEvent{EventKind::kClear, ""}); }
+void ScriptedDoor::ClearScreen() {
+  open_line_.clear();
+  events_.push_back(ScriptEvent{EventKind::kClear, ""});
+}
 
 void ScriptedDoor::HangUp() { events_.push_back(ScriptEvent{EventKind::kHangUp, ""}); }
 

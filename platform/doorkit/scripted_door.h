@@ -9,12 +9,19 @@
 //
 // A caller given a terminal (OnTerminal) is asked at DoorInit which character set it shows,
 // exactly as the real library asks (DecideCharset), over that terminal on the virtual clock.
+//
+// A caller with a time or inactivity limit gets the real library's call timer on the virtual
+// clock: an entry typed with TypeAfter arrives that many seconds after its read begins, and the
+// warnings and endings due meanwhile are shown as the real library shows them (the notice on a
+// line of its own, the open line drawn again after a warning, with the minutes of now at the
+// head of the command prompt; nothing after an ending).
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "doorlib/door_library.h"
 #include "platform/clock.h"
+#include "platform/doorkit/call_timer.h"
 
 namespace marvolen {
 
@@ -36,6 +43,13 @@ struct ScriptedCaller {
   std::string LogPrefix = "Node 1";
   int MinutesLeft = 60;
   int ColorMode = 0;
+  // The call's limits, as the library settings give them: 0 for none. With neither, MinutesLeft
+  // stays as given and time passes only in pauses.
+  int TimeLimitMinutes = 0;
+  int IdleMinutes = 0;
+  // When the script runs out: a hang-up the library logs ("Caller hung up ..."), or, by
+  // default, the test simply ending the call.
+  bool LogsHangUp = false;
 };
 
 enum class EventKind {
@@ -72,6 +86,8 @@ class ScriptedDoor final : public DoorLibrary {
   // Appends entries to the script.
   ScriptedDoor& Type(std::string entry);
   ScriptedDoor& Type(std::initializer_list<std::string> entries);
+  // An entry typed `seconds` after the read that takes it begins.
+  ScriptedDoor& TypeAfter(double seconds, std::string entry);
   // Keys that PollKey sees once the virtual clock has moved `after_seconds` from its start.
   ScriptedDoor& KeysAt(double after_seconds, std::string keys);
   // The caller's terminal: DoorInit then decides the character set from LibSetting5's CHARSET=
@@ -122,11 +138,17 @@ class ScriptedDoor final : public DoorLibrary {
   void Show(EventKind kind);
   const std::string* NextEntry();
   [[noreturn]] void Dropped();
+  // Lets `seconds` pass while the caller is awaited, with the timer's events on the way.
+  void Await(double seconds);
+  void ShowNotice(const TimerNotice& notice, bool redraw);
 
   VirtualClock& clock_;
   ScriptedCaller caller_;
   std::vector<std::string> script_;
+  std::vector<double> delays_;  // per entry: seconds from the start of its read
   std::size_t next_ = 0;
+  std::optional<CallTimer> timer_;
+  std::string open_line_;  // what the current line shows so far (drawn again after a warning)
   struct TimedKeys {
     double at;
     std::string keys;

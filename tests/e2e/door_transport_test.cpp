@@ -113,6 +113,8 @@ void WriteAll(int fd, const std::string& bytes) {
 
 // Runs the door to its end with `input` typed ahead on standard input.
 Finished RunWithInput(const TempDir& dir, std::vector<std::string> args, const std::string& input) {
+  // A door that stops at start-up may be gone before its input is written.
+  ::signal(SIGPIPE, SIG_IGN);
   Door door = Start(dir, std::move(args));
   WriteAll(door.input, input);
   ::close(door.input);

@@ -42,8 +42,11 @@ struct Ran {
 
 // Runs `argv` in `dir` with `input` as its whole standard input; as nobody when `other_user` and
 // the test runs as root. A program still running after `patience` is killed (status 128 + 9).
+// With `keep_input_open` the caller's line stays open (no end of input) until the program ends.
 Ran RunProgram(const std::string& dir, std::vector<std::string> argv, const std::string& input,
-               bool other_user = false, std::chrono::seconds patience = std::chrono::seconds(30)) {
+               bool other_user = false,
+               std::chrono::seconds patience = std::chrono::seconds(30),
+               bool keep_input_open = false) {
   int in[2], out[2], err[2];
   if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
     return {};
@@ -72,7 +75,7 @@ Ran RunProgram(const std::string& dir, std::vector<std::string> argv, const std:
   if (!input.empty() && ::write(in[1], input.data(), input.size()) < 0) {
     // The program has gone already; its status tells.
   }
-  ::close(in[1]);
+  if (!keep_input_open) ::close(in[1]);
   Ran ran;
   const auto deadline = std::chrono::steady_clock::now() + patience;
   pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
@@ -104,6 +107,7 @@ Ran RunProgram(const std::string& dir, std::vector<std::string> argv, const std:
   }
   int status = 0;
   ::waitpid(child, &status, 0);
+  if (keep_input_open) ::close(in[1]);
   ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return ran;
 }
@@ -306,6 +310,67 @@ TEST(SysopMistakes, MvkillSaysWhatItIsAndWhyItCannotStart) {
                 ": No such file or directory\n"
                 "mvkill: a sample configuration is share/marvolen/MARVOLEN.CFG under the "
                 "installation prefix (samples/MARVOLEN.CFG in the source)\n");
+}
+
+// The real library's notices, with a minute of one second (the door's hidden --test-minute):
+// the prompt under a warning shows the warning's minutes, nothing is drawn after an ending, and
+// each ending is in the log; so is a hang-up.
+TEST(SysopMistakes, TheDoorsTimeNoticesAgreeAndItsEndingsAreLogged) {
+  struct Row {
+    const char* settings;  // LibSetting5
+    const char* tail;      // the end of what the caller sees (a bell comes before each notice)
+    const char* logged;
+  } rows[] = {
+      {"MAXMIN=2",
+       "(2 min. left) Enter Marvolen Door Command? \a\r\n"
+       "*** 1 minute left in the door ***\r\n"
+       "(1 min. left) Enter Marvolen Door Command? \a\r\n"
+       "*** Your time in the door is used up.  Back to the BBS you go ***\r\n",
+       "Node 1: Caller's time in the door is used up - back to the BBS\r\n"},
+      {"IDLE=1",
+       "(60 min. left) Enter Marvolen Door Command? \a\r\n"
+       "*** No key for 1 minute.  Back to the BBS you go ***\r\n",
+       "Node 1: No key for 1 minute - caller sent back to the BBS\r\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.settings);
+    TempDir dir;
+    dir.Write("MARVOLEN.CFG", "DEFAULT\r\nThe Setup BBS\r\nSet\r\nUp\r\n" +
+                                  std::string(row.settings) + "\r\n10\r\nNULL\r\nNULL\r\n");
+    dir.Write("door32.sys", Door32Sys("JOHN DOE", 1));
+    Ran call = RunProgram(dir.path(),
+                          {testing::kDoorProgram, "--test-minute", "1", "-d", "door32.sys"},
+                          "\r\r", false, std::chrono::seconds(30), true);
+    EXPECT_EQ(call.status, 3) << call.out;
+    const std::string tail = row.tail;
+    ASSERT_GE(call.out.size(), tail.size()) << call.out;
+    EXPECT_EQ(call.out.substr(call.out.size() - tail.size()), tail) << call.out;
+    const std::string log = dir.Read("MARVOLEN.LOG");
+    EXPECT_EQ(log.substr(log.size() - std::string(row.logged).size()), row.logged) << log;
+  }
+
+  TempDir dir;
+  dir.Write("MARVOLEN.CFG", kConfig);
+  dir.Write("door32.sys", Door32Sys("JOHN DOE", 1));
+  Ran dropped = RunProgram(dir.path(), {testing::kDoorProgram, "-d", "door32.sys"}, "\r\r");
+  EXPECT_EQ(dropped.status, 2);
+  const std::string log = dir.Read("MARVOLEN.LOG");
+  EXPECT_NE(log.find("Node 1: Caller hung up (the line closed)\r\n"), std::string::npos) << log;
+}
+
+// A time left in the drop file that is not a number is named in the log.
+TEST(SysopMistakes, ADropFileTimeLeftThatIsNotANumberIsLogged) {
+  TempDir dir;
+  dir.Write("MARVOLEN.CFG", kConfig);
+  dir.Write("DOOR32.SYS",
+            "0\r\n0\r\n38400\r\nThe Test BBS\r\n1\r\nJOHN DOE\r\nJOHN DOE\r\n10\r\nplenty\r\n0\r\n1\r\n");
+  Ran call = RunProgram(dir.path(), {testing::kDoorProgram, "-d", "DOOR32.SYS"}, "\r\r");
+  EXPECT_EQ(call.status, 2);
+  EXPECT_NE(dir.Read("MARVOLEN.LOG")
+                .find("Node 1: DOOR32.SYS: line 9 (time left) is not a number: \"plenty\" - "
+                      "ignored\r\n"),
+            std::string::npos)
+      << dir.Read("MARVOLEN.LOG");
 }
 
 }  // namespace

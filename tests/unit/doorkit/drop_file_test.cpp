@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "common/error_numbers.h"
 #include "platform/doorkit/drop_file_search.h"
 
@@ -67,6 +70,37 @@ TEST(DropFileTest, MissingLinesAreNamed) {
   ASSERT_TRUE(data.ok());
   ASSERT_EQ(data->notes.size(), 1u);
   EXPECT_EQ(data->notes[0], "DOOR32.SYS: 8 of 11 lines; missing lines 9-11");
+}
+
+// A time left the door cannot read is named for the log, and the door's own limit applies.
+TEST(DropFileTest, ATimeLeftThatIsNotANumberIsNamed) {
+  struct Case {
+    const char* file;
+    std::vector<std::size_t> spoiled;  // lines given "lots" instead of their number
+    std::vector<std::string> notes;
+  } cases[] = {
+      {"door32_crlf/DOOR32.SYS", {9}, {"DOOR32.SYS: line 9 (time left) is not a number: \"lots\" - ignored"}},
+      {"doorsys_full/DOOR.SYS", {18, 19},
+       {"DOOR.SYS: line 19 (time left) is not a number: \"lots\" - ignored",
+        "DOOR.SYS: line 18 (time left) is not a number: \"lots\" - ignored"}},
+      {"dorinfo/DORINFO3.DEF", {12}, {"DORINFOx.DEF: line 12 (time left) is not a number: \"lots\" - ignored"}},
+      {"chain/CHAIN.TXT", {16}, {"CHAIN.TXT: line 16 (time left) is not a number: \"lots\" - ignored"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Result<DropFileText> file = ReadDropFileText(kFixtures + c.file);
+    ASSERT_TRUE(file.ok());
+    std::vector<std::string> lines = SplitDropLines(file->text);
+    std::string text;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      bool spoiled = std::find(c.spoiled.begin(), c.spoiled.end(), i + 1) != c.spoiled.end();
+      text += (spoiled ? std::string("lots") : lines[i]) + "\r\n";
+    }
+    Result<DropFileData> data = ParseDropFile(file->path, text);
+    ASSERT_TRUE(data.ok());
+    EXPECT_EQ(data->minutes_left, -1);
+    EXPECT_EQ(data->notes, c.notes);
+  }
 }
 
 TEST(DropFileTest, SocketHandlesAndBbsDevExtras) {
