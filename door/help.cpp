@@ -55,6 +55,9 @@ Next HelpCommand(DoorContext& context) {
   });
   if (context.trap.NotFoundFlag == 1) {
     context.trap.NotFoundFlag = 0;
+    // The caller asks for a comment to the sysop; the log tells the sysop anyway.
+    context.WriteLog(std::string("Instruction file ") + kHelpFileName +
+                     " is missing - the caller asked for help (H)");
     door.ShowLine("Please leave a C)omment to Sysop, and tell him the instruction file");
     door.ShowLine("for Marvolen [MARVOLEN.INS] is missing!");
     door.WaitKey();

@@ -218,6 +218,28 @@ TEST_F(InstallTest, InstructionsArePlainTextOfPrintableLines) {
   }
 }
 
+// What a newcomer could not find in the instructions: who moves first in a live game, what
+// becomes of a note left on an earlier visit, and what ENTER does in a live game.
+TEST_F(InstallTest, InstructionsSayWhatTheDoorDoesInTheCasesCallersAskAbout) {
+  std::string text;
+  for (char c : ReadWhole(Installed("share/marvolen/MARVOLEN.INS"))) {
+    if (c == '\r') continue;
+    text += c == '\n' ? ' ' : c;
+  }
+  std::string words;  // the text with its line breaks and runs of blanks as one blank
+  for (char c : text) {
+    if (c == ' ' && !words.empty() && words.back() == ' ') continue;
+    words += c;
+  }
+  for (const char* must : {"the sysop moves first",
+                           "ENTER at its option prompt gives the game up",
+                           "clears the note you left on an earlier visit unless you write a new one",
+                           "A live game has no messages"}) {
+    SCOPED_TRACE(must);
+    EXPECT_NE(words.find(must), std::string::npos);
+  }
+}
+
 TEST_F(InstallTest, InstalledDoorPrintsItsVersion) {
   ProcessResult run = RunProcess({Installed("bin/marvo34"), "--version"});
   EXPECT_EQ(run.status, 0) << run.err;

@@ -373,5 +373,49 @@ TEST(SysopMistakes, ADropFileTimeLeftThatIsNotANumberIsLogged) {
       << dir.Read("MARVOLEN.LOG");
 }
 
+// scripts/demo on a tiny tree of its own shape: the build's progress is shown before the door
+// starts, and a build that fails shows the compiler's message instead of a blank terminal.
+TEST(SysopMistakes, TheDemoScriptShowsItsBuild) {
+  struct Row {
+    const char* program;  // the source of both programs
+    int status;
+    const char* shown;
+  } rows[] = {
+      {"#include <cstdio>\nint main() { std::puts(\"the door runs\"); }\n", 0,
+       "Building marvo34 and mvkill in build-demo/"},
+      {"int main() { this_is_not_declared(); }\n", 1, "this_is_not_declared"},
+  };
+  const std::string source = std::string(MARVOLEN_SAMPLES) + "/..";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.status);
+    TempDir tree;
+    std::filesystem::create_directories(tree.File("scripts"));
+    std::filesystem::create_directories(tree.File("door"));
+    std::filesystem::create_directories(tree.File("samples"));
+    std::filesystem::copy_file(source + "/scripts/demo", tree.File("scripts/demo"));
+    for (const char* sample : {"MARVOLEN.CFG", "MARVOLEN.INS", "MARVOLEN.INI"}) {
+      tree.Write(std::string("samples/") + sample, "sample\r\n");
+    }
+    tree.Write("CMakeLists.txt",
+               "cmake_minimum_required(VERSION 3.20)\nproject(Demo CXX)\nadd_subdirectory(door)\n");
+    tree.Write("door/CMakeLists.txt",
+               "add_executable(marvo34 main.cpp)\nadd_executable(mvkill main.cpp)\n");
+    tree.Write("door/main.cpp", row.program);
+    Ran demo = RunProgram(tree.path(), {"/bin/bash", tree.File("scripts/demo")}, "", false,
+                          std::chrono::seconds(120));
+    EXPECT_EQ(demo.status, row.status) << demo.out << demo.err;
+    const std::string shown = demo.out + demo.err;
+    EXPECT_NE(shown.find(row.shown), std::string::npos) << shown;
+    if (row.status == 0) {
+      // Ninja's progress lines come before the door's first words.
+      std::size_t progress = demo.out.find("Linking CXX executable door/marvo34");
+      EXPECT_NE(progress, std::string::npos) << demo.out;
+      EXPECT_LT(progress, demo.out.find("the door runs")) << demo.out;
+    } else {
+      EXPECT_NE(demo.err.find("scripts/demo: the build failed"), std::string::npos) << demo.err;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace marvolen

@@ -93,6 +93,14 @@ TEST(Help, AMissingFileGivesTheNotice) {
   EXPECT_EQ(f.trap.NotFoundFlag, 0);
 }
 
+TEST(Help, AMissingFileIsLogged) {
+  SessionFixture f;
+  f.door.Type("");
+  HelpCommand(f.context);
+  EXPECT_EQ(f.dir.Read("MARVOLEN.LOG"),
+            "Node 1: Instruction file MARVOLEN.INS is missing - the caller asked for help (H)\r\n");
+}
+
 TEST(Switches, FlipTwiceIsWhereItWas) {
   SessionFixture f;
   EXPECT_EQ(ExpertModeCommand(f.context), Next::kMenu);
