@@ -154,7 +154,8 @@ inline std::string WithMinutesLeft(std::string_view line, int minutes) {
   constexpr std::string_view kTail = " min. left) ";
   if (line.empty() || line[0] != '(') return std::string(line);
   std::size_t digits = line.find_first_not_of("0123456789", 1);
-  if (digits == 1 || digits == std::string_view::npos || line.substr(digits, kTail.size()) != kTail) {
+  if (digits == 1 || digits == std::string_view::npos ||
+      line.substr(digits, kTail.size()) != kTail) {
     return std::string(line);
   }
   return MinutesLeftText(minutes) + std::string(line.substr(digits + kTail.size()));

@@ -86,8 +86,8 @@ TimerNotice NoticeOf(TimerEvent event, int minutes_left, int idle_minutes) {
       return {"*** Your time in the door is used up.  Back to the BBS you go ***", true,
               "Caller's time in the door is used up - back to the BBS"};
     case TimerEvent::kIdleUp:
-      return {"*** No key for " + MinutesText(idle_minutes) + ".  Back to the BBS you go ***",
-              true, "No key for " + MinutesText(idle_minutes) + " - caller sent back to the BBS"};
+      return {"*** No key for " + MinutesText(idle_minutes) + ".  Back to the BBS you go ***", true,
+              "No key for " + MinutesText(idle_minutes) + " - caller sent back to the BBS"};
   }
   return {};
 }

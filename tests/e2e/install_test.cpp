@@ -231,10 +231,10 @@ TEST_F(InstallTest, InstructionsSayWhatTheDoorDoesInTheCasesCallersAskAbout) {
     if (c == ' ' && !words.empty() && words.back() == ' ') continue;
     words += c;
   }
-  for (const char* must : {"the sysop moves first",
-                           "ENTER at its option prompt gives the game up",
-                           "clears the note you left on an earlier visit unless you write a new one",
-                           "A live game has no messages"}) {
+  for (const char* must :
+       {"the sysop moves first", "ENTER at its option prompt gives the game up",
+        "clears the note you left on an earlier visit unless you write a new one",
+        "A live game has no messages"}) {
     SCOPED_TRACE(must);
     EXPECT_NE(words.find(must), std::string::npos);
   }

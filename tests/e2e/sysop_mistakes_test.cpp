@@ -44,8 +44,7 @@ struct Ran {
 // the test runs as root. A program still running after `patience` is killed (status 128 + 9).
 // With `keep_input_open` the caller's line stays open (no end of input) until the program ends.
 Ran RunProgram(const std::string& dir, std::vector<std::string> argv, const std::string& input,
-               bool other_user = false,
-               std::chrono::seconds patience = std::chrono::seconds(30),
+               bool other_user = false, std::chrono::seconds patience = std::chrono::seconds(30),
                bool keep_input_open = false) {
   int in[2], out[2], err[2];
   if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
@@ -338,9 +337,9 @@ TEST(SysopMistakes, TheDoorsTimeNoticesAgreeAndItsEndingsAreLogged) {
     dir.Write("MARVOLEN.CFG", "DEFAULT\r\nThe Setup BBS\r\nSet\r\nUp\r\n" +
                                   std::string(row.settings) + "\r\n10\r\nNULL\r\nNULL\r\n");
     dir.Write("door32.sys", Door32Sys("JOHN DOE", 1));
-    Ran call = RunProgram(dir.path(),
-                          {testing::kDoorProgram, "--test-minute", "1", "-d", "door32.sys"},
-                          "\r\r", false, std::chrono::seconds(30), true);
+    Ran call =
+        RunProgram(dir.path(), {testing::kDoorProgram, "--test-minute", "1", "-d", "door32.sys"},
+                   "\r\r", false, std::chrono::seconds(30), true);
     EXPECT_EQ(call.status, 3) << call.out;
     const std::string tail = row.tail;
     ASSERT_GE(call.out.size(), tail.size()) << call.out;
@@ -362,8 +361,9 @@ TEST(SysopMistakes, TheDoorsTimeNoticesAgreeAndItsEndingsAreLogged) {
 TEST(SysopMistakes, ADropFileTimeLeftThatIsNotANumberIsLogged) {
   TempDir dir;
   dir.Write("MARVOLEN.CFG", kConfig);
-  dir.Write("DOOR32.SYS",
-            "0\r\n0\r\n38400\r\nThe Test BBS\r\n1\r\nJOHN DOE\r\nJOHN DOE\r\n10\r\nplenty\r\n0\r\n1\r\n");
+  dir.Write(
+      "DOOR32.SYS",
+      "0\r\n0\r\n38400\r\nThe Test BBS\r\n1\r\nJOHN DOE\r\nJOHN DOE\r\n10\r\nplenty\r\n0\r\n1\r\n");
   Ran call = RunProgram(dir.path(), {testing::kDoorProgram, "-d", "DOOR32.SYS"}, "\r\r");
   EXPECT_EQ(call.status, 2);
   EXPECT_NE(dir.Read("MARVOLEN.LOG")

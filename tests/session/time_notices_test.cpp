@@ -25,8 +25,7 @@ ScriptedCaller Caller(int time_limit, int idle) {
 // The door from start-up: the banner's and the status report's keys come at once.
 int RunTheDoor(SessionFixture& f) {
   f.dir.Write("MARVOLEN.CFG", kConfig);
-  return RunDoor(DoorParts{f.door, f.trap, *f.files, f.clock, f.random, f.console},
-                 "MARVOLEN.CFG");
+  return RunDoor(DoorParts{f.door, f.trap, *f.files, f.clock, f.random, f.console}, "MARVOLEN.CFG");
 }
 
 // What the screen shows from the first command prompt on.
@@ -39,8 +38,8 @@ std::string FromFirstPrompt(const SessionFixture& f) {
 TEST(TimeNotices, ThePromptAgreesWithEachWarningAndNothingFollowsTheEnd) {
   SessionFixture f(Caller(7, 0));
   f.door.Type({"", ""});
-  f.door.TypeAfter(90, "C");    // at 1:30, 5:30 left
-  f.door.TypeAfter(400, "C");   // would come at 8:10: the call ends at 7:00
+  f.door.TypeAfter(90, "C");   // at 1:30, 5:30 left
+  f.door.TypeAfter(400, "C");  // would come at 8:10: the call ends at 7:00
   EXPECT_EQ(RunTheDoor(f), kExitTimeUp);
   EXPECT_EQ(FromFirstPrompt(f),
             "(7 min. left) Enter Marvolen Door Command? C\n"
@@ -52,9 +51,9 @@ TEST(TimeNotices, ThePromptAgreesWithEachWarningAndNothingFollowsTheEnd) {
             "(1 min. left) Enter Marvolen Door Command? \n"
             "*** Your time in the door is used up.  Back to the BBS you go ***\n");
   EXPECT_DOUBLE_EQ(f.clock.elapsed(), 420.0);
-  EXPECT_EQ(f.dir.Read("MARVOLEN.LOG"),
-            std::string(kEntered) +
-                "Node 1: Caller's time in the door is used up - back to the BBS\r\n");
+  EXPECT_EQ(
+      f.dir.Read("MARVOLEN.LOG"),
+      std::string(kEntered) + "Node 1: Caller's time in the door is used up - back to the BBS\r\n");
 }
 
 TEST(TimeNotices, NoKeyForTheIdleLimitEndsTheCallWithoutDrawingThePromptAgain) {
@@ -63,8 +62,7 @@ TEST(TimeNotices, NoKeyForTheIdleLimitEndsTheCallWithoutDrawingThePromptAgain) {
     const char* after_prompt;  // the screen after the first prompt
     const char* logged;
   } rows[] = {
-      {1,
-       "\n*** No key for 1 minute.  Back to the BBS you go ***\n",
+      {1, "\n*** No key for 1 minute.  Back to the BBS you go ***\n",
        "Node 1: No key for 1 minute - caller sent back to the BBS\r\n"},
       {5,
        "\n*** Are you still there?  Press a key, or the door closes in one minute ***\n"

@@ -79,12 +79,19 @@ TEST(DropFileTest, ATimeLeftThatIsNotANumberIsNamed) {
     std::vector<std::size_t> spoiled;  // lines given "lots" instead of their number
     std::vector<std::string> notes;
   } cases[] = {
-      {"door32_crlf/DOOR32.SYS", {9}, {"DOOR32.SYS: line 9 (time left) is not a number: \"lots\" - ignored"}},
-      {"doorsys_full/DOOR.SYS", {18, 19},
+      {"door32_crlf/DOOR32.SYS",
+       {9},
+       {"DOOR32.SYS: line 9 (time left) is not a number: \"lots\" - ignored"}},
+      {"doorsys_full/DOOR.SYS",
+       {18, 19},
        {"DOOR.SYS: line 19 (time left) is not a number: \"lots\" - ignored",
         "DOOR.SYS: line 18 (time left) is not a number: \"lots\" - ignored"}},
-      {"dorinfo/DORINFO3.DEF", {12}, {"DORINFOx.DEF: line 12 (time left) is not a number: \"lots\" - ignored"}},
-      {"chain/CHAIN.TXT", {16}, {"CHAIN.TXT: line 16 (time left) is not a number: \"lots\" - ignored"}},
+      {"dorinfo/DORINFO3.DEF",
+       {12},
+       {"DORINFOx.DEF: line 12 (time left) is not a number: \"lots\" - ignored"}},
+      {"chain/CHAIN.TXT",
+       {16},
+       {"CHAIN.TXT: line 16 (time left) is not a number: \"lots\" - ignored"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
