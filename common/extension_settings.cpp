@@ -33,6 +33,8 @@ constexpr Section kSections[] = {
                     std::string_view v) { return ReadComputerSetting(s.computer, n, v); }},
     {"interbbs", [](ExtensionSettings& s, std::string_view n,
                     std::string_view v) { return ReadInterBbsSetting(s.interbbs, n, v); }},
+    {"files", [](ExtensionSettings& s, std::string_view n,
+                 std::string_view v) { return ReadFilesSetting(s.files, n, v); }},
 };
 
 const Section* FindSection(std::string_view name) {
@@ -107,6 +109,15 @@ SettingOutcome ReadComputerSetting(ComputerSettings& computer, std::string_view 
 // ---- [interbbs] ----
 SettingOutcome ReadInterBbsSetting(InterBbsSettings& /*interbbs*/, std::string_view /*name*/,
                                    std::string_view /*value*/) {
+  return UnknownName();
+}
+
+// ---- [files] ----
+SettingOutcome ReadFilesSetting(FilesSettings& files, std::string_view name,
+                                std::string_view value) {
+  if (name == "links") {
+    return ParseYesNo(value, files.links) ? Taken() : BadValue("yes or no");
+  }
   return UnknownName();
 }
 

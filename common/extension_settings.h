@@ -9,6 +9,7 @@
 //   [rules]     RulesSettings      ReadRulesSetting
 //   [computer]  ComputerSettings   ReadComputerSetting
 //   [interbbs]  InterBbsSettings   ReadInterBbsSetting
+//   [files]     FilesSettings      ReadFilesSetting
 // To add a setting: a field with its default (the classic behaviour) in the section's struct, a
 // branch for its name in the section's reader, a commented line in samples/MARVOLEN.INI and a row
 // in the README's table. A new section also gets a row in the table of sections of
@@ -58,12 +59,21 @@ struct InterBbsSettings {
   friend bool operator==(const InterBbsSettings&, const InterBbsSettings&) = default;
 };
 
+// [files]: how the programs treat the game folder's files.
+struct FilesSettings {
+  // links = yes: MARVOLEN.LOG and MARVOLEN.SCR may be symbolic links (kept on another disk);
+  // game files, the index and the lock file are never followed through one.
+  bool links = false;
+  friend bool operator==(const FilesSettings&, const FilesSettings&) = default;
+};
+
 struct ExtensionSettings {
   HistorySettings history;
   WebSettings web;
   RulesSettings rules;
   ComputerSettings computer;
   InterBbsSettings interbbs;
+  FilesSettings files;
   friend bool operator==(const ExtensionSettings&, const ExtensionSettings&) = default;
 };
 
@@ -87,6 +97,8 @@ SettingOutcome ReadComputerSetting(ComputerSettings& computer, std::string_view 
                                    std::string_view value);
 SettingOutcome ReadInterBbsSetting(InterBbsSettings& interbbs, std::string_view name,
                                    std::string_view value);
+SettingOutcome ReadFilesSetting(FilesSettings& files, std::string_view name,
+                                std::string_view value);
 
 // Value forms for the readers. Each returns false, leaving `out` alone, for anything else.
 // yes/no, also true/false, on/off, 1/0, in any case.

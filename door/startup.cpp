@@ -6,6 +6,7 @@
 #include "lobby/game_status.h"
 #include "platform/extensions_file.h"
 #include "session/door_context.h"
+#include "publish/scoreboard.h"
 
 namespace marvolen {
 namespace {
@@ -91,6 +92,9 @@ int RunDoor(DoorParts parts, const std::string& config_path) {
     context.section = kSectionStartup;
     std::vector<std::string> extension_problems;
     context.extensions = LoadExtensionSettings(parts.files, extension_problems);
+    if (context.extensions.files.links) {
+      parts.files.AllowLinks({kLogFileName, kScoreboardFileName});
+    }
     parts.trap.Run(kSectionStartup, [&] { return ReadDoorEntries(reader, config); });
     if (state.BbsName.size() > kMaxBbsNameLength) state.BbsName.resize(kMaxBbsNameLength);
     ShowBanner(context);

@@ -75,6 +75,10 @@ void ExplainMissingConfiguration(MaintenanceRun& run, const std::string& shown_n
 
 Result<StartOutcome> StartMaintenance(MaintenanceRun& run, const std::string& config_path) {
   run.section = kMaintenanceStartup;
+  // Read before the first log line: it may allow the log to be a link.
+  std::vector<std::string> extension_problems;
+  run.extensions = LoadExtensionSettings(run.files, extension_problems);
+  if (run.extensions.files.links) run.files.AllowLinks({kMaintenanceLogName, kScoreboardFileName});
   Status logged = run.Log(LogHeader(run.clock.Now()));
   if (!logged) return logged.error();
   run.console.PrintLine();
@@ -99,8 +103,6 @@ Result<StartOutcome> StartMaintenance(MaintenanceRun& run, const std::string& co
   Result<MaintenanceSettings> settings = ReadMaintenanceSettings(std::move(text).value(), name);
   if (!settings) return settings.error();
   run.settings = std::move(settings).value();
-  std::vector<std::string> extension_problems;
-  run.extensions = LoadExtensionSettings(run.files, extension_problems);
   for (const std::string& problem : extension_problems) {
     Status logged_problem = run.Log(problem);
     if (!logged_problem) return logged_problem.error();

@@ -281,7 +281,7 @@ class PosixFileSystem final : public FileSystem {
   Status Append(const std::string& name, std::string_view bytes) override {
     std::string path = Path(name);
     Descriptor fd(
-        ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
+        ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | NoFollow(name) | O_CLOEXEC, 0666));
     if (fd.get() < 0) return ErrorFromErrno(errno, "open", name);
     for (;;) {
       ssize_t n = ::write(fd.get(), bytes.data(), bytes.size());
@@ -298,14 +298,14 @@ class PosixFileSystem final : public FileSystem {
     // A file made by this append has a new name, which needs the directory's sync as well.
     std::string path = Path(name);
     bool created = false;
-    Descriptor fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC));
+    Descriptor fd(::open(path.c_str(), O_WRONLY | O_APPEND | NoFollow(name) | O_CLOEXEC));
     if (fd.get() < 0 && errno == ENOENT) {
       fd = Descriptor(::open(
-          path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+          path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | NoFollow(name) | O_CLOEXEC, 0666));
       created = fd.get() >= 0;
       if (fd.get() < 0 && errno != EEXIST) return ErrorFromCreate(errno, "open", name);
       if (fd.get() < 0) {
-        fd = Descriptor(::open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC));
+        fd = Descriptor(::open(path.c_str(), O_WRONLY | O_APPEND | NoFollow(name) | O_CLOEXEC));
       }
     }
     if (fd.get() < 0) return ErrorFromErrno(errno, "open", name);
@@ -352,6 +352,16 @@ class PosixFileSystem final : public FileSystem {
     return SyncDirectory();
   }
 
+  void AllowLinks(const std::vector<std::string>& names) override { linked_ = names; }
+
+  // O_NOFOLLOW, unless links were allowed for `name`.
+  int NoFollow(const std::string& name) const {
+    for (const std::string& allowed : linked_) {
+      if (allowed == name) return 0;
+    }
+    return O_NOFOLLOW;
+  }
+
   int RemoveLeftoverTemporaries(const std::string& name) override {
     std::string path = Path(name);
     std::size_t slash = path.rfind('/');
@@ -379,7 +389,7 @@ class PosixFileSystem final : public FileSystem {
 
   Result<std::unique_ptr<RandomFile>> Open(const std::string& name, OpenMode mode) override {
     std::string path = Path(name);
-    int flags = O_NOFOLLOW | O_CLOEXEC;
+    int flags = NoFollow(name) | O_CLOEXEC;
     switch (mode) {
       case OpenMode::kRead: flags |= O_RDONLY; break;
       case OpenMode::kReadWrite: flags |= O_RDWR; break;
@@ -477,12 +487,14 @@ class PosixFileSystem final : public FileSystem {
  private:
   std::string directory_;
   std::vector<HeldRange> held_;  // locks of this process, for nested grants
+  std::vector<std::string> linked_;  // names that may be symbolic links (AllowLinks)
   unsigned serial_ = 0;
 };
 
 }  // namespace
 
 int FileSystem::RemoveLeftoverTemporaries(const std::string&) { return 0; }
+void FileSystem::AllowLinks(const std::vector<std::string>&) {}
 
 Status FileSystem::ReplaceFileFrom(const std::string& path,
                                    const std::function<Status(ByteSink&)>& produce) {

@@ -10,7 +10,9 @@
 //
 // The files of the game folder are opened without following a symbolic link (O_NOFOLLOW): a
 // link in place of a game file, the index, the lock file, the log or the scoreboard is refused as
-// error 75, with a detail that says so, and nothing is written or created where it points. Whole
+// error 75, with a detail that says so, and nothing is written or created where it points, unless
+// the program was told to allow links for that name (AllowLinks: the log and the scoreboard, when
+// the sysop says so in MARVOLEN.INI). Whole
 // replacements rename over the link itself. Only ReadFile follows links (the configuration, the
 // help text and a bulletin's own path are the sysop's to place).
 //
@@ -106,6 +108,10 @@ class FileSystem {
   // default collects them and calls ReplaceFile.
   virtual Status ReplaceFileFrom(const std::string& path,
                                  const std::function<Status(ByteSink&)>& produce);
+  // The files of the game folder named here may be symbolic links from now on (the sysop's
+  // choice, made once at start-up); every other one is still opened without following a link.
+  // This default ignores it.
+  virtual void AllowLinks(const std::vector<std::string>& names);
   // Removes what killed writers left of their replacements of `path`: the temporary files
   // "<path>.tmp<PID>.<N>" of processes that no longer exist, and never one that its writer still
   // holds (a writer locks its temporary file while it writes). Returns how many were removed.

@@ -127,5 +127,48 @@ TEST(StrayLinks, NothingOutsideTheFolderIsWrittenOrCreated) {
       refused, rows);
 }
 
+// With [files] links = yes the log and the scoreboard may be links, and are written where they
+// point; a game file's link is still refused.
+TEST(StrayLinks, TheSysopMayAllowTheLogAndTheScoreboardToBeLinks) {
+  TempDir dir;
+  TempDir elsewhere;
+  dir.Write("MARVOLEN.CFG", kConfig);
+  dir.Write("MARVOLEN.INI", "[files]\nlinks = yes\n");
+  testing::WriteIndex(dir, {testing::Entry("JOHN DOE", "JANE ROE", "PL1"),
+                            testing::Entry("JOHN DOE", "JANE ROE", "PL1")});
+  testing::WriteGame(dir, 1, testing::GameInPlay("JOHN DOE", "JANE ROE"));
+  testing::WriteGame(dir, 2, testing::GameInPlay("JOHN DOE", "JANE ROE"));
+  elsewhere.Write("log", "");
+  elsewhere.Write("scores", "");
+  ASSERT_EQ(::symlink(elsewhere.File("log").c_str(), dir.File("MARVOLEN.LOG").c_str()), 0);
+  ASSERT_EQ(::symlink(elsewhere.File("scores").c_str(), dir.File("MARVOLEN.SCR").c_str()), 0);
+  {
+    testing::DoorProcess door(dir.path(), "JOHN DOE", 1);
+    door.Type("\r\rM\r1\rG\rY\r\r\rG\r");
+    EXPECT_EQ(door.Finish(), 0) << door.output();
+  }
+  EXPECT_NE(elsewhere.Read("log").find("Node 1: JOHN DOE entered Marvolen Door"), std::string::npos);
+  EXPECT_NE(elsewhere.Read("scores").find("JANE ROE won the game Vs. JOHN DOE by default"),
+            std::string::npos)
+      << elsewhere.Read("scores");
+  testing::Finished run = testing::RunToEnd(dir.path(), {testing::kMvkillProgram});
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(elsewhere.Read("log").find("- Marvolen Daily Maintenance completed -"),
+            std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.File("MARVOLEN.LOG")));
+
+  // A game file is never followed through a link.
+  elsewhere.Write("game", dir.Read("MARVOLEN.001"));
+  std::filesystem::remove(dir.File("MARVOLEN.001"));
+  ASSERT_EQ(::symlink(elsewhere.File("game").c_str(), dir.File("MARVOLEN.001").c_str()), 0);
+  const std::string game = elsewhere.Read("game");
+  testing::DoorProcess door(dir.path(), "JOHN DOE", 2);
+  door.Type("\r\rM\r1\r");
+  EXPECT_TRUE(door.WaitFor("Path/File access error.", 1, std::chrono::seconds(20)))
+      << door.output();
+  EXPECT_NE(door.Finish(), 0);
+  EXPECT_EQ(elsewhere.Read("game"), game);
+}
+
 }  // namespace
 }  // namespace marvolen

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -26,6 +27,7 @@ class ForwardingFileSystem : public FileSystem {
   Status ReplaceFile(const std::string& path, std::string_view bytes) override {
     return real_.ReplaceFile(path, bytes);
   }
+  void AllowLinks(const std::vector<std::string>& names) override { real_.AllowLinks(names); }
   int RemoveLeftoverTemporaries(const std::string& path) override {
     return real_.RemoveLeftoverTemporaries(path);
   }

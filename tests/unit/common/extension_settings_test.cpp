@@ -120,6 +120,28 @@ TEST(ExtensionSettings, ComputerSettingsAndTheirProblems) {
   }
 }
 
+TEST(ExtensionSettings, FilesSettingsAndTheirProblems) {
+  struct Case {
+    const char* text;
+    bool links;
+    std::vector<std::string> problems;
+  } cases[] = {
+      {"", false, {}},
+      {"[files]\nlinks = yes\n", true, {}},
+      {"[FILES]\r\nLinks = Off\r\n", false, {}},
+      {"[files]\nlinks = log\n",
+       false,
+       {"MARVOLEN.INI line 2: [files] links = \"log\" is not yes or no, ignored"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<std::string> problems;
+    const ExtensionSettings settings = ReadExtensionSettings(c.text, problems);
+    EXPECT_EQ(settings.files.links, c.links);
+    EXPECT_EQ(problems, c.problems);
+  }
+}
+
 TEST(ExtensionSettings, ProblemLinesAreInLineOrderPrintableShortAndCapped) {
   std::string text = "[web\x1b[2J]\n[history]\nkeep = \x07" + std::string(100, 'x') + "\n";
   std::vector<std::string> problems;
