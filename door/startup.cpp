@@ -5,8 +5,8 @@
 #include "door/menu.h"
 #include "lobby/game_status.h"
 #include "platform/extensions_file.h"
-#include "session/door_context.h"
 #include "publish/scoreboard.h"
+#include "session/door_context.h"
 
 namespace marvolen {
 namespace {

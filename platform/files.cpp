@@ -486,7 +486,7 @@ class PosixFileSystem final : public FileSystem {
 
  private:
   std::string directory_;
-  std::vector<HeldRange> held_;  // locks of this process, for nested grants
+  std::vector<HeldRange> held_;      // locks of this process, for nested grants
   std::vector<std::string> linked_;  // names that may be symbolic links (AllowLinks)
   unsigned serial_ = 0;
 };

@@ -147,7 +147,8 @@ TEST(StrayLinks, TheSysopMayAllowTheLogAndTheScoreboardToBeLinks) {
     door.Type("\r\rM\r1\rG\rY\r\r\rG\r");
     EXPECT_EQ(door.Finish(), 0) << door.output();
   }
-  EXPECT_NE(elsewhere.Read("log").find("Node 1: JOHN DOE entered Marvolen Door"), std::string::npos);
+  EXPECT_NE(elsewhere.Read("log").find("Node 1: JOHN DOE entered Marvolen Door"),
+            std::string::npos);
   EXPECT_NE(elsewhere.Read("scores").find("JANE ROE won the game Vs. JOHN DOE by default"),
             std::string::npos)
       << elsewhere.Read("scores");
