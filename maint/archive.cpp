@@ -46,7 +46,8 @@ Status ArchiveGame(MaintenanceRun& run, const ScanEntry& entry) {
   } else if (existing.number() != kFileNotFound) {
     return existing.status();
   }
-  Status appended = run.files.Append(archive, pdn);
+  // Durable before the game is deleted: a power cut must not take the game from both places.
+  Status appended = run.files.AppendDurably(archive, pdn);
   if (!appended) return appended;
   return run.Log(entry.FileName + " archived to " + PrintableText(archive));
 }
