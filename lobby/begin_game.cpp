@@ -31,6 +31,27 @@ bool HoldsAGame(DoorContext& context, GameFile& file) {
   return size > 0;
 }
 
+// The files of an earlier game at `number` that stayed behind when that game went (a history
+// whose game a maintenance run, killed at the wrong moment, deleted or moved without it): set
+// aside to a .LOST name before the new game is saved, so that it never stands beside the new
+// game. Runs under the new game's lock. A file that cannot be set aside is logged; the begin goes
+// on (the history reader does not take another game's file as this game's).
+void SetAsideLeftSideFiles(DoorContext& context, int number) {
+  for (const char* suffix : kGameSideFileSuffixes) {
+    const std::string name = GameSideFileName(number, suffix);
+    if (!context.files.Exists(name)) continue;
+    const std::string lost = FreeLostName(context.files, name);
+    Status moved = lost.empty() ? Status(Error{kFileAlreadyExists, name})
+                                : context.files.RenameNoReplace(name, lost);
+    if (moved) {
+      context.WriteLog(name + " had no game file - kept as " + lost);
+    } else {
+      context.WriteLog(name + " had no game file and could not be set aside (error " +
+                       std::to_string(moved.number()) + ")");
+    }
+  }
+}
+
 // What the begin found at a game number after the last index entry.
 enum class Unlisted {
   kFree,     // no file, or an empty one left by a create that stopped: the number is free
@@ -177,6 +198,7 @@ Next BeginGameCommand(DoorContext& context) {
     return Next::kMenu;
   }
   unsaved.Arm();
+  SetAsideLeftSideFiles(context, number);
   Status saved =
       context.trap.Run(kSectionBegin, [&] { return SaveGameRecord(file, context.game); });
   if (!saved) return Next::kMenu;  // the unsaved file goes before the game's lock

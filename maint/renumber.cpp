@@ -31,15 +31,6 @@ Status WriteOneBulletin(MaintenanceRun& run, const std::string& path, bool ansi,
   return WriteBulletin(run.files, path, ansi, rows, heading, dots);
 }
 
-// A name of the form MARVOLEN.nnn.HIS.LOST (or .LOST2 ... .LOST9) that no file has.
-std::string FreeLostName(MaintenanceRun& run, const std::string& name) {
-  for (int i = 1; i <= 9; ++i) {
-    std::string lost = name + ".LOST" + (i == 1 ? "" : std::to_string(i));
-    if (!run.files.Exists(lost)) return lost;
-  }
-  return "";
-}
-
 // The side file `old_name` meets `new_name` already there with no game beside it. A history that
 // `old_name` goes on from (a run killed after moving the history and before the game, then a
 // door adding the next turn under the old number) gets the new lines added; anything else is
@@ -61,7 +52,7 @@ Status MeetSideFile(MaintenanceRun& run, const std::string& old_name, const std:
       return RemoveIfPresent(run, old_name);
     }
   }
-  const std::string lost = FreeLostName(run, new_name);
+  const std::string lost = FreeLostName(run.files, new_name);
   if (lost.empty()) {
     return run.Log(new_name + " is in the way of " + old_name + " - both left alone");
   }
@@ -76,6 +67,7 @@ Status MeetSideFile(MaintenanceRun& run, const std::string& old_name, const std:
 // file itself: a run killed in between leaves them waiting under the new number, where the next
 // run brings the game.
 Status MoveSideFiles(MaintenanceRun& run, int from, int to) {
+  if (from == to) return Status::Ok();
   for (const char* suffix : kGameSideFileSuffixes) {
     const std::string old_name = GameSideFileName(from, suffix);
     const std::string new_name = GameSideFileName(to, suffix);
@@ -87,6 +79,28 @@ Status MoveSideFiles(MaintenanceRun& run, int from, int to) {
     if (!moved) return moved;
   }
   return Status::Ok();
+}
+
+// The history at kept game `entry`'s new number when it cannot be that game's (see
+// HistoryFitsGame): set aside to a .LOST name, so that no game is ever shown another game's
+// moves. Left by a game that went while its history stayed behind (a run killed between moving a
+// history and its game, then that game deleted), or by hand.
+Status SetAsideForeignHistory(MaintenanceRun& run, int number, const ScanEntry& entry) {
+  const std::string name = GameSideFileName(number, kHistorySuffix);
+  if (!run.files.Exists(name)) return Status::Ok();
+  Result<std::string> text = run.files.ReadFile(name);
+  if (!text) return text.status();
+  // The game is still under its old number.
+  Result<GameFile> file = OpenGameFile(run.files, entry.number, GamePurpose::kView);
+  if (!file) return file.status();
+  Result<GameRecord> game = LoadGameRecord(*file);
+  if (!game) return game.status();
+  if (HistoryFitsGame(*text, *game)) return Status::Ok();
+  const std::string lost = FreeLostName(run.files, name);
+  if (lost.empty()) return run.Log(name + " belongs to another game - left alone");
+  Status moved = run.files.RenameNoReplace(name, lost);
+  if (!moved) return moved;
+  return run.Log(name + " belongs to another game - kept as " + lost);
 }
 
 }  // namespace
@@ -107,10 +121,19 @@ Result<KeptTable> RenumberGames(MaintenanceRun& run, const ScanTable& table) {
   console.Print("Renaming files! ");
   for (std::size_t i = 0; i < kept.size(); ++i) {
     const std::string new_name = GameFileName(static_cast<int>(i + 1));
-    if (kept[i].FileName == new_name) continue;
+    Status checked = Status::Ok();
+    if (kept[i].FileName == new_name) {
+      checked = SetAsideForeignHistory(run, static_cast<int>(i + 1), kept[i]);
+      if (!checked) return checked.error();
+      continue;
+    }
     run.files_changed = true;
     Status moved = MoveSideFiles(run, kept[i].number, static_cast<int>(i + 1));
     if (!moved) return moved.error();
+    // Checked before the game takes its new number: at no moment does it stand beside a history
+    // that is not its own.
+    checked = SetAsideForeignHistory(run, static_cast<int>(i + 1), kept[i]);
+    if (!checked) return checked.error();
     Status renamed = run.files.RenameNoReplace(kept[i].FileName, new_name);
     if (!renamed) return renamed.error();
     kept[i].FileName = new_name;

@@ -129,7 +129,45 @@ LineRead ReadTurn(std::string_view line, int move_count, HistoryTurn& turn) {
 const char* SideName(int side) { return side == 2 ? "BLUE" : "WHITE"; }
 
 std::string HistoryHeader(const GameRecord& game) {
-  return kHeaderStart + PrintableText(game.Player1Name) + " vs " + PrintableText(game.Player2Name);
+  return HistoryHeaderOf(game.Player1Name, game.Player2Name);
+}
+
+std::string HistoryHeaderOf(std::string_view player1, std::string_view player2) {
+  return kHeaderStart + PrintableText(player1) + " vs " + PrintableText(player2);
+}
+
+bool HistoryBelongsTo(std::string_view text, std::string_view header) {
+  std::size_t pos = 0;
+  return NextLine(text, pos) == header;
+}
+
+bool HistoryFitsGame(std::string_view text, const GameRecord& game) {
+  const GameHistory history = ParseHistory(text, HistoryHeader(game), kMaxTurnNumber);
+  if (history.Foreign) return false;
+  GameRecord start;
+  SetInitialPosition(start);
+  Board board = start.board;
+  int replayed = 0;
+  bool in_step = true;
+  for (const HistoryTurn& turn : history.turns) {
+    if (turn.Number > game.MoveCount) return false;
+    if (turn.Kind != TurnKind::kMove || !in_step) continue;
+    if (turn.Number != replayed + 1) {
+      in_step = false;  // a line lost: what follows cannot be played on
+      continue;
+    }
+    if (!ApplyHistoryMove(board, turn)) return false;
+    ++replayed;
+  }
+  return !in_step || replayed != game.MoveCount || board == game.board;
+}
+
+std::string FreeLostName(FileSystem& files, const std::string& name) {
+  for (int i = 1; i <= 9; ++i) {
+    std::string lost = name + ".LOST" + (i == 1 ? "" : std::to_string(i));
+    if (!files.Exists(lost)) return lost;
+  }
+  return "";
 }
 
 std::string FormatHistoryTurn(const HistoryTurn& turn) {

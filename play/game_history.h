@@ -55,8 +55,22 @@ struct GameHistory {
   bool Foreign = false;            // the first line names another game: nothing was read
 };
 
-// The first line of game `game`'s history file (without its line end).
+// The first line of game `game`'s history file (without its line end), and of the game of two
+// players.
 std::string HistoryHeader(const GameRecord& game);
+std::string HistoryHeaderOf(std::string_view player1, std::string_view player2);
+// True when the history text `text` begins with the line `header`.
+bool HistoryBelongsTo(std::string_view text, std::string_view header);
+
+// True when the history text `text` can be game `game`'s: its first line names the game's
+// players, it claims no move beyond the record's MoveCount, its moves from the first on fit the
+// board one after another, and when it holds every move they lead to the record's board. A
+// history of another game of the same two players almost never passes.
+bool HistoryFitsGame(std::string_view text, const GameRecord& game);
+
+// A name "<name>.LOST" (or .LOST2 ... .LOST9) that no file has, for a game's file found where it
+// cannot stay (beside another game, or where a new game begins); empty when all are taken.
+std::string FreeLostName(FileSystem& files, const std::string& name);
 // One turn's line, without its line end.
 std::string FormatHistoryTurn(const HistoryTurn& turn);
 // "WHITE" or "BLUE".

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "lobby/begin_game.h"
 #include "play/game_history.h"
 #include "play/make_move.h"
 #include "tests/session/lobby_files.h"
@@ -120,6 +121,28 @@ TEST(History, AHistoryThatCannotBeAddedToIsLoggedAndTheSaveGoesOn) {
     const std::string log = g.dir.Read("MARVOLEN.LOG");
     EXPECT_NE(log.find(c.log), std::string::npos) << log;
   }
+}
+
+// A history left at a number where no game is (its game went without it) is set aside when a new
+// game begins there, so the new game is never shown the old one's moves.
+TEST(History, ANewGameBegunWhereAnOldHistoryStayedSetsItAside) {
+  SessionFixture f;
+  testing::WriteIndex(f.dir, {Entry("ALPHA", "BRAVO", "PL1", "0")});
+  testing::WriteGame(f.dir, 1, GameInPlay("ALPHA", "BRAVO"));
+  const std::string old =
+      "MARVOLEN HISTORY JOHN DOE vs **\r\n0 WHITE 12-01-2026 09:00:00 GAVE-UP\r\n";
+  f.dir.Write("MARVOLEN.002.HIS", old);
+  f.dir.Write("MARVOLEN.002.HIS.LOST", "an older one\r\n");
+  ASSERT_TRUE(LoadGameIndex(*f.files, f.context.table).ok());
+  f.door.Type("");  // the key wait
+  EXPECT_EQ(f.Run([&] { BeginGameCommand(f.context); }), -1) << f.door.Screen();
+  EXPECT_EQ(testing::GameOnDisk(f.dir, 2).Player1Name, "JOHN DOE");
+  EXPECT_FALSE(f.dir.Exists("MARVOLEN.002.HIS"));
+  EXPECT_EQ(f.dir.Read("MARVOLEN.002.HIS.LOST2"), old);
+  EXPECT_NE(
+      f.dir.Read("MARVOLEN.LOG")
+          .find("Node 1: MARVOLEN.002.HIS had no game file - kept as MARVOLEN.002.HIS.LOST2\r\n"),
+      std::string::npos);
 }
 
 }  // namespace

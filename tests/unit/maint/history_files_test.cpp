@@ -134,8 +134,12 @@ TEST(HistoryFiles, AHistoryWithoutItsGameIsNamedAndNeverStandsBesideAnotherGame)
     SCOPED_TRACE(c.name);
     MaintenanceFixture run;
     run.WriteConfig(10, "NULL", "NULL");
-    GameRecord in_play = game;
+    GameRecord in_play = game;  // after F2-E3 and C5-D4
     in_play.MoveCount = 2;
+    in_play.board.at(2, 2) = kEmpty;
+    in_play.board.at(3, 3) = kWhiteMan;
+    in_play.board.at(5, 5) = kEmpty;
+    in_play.board.at(4, 4) = kBlueMan;
     run.WriteGame(2, in_play);
     run.dir.Write("MARVOLEN.001.HIS", c.in_the_way);
     run.dir.Write("MARVOLEN.002.HIS", c.moved);
@@ -149,6 +153,32 @@ TEST(HistoryFiles, AHistoryWithoutItsGameIsNamedAndNeverStandsBesideAnotherGame)
     EXPECT_NE(log.find("MARVOLEN.007.HIS has no game file - left alone\r\n"), std::string::npos);
     EXPECT_NE(log.find(c.log), std::string::npos) << log;
     EXPECT_TRUE(run.dir.Exists("MARVOLEN.007.HIS"));
+  }
+}
+
+// A history that cannot be its game's, even one naming the same two players, never stays beside
+// it: whether the game keeps its number or takes the number the history is at.
+TEST(HistoryFiles, AnotherGamesHistoryOfTheSamePlayersIsSetAside) {
+  const GameRecord game = Named(1, 1);  // in play, no move yet
+  const std::string wrong = HistoryOf(game, "1 WHITE 12-19-2026 09:00:00 F2-E3\r\n");
+  struct Case {
+    const char* name;
+    int game_at;
+  } cases[] = {{"the game keeps its number", 1}, {"the game comes down to it", 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MaintenanceFixture run;
+    run.WriteConfig(10, "NULL", "NULL");
+    run.WriteGame(c.game_at, game);
+    run.dir.Write("MARVOLEN.001.HIS", wrong);
+    EXPECT_EQ(run.Run(), kRunCompleted) << run.Console();
+    EXPECT_TRUE(run.dir.Exists(GameFileName(1)));
+    EXPECT_FALSE(run.dir.Exists("MARVOLEN.001.HIS"));
+    EXPECT_EQ(run.dir.Read("MARVOLEN.001.HIS.LOST"), wrong);
+    EXPECT_NE(run.Log().find("MARVOLEN.001.HIS belongs to another game - kept as "
+                             "MARVOLEN.001.HIS.LOST\r\n"),
+              std::string::npos)
+        << run.Log();
   }
 }
 
