@@ -249,16 +249,17 @@ Tally KillAgainAndAgain(int kills, bool keep_history = false) {
                       << (audit.mismatches.empty() ? "" : "; " + audit.mismatches.front());
       }
     }
-    // A run that is not killed puts everything in order again.
-    if (renumbering_pending && pick.NextBelow(3) == 0) {
-      testing::RunToEnd(dir.path(), {testing::kMvkillProgram});
-      renumbering_pending = false;
-    }
+    // The histories as they stand beside the games just audited.
     if (keep_history) {
       for (const std::string& fault : AuditHistories(*files, audit, tally)) {
         ++faults;
         ADD_FAILURE() << "round " << round << ": " << fault;
       }
+    }
+    // A run that is not killed puts everything in order again.
+    if (renumbering_pending && pick.NextBelow(3) == 0) {
+      testing::RunToEnd(dir.path(), {testing::kMvkillProgram});
+      renumbering_pending = false;
     }
     tally.faults += faults;
   }
