@@ -75,8 +75,8 @@ struct SessionFiles {
 
 // A whole session in a fresh temporary directory.
 struct SessionFixture : SessionFiles, DoorSession {
-  explicit SessionFixture(ScriptedCaller caller = {}, uint64_t seed = 1)
-      : DoorSession(*files, std::move(caller), seed) {}
+  explicit SessionFixture(const ScriptedCaller& caller = {}, uint64_t seed = 1)
+      : DoorSession(*files, caller, seed) {}
 };
 
 }  // namespace marvolen::testing
