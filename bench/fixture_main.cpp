@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/dates.h"
+#include "common/fields.h"
 #include "platform/clock.h"
 #include "play/game_record.h"
 #include "publish/game_index.h"
@@ -35,7 +36,7 @@ int Run(const std::string& dir, int games, long scoreboard_games) {
     GameRecord game;
     SetInitialPosition(game);
     game.Player1Name = kNames[number % 8];
-    game.Player2Name = number % 9 == 0 ? "**" : kNames[(number * 3 + 1) % 8];
+    game.Player2Name = number % 9 == 0 ? kEmptySeat : kNames[(number * 3 + 1) % 8];
     game.Turn = static_cast<int16_t>(number % 9 == 0 ? 0 : 1 + number % 2);
     game.MoveCount = static_cast<int16_t>(number % 9 == 0 ? 0 : number % 40 + 1);
     game.LastMoveTime = LastMoveText(now.date, FormatTime(now.time));

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "bench/screen_model.h"
+#include "common/fields.h"
 #include "door/menu.h"
 #include "lobby/list_games.h"
 #include "platform/doorkit/door_kit.h"
@@ -114,7 +115,7 @@ int Run() {
   for (int game = 1; game <= kMaxTableEntries; ++game) {
     IndexEntry& entry = table.entry(game);
     entry.PlayerOne = names[game % 7];
-    entry.PlayerTwo = game % 9 == 0 ? "**" : names[(game * 3 + 1) % 7];
+    entry.PlayerTwo = game % 9 == 0 ? kEmptySeat : names[(game * 3 + 1) % 7];
     entry.NextCode = game % 9 == 0 ? "---" : (game % 2 == 0 ? "PL1" : "PL2");
     entry.MoveText = " " + std::to_string(game % 9 == 0 ? 0 : game % 40 + 1);
     entry.DrawnSide = 1;

@@ -19,6 +19,11 @@ void PutField(std::string& record, std::size_t offset, std::size_t width, std::s
 void PutInt16(std::string& record, std::size_t offset, int16_t value);
 int16_t GetInt16(std::string_view record, std::size_t offset);
 
+// "**": what a text field of the record files holds when it has nothing. kEmptySeat for a
+// player's name (nobody has joined, no player), kEmptyField for no message and no time stamp.
+inline constexpr const char* kEmptyField = "**";
+inline constexpr const char* kEmptySeat = kEmptyField;
+
 // `text` with every control character (0-31, 127, 255) replaced by a space: what a name, a code
 // or any other text from a file or a caller may look like in the log, a bulletin, the scoreboard
 // or on a console, so that it can never end a line early or send an escape sequence of its own.

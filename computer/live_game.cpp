@@ -22,7 +22,7 @@ constexpr char kThanks[] = "Thanks alot for the game - and here I thought I coul
 char ColumnDigit(int column) { return static_cast<char>('0' + column); }
 
 void TypeCharacter(DoorLibrary& door, char typed, double pause) {
-  door.ShowText(6, std::string(1, typed));
+  door.ShowText(kCyan, std::string(1, typed));
   door.Pause(pause);
 }
 
@@ -41,7 +41,7 @@ void CannotMoveEnding(DoorContext& context, const LiveGameState& live) {
   OpenSysopChat(context);
   int position = 0;
   for (char typed : std::string(kThanks)) {
-    door.ShowText(7, std::string(1, typed));
+    door.ShowText(kWhite, std::string(1, typed));
     door.Pause(ThanksPause(++position, live.LastPause));
   }
   CloseSysopChat(context, 0.5);

@@ -8,7 +8,7 @@ void OpenSysopChat(DoorContext& context) {
   door.GetTime();
   door.ShowLine();
   context.state.AlertFlag = 1;
-  door.ShowLine(7, "Sysop CHAT active at " + context.state.TimeText);
+  door.ShowLine(kWhite, "Sysop CHAT active at " + context.state.TimeText);
 }
 
 void CloseSysopChat(DoorContext& context, double pause_seconds) {
@@ -17,7 +17,7 @@ void CloseSysopChat(DoorContext& context, double pause_seconds) {
   door.Pause(pause_seconds);
   door.GetTime();
   context.state.AlertFlag = 1;
-  door.ShowLine(7, "Sysop CHAT ended at " + context.state.TimeText);
+  door.ShowLine(kWhite, "Sysop CHAT ended at " + context.state.TimeText);
   door.Pause(1);
 }
 

@@ -60,11 +60,11 @@ Next QuitCommand(DoorContext& context) {
   state.HeadingFlag = 1;
   door.ShowLine("Thank you for playing " + state.ProductName + ", brought to you by");
   state.HeadingFlag = 1;
-  door.ShowLine(2, state.SysopFirstName + " " + state.SysopLastName);
+  door.ShowLine(kGreen, state.SysopFirstName + " " + state.SysopLastName);
   state.HeadingFlag = 1;
-  door.ShowLine(3, "and");
+  door.ShowLine(kYellow, "and");
   state.HeadingFlag = 1;
-  door.ShowLine(6, state.BbsName);
+  door.ShowLine(kCyan, state.BbsName);
   door.ShowLine();
   door.ShowLine();
   door.ShowText("Please wait while I update the scoreboard .");

@@ -42,15 +42,15 @@ void ShowMenu(DoorContext& context) {
   std::string title = ProductTitle();
   if (context.ExpertMode == 0) {
     door.ShowLine();
-    door.ShowText(6, state.BbsName);
-    door.ShowLine(6, BbsCreditLine(state.BbsName));
-    door.ShowText(6, context.Date4() + std::string(kMenuDateGap, ' '));
+    door.ShowText(kCyan, state.BbsName);
+    door.ShowLine(kCyan, BbsCreditLine(state.BbsName));
+    door.ShowText(kCyan, context.Date4() + std::string(kMenuDateGap, ' '));
     door.GetTime();
-    door.ShowLine(6, state.TimeText);
+    door.ShowLine(kCyan, state.TimeText);
     door.ShowLine();
     state.HeadingFlag = 1;
-    door.ShowLine(6, title);
-    door.ShowLine(2, DoubleRule());
+    door.ShowLine(kCyan, title);
+    door.ShowLine(kGreen, DoubleRule());
     door.ShowLine();
     for (const MenuLine& line : kMenuLines) {
       state.MenuHint = 15;
@@ -58,10 +58,10 @@ void ShowMenu(DoorContext& context) {
     }
   } else {
     state.HeadingFlag = 1;
-    door.ShowLine(6, title);
-    door.ShowLine(2, DoubleRule());
+    door.ShowLine(kCyan, title);
+    door.ShowLine(kGreen, DoubleRule());
     door.ShowLine();
-    door.ShowPrompt(5, "| B | C | G | Help | J | L | M | P | Q | V | X | Y |");
+    door.ShowPrompt(kMagenta, "| B | C | G | Help | J | L | M | P | Q | V | X | Y |");
     door.ShowLine();
   }
 }

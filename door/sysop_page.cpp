@@ -43,13 +43,13 @@ Next PageSysopCommand(DoorContext& context) {
   const auto& chat = context.config.ChatLines;
   if (chat.empty() || chat.front().empty()) {
     door.ShowLine();
-    door.ShowLine(7, "Sorry, the Sysop is currently not available for a game!");
+    door.ShowLine(kWhite, "Sorry, the Sysop is currently not available for a game!");
     context.WriteLog("User selected (P)age Sysop for a game but you have it disabled");
     return Next::kPrompt;
   }
 
   door.ShowLine();
-  door.ShowText(6, "Page ends in 30 Seconds.  (K) Aborts .");
+  door.ShowText(kCyan, "Page ends in 30 Seconds.  (K) Aborts .");
   context.WriteLog("User selected (P)age Sysop for a game and you Played");
   int draw = context.extensions.computer.answer_pages
                  ? DrawAnsweredPage(context.random, chat.size())
@@ -57,7 +57,7 @@ Next PageSysopCommand(DoorContext& context) {
 
   int dots = draw > kPageDots ? kPageDots : draw;
   for (int dot = 0; dot < dots; ++dot) {
-    door.ShowText(6, ".");
+    door.ShowText(kCyan, ".");
     door.Pause(kDotPause);
     state.KeyText.clear();
     door.PollKey();
@@ -70,7 +70,7 @@ Next PageSysopCommand(DoorContext& context) {
   door.Pause(kBannerPause);
   if (static_cast<std::size_t>(draw) <= chat.size()) {
     for (char typed : chat[static_cast<std::size_t>(draw - 1)]) {
-      door.ShowText(3, std::string(1, typed));
+      door.ShowText(kYellow, std::string(1, typed));
       door.Pause(kTypingPause);
     }
   }

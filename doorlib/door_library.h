@@ -22,6 +22,16 @@
 
 namespace marvolen {
 
+// The door's text colours (TextColor), shown bright in colour mode, and BackColor's none.
+inline constexpr int kRed = 1;
+inline constexpr int kGreen = 2;
+inline constexpr int kYellow = 3;
+inline constexpr int kBlue = 4;
+inline constexpr int kMagenta = 5;
+inline constexpr int kCyan = 6;
+inline constexpr int kWhite = 7;
+inline constexpr int kNoBackColor = 0;
+
 struct SessionState {
   // Filled by the library.
   std::string CallerFirstName;
@@ -45,8 +55,8 @@ struct SessionState {
 
   // Set by the door.
   std::string OutText;
-  int TextColor = 7;  // 1 red, 2 green, 3 yellow, 4 blue, 5 magenta, 6 cyan, 7 white
-  int BackColor = 0;  // 0 none, 1 (red) and 6 (cyan) for board squares in colour mode
+  int TextColor = kWhite;        // kRed ... kWhite
+  int BackColor = kNoBackColor;  // kRed and kCyan for board squares in colour mode
   int AlertFlag = 0;
   int HeadingFlag = 0;
   int EntryErrorFlag = 0;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "common/error_numbers.h"
+#include "common/fields.h"
 #include "common/game_file_name.h"
 #include "lobby/game_access.h"
 #include "session/game_messages.h"
@@ -84,7 +85,7 @@ Unlisted AdoptUnlistedGame(DoorContext& context, int number) {
   if (bytes.empty()) return Unlisted::kFree;
 
   // A file too short for a record keeps the empty game's entry, as the maintenance run gives it.
-  IndexEntry entry{"**", "**", "---", "0", 2};
+  IndexEntry entry{kEmptySeat, kEmptySeat, "---", "0", 2};
   if (number != 1) entry.DrawnSide = static_cast<int16_t>(1 + context.random.NextBelow(2));
   Result<GameRecord> game = UnpackRecordFields(bytes);
   if (game) entry = EntryFromRecord(*game, entry);
@@ -127,7 +128,7 @@ Next BeginGameCommand(DoorContext& context) {
   context.game.Player1Name = context.CallerName;
 
   door.ShowLine();
-  door.ShowLine(6, "Your name has been added.  Now wait for another user to join your game.");
+  door.ShowLine(kCyan, "Your name has been added.  Now wait for another user to join your game.");
   door.ShowLine();
   door.WaitKey();
   door.ShowLine();
@@ -163,7 +164,7 @@ Next BeginGameCommand(DoorContext& context) {
 
   IndexEntry entry;
   entry.PlayerOne = context.CallerName;
-  entry.PlayerTwo = "**";
+  entry.PlayerTwo = kEmptySeat;
   entry.NextCode = "---";
   entry.MoveText = "0";
   entry.DrawnSide = static_cast<int16_t>(number == 1 ? 2 : 1 + context.random.NextBelow(2));

@@ -34,9 +34,9 @@ Next ShowGameStatus(DoorContext& context, bool startup) {
   door.ShowLine();
   door.ShowLine();
   if (!list.empty()) {
-    door.ShowLine(6, "Yo! It's your move in game:" + list + " that's it.");
+    door.ShowLine(kCyan, "Yo! It's your move in game:" + list + " that's it.");
   } else {
-    door.ShowLine(6, "Gee!  It's not your move in any of our games today.");
+    door.ShowLine(kCyan, "Gee!  It's not your move in any of our games today.");
   }
 
   list.clear();
@@ -45,7 +45,8 @@ Next ShowGameStatus(DoorContext& context, bool startup) {
     if (context.table.entry(number).NextCode == "---") AppendNumber(list, number);
   }
   if (!list.empty()) {
-    door.ShowLine(7, "The following games need a Player to get going:" + list + " and that's it.");
+    door.ShowLine(kWhite,
+                  "The following games need a Player to get going:" + list + " and that's it.");
   }
   door.ShowLine();
   door.WaitKey();

@@ -2,6 +2,7 @@
 
 #include "common/dates.h"
 #include "common/error_numbers.h"
+#include "common/fields.h"
 #include "common/game_file_name.h"
 #include "lobby/game_access.h"
 #include "session/game_messages.h"
@@ -34,7 +35,7 @@ int ChooseGame(DoorContext& context) {
 // The seat is free only while the record still shows a game nobody has joined, begun by the
 // player the caller was offered.
 bool SeatIsFree(const GameRecord& game, const IndexEntry& offered) {
-  return game.Turn == 0 && game.Player2Name == "**" && game.Player1Name == offered.PlayerOne;
+  return game.Turn == 0 && game.Player2Name == kEmptySeat && game.Player1Name == offered.PlayerOne;
 }
 
 }  // namespace
@@ -46,7 +47,7 @@ Next JoinGameCommand(DoorContext& context) {
   if (number < 0) return Next::kMenu;
   if (number == 0) {
     door.ShowLine();
-    door.ShowLine(1, "No more games left to choose from!");
+    door.ShowLine(kRed, "No more games left to choose from!");
     return Next::kPrompt;
   }
   context.GameNumber = number;
@@ -84,8 +85,8 @@ Next JoinGameCommand(DoorContext& context) {
   game.LastMoveTime = LastMoveText(context.clock.Now().date, state.TimeText);
 
   door.ShowLine();
-  door.ShowLine(6, "Your name has been added.  Now wait for " + game.Player1Name + " to make");
-  door.ShowLine(6, "the first move.  Have you tried out Tovaline or Serrapin Door yet?");
+  door.ShowLine(kCyan, "Your name has been added.  Now wait for " + game.Player1Name + " to make");
+  door.ShowLine(kCyan, "the first move.  Have you tried out Tovaline or Serrapin Door yet?");
   door.ShowLine();
   door.WaitKey();
   door.ShowLine();

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "common/fields.h"
 #include "common/product.h"
 #include "lobby/game_access.h"
 
@@ -24,21 +25,21 @@ void ShowHeading(DoorContext& context) {
   std::string date = context.Date4();
   door.ClearScreen();
   door.ShowLine();
-  door.ShowText(6, state.BbsName);
-  door.ShowLine(6, BbsCreditLine(state.BbsName));
+  door.ShowText(kCyan, state.BbsName);
+  door.ShowLine(kCyan, BbsCreditLine(state.BbsName));
   // Right-aligned: the gap, the date, a space and the eight-character time end in column 80.
-  door.ShowText(6, std::string(61, ' ') + date + " ");
+  door.ShowText(kCyan, std::string(61, ' ') + date + " ");
   door.GetTime();
-  door.ShowLine(6, state.TimeText);
+  door.ShowLine(kCyan, state.TimeText);
   door.ShowLine();
   state.HeadingFlag = 1;
-  door.ShowLine(6, ProductTitle());
+  door.ShowLine(kCyan, ProductTitle());
   door.ShowLine();
-  door.ShowLine(2, std::string(27, ' ') + "Game Status as of " + date + " ");
-  door.ShowLine(4, RuleLine());
-  door.ShowLine(6, "Game  Player One" + std::string(17, ' ') + "Player Two" + std::string(19, ' ') +
-                       "Next   Moves");
-  door.ShowLine(4, RuleLine());
+  door.ShowLine(kGreen, std::string(27, ' ') + "Game Status as of " + date + " ");
+  door.ShowLine(kBlue, RuleLine());
+  door.ShowLine(kCyan, "Game  Player One" + std::string(17, ' ') + "Player Two" +
+                           std::string(19, ' ') + "Next   Moves");
+  door.ShowLine(kBlue, RuleLine());
 }
 
 // One row of the table: every piece but the last with ShowText, so the columns line up at 35,
@@ -47,15 +48,15 @@ void ShowGameRow(DoorContext& context, int number, const IndexEntry& entry) {
   DoorLibrary& door = context.door;
   // The number with one space in front, right-aligned in 3 characters: game 100 takes four.
   std::string number_text = " " + std::to_string(number);
-  door.ShowText(7, Spaces(3 - static_cast<int>(number_text.size())) + number_text);
-  door.ShowText(2, " " + entry.PlayerOne);
-  bool waiting = entry.PlayerTwo == "**";
+  door.ShowText(kWhite, Spaces(3 - static_cast<int>(number_text.size())) + number_text);
+  door.ShowText(kGreen, " " + entry.PlayerOne);
+  bool waiting = entry.PlayerTwo == kEmptySeat;
   std::string player_two = waiting ? kNeedsOpponent : entry.PlayerTwo;
-  door.ShowText(2,
+  door.ShowText(kGreen,
                 Spaces(kNameColumnWidth - static_cast<int>(entry.PlayerOne.size())) + player_two);
   door.ShowText(
       5, Spaces(kNameColumnWidth - static_cast<int>(player_two.size())) + entry.NextCode + "    ");
-  door.ShowLine(5, entry.MoveText);
+  door.ShowLine(kMagenta, entry.MoveText);
 }
 
 }  // namespace
@@ -75,7 +76,7 @@ Next ListGamesCommand(DoorContext& context) {
       if (context.state.Reply == "N") break;
     }
   }
-  door.ShowLine(4, RuleLine());
+  door.ShowLine(kBlue, RuleLine());
   door.WaitKey();
   return Next::kMenu;
 }

@@ -13,9 +13,9 @@ namespace marvolen {
 namespace {
 
 inline constexpr int kRowsPerPage = 20;
-inline constexpr int kMovesHeadingColor = 6;
-inline constexpr int kMovesColor = 7;
-inline constexpr int kLastTurnColor = 3;
+inline constexpr int kMovesHeadingColor = kCyan;
+inline constexpr int kMovesColor = kWhite;
+inline constexpr int kLastTurnColor = kYellow;
 
 // With [history] keep: the turns of game `number`, read while the game is open for viewing.
 // What cannot be read is logged and left out; View shows the rest.
@@ -85,7 +85,7 @@ void ListPairings(DoorContext& context) {
 bool ShowGame(DoorContext& context, int number) {
   DoorLibrary& door = context.door;
   door.ShowLine();
-  door.ShowText(2, "Loading Game information .");
+  door.ShowText(kGreen, "Loading Game information .");
   ResetGameRecord(context.game);
   context.GameNumber = number;
   GameFile file;
@@ -113,7 +113,7 @@ Next ViewGameCommand(DoorContext& context) {
   SessionState& state = context.state;
   for (;;) {
     door.ShowLine();
-    door.ShowLine(6, "See a Game in Progress --- Please choose an Option");
+    door.ShowLine(kCyan, "See a Game in Progress --- Please choose an Option");
     door.ShowPrompt("(L)ist Players, (ENTER)=Quit to Menu, or Enter Game # ? ");
     door.ReadLine();
     if (state.Reply.empty()) return Next::kMenu;
@@ -128,7 +128,7 @@ Next ViewGameCommand(DoorContext& context) {
       door.ShowLine();
       state.AlertFlag = 1;
       state.EntryErrorFlag = 1;
-      door.ShowLine(1, "Tsk Tsk Tsk!  That's an invalid game number, " + state.CallerFirstName);
+      door.ShowLine(kRed, "Tsk Tsk Tsk!  That's an invalid game number, " + state.CallerFirstName);
       continue;
     }
     if (!ShowGame(context, number)) return Next::kMenu;

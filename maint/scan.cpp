@@ -4,6 +4,7 @@
 
 #include "common/day_count.h"
 #include "common/error_numbers.h"
+#include "common/fields.h"
 #include "common/game_file_name.h"
 #include "maint/archive.h"
 #include "publish/bulletin_text.h"
@@ -13,8 +14,8 @@ namespace marvolen {
 ScanEntry EmptyGameEntry(int number) {
   ScanEntry entry;
   entry.number = number;
-  entry.PlayerOne = "**";
-  entry.PlayerTwo = "**";
+  entry.PlayerOne = kEmptySeat;
+  entry.PlayerTwo = kEmptySeat;
   entry.NextCode = "---";
   entry.FileName = GameFileName(number);
   entry.MoveText = " 0";

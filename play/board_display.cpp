@@ -7,12 +7,13 @@
 namespace marvolen {
 namespace {
 
-constexpr int kLabelColor = 2;
-constexpr int kWhiteColor = 7;
-constexpr int kBlueColor = 6;
-constexpr int kNoBack = 0;
-constexpr int kPlayableBack = 1;  // squares where column + row is even
-constexpr int kOtherBack = 6;
+// What each colour of the board stands for: WHITE's pieces are white, BLUE's cyan.
+constexpr int kLabelColor = kGreen;
+constexpr int kWhitePieceColor = kWhite;
+constexpr int kBluePieceColor = kCyan;
+constexpr int kNoBack = kNoBackColor;
+constexpr int kPlayableBack = kRed;  // squares where column + row is even
+constexpr int kOtherBack = kCyan;
 
 constexpr const char* kMargin = "     ";
 constexpr const char* kColumnDigits = "      0  1  2  3  4  5  6  7";
@@ -59,7 +60,7 @@ void DrawSquare(DoorContext& context, int column, int row) {
     default: break;
   }
   if (colour) {
-    state.TextColor = value > 0 ? kWhiteColor : kBlueColor;
+    state.TextColor = value > 0 ? kWhitePieceColor : kBluePieceColor;
     SetBack(state, kPlayableBack);
   }
   door.ShowText(glyph);
@@ -71,26 +72,28 @@ void DrawSideText(DoorContext& context, int row) {
   // The side text stands beside the board, not on a square's background.
   SetBack(context.state, kNoBack);
   switch (row) {
-    case 7: door.ShowLine(kBlueColor, "          BLUE: " + game.Player2Name + " Home=Top"); break;
+    case 7:
+      door.ShowLine(kBluePieceColor, "          BLUE: " + game.Player2Name + " Home=Top");
+      break;
     case 6:
-      door.ShowLine(kWhiteColor, "         WHITE: " + game.Player1Name + " Home=Bottom");
+      door.ShowLine(kWhitePieceColor, "         WHITE: " + game.Player1Name + " Home=Bottom");
       break;
     case 5:
       // The label keeps the colour last set: the row letter's, or the row's last piece's.
       if (game.Turn == 1) {
         door.ShowText("       TO MOVE: ");
-        door.ShowLine(kWhiteColor, game.Player1Name);
+        door.ShowLine(kWhitePieceColor, game.Player1Name);
       } else if (game.Turn == 2) {
         door.ShowText("       TO MOVE: ");
-        door.ShowLine(kBlueColor, game.Player2Name);
+        door.ShowLine(kBluePieceColor, game.Player2Name);
       } else if (game.Turn == 0) {
         door.ShowLine("       TO MOVE: Needs a Player!");
       } else {
         door.ShowLine("       TO MOVE: ");
       }
       break;
-    case 3: door.ShowLine(5, "     LAST MOVE: " + game.LastMoveTime); break;
-    case 2: door.ShowLine(4, "         MOVES:  " + std::to_string(game.MoveCount)); break;
+    case 3: door.ShowLine(kMagenta, "     LAST MOVE: " + game.LastMoveTime); break;
+    case 2: door.ShowLine(kBlue, "         MOVES:  " + std::to_string(game.MoveCount)); break;
     default: door.ShowLine(); break;
   }
 }

@@ -39,9 +39,9 @@ std::string PackGameRecord(const GameRecord& game) {
   const RecordLayout& f = kRecordLayout;
   std::string bytes(kGameRecordSize, ' ');
   PutField(bytes, f.Player1Name.offset, f.Player1Name.width,
-           game.Player1Name.empty() ? "**" : game.Player1Name);
+           game.Player1Name.empty() ? kEmptySeat : game.Player1Name);
   PutField(bytes, f.Player2Name.offset, f.Player2Name.width,
-           game.Player2Name.empty() ? "**" : game.Player2Name);
+           game.Player2Name.empty() ? kEmptySeat : game.Player2Name);
   bytes[f.Reserved.offset] = game.Reserved;
   PutInt16(bytes, f.Turn.offset, game.Turn);
   PutInt16(bytes, f.Player1Pieces.offset, game.Player1Pieces);

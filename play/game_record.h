@@ -24,6 +24,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/fields.h"
 #include "common/result.h"
 #include "platform/files.h"
 
@@ -86,17 +87,17 @@ inline std::string SquareName(Square square) {
 
 // The current game in memory: texts without their filling spaces.
 struct GameRecord {
-  std::string Player1Name = "**";
-  std::string Player2Name = "**";
+  std::string Player1Name = kEmptySeat;
+  std::string Player2Name = kEmptySeat;
   char Reserved = ' ';
   int16_t Turn = 0;
   int16_t Player1Pieces = 12;
   int16_t Player2Pieces = 12;
   int16_t GameOver = 0;
   int16_t MoveCount = 0;
-  std::string Player2Message = "**";
-  std::string Player1Message = "**";
-  std::string LastMoveTime = "**";
+  std::string Player2Message = kEmptyField;
+  std::string Player1Message = kEmptyField;
+  std::string LastMoveTime = kEmptyField;
   Board board;
   friend bool operator==(const GameRecord&, const GameRecord&) = default;
 };

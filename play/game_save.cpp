@@ -4,6 +4,7 @@
 
 #include "common/dates.h"
 #include "common/error_numbers.h"
+#include "common/fields.h"
 #include "common/game_file_name.h"
 #include "play/make_move_steps.h"
 #include "publish/game_index.h"
@@ -11,7 +12,7 @@
 namespace marvolen {
 namespace {
 
-std::string SeatName(const std::string& name) { return name.empty() ? "**" : name; }
+std::string SeatName(const std::string& name) { return name.empty() ? kEmptySeat : name; }
 
 // The entry of the game just saved. The record is the truth for the two names (another caller
 // may have joined since the table was loaded); the drawn side stays as the index holds it; a

@@ -1,6 +1,7 @@
 #include "play/make_move.h"
 
 #include "common/error_numbers.h"
+#include "common/fields.h"
 #include "common/game_file_name.h"
 #include "common/number_text.h"
 #include "play/board_display.h"
@@ -32,9 +33,9 @@ int ChooseGame(DoorContext& context) {
     if (number != 0) return number;
     state.AlertFlag = 1;
     state.EntryErrorFlag = 1;
-    door.ShowText(1, "Oh nice one!  ");
-    door.ShowText(1, "That's an invalid game number, ");
-    door.ShowLine(6, state.CallerFirstName);
+    door.ShowText(kRed, "Oh nice one!  ");
+    door.ShowText(kRed, "That's an invalid game number, ");
+    door.ShowLine(kCyan, state.CallerFirstName);
   }
 }
 
@@ -46,15 +47,15 @@ void ShowIncomingMessage(DoorContext& context) {
   std::string outgoing = incoming;
   if (incoming.size() > 2) {
     door.ShowLine();
-    door.ShowText(6, "Here is a message from ");
-    door.ShowLine(2, OpponentName(context));
+    door.ShowText(kCyan, "Here is a message from ");
+    door.ShowLine(kGreen, OpponentName(context));
     std::string frame = RuleLine(kFrameCode, kFrameWidth);
-    door.ShowLine(5, frame);
+    door.ShowLine(kMagenta, frame);
     door.ShowLine(incoming);
     door.ShowLine(frame);
-    outgoing = "**";
+    outgoing = kEmptyField;
     context.GameChanged = 1;
-    door.ShowPrompt(6, "Would you like to reply to this now (Y/n) ? ");
+    door.ShowPrompt(kCyan, "Would you like to reply to this now (Y/n) ? ");
     door.ReadLine();
     std::string answer = state.Reply.substr(0, 1);
     DoorLibrary::UpperCase(answer);
@@ -77,7 +78,7 @@ Next MakeMoveCommand(DoorContext& context) {
   int number = ChooseGame(context);
   if (number == 0) return Next::kMenu;
 
-  door.ShowText(2, "Loading Game information ");
+  door.ShowText(kGreen, "Loading Game information ");
   ResetGameRecord(context.game);
   context.GameNumber = number;
   context.WriteLog("Caller selected (M)ake Move in Game " + GameNumberText(number));
@@ -113,7 +114,7 @@ Next MakeMoveCommand(DoorContext& context) {
   const GameRecord& game = context.game;
   std::string caller = context.StoredCallerName();
   if (caller != game.Player1Name && caller != game.Player2Name) {
-    door.ShowLine(1, "You are not a player in this game!");
+    door.ShowLine(kRed, "You are not a player in this game!");
     return Next::kPrompt;
   }
   context.CallerSide = caller == game.Player1Name ? 1 : 2;

@@ -5,7 +5,7 @@
 namespace marvolen {
 namespace {
 
-constexpr int kRefusalColor = 1;
+constexpr int kRefusalColor = kRed;
 
 constexpr const char* kBadSquare = "Invalid Guess, please enter co-ordinates again, ";
 constexpr const char* kNotYours = "You can't move that chip!  It's not yours, ";

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "common/error_numbers.h"
+#include "common/fields.h"
 #include "play/board_display.h"
 #include "play/make_move.h"
 #include "play/make_move_steps.h"
@@ -29,7 +30,8 @@ bool IsCallersTurn(const DoorContext& context) {
 // The give-up question; true when the caller confirms (Enter counts as yes).
 bool ConfirmGiveUp(DoorContext& context) {
   DoorLibrary& door = context.door;
-  door.ShowPrompt(6, "[G]ive up - this will end the game and declare your oppenent the winner.");
+  door.ShowPrompt(kCyan,
+                  "[G]ive up - this will end the game and declare your oppenent the winner.");
   door.ShowLine();
   door.ShowPrompt("Are you sure [Y/n] ?");
   door.ReadLine();
@@ -61,7 +63,7 @@ void GiveUp(DoorContext& context) {
   context.GameChanged = 1;
   KeepTurn(context, TurnKind::kGiveUp);
   const std::string& opponent = OpponentName(context);
-  if (opponent != "**") {
+  if (opponent != kEmptyField) {
     std::string caller = context.CallerSide == 1 ? game.Player1Name : game.Player2Name;
     Date today = context.clock.Now().date;
     context.trap.Run(context.section,
@@ -74,7 +76,7 @@ void GiveUp(DoorContext& context) {
 void LeaveMessage(DoorContext& context) {
   context.door.ShowLine();
   std::string reply = AskPrivateMessage(context, 2);
-  OwnMessage(context) = reply.empty() ? "**" : reply;
+  OwnMessage(context) = reply.empty() ? kEmptyField : reply;
   context.GameChanged = 1;
 }
 
@@ -100,18 +102,18 @@ std::string AskPrivateMessage(DoorContext& context, int name_color) {
   DoorLibrary& door = context.door;
   SessionState& state = context.state;
   if (name_color == 4) {
-    door.ShowLine(4, "This will be a Private one-line message for " + OpponentName(context));
+    door.ShowLine(kBlue, "This will be a Private one-line message for " + OpponentName(context));
   } else {
-    door.ShowText(4, "This will be a Private one-line message for ");
+    door.ShowText(kBlue, "This will be a Private one-line message for ");
     door.ShowLine(name_color, OpponentName(context));
   }
-  door.ShowLine(5, "[" + RuleLine(kRulerCode, kRulerDots) + "]");
+  door.ShowLine(kMagenta, "[" + RuleLine(kRulerCode, kRulerDots) + "]");
   door.ShowPrompt(" ");
   state.InputMode = 0;
   door.ReadLine();
   std::string reply = state.Reply;
   door.ShowLine();
-  door.ShowLine(2, "Your message will be seen by your opponent when he/she plays next.");
+  door.ShowLine(kGreen, "Your message will be seen by your opponent when he/she plays next.");
   door.WaitKey();
   return reply;
 }
@@ -120,7 +122,7 @@ void DeclareWin(DoorContext& context) {
   GameRecord& game = context.game;
   game.GameOver = 1;
   context.door.ShowText("Congratulations!  You just beat ");
-  context.door.ShowLine(6, OpponentName(context) + "!");
+  context.door.ShowLine(kCyan, OpponentName(context) + "!");
   context.WriteLog("Caller just won the Game!");
   if (context.LiveGame == 0) {
     const std::string& winner = context.CallerSide == 1 ? game.Player1Name : game.Player2Name;
@@ -135,7 +137,7 @@ void DeclareWin(DoorContext& context) {
 void ShowOptionPrompt(DoorContext& context) {
   DoorLibrary& door = context.door;
   door.ShowLine();
-  door.ShowLine(6, "Select an Option:");
+  door.ShowLine(kCyan, "Select an Option:");
   door.ShowPrompt(kOptionPrompt);
 }
 
@@ -174,7 +176,7 @@ OptionOutcome OptionPrompt(DoorContext& context) {
     if (!reply.empty() && reply[0] == 'L') {
       if (live) {
         door.ShowLine();
-        door.ShowLine(5, "You can't leave a message when you're playing the Sysop!");
+        door.ShowLine(kMagenta, "You can't leave a message when you're playing the Sysop!");
       } else {
         LeaveMessage(context);
       }

@@ -13,7 +13,6 @@ namespace {
 constexpr std::size_t kNameWidth = 25;
 constexpr std::size_t kNameColumnWidth = 29;
 constexpr std::size_t kNextCodeWidth = 3;
-constexpr const char* kEmptySeatMarker = "**";
 constexpr const char* kStatusText = "Game Status as of ";
 
 std::string RightAligned(int number, std::size_t width) {
@@ -61,7 +60,7 @@ void AddHeading(std::string& bulletin, bool ansi, const BulletinHeading& heading
 }
 
 void AddRow(std::string& bulletin, bool ansi, bool maintenance, const BulletinRow& row) {
-  std::string player_two = row.player_two == kEmptySeatMarker
+  std::string player_two = row.player_two == kEmptySeat
                                ? (maintenance ? kMaintenanceEmptySeat : kDoorEmptySeat)
                                : row.player_two.substr(0, kNameWidth);
   std::string line;

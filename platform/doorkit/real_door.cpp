@@ -9,7 +9,7 @@
 namespace marvolen {
 namespace {
 
-constexpr int kHighlightColor = 7;  // bracketed menu letters
+constexpr int kHighlightColor = kWhite;  // bracketed menu letters
 constexpr int kMenuHighlight = 15;
 constexpr const char* kMoreText = "More (Y/n)? ";
 constexpr const char* kWaitKeyText = "Press any key . . . ";

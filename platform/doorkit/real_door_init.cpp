@@ -78,7 +78,7 @@ class RealDoor::LineForProbe final : public ProbeLine {
 Status RealDoor::AskLocalName() {
   for (int attempt = 0; attempt < kNameTries; ++attempt) {
     state.InputMode = 0;
-    ShowPrompt(7, "Your first and last name? ");
+    ShowPrompt(kWhite, "Your first and last name? ");
     ReadLine(40);
     std::string name = state.Reply;
     TrimText(name);
