@@ -32,7 +32,7 @@ int RunTheDoor(SessionFixture& f) {
 std::string FromFirstPrompt(const SessionFixture& f) {
   std::string screen = f.door.Screen();
   std::size_t menu_end = screen.rfind("[Y]our current Game Status\n");
-  return menu_end == std::string::npos ? screen : screen.substr(screen.find("(", menu_end));
+  return menu_end == std::string::npos ? screen : screen.substr(screen.find('(', menu_end));
 }
 
 TEST(TimeNotices, ThePromptAgreesWithEachWarningAndNothingFollowsTheEnd) {
