@@ -1,7 +1,8 @@
 // Stray links: a symbolic link in place of each file of the game folder (to a file outside it,
 // dangling, to a directory), met by the real door on the command that writes that file, and by
 // mvkill. Nothing outside the folder is written or created; the program ends with its error
-// report (75, "Path/File access error.") instead, or, for the lock file, does not start.
+// report (75, "Path/File access error.") instead, or, for the lock file, does not start; the
+// index that mvkill rebuilds replaces the link itself.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -49,6 +50,8 @@ const Row kRows[] = {
     {"MARVOLEN.SCR", "\r\rM\r1\rG\rY\r", kDoorReport, -1},
     {"MARVOLEN.001", nullptr, kMvkillReport, -1},
     {"MARVOLEN.LOG", nullptr, kMvkillReport, -1},
+    // The rebuilt index is renamed into place: the link itself is replaced, as it always was.
+    {"MARVOLEN.NDX", nullptr, "", 0},
 };
 
 // What the outside place holds: its bytes, or what kind of thing it is.
@@ -109,10 +112,14 @@ TEST(StrayLinks, NothingOutsideTheFolderIsWrittenOrCreated) {
       bool reported = shown.find(row.shown) != std::string::npos &&
                       (row.status < 0 ? status != 0 : status == row.status);
       EXPECT_TRUE(reported) << "status " << status << "\n" << shown;
-      EXPECT_TRUE(std::filesystem::is_symlink(dir.File(row.file)));
+      const bool replaced = row.status == 0;
+      EXPECT_EQ(std::filesystem::is_symlink(dir.File(row.file)), !replaced);
+      if (replaced) {
+        EXPECT_EQ(dir.Read(row.file).size(), kIndexEntrySize);
+      }
       // Where the log itself is no link, the report is in it too, saying what was refused.
       std::string file(row.file);
-      if (file != "MARVOLEN.LOG" && file != "MARVOLEN.LCK") {
+      if (!replaced && file != "MARVOLEN.LOG" && file != "MARVOLEN.LCK") {
         EXPECT_NE(dir.Read("MARVOLEN.LOG").find(file + ": a symbolic link, refused"),
                   std::string::npos)
             << dir.Read("MARVOLEN.LOG");
@@ -122,8 +129,9 @@ TEST(StrayLinks, NothingOutsideTheFolderIsWrittenOrCreated) {
     }
   }
   std::printf(
-      "stray links: %d of %d links (5 files and mvkill x outside, dangling, directory) "
-      "refused with the error report, nothing written outside the folder\n",
+      "stray links: %d of %d links (5 files for the door, 3 for mvkill x outside, dangling, "
+      "directory) refused with the error report or replaced whole, nothing written outside the "
+      "folder\n",
       refused, rows);
 }
 
