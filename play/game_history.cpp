@@ -245,7 +245,9 @@ Result<HistoryAppend> AppendHistory(FileSystem& files, int number, const GameRec
     return existing.error();
   }
   for (const HistoryTurn& turn : turns) lines += FormatHistoryTurn(turn) + "\r\n";
-  Status appended = files.Append(name, lines);
+  // Durable with the record: a turn lost to a power cut would leave a gap that every later turn
+  // follows.
+  Status appended = files.AppendDurably(name, lines);
   if (!appended) return appended.error();
   return HistoryAppend::kAppended;
 }

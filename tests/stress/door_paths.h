@@ -62,6 +62,16 @@ inline std::vector<DoorPath> DoorPaths() {
          s.door.Type({"y", ""});
          JoinGameCommand(s.context);
        }},
+      {"save with the history kept", kSectionMakeMove,
+       [](const TempDir& dir) {
+         WriteIndex(dir, {Entry("JOHN DOE", "JANE ROE", "PL1", "0", 1)});
+         WriteGame(dir, 1, GameInPlay("JOHN DOE", "JANE ROE"));
+       },
+       [](DoorSession& s) {
+         s.context.extensions.history.keep = true;
+         s.door.Type({"1", "F2-E3", ""});
+         MakeMoveCommand(s.context);
+       }},
       {"begin", kSectionBegin,
        [](const TempDir& dir) {
          WriteIndex(dir, {Entry("ALPHA", "BRAVO", "PL1", " 4", 1)});
