@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -94,6 +95,9 @@ struct LevelGame {
 TEST(LiveGameLevels, LevelFourPlaysALegalGameToItsEndAndTheSameSeedGivesTheSameGame) {
   const PlannedGame plan = Plan(4, 200);
   ASSERT_TRUE(plan.computer_stuck || plan.caller_stuck);
+  std::cout << "level 4 against the classic player as the caller: " << plan.typed.size()
+            << " computer moves, then the " << (plan.caller_stuck ? "caller" : "computer")
+            << " cannot move\n";
   LevelGame first(plan, 7);
   EXPECT_EQ(first.next, Next::kMenu);
   EXPECT_EQ(first.f.door.Unread(), 0u);  // every reply was asked for
