@@ -173,7 +173,7 @@ bool ComputerPlayer::Choose(const Board& board, int side, Move& move) {
     for (int square = 0; square < 64; ++square) {
       if (turned.captured & (uint64_t{1} << square)) move.captured |= uint64_t{1} << (63 - square);
     }
-    move.piece = static_cast<int8_t>(-turned.piece);
+    move.piece = static_cast<int16_t>(-turned.piece);
     return true;
   }
 
@@ -229,7 +229,7 @@ bool ChooseClassicMove(const Board& board, Move& move) {
     FindContinuation(after, best.ToCol, best.ToRow, best);
     if (best.Score == kNoMove || move.length == kMaxJumps) break;
   }
-  move.piece = static_cast<int8_t>(Cell(after, move.to()));
+  move.piece = Cell(after, move.to());
   return true;
 }
 

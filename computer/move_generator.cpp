@@ -14,8 +14,8 @@ constexpr int kRowStep[kDirections] = {-1, +1, -1, +1};
 
 struct Neighbours {
   // For each square and direction: the next square and the one after it, -1 off the board.
-  std::array<std::array<int8_t, kDirections>, 64> next{};
-  std::array<std::array<int8_t, kDirections>, 64> beyond{};
+  std::array<std::array<int, kDirections>, 64> next{};
+  std::array<std::array<int, kDirections>, 64> beyond{};
 };
 
 constexpr bool Inside(int column, int row) {
@@ -28,10 +28,10 @@ constexpr Neighbours MakeNeighbours() {
     for (int d = 0; d < kDirections; ++d) {
       int c = ColumnOf(square) + kColumnStep[d];
       int r = RowOf(square) + kRowStep[d];
-      n.next[square][d] = static_cast<int8_t>(Inside(c, r) ? SquareOf(c, r) : -1);
+      n.next[square][d] = Inside(c, r) ? SquareOf(c, r) : -1;
       c += kColumnStep[d];
       r += kRowStep[d];
-      n.beyond[square][d] = static_cast<int8_t>(Inside(c, r) ? SquareOf(c, r) : -1);
+      n.beyond[square][d] = Inside(c, r) ? SquareOf(c, r) : -1;
     }
   }
   return n;
@@ -79,7 +79,7 @@ class Generator {
       move.from = static_cast<uint8_t>(square);
       move.length = 1;
       move.path[0] = static_cast<uint8_t>(to);
-      move.piece = static_cast<int8_t>(RowOf(to) == rules_.far_row ? rules_.King() : piece);
+      move.piece = RowOf(to) == rules_.far_row ? rules_.King() : piece;
       Add(move);
     }
   }
@@ -106,7 +106,7 @@ class Generator {
     Cell(board_, to) = RowOf(to) == rules_.far_row ? rules_.King() : piece;
     move.path[move.length++] = static_cast<uint8_t>(to);
     move.captured |= uint64_t{1} << over;
-    move.piece = static_cast<int8_t>(Cell(board_, to));
+    move.piece = Cell(board_, to);
     // A chain already found leaves this same board, and its further jumps were followed then.
     if (Add(move)) {
       for (int d = 0; d < kDirections; ++d) Jump(to, d, move);

@@ -36,7 +36,7 @@ struct Move {
   uint8_t from = 0;       // the starting square
   uint8_t length = 0;     // landing squares in `path`: 1 for a step, one per jump
   bool jump = false;
-  int8_t piece = 0;           // what stands on the last landing square when the turn ends
+  int16_t piece = 0;          // what stands on the last landing square when the turn ends
   uint8_t path[kMaxJumps]{};  // the landing squares in order
   int to() const { return path[length - 1]; }
   int Jumps() const { return jump ? length : 0; }
