@@ -42,7 +42,7 @@ int Run(const std::string& dir, int games, long scoreboard_games) {
     game.LastMoveTime = LastMoveText(now.date, FormatTime(now.time));
     if (number == 1) {
       game.Player1Name = "BENCH CALLER";
-      game.Turn = 1;
+      game.Turn = kTurnPlayer1;
       game.board = Board{};
       game.board.at(2, 2) = kWhiteMan;  // F2
       game.board.at(0, 0) = kWhiteMan;  // H0
@@ -56,7 +56,7 @@ int Run(const std::string& dir, int games, long scoreboard_games) {
     IndexEntry& entry = table.entry(number);
     entry.PlayerOne = game.Player1Name;
     entry.PlayerTwo = game.Player2Name;
-    entry.NextCode = game.Turn == 0 ? "---" : game.Turn == 1 ? "PL1" : "PL2";
+    entry.NextCode = game.Turn == kTurnWaiting ? "---" : game.Turn == kTurnPlayer1 ? "PL1" : "PL2";
     entry.MoveText = " " + std::to_string(game.MoveCount);
     entry.DrawnSide = 1;
     table.count = number;

@@ -154,7 +154,7 @@ int Run() {
 
   context.game.Player1Name = "ALICE COOPER";
   context.game.Player2Name = "BOB DYLAN";
-  context.game.Turn = 1;
+  context.game.Turn = kTurnPlayer1;
   context.game.LastMoveTime = "12-20-26 10:00:00";
   SetInitialPosition(context.game);
   DrawBoard(context);

@@ -101,8 +101,8 @@ Timing TimeSaves(FileSystem& real, bool skip, int saves) {
     context.game = *game;
     const VisitStart start{context.game.GameOver, context.game.MoveCount};
     context.game.MoveCount = static_cast<int16_t>((context.game.MoveCount + 1) % 900);
-    context.game.Turn = static_cast<int16_t>(context.game.Turn == 1 ? 2 : 1);
-    context.CallerSide = 1;
+    context.game.Turn = static_cast<int16_t>(context.game.Turn == kTurnPlayer1 ? 2 : 1);
+    context.CallerSide = kPlayer1Side;
     context.GameChanged = 1;
     auto begun = std::chrono::steady_clock::now();
     LeaveGame(context, start);
@@ -119,7 +119,7 @@ int Run(const std::string& dir, int saves) {
   SetInitialPosition(game);
   game.Player1Name = "BENCH CALLER";
   game.Player2Name = "OTHER PLAYER";
-  game.Turn = 1;
+  game.Turn = kTurnPlayer1;
   game.LastMoveTime = "12-20-26 10:00:00";
   Result<GameFile> file = OpenGameFile(*files, 1, GamePurpose::kCreate);
   if (!file || !SaveGameRecord(*file, game)) return 1;

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/file_names.h"
 #include "common/result.h"
 
 namespace marvolen {
@@ -19,7 +20,7 @@ namespace marvolen {
 class ConfigReader {
  public:
   ConfigReader() = default;
-  explicit ConfigReader(std::string text, std::string name = "MARVOLEN.CFG");
+  explicit ConfigReader(std::string text, std::string name = kConfigFileName);
 
   Result<std::string> ReadLine();
   Result<std::string> ReadItem();

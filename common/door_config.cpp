@@ -4,6 +4,7 @@
 
 #include "common/error_numbers.h"
 #include "common/fields.h"
+#include "common/game_file_name.h"
 #include "common/number_text.h"
 
 namespace marvolen {
@@ -36,7 +37,7 @@ Status ReadDoorEntries(ConfigReader& reader, DoorConfig& config) {
   if (!max_games) return max_games.status();
   Result<int> value = MaxGamesFromItem(reader, *max_games);
   if (!value) return value.status();
-  config.MaxGames = std::clamp(*value, -32768, kMaxGamesCap);
+  config.MaxGames = std::clamp(*value, -32768, kMaxGameNumber);
   // The number item ends its line: the bulletin names are the next whole lines.
   Result<std::string> rest = reader.ReadLine();
   (void)rest;

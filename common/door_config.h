@@ -12,7 +12,6 @@
 
 namespace marvolen {
 
-inline constexpr int kMaxGamesCap = 100;
 inline constexpr int kMaxChatLines = 25;
 
 struct DoorConfig {

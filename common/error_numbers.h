@@ -10,6 +10,7 @@ inline constexpr int kMaxGamesNotNumber = 13;  // the classic "type mismatch": l
 inline constexpr int kFileNotFound = 53;
 inline constexpr int kBadFileMode = 54;
 inline constexpr int kDeviceIoError = 57;
+inline constexpr int kFileAlreadyExists = 58;  // a rename that would overwrite a file
 inline constexpr int kDiskFull = 61;
 inline constexpr int kInputPastEnd = 62;
 inline constexpr int kBadRecordNumber = 63;

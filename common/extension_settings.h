@@ -24,11 +24,10 @@
 #include <string_view>
 #include <vector>
 
+#include "common/file_names.h"
 #include "common/result.h"
 
 namespace marvolen {
-
-inline constexpr const char* kExtensionsFileName = "MARVOLEN.INI";
 
 // [history]: every move kept, the moves in View, a PDN archive of finished games.
 struct HistorySettings {

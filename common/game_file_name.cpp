@@ -3,6 +3,8 @@
 #include <cassert>
 #include <cstdio>
 
+#include "common/file_names.h"
+
 namespace marvolen {
 
 std::string GameNumberText(int number) {
@@ -12,7 +14,7 @@ std::string GameNumberText(int number) {
   return text;
 }
 
-std::string GameFileName(int number) { return "MARVOLEN." + GameNumberText(number); }
+std::string GameFileName(int number) { return kFilePrefix + GameNumberText(number); }
 
 std::string GameSideFileName(int number, const char* suffix) {
   return GameFileName(number) + suffix;

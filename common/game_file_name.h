@@ -3,6 +3,8 @@
 
 namespace marvolen {
 
+// The game slots: games are numbered 1 to kMaxGameNumber, in the files, the index and the
+// configuration's MaxGames alike.
 inline constexpr int kMaxGameNumber = 100;
 
 // "MARVOLEN." and the game number as three digits: game 7 is MARVOLEN.007. 1 <= number <= 100.

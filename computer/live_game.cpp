@@ -145,8 +145,8 @@ Next StartLiveGame(DoorContext& context) {
   game.Player1Name = context.CallerName;
   game.Player2Name = context.state.SysopFirstName + " " + context.state.SysopLastName;
   DoorLibrary::UpperCase(game.Player2Name);
-  context.CallerSide = 1;
-  game.Turn = 2;
+  context.CallerSide = kPlayer1Side;
+  game.Turn = kTurnPlayer2;
   SetInitialPosition(game);
   LiveGameState live;
   live.level = context.extensions.computer.level;

@@ -71,8 +71,6 @@ struct SessionState {
   int RetryCount = 0;
   std::string ProductName = kProductName;
   std::string ProductVersion = kProductVersion;
-  std::string FilePrefix = "MARVOLEN.";
-  char EscChar = 27;
 };
 
 // Exit statuses of the door.

@@ -29,12 +29,13 @@ IndexEntry EntryFromRecord(const GameRecord& game, const IndexEntry& known) {
     // The side to move after the last capture is the loser. A given-up game (Turn 4) does not
     // say who gave up: a win code already known is kept, otherwise "W-2" marks it finished in
     // this caller's copy until the next load.
-    if (known.NextCode.rfind("W-", 0) != 0) entry.NextCode = game.Turn == 2 ? "W-1" : "W-2";
-  } else if (game.Turn == 0) {
+    if (known.NextCode.rfind("W-", 0) != 0)
+      entry.NextCode = game.Turn == kTurnPlayer2 ? "W-1" : "W-2";
+  } else if (game.Turn == kTurnWaiting) {
     entry.NextCode = "---";
-  } else if (game.Turn == 1) {
+  } else if (game.Turn == kTurnPlayer1) {
     entry.NextCode = "PL1";
-  } else if (game.Turn == 2) {
+  } else if (game.Turn == kTurnPlayer2) {
     entry.NextCode = "PL2";
   }
   if (ReadNumberText(known.MoveText) != game.MoveCount) {

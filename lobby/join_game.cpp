@@ -35,7 +35,8 @@ int ChooseGame(DoorContext& context) {
 // The seat is free only while the record still shows a game nobody has joined, begun by the
 // player the caller was offered.
 bool SeatIsFree(const GameRecord& game, const IndexEntry& offered) {
-  return game.Turn == 0 && game.Player2Name == kEmptySeat && game.Player1Name == offered.PlayerOne;
+  return game.Turn == kTurnWaiting && game.Player2Name == kEmptySeat &&
+         game.Player1Name == offered.PlayerOne;
 }
 
 }  // namespace
@@ -78,7 +79,7 @@ Next JoinGameCommand(DoorContext& context) {
 
   GameRecord& game = context.game;
   game.Player2Name = context.CallerName;
-  game.Turn = 1;
+  game.Turn = kTurnPlayer1;
   entry.NextCode = "PL1";
   entry.PlayerTwo = context.CallerName;
   door.GetTime();

@@ -3,6 +3,7 @@
 #include "common/error_numbers.h"
 #include "common/extension_settings.h"
 #include "common/fields.h"
+#include "common/file_names.h"
 #include "common/game_file_name.h"
 #include "publish/game_index.h"
 
@@ -63,7 +64,7 @@ int ExportPdn(FileSystem& files, const std::string& number_text, const std::stri
     return kPdnUsage;
   }
   std::string bbs_name = "?";
-  Result<std::string> config = files.ReadFile(config_path.empty() ? "MARVOLEN.CFG" : config_path);
+  Result<std::string> config = files.ReadFile(config_path.empty() ? kConfigFileName : config_path);
   if (config) {
     Result<MaintenanceSettings> settings = ReadMaintenanceSettings(*config, config_path);
     if (settings) bbs_name = settings->BbsName;

@@ -3,6 +3,7 @@
 #include "common/door_config.h"
 #include "common/error_numbers.h"
 #include "common/fields.h"
+#include "common/file_names.h"
 #include "common/game_file_name.h"
 #include "maint/error_report.h"
 #include "maint/maintenance_state.h"
@@ -64,11 +65,11 @@ std::string FolderOf(FileSystem& files, const std::string& path) {
 
 // True when the working directory holds a file of the door or the run.
 bool HoldsMarvolenFiles(FileSystem& files) {
-  for (const char* name : {"MARVOLEN.CFG", "MARVOLEN.NDX", "MARVOLEN.LOG", "MARVOLEN.SCR",
-                           "MARVOLEN.LCK", "MARVOLEN.INS"}) {
+  for (const char* name : {kConfigFileName, kIndexFileName, kLogFileName, kScoreboardFileName,
+                           kLockFileName, kHelpFileName}) {
     if (files.Exists(name)) return true;
   }
-  for (int number = 1; number <= kMaxGamesCap; ++number) {
+  for (int number = 1; number <= kMaxGameNumber; ++number) {
     if (files.Exists(GameFileName(number))) return true;
   }
   return false;
@@ -87,7 +88,7 @@ bool StartedInTheWrongFolder(MaintenanceRun& run, const std::string& config_path
   std::size_t slash = config_path.find_last_of('/');
   std::string name = slash == std::string::npos ? config_path : config_path.substr(slash + 1);
   std::string command = "cd " + there + " && mvkill";
-  if (name != kDefaultConfigName) command += " " + name;
+  if (name != kConfigFileName) command += " " + name;
   run.Explain(PrintableText(config_path) + " is in " + PrintableText(there) +
               ", but this folder, " + PrintableText(here) +
               ", holds no Marvolen files: nothing was done");

@@ -5,14 +5,13 @@
 #include <string_view>
 
 #include "common/extension_settings.h"
+#include "common/file_names.h"
 #include "common/result.h"
 #include "maint/maintenance_run.h"
 #include "maint/maintenance_settings.h"
 
 namespace marvolen {
 
-inline constexpr const char* kMaintenanceLogName = "MARVOLEN.LOG";
-inline constexpr const char* kDefaultConfigName = "MARVOLEN.CFG";
 inline constexpr int kIdleLimitDays = 45;
 // The short pauses of the no-games ending and of the error report, in seconds.
 inline constexpr double kShortPause = 0.4;
@@ -62,7 +61,7 @@ struct MaintenanceRun {
 
   // Appends `text` and CR LF to the activity log as one write, with no prefix.
   Status Log(std::string_view text) {
-    return files.Append(kMaintenanceLogName, std::string(text) + "\r\n");
+    return files.Append(kLogFileName, std::string(text) + "\r\n");
   }
   // One line on standard error, saying why the run could not start (nothing when there is none).
   void Explain(std::string_view line) {

@@ -45,7 +45,7 @@ ScanEntry ExamineGame(int number, const GameRecord& game, const Date& today,
   entry.Reserved = game.Reserved;
   entry.GameOver = game.GameOver;
 
-  if (game.Turn == 4) {
+  if (game.Turn == kTurnGivenUp) {
     entry.DeleteMark = true;
     log_lines.push_back(entry.FileName + " toggled for deletion: GAME OVER");
   }

@@ -78,12 +78,12 @@ Result<StartOutcome> StartMaintenance(MaintenanceRun& run, const std::string& co
   // Read before the first log line: it may allow the log to be a link.
   std::vector<std::string> extension_problems;
   run.extensions = LoadExtensionSettings(run.files, extension_problems);
-  if (run.extensions.files.links) run.files.AllowLinks({kMaintenanceLogName, kScoreboardFileName});
+  if (run.extensions.files.links) run.files.AllowLinks({kLogFileName, kScoreboardFileName});
   Status logged = run.Log(LogHeader(run.clock.Now()));
   if (!logged) return logged.error();
   run.console.PrintLine();
 
-  const std::string name = config_path.empty() ? kDefaultConfigName : config_path;
+  const std::string name = config_path.empty() ? kConfigFileName : config_path;
   // The name as the console and the log show it: no byte of it can end a line or start an escape.
   const std::string shown_name = PrintableText(name);
   Result<std::string> text = run.files.ReadFile(name);

@@ -31,11 +31,12 @@
 #include <string_view>
 #include <vector>
 
+#include "common/error_numbers.h"
+#include "common/file_names.h"
 #include "common/result.h"
 
 namespace marvolen {
 
-inline constexpr const char* kLockFileName = "MARVOLEN.LCK";
 inline constexpr int kIndexLockByte = 0;
 inline constexpr int kAllLockBytes = 0;  // a length of 0 means: from the first byte to the end
 
@@ -134,8 +135,6 @@ class FileSystem {
   // that name a folder, and for telling two folders apart.
   virtual std::string CanonicalPath(const std::string& path);
 };
-
-inline constexpr int kFileAlreadyExists = 58;
 
 // The real file system, rooted at `directory` for relative paths ("." for the working directory).
 std::unique_ptr<FileSystem> MakePosixFileSystem(std::string directory = ".");

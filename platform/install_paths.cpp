@@ -5,6 +5,8 @@
 
 #include <climits>
 
+#include "common/file_names.h"
+
 namespace marvolen {
 
 std::string InstalledSampleConfig() {
@@ -18,7 +20,7 @@ std::string InstalledSampleConfig() {
     if (slash == std::string::npos) return "";
     path.resize(slash);
   }
-  std::string sample = path + "/share/marvolen/MARVOLEN.CFG";
+  std::string sample = path + "/share/marvolen/" + kConfigFileName;
   struct stat info {};
   return ::stat(sample.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? sample : "";
 }

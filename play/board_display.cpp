@@ -80,13 +80,13 @@ void DrawSideText(DoorContext& context, int row) {
       break;
     case 5:
       // The label keeps the colour last set: the row letter's, or the row's last piece's.
-      if (game.Turn == 1) {
+      if (game.Turn == kTurnPlayer1) {
         door.ShowText("       TO MOVE: ");
         door.ShowLine(kWhitePieceColor, game.Player1Name);
-      } else if (game.Turn == 2) {
+      } else if (game.Turn == kTurnPlayer2) {
         door.ShowText("       TO MOVE: ");
         door.ShowLine(kBluePieceColor, game.Player2Name);
-      } else if (game.Turn == 0) {
+      } else if (game.Turn == kTurnWaiting) {
         door.ShowLine("       TO MOVE: Needs a Player!");
       } else {
         door.ShowLine("       TO MOVE: ");

@@ -85,12 +85,29 @@ inline std::string SquareName(Square square) {
   return std::string{RowLetter(square.row), static_cast<char>('0' + square.column)};
 }
 
+// What a record's Turn holds: whose move it is, or that the game waits for player two or was
+// given up. A game won by taking the last piece keeps the loser's turn, with GameOver 1.
+enum Turn : int16_t {
+  kTurnWaiting = 0,  // nobody has joined yet
+  kTurnPlayer1 = 1,
+  kTurnPlayer2 = 2,
+  kTurnGivenUp = 4,
+};
+
+// A player's side of a game: player 1 is WHITE (positive squares, home at the bottom), player 2
+// BLUE. kNoSide while the caller has no seat in the current game.
+enum PlayerSide : int {
+  kNoSide = 0,
+  kPlayer1Side = 1,
+  kPlayer2Side = 2,
+};
+
 // The current game in memory: texts without their filling spaces.
 struct GameRecord {
   std::string Player1Name = kEmptySeat;
   std::string Player2Name = kEmptySeat;
   char Reserved = ' ';
-  int16_t Turn = 0;
+  int16_t Turn = kTurnWaiting;
   int16_t Player1Pieces = 12;
   int16_t Player2Pieces = 12;
   int16_t GameOver = 0;

@@ -22,10 +22,10 @@ void UpdateEntry(IndexEntry& entry, const DoorContext& context, const VisitStart
   entry.PlayerOne = SeatName(game.Player1Name);
   entry.PlayerTwo = SeatName(game.Player2Name);
   if (game.GameOver == 1) {
-    if (start.GameOver == 0) entry.NextCode = context.CallerSide == 1 ? "W-1" : "W-2";
-  } else if (game.Turn == 1) {
+    if (start.GameOver == 0) entry.NextCode = context.CallerSide == kPlayer1Side ? "W-1" : "W-2";
+  } else if (game.Turn == kTurnPlayer1) {
     entry.NextCode = "PL1";
-  } else if (game.Turn == 2) {
+  } else if (game.Turn == kTurnPlayer2) {
     entry.NextCode = "PL2";
   }
   if (game.MoveCount != start.MoveCount) entry.MoveText = " " + std::to_string(game.MoveCount);

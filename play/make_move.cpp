@@ -117,7 +117,7 @@ Next MakeMoveCommand(DoorContext& context) {
     door.ShowLine(kRed, "You are not a player in this game!");
     return Next::kPrompt;
   }
-  context.CallerSide = caller == game.Player1Name ? 1 : 2;
+  context.CallerSide = caller == game.Player1Name ? kPlayer1Side : kPlayer2Side;
   context.GameChanged = 0;
 
   ShowIncomingMessage(context);

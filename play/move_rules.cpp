@@ -180,10 +180,10 @@ MoveOutcome PlayMove(DoorContext& context, std::string reply,
 }
 
 void PassTurn(GameRecord& game) {
-  if (game.Turn == 1) {
-    game.Turn = 2;
-  } else if (game.Turn == 2) {
-    game.Turn = 1;
+  if (game.Turn == kTurnPlayer1) {
+    game.Turn = kTurnPlayer2;
+  } else if (game.Turn == kTurnPlayer2) {
+    game.Turn = kTurnPlayer1;
   }
 }
 

@@ -20,10 +20,10 @@ constexpr const char* kOptionPrompt =
 
 bool IsCallersTurn(const DoorContext& context) {
   const GameRecord& game = context.game;
-  if (game.Turn == 0) return false;
+  if (game.Turn == kTurnWaiting) return false;
   std::string caller = context.StoredCallerName();
-  if (caller == game.Player1Name && game.Turn == 2) return false;
-  if (caller == game.Player2Name && game.Turn == 1) return false;
+  if (caller == game.Player1Name && game.Turn == kTurnPlayer2) return false;
+  if (caller == game.Player2Name && game.Turn == kTurnPlayer1) return false;
   return true;
 }
 
@@ -59,18 +59,18 @@ void KeepTurn(DoorContext& context, TurnKind kind) {
 void GiveUp(DoorContext& context) {
   GameRecord& game = context.game;
   game.GameOver = 1;
-  game.Turn = 4;
+  game.Turn = kTurnGivenUp;
   context.GameChanged = 1;
   KeepTurn(context, TurnKind::kGiveUp);
   const std::string& opponent = OpponentName(context);
   if (opponent != kEmptyField) {
-    std::string caller = context.CallerSide == 1 ? game.Player1Name : game.Player2Name;
+    std::string caller = context.CallerSide == kPlayer1Side ? game.Player1Name : game.Player2Name;
     Date today = context.clock.Now().date;
     context.trap.Run(context.section,
                      [&] { return AppendDefaultLine(context.files, opponent, caller, today); });
   }
   // The save records the side that won.
-  context.CallerSide = context.CallerSide == 1 ? 2 : 1;
+  context.CallerSide = context.CallerSide == kPlayer1Side ? kPlayer2Side : kPlayer1Side;
 }
 
 void LeaveMessage(DoorContext& context) {
@@ -83,15 +83,17 @@ void LeaveMessage(DoorContext& context) {
 }  // namespace
 
 const std::string& OpponentName(const DoorContext& context) {
-  return context.CallerSide == 1 ? context.game.Player2Name : context.game.Player1Name;
+  return context.CallerSide == kPlayer1Side ? context.game.Player2Name : context.game.Player1Name;
 }
 
 const std::string& IncomingMessage(const DoorContext& context) {
-  return context.CallerSide == 1 ? context.game.Player2Message : context.game.Player1Message;
+  return context.CallerSide == kPlayer1Side ? context.game.Player2Message
+                                            : context.game.Player1Message;
 }
 
 std::string& OwnMessage(DoorContext& context) {
-  return context.CallerSide == 1 ? context.game.Player1Message : context.game.Player2Message;
+  return context.CallerSide == kPlayer1Side ? context.game.Player1Message
+                                            : context.game.Player2Message;
 }
 
 std::string RuleLine(int code, std::size_t count) {
@@ -125,7 +127,8 @@ void DeclareWin(DoorContext& context) {
   context.door.ShowLine(kCyan, OpponentName(context) + "!");
   context.WriteLog("Caller just won the Game!");
   if (context.LiveGame == 0) {
-    const std::string& winner = context.CallerSide == 1 ? game.Player1Name : game.Player2Name;
+    const std::string& winner =
+        context.CallerSide == kPlayer1Side ? game.Player1Name : game.Player2Name;
     Date today = context.clock.Now().date;
     context.trap.Run(context.section, [&] {
       return AppendWinLine(context.files, winner, OpponentName(context), game.MoveCount, today);

@@ -114,9 +114,10 @@ std::string PdnResult(const PdnSource& source) {
   const GameRecord& game = source.game;
   if (game.GameOver != 1) return "*";
   int winner = 0;
-  if (game.Turn == 1 || game.Turn == 2) {
-    winner = game.Turn == 1 ? 2 : 1;  // the turn passes to the side that lost its last piece
-  } else if (game.Turn == 4) {
+  if (game.Turn == kTurnPlayer1 || game.Turn == kTurnPlayer2) {
+    winner =
+        game.Turn == kTurnPlayer1 ? 2 : 1;  // the turn passes to the side that lost its last piece
+  } else if (game.Turn == kTurnGivenUp) {
     const HistoryTurn* gave_up = nullptr;
     for (const HistoryTurn& turn : source.turns) {
       if (turn.Kind == TurnKind::kGiveUp) gave_up = &turn;
@@ -154,7 +155,7 @@ std::string WritePdnGame(const PdnSource& source) {
     SetInitialPosition(start);
     Tag(out, "FEN", Fen(start.board, 1));
   } else {
-    const int to_move = game.Turn == 2 ? 2 : 1;
+    const int to_move = game.Turn == kTurnPlayer2 ? 2 : 1;
     Tag(out, "FEN", Fen(game.board, to_move));
   }
   out += kRulesComment;
@@ -164,7 +165,7 @@ std::string WritePdnGame(const PdnSource& source) {
         "{The moves of this game were not all kept: the position is the game's last one, after " +
         std::to_string(game.MoveCount) + " moves.}\r\n";
   }
-  if (game.GameOver == 1 && game.Turn == 4 && replay.gave_up) {
+  if (game.GameOver == 1 && game.Turn == kTurnGivenUp && replay.gave_up) {
     out += std::string("{") + (replay.gave_up->Side == 1 ? "White" : "Black") + " gave up.}\r\n";
   }
   std::string line;

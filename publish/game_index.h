@@ -14,14 +14,15 @@
 #include <string>
 #include <string_view>
 
+#include "common/file_names.h"
+#include "common/game_file_name.h"
 #include "common/result.h"
 #include "platform/files.h"
 
 namespace marvolen {
 
-inline constexpr const char* kIndexFileName = "MARVOLEN.NDX";
 inline constexpr std::size_t kIndexEntrySize = 59;
-inline constexpr int kMaxTableEntries = 100;
+inline constexpr int kMaxTableEntries = kMaxGameNumber;  // one entry per game slot
 
 struct IndexLayout {
   std::size_t PlayerOne = 0, PlayerOneWidth = 25;

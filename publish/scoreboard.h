@@ -11,12 +11,12 @@
 #include <string_view>
 
 #include "common/dates.h"
+#include "common/file_names.h"
 #include "common/result.h"
 #include "platform/files.h"
 
 namespace marvolen {
 
-inline constexpr const char* kScoreboardFileName = "MARVOLEN.SCR";
 inline constexpr const char* kScoreboardSeparator = "-----";
 
 // Appends "<winner> beat <loser> on MM-DD-YYYY in <n> moves!" and the separator, both lines in

@@ -88,7 +88,7 @@ void DoorContext::ResetVisit() {
   ResetGameRecord(game);
   game_file.Close();
   GameNumber = 0;
-  CallerSide = 0;
+  CallerSide = kNoSide;
   GameChanged = 0;
   LiveGame = 0;
   TurnPath.clear();

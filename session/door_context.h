@@ -8,6 +8,7 @@
 
 #include "common/door_config.h"
 #include "common/extension_settings.h"
+#include "common/file_names.h"
 #include "doorlib/door_library.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -17,8 +18,6 @@
 #include "session/error_trap.h"
 
 namespace marvolen {
-
-inline constexpr const char* kLogFileName = "MARVOLEN.LOG";
 
 // Where a command goes when it is done.
 enum class Next {
@@ -69,7 +68,7 @@ struct DoorContext {
   // The current game and the per-visit state; reset each time the menu is shown.
   GameRecord game;
   int GameNumber = 0;
-  int CallerSide = 0;
+  PlayerSide CallerSide = kNoSide;
   int GameChanged = 0;
   int LiveGame = 0;
   // The game file the make-a-move command holds open for play, with its lock, for the visit.

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "common/file_names.h"
 #include "common/result.h"
 #include "doorlib/door_library.h"
 #include "platform/clock.h"
@@ -14,11 +15,11 @@
 namespace marvolen {
 
 struct DoorKitOptions {
-  std::string drop_file;                     // -d PATH; empty: LibSetting1 of the configuration
-  int socket_fd = -1;                        // -s FD
-  int connect_port = 0;                      // -p PORT (127.0.0.1)
-  bool local = false;                        // -L
-  std::string config_path = "MARVOLEN.CFG";  // -c CONFIG
+  std::string drop_file;                      // -d PATH; empty: LibSetting1 of the configuration
+  int socket_fd = -1;                         // -s FD
+  int connect_port = 0;                       // -p PORT (127.0.0.1)
+  bool local = false;                         // -L
+  std::string config_path = kConfigFileName;  // -c CONFIG
   std::optional<Charset> charset;  // -C CP437|UTF8|DETECT: over CHARSET= of the configuration
   bool show_help = false;          // --help
   bool show_version = false;       // --version

@@ -223,7 +223,7 @@ inline std::string FuzzMoveEntry(std::string_view input) {
   SetInitialPosition(f.context.game);
   f.context.game.Player1Name = "JOHN DOE";
   f.context.game.Player2Name = "JANE ROE";
-  f.context.CallerSide = input.empty() || (input[0] & 1) ? 1 : 2;
+  f.context.CallerSide = input.empty() || (input[0] & 1) ? kPlayer1Side : kPlayer2Side;
   f.context.game.Turn = static_cast<int16_t>(f.context.CallerSide);
   for (std::size_t i = 1; i < lines.size(); ++i) f.door.Type(lines[i]);
   std::string reply = lines[0];

@@ -41,7 +41,7 @@ struct LiveFixture {
     GameRecord& game = f.context.game;
     ResetGameRecord(game);
     f.context.LiveGame = 1;
-    f.context.CallerSide = 1;
+    f.context.CallerSide = kPlayer1Side;
     game.Player1Name = "JOHN DOE";
     game.Player2Name = "SYSOP SMITH";
     game.Turn = 2;

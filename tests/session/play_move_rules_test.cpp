@@ -309,7 +309,7 @@ TEST(MoveRulesTest, Table) {
     game.MoveCount = 10;
     int16_t& opponent = row.side == 1 ? game.Player2Pieces : game.Player1Pieces;
     opponent = static_cast<int16_t>(row.opponent_pieces);
-    fixture.context.CallerSide = row.side;
+    fixture.context.CallerSide = static_cast<PlayerSide>(row.side);
     for (std::size_t i = 1; i < row.typed.size(); ++i) fixture.door.Type(row.typed[i]);
     int wins = 0;
     auto declare_win = [&] {
@@ -343,7 +343,7 @@ TEST(MoveRulesTest, Table) {
 TEST(MoveRulesTest, RefusalsAreAlertLinesInRed) {
   SessionFixture fixture;
   fixture.context.game.board = Position("E3w");
-  fixture.context.CallerSide = 1;
+  fixture.context.CallerSide = kPlayer1Side;
   fixture.door.Type("");
   PlayMove(fixture.context, "E3-F2", [] {});
   EXPECT_EQ(fixture.door.Transcript(),
@@ -356,7 +356,7 @@ TEST(MoveRulesTest, TurnOtherThanOneOrTwoStays) {
   SessionFixture fixture;
   fixture.context.game.board = Position("F2w");
   fixture.context.game.Turn = 0;
-  fixture.context.CallerSide = 1;
+  fixture.context.CallerSide = kPlayer1Side;
   EXPECT_EQ(PlayMove(fixture.context, "F2-E3", [] {}), MoveOutcome::kMoveMade);
   EXPECT_EQ(fixture.context.game.Turn, 0);
   EXPECT_EQ(fixture.context.game.MoveCount, 1);

@@ -18,7 +18,7 @@ struct LiveOptionPromptTest : ::testing::Test {
     game.Turn = 1;
     SetInitialPosition(game);
     f.context.LiveGame = 1;
-    f.context.CallerSide = 1;
+    f.context.CallerSide = kPlayer1Side;
   }
   OptionOutcome Prompt(std::initializer_list<std::string> script) {
     f.door.Type(script);

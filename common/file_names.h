@@ -1,0 +1,18 @@
+#pragma once
+// The names of the product's files in the game directory, for both programs. Every file of the
+// product starts with "MARVOLEN."; the game files are MARVOLEN.001 to MARVOLEN.100
+// (GameFileName in game_file_name.h). The two bulletins are named in the configuration.
+
+namespace marvolen {
+
+inline constexpr const char* kFilePrefix = "MARVOLEN.";
+inline constexpr const char* kConfigFileName = "MARVOLEN.CFG";      // DoorConfig
+inline constexpr const char* kExtensionsFileName = "MARVOLEN.INI";  // ExtensionSettings
+inline constexpr const char* kIndexFileName = "MARVOLEN.NDX";       // the game index
+inline constexpr const char* kScoreboardFileName = "MARVOLEN.SCR";  // finished games
+inline constexpr const char* kLogFileName = "MARVOLEN.LOG";         // the activity log
+inline constexpr const char* kHelpFileName = "MARVOLEN.INS";        // the sysop's help text
+// The lock file: byte N stands for game N, byte 0 for the index and the maintenance run.
+inline constexpr const char* kLockFileName = "MARVOLEN.LCK";
+
+}  // namespace marvolen
