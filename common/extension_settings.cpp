@@ -79,8 +79,17 @@ SettingOutcome ReadHistorySetting(HistorySettings& history, std::string_view nam
 }
 
 // ---- [web] ----
-SettingOutcome ReadWebSetting(WebSettings& /*web*/, std::string_view /*name*/,
-                              std::string_view /*value*/) {
+SettingOutcome ReadWebSetting(WebSettings& web, std::string_view name, std::string_view value) {
+  if (name == "html_bulletin") {
+    if (value.empty()) return BadValue("a file name");
+    web.html_bulletin = std::string(value);
+    return Taken();
+  }
+  if (name == "refresh") {
+    return ParseWholeNumber(value, 0, kMaxWebRefreshSeconds, web.refresh)
+               ? Taken()
+               : BadValue("a number of seconds from 0 to 86400");
+  }
   return UnknownName();
 }
 

@@ -37,7 +37,10 @@ struct HistorySettings {
 };
 
 // [web]: the HTML bulletin.
+inline constexpr int kMaxWebRefreshSeconds = 86400;  // a day
 struct WebSettings {
+  std::string html_bulletin;  // html_bulletin = PATH: the page Q and mvkill write; empty: none
+  int refresh = 0;            // refresh = SECONDS: the page asks browsers to reload it; 0: never
   friend bool operator==(const WebSettings&, const WebSettings&) = default;
 };
 

@@ -3,6 +3,8 @@
 #include "common/error_numbers.h"
 #include "publish/bulletin.h"
 #include "publish/game_index.h"
+#include "publish/html_bulletin.h"
+#include "play/page_games.h"
 
 namespace marvolen {
 namespace {
@@ -49,6 +51,14 @@ void UpdateBulletins(DoorContext& context) {
       return WriteBulletin(context.files, *path, ansi, rows, heading, dots);
     });
   }
+  const WebSettings& web = context.extensions.web;
+  if (web.html_bulletin.empty()) return;
+  const std::vector<PageGame> games =
+      PageGamesFor(context.files, rows, context.extensions.history.keep);
+  const PageHeading page_heading{heading.bbs_name, heading.date, heading.time_text, web.refresh};
+  context.trap.Run(context.section, [&context, &web, &games, &page_heading, &dots] {
+    return WriteHtmlBulletin(context.files, web.html_bulletin, games, page_heading, dots);
+  });
 }
 
 Next QuitCommand(DoorContext& context) {

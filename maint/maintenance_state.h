@@ -26,6 +26,7 @@ enum MaintenanceSection : int {
   kMaintenanceAnsiBulletin = 6,
   kMaintenanceIndex = 7,
   kMaintenanceNoGames = 8,
+  kMaintenanceHtmlBulletin = 9,
 };
 
 // Console colours of the run.

@@ -2,6 +2,8 @@
 
 #include "common/game_file_name.h"
 #include "play/game_history.h"
+#include "play/page_games.h"
+#include "publish/html_bulletin.h"
 
 namespace marvolen {
 namespace {
@@ -183,6 +185,22 @@ Status WriteMaintenanceBulletins(MaintenanceRun& run, const KeptTable& kept) {
   run.console.PrintLine();
   run.section = kMaintenanceAnsiBulletin;
   written = WriteOneBulletin(run, run.settings.AnsiBulletin, true, rows);
+  if (!written) return written;
+  run.console.PrintLine();
+  const WebSettings& web = run.extensions.web;
+  if (web.html_bulletin.empty()) return Status::Ok();
+  run.section = kMaintenanceHtmlBulletin;
+  const std::string announcement = "Updated the HTML Bulletin ";
+  run.console.Print(announcement);
+  Status logged = run.Log(announcement);
+  if (!logged) return logged;
+  const DateTime now = run.clock.Now();
+  const PageHeading heading{run.settings.BbsName, now.date, FormatHourMinute(now.time),
+                            web.refresh};
+  ConsoleDots dots(run.console);
+  written = WriteHtmlBulletin(run.files, web.html_bulletin,
+                              PageGamesFor(run.files, rows, run.extensions.history.keep), heading,
+                              dots);
   if (!written) return written;
   run.console.PrintLine();
   return Status::Ok();

@@ -27,7 +27,8 @@ GameTable BuildGameTable(const KeptTable& kept, RandomSource& random);
 // The bulletin rows: kept entry j as game j.
 std::vector<BulletinRow> BulletinRowsFromKept(const KeptTable& kept);
 
-// Both bulletins (a name of "NULL" is skipped), each announced on the console and in the log.
+// Both bulletins (a name of "NULL" is skipped), then the web page when MARVOLEN.INI names one,
+// each announced on the console and in the log.
 Status WriteMaintenanceBulletins(MaintenanceRun& run, const KeptTable& kept);
 
 // "Creating new Index file ." and a dot per entry; the index is replaced whole, never missing.

@@ -1,5 +1,7 @@
 #include "publish/scoreboard.h"
 
+#include <deque>
+
 #include "common/error_numbers.h"
 #include "common/product.h"
 #include "publish/bulletin_text.h"
@@ -140,6 +142,50 @@ Result<bool> WriteHallOfFame(FileSystem& files, ByteSink& out, HallOfFameLayout 
   if (written) written = CopyLines(**scoreboard, std::move(first_piece).value(), out);
   if (!written) return written;
   return true;
+}
+
+Result<LatestResults> ReadLatestResults(FileSystem& files, std::size_t keep) {
+  LatestResults results;
+  auto scoreboard = files.Open(kScoreboardFileName, OpenMode::kRead);
+  if (!scoreboard) {
+    if (scoreboard.number() == kFileNotFound) return results;
+    return scoreboard.error();
+  }
+  results.exists = true;
+  std::deque<std::string> latest;
+  std::string line;  // the line being read, at most kMaxResultLength bytes of it
+  auto end_line = [&] {
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    if (!line.empty() && line != kScoreboardSeparator) {
+      ++results.total;
+      if (keep > 0) {
+        if (latest.size() == keep) latest.pop_front();
+        latest.push_back(std::move(line));
+      }
+    }
+    line.clear();
+  };
+  int64_t offset = 0;
+  for (;;) {
+    Result<std::string> piece = (*scoreboard)->ReadAt(offset, kReadPiece);
+    if (!piece) return piece.error();
+    if (piece->empty()) break;
+    offset += static_cast<int64_t>(piece->size());
+    std::string_view text = *piece;
+    while (!text.empty()) {
+      std::size_t end = text.find('\n');
+      std::string_view part = text.substr(0, end);
+      if (line.size() < kMaxResultLength) {
+        line.append(part.substr(0, kMaxResultLength - line.size()));
+      }
+      if (end == std::string_view::npos) break;
+      end_line();
+      text.remove_prefix(end + 1);
+    }
+  }
+  end_line();
+  results.newest_first.assign(latest.rbegin(), latest.rend());
+  return results;
 }
 
 Result<bool> WriteHallOfFame(FileSystem& files, std::string& bulletin, HallOfFameLayout layout,

@@ -9,6 +9,7 @@
 //   -----
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/dates.h"
 #include "common/file_names.h"
@@ -46,6 +47,18 @@ Result<bool> WriteHallOfFame(FileSystem& files, ByteSink& out, HallOfFameLayout 
 // The same, appended to `bulletin`.
 Result<bool> WriteHallOfFame(FileSystem& files, std::string& bulletin, HallOfFameLayout layout,
                              std::string_view bbs_name);
+
+// The results of the scoreboard as the web page lists them: every line except the separators and
+// blank lines is one result. `newest_first` holds the last `keep` of them, the newest first (each
+// cut to kMaxResultLength bytes), `total` counts them all. The file is read a piece at a time.
+// No scoreboard: `exists` false and nothing else.
+inline constexpr std::size_t kMaxResultLength = 160;
+struct LatestResults {
+  bool exists = false;
+  std::vector<std::string> newest_first;
+  int64_t total = 0;
+};
+Result<LatestResults> ReadLatestResults(FileSystem& files, std::size_t keep);
 
 // The spaces that centre a text of `width` columns on an 80-column line.
 int CentringSpaces(std::size_t width);

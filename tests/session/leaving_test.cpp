@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
+
+#include "play/game_history.h"
 #include "publish/game_index.h"
+#include "tests/session/lobby_files.h"
 #include "tests/support/session_fixture.h"
 
 namespace marvolen {
@@ -73,6 +78,71 @@ TEST(Quit, NullBulletinsStillReadTheIndexAndWriteNothing) {
             std::string::npos);
   EXPECT_EQ(f.context.table.count, 2);
   EXPECT_FALSE(f.dir.Exists("NULL"));
+}
+
+std::set<std::string> FileNames(const testing::TempDir& dir) {
+  std::set<std::string> names;
+  for (const auto& file : std::filesystem::directory_iterator(dir.path())) {
+    names.insert(file.path().filename().string());
+  }
+  return names;
+}
+
+int Count(const std::string& text, const std::string& what) {
+  int count = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+TEST(Quit, TheWebPageShowsTheBoardsOfTheGameFilesAndTheirLastTurns) {
+  SessionFixture f;
+  testing::WriteIndex(f.dir, {testing::Entry("ALPHA", "BRAVO", "PL2", " 7"),
+                              testing::Waiting("CHARLIE"),
+                              testing::Entry("DELTA", "ECHO", "PL1", " 3"),
+                              testing::Entry("FOXTROT", "GOLF", "PL1", " 1")});
+  GameRecord first = testing::GameInPlay("ALPHA", "BRAVO");
+  first.Turn = 2;
+  first.MoveCount = 7;
+  first.board.at(2, 2) = kEmpty;
+  first.board.at(3, 3) = kWhiteMan;
+  first.board.at(5, 7) = kWhiteKing;
+  testing::WriteGame(f.dir, 1, first);
+  testing::WriteGame(f.dir, 2, testing::NewGame("CHARLIE"));
+  // Game 3's file holds another game (renumbered since the index was read); game 4 has none.
+  testing::WriteGame(f.dir, 3, testing::GameInPlay("SOMEBODY", "ELSE"));
+  HistoryTurn last{7, 1, "12-19-2026", "21:14:05", TurnKind::kMove, {{2, 2}, {3, 3}}, ""};
+  ASSERT_TRUE(AppendHistory(*f.files, 1, first, {last}).ok());
+
+  // Without the setting, Q writes no page (the lock file is the index read's own).
+  std::set<std::string> before = FileNames(f.dir);
+  before.insert(kLockFileName);
+  {
+    SessionFixture classic;
+    for (const std::string& name : FileNames(f.dir)) classic.dir.Write(name, f.dir.Read(name));
+    classic.Run([&] { QuitCommand(classic.context); });
+    EXPECT_EQ(FileNames(classic.dir), before);
+    EXPECT_NE(classic.door.Screen().find("update the scoreboard .\n"), std::string::npos);
+  }
+
+  f.context.extensions.web.html_bulletin = "games.html";
+  f.context.extensions.history.keep = true;
+  EXPECT_EQ(f.Run([&] { QuitCommand(f.context); }), kExitNormal);
+  EXPECT_NE(f.door.Screen().find("update the scoreboard .....\n"), std::string::npos);
+  const std::string page = f.dir.Read("games.html");
+  EXPECT_EQ(Count(page, "<svg class=\"board\""), 1);
+  EXPECT_EQ(Count(page, "\" data-piece="), 24);
+  EXPECT_NE(page.find("data-square=\"A5\" data-piece=\"W\""), std::string::npos);
+  EXPECT_NE(page.find("data-square=\"E3\" data-piece=\"w\""), std::string::npos);
+  EXPECT_NE(page.find("data-mark=\"F2\""), std::string::npos);
+  EXPECT_NE(page.find("<dd>12-01-26 09:00:00</dd>"), std::string::npos);
+  EXPECT_EQ(Count(page, "cannot be read just now"), 2);  // games 3 and 4
+  EXPECT_NE(page.find("<li id=\"game-2\" class=\"waiting\">"), std::string::npos);
+  EXPECT_NE(page.find("THE TEST BBS"), std::string::npos);
+  EXPECT_NE(page.find("12-20-2026 10:00:00"), std::string::npos);
+  before.insert("games.html");
+  EXPECT_EQ(FileNames(f.dir), before);
 }
 
 }  // namespace

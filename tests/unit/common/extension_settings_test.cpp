@@ -142,6 +142,37 @@ TEST(ExtensionSettings, FilesSettingsAndTheirProblems) {
   }
 }
 
+TEST(ExtensionSettings, WebSectionNamesThePageAndItsRefresh) {
+  struct Case {
+    const char* text;
+    WebSettings expected;
+    std::vector<std::string> problems;
+  } cases[] = {
+      {"[web]\nhtml_bulletin = /srv/www/bbs/marvolen.html\nrefresh = 300\n",
+       {"/srv/www/bbs/marvolen.html", 300},
+       {}},
+      {"[WEB]\r\nHTML_Bulletin = \"web/games page.html\"\r\nrefresh = 0\r\n",
+       {"web/games page.html", 0},
+       {}},
+      {"[web]\nrefresh = 86400\n", {"", 86400}, {}},
+      {"[web]\nhtml_bulletin =\nrefresh = 86401\nrefresh = 5m\n",
+       {},
+       {"MARVOLEN.INI line 2: [web] html_bulletin = \"\" is not a file name, ignored",
+        "MARVOLEN.INI line 3: [web] refresh = \"86401\" is not a number of seconds from 0 to "
+        "86400, ignored",
+        "MARVOLEN.INI line 4: [web] refresh = \"5m\" is not a number of seconds from 0 to 86400, "
+        "ignored"}},
+      {"[web]\nhtml = x.html\n", {}, {"MARVOLEN.INI line 2: unknown setting [web] html, ignored"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<std::string> problems;
+    const ExtensionSettings settings = ReadExtensionSettings(c.text, problems);
+    EXPECT_EQ(settings.web, c.expected);
+    EXPECT_EQ(problems, c.problems);
+  }
+}
+
 TEST(ExtensionSettings, ProblemLinesAreInLineOrderPrintableShortAndCapped) {
   std::string text = "[web\x1b[2J]\n[history]\nkeep = \x07" + std::string(100, 'x') + "\n";
   std::vector<std::string> problems;
@@ -215,6 +246,8 @@ TEST(ExtensionSettings, TheSampleFileTurnsEveryExtensionOnWithoutAProblem) {
   EXPECT_FALSE(settings.history.archive.empty());
   EXPECT_EQ(settings.computer.level, 4);
   EXPECT_TRUE(settings.computer.answer_pages);
+  EXPECT_FALSE(settings.web.html_bulletin.empty());
+  EXPECT_GT(settings.web.refresh, 0);
   // Every setting line has a comment line just above it.
   const IniText ini = ParseIni(text);
   std::vector<std::string> lines;

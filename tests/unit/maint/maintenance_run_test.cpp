@@ -4,6 +4,7 @@
 
 #include "common/error_numbers.h"
 #include "maint/error_report.h"
+#include "play/game_history.h"
 #include "publish/game_index.h"
 #include "tests/support/forwarding_files.h"
 #include "tests/unit/maint/maintenance_fixture.h"
@@ -236,6 +237,62 @@ TEST(MaintenanceRunTest, ABulletinThatCannotBeWrittenStillLeavesTheIndexInStep) 
   ASSERT_EQ(index.size(), 1u);
   EXPECT_EQ(index[0].PlayerTwo, "TWO");
   EXPECT_TRUE(run.dir.Exists("MARVOLEN.001"));
+}
+
+TEST(MaintenanceRunTest, TheWebPageFollowsTheBulletinsWithTheNewNumbers) {
+  MaintenanceFixture run;
+  run.WriteConfig(5, "MVBULL.ASC", "NULL");
+  run.dir.Write("MARVOLEN.INI",
+                "[web]\nhtml_bulletin = games.html\nrefresh = 60\n[history]\nkeep = yes\n");
+  GameRecord first = MaintenanceFixture::Game("ALPHA", "BRAVO", 2, "12-19-26 09:00:00");
+  first.board.at(2, 2) = 0;
+  first.board.at(3, 3) = 1;
+  run.WriteGame(1, first);
+  run.WriteGame(2, MaintenanceFixture::Game("GAVE", "UP", 4, "12-19-26 09:00:00"));
+  run.WriteGame(3, MaintenanceFixture::Game("ECHO", "**", 0, "**", 0));
+  HistoryTurn last{first.MoveCount, 1, "12-19-2026", "09:00:00", TurnKind::kMove, {{2, 2}, {3, 3}},
+                   ""};
+  ASSERT_TRUE(AppendHistory(*run.files, 1, first, {last}).ok());
+  EXPECT_EQ(run.Run(), kRunCompleted);
+
+  const std::string console = run.Console();
+  // The skipped ANSI bulletin still ends its console line, as it always has.
+  EXPECT_NE(console.find("Updated the ASCII Bulletin ..\n\nUpdated the HTML Bulletin ..\n"
+                         "Creating new Index file ..."),
+            std::string::npos)
+      << console;
+  EXPECT_NE(run.Log().find("Updated the ASCII Bulletin \r\nUpdated the HTML Bulletin \r\n"
+                           "Updated Index File\r\n"),
+            std::string::npos);
+  const std::string page = run.dir.Read("games.html");
+  EXPECT_NE(page.find("<svg class=\"board\" data-game=\"1\""), std::string::npos);
+  EXPECT_NE(page.find("data-square=\"E3\" data-piece=\"w\""), std::string::npos);
+  EXPECT_NE(page.find("data-mark=\"F2\""), std::string::npos);
+  // Game 3 is game 2 now, as in the bulletin and the index.
+  EXPECT_NE(page.find("<li id=\"game-2\" class=\"waiting\">Game 2: ECHO"), std::string::npos);
+  EXPECT_EQ(page.find("GAVE"), std::string::npos);
+  EXPECT_NE(page.find("The Test BBS"), std::string::npos);
+  EXPECT_NE(page.find("<time datetime=\"2026-12-20T04:30\">12-20-2026 04:30</time>"),
+            std::string::npos);
+  EXPECT_NE(page.find("<meta http-equiv=\"refresh\" content=\"60\">"), std::string::npos);
+}
+
+TEST(MaintenanceRunTest, AWebPageThatCannotBeWrittenStopsTheRunAndKeepsTheOldPage) {
+  MaintenanceFixture run;
+  FaultyFiles faulty(*run.files);
+  faulty.fail_replace = "games.html";
+  MaintenanceContext context{faulty, run.clock, run.random, run.console};
+  run.WriteConfig(5, "NULL", "NULL");
+  run.dir.Write("MARVOLEN.INI", "[web]\nhtml_bulletin = games.html\n");
+  run.dir.Write("games.html", "old page");
+  run.WriteGame(2, MaintenanceFixture::Game("KEPT", "TWO", 1, "12-19-26 09:00:00"));
+  EXPECT_EQ(RunMaintenance(context, ""), kRunStopped);
+  EXPECT_NE(run.Console().find("Oops!  Error  61 Occurred! in line  9 \n"), std::string::npos)
+      << run.Console();
+  EXPECT_EQ(run.dir.Read("games.html"), "old page");
+  std::vector<IndexEntry> index = IndexEntries(run.dir.Read("MARVOLEN.NDX"));
+  ASSERT_EQ(index.size(), 1u);
+  EXPECT_EQ(index[0].PlayerOne, "KEPT");
 }
 
 TEST(MaintenanceRunTest, ConfigurationFaultsGiveTheReportAndTheCompletionLine) {
