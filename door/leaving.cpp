@@ -53,8 +53,10 @@ void UpdateBulletins(DoorContext& context) {
   }
   const WebSettings& web = context.extensions.web;
   if (web.html_bulletin.empty()) return;
+  // A game the page cannot read just now only loses its picture: the caller is leaving.
   const std::vector<PageGame> games =
-      PageGamesFor(context.files, rows, context.extensions.history.keep);
+      PageGamesFor(context.files, rows, context.extensions.history.keep, PageReadFailure::kSkip)
+          .value();
   const PageHeading page_heading{heading.bbs_name, heading.date, heading.time_text, web.refresh};
   context.trap.Run(context.section, [&context, &web, &games, &page_heading, &dots] {
     return WriteHtmlBulletin(context.files, web.html_bulletin, games, page_heading, dots);

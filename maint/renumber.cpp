@@ -197,10 +197,11 @@ Status WriteMaintenanceBulletins(MaintenanceRun& run, const KeptTable& kept) {
   const DateTime now = run.clock.Now();
   const PageHeading heading{run.settings.BbsName, now.date, FormatHourMinute(now.time),
                             web.refresh};
+  Result<std::vector<PageGame>> games =
+      PageGamesFor(run.files, rows, run.extensions.history.keep, PageReadFailure::kStop);
+  if (!games) return games.status();
   ConsoleDots dots(run.console);
-  written = WriteHtmlBulletin(run.files, web.html_bulletin,
-                              PageGamesFor(run.files, rows, run.extensions.history.keep), heading,
-                              dots);
+  written = WriteHtmlBulletin(run.files, web.html_bulletin, *games, heading, dots);
   if (!written) return written;
   run.console.PrintLine();
   return Status::Ok();

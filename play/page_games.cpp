@@ -37,29 +37,47 @@ std::optional<PageLastTurn> LastTurnOf(const HistoryTurn& turn) {
   return last;
 }
 
-PageGame PageGameFor(FileSystem& files, const BulletinRow& row, bool history_kept) {
+// A failure that only means the game has no board to show.
+bool NoBoard(const Error& error) {
+  return error.number == kFileNotFound || error.number == kDamagedFile;
+}
+
+Result<PageGame> PageGameFor(FileSystem& files, const BulletinRow& row, bool history_kept,
+                             PageReadFailure on_failure) {
   PageGame page{row, "**", std::nullopt, std::nullopt};
   if (row.number < 1 || row.number > kMaxGameNumber) return page;
   Result<GameRecord> game = ReadGame(files, row.number);
-  if (!game || game->Player1Name != row.player_one || game->Player2Name != row.player_two) {
+  if (!game) {
+    if (on_failure == PageReadFailure::kStop && !NoBoard(game.error())) return game.error();
     return page;
   }
+  if (game->Player1Name != row.player_one || game->Player2Name != row.player_two) return page;
   page.board = game->board.squares;
   page.last_move_time = game->LastMoveTime;
   if (history_kept) {
     Result<GameHistory> history = LoadHistory(files, row.number, *game);
-    if (history && !history->turns.empty()) page.last_turn = LastTurnOf(history->turns.back());
+    if (!history) {
+      if (on_failure == PageReadFailure::kStop && !NoBoard(history.error())) {
+        return history.error();
+      }
+    } else if (!history->turns.empty()) {
+      page.last_turn = LastTurnOf(history->turns.back());
+    }
   }
   return page;
 }
 
 }  // namespace
 
-std::vector<PageGame> PageGamesFor(FileSystem& files, const std::vector<BulletinRow>& rows,
-                                   bool history_kept) {
+Result<std::vector<PageGame>> PageGamesFor(FileSystem& files, const std::vector<BulletinRow>& rows,
+                                           bool history_kept, PageReadFailure on_failure) {
   std::vector<PageGame> games;
   games.reserve(rows.size());
-  for (const BulletinRow& row : rows) games.push_back(PageGameFor(files, row, history_kept));
+  for (const BulletinRow& row : rows) {
+    Result<PageGame> game = PageGameFor(files, row, history_kept, on_failure);
+    if (!game) return game.error();
+    games.push_back(std::move(game).value());
+  }
   return games;
 }
 

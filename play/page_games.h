@@ -10,12 +10,18 @@
 
 namespace marvolen {
 
+// What a failed read of a game file or its history does.
+enum class PageReadFailure {
+  kSkip,  // that game has no board (or no last turn) on the page: the door's quit
+  kStop,  // the error is returned: the maintenance run, whose every read error stops it
+};
+
 // One PageGame per row, in order. A game file is read under its shared view lock; one held by a
 // player in a game just now is read as it stands (a save is one write of the whole record). A
-// file that cannot be read, is damaged, or holds two other players than the row names (a game
-// renumbered meanwhile) gives no board; a history that cannot be read gives no last turn. Nothing
-// here fails: the page then says the board cannot be read.
-std::vector<PageGame> PageGamesFor(FileSystem& files, const std::vector<BulletinRow>& rows,
-                                   bool history_kept);
+// missing or damaged file, or one that holds two other players than the row names (a game
+// renumbered meanwhile), gives no board; the page then says the board cannot be read. Any other
+// failure is handled as `on_failure` says.
+Result<std::vector<PageGame>> PageGamesFor(FileSystem& files, const std::vector<BulletinRow>& rows,
+                                           bool history_kept, PageReadFailure on_failure);
 
 }  // namespace marvolen

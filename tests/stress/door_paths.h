@@ -1,6 +1,7 @@
 #pragma once
 // The door's writing paths as the fault and power-cut tests drive them: a save after a move, a
-// begin, a join, a give-up, a winning capture and the quit command's bulletins, each with a small
+// begin, a join, a give-up, a winning capture, the quit command's bulletins and its web page, each
+// with a small
 // directory to start from and the script of one caller.
 #include <functional>
 #include <string>
@@ -9,6 +10,7 @@
 #include "door/leaving.h"
 #include "lobby/begin_game.h"
 #include "lobby/join_game.h"
+#include "play/game_history.h"
 #include "play/make_move.h"
 #include "tests/session/lobby_files.h"
 #include "tests/support/session_fixture.h"
@@ -32,6 +34,9 @@ inline void UseBulletins(DoorSession& session) {
   session.config.AsciiBulletin = "MVBULL.ASC";
   session.config.AnsiBulletin = "MVBULL.ANS";
 }
+
+inline constexpr const char* kWebPageName = "MVWEB.HTM";
+inline void WriteOldWebPage(const TempDir& dir) { dir.Write(kWebPageName, "the old page\n"); }
 
 inline std::vector<DoorPath> DoorPaths() {
   return {
@@ -142,6 +147,25 @@ inline std::vector<DoorPath> DoorPaths() {
        },
        [](DoorSession& s) {
          s.context.section = kSectionQuit;
+         UpdateBulletins(s.context);
+       }},
+      // The bulletins and then the web page, which reads every game file and its history.
+      {"web page", kSectionQuit,
+       [](const TempDir& dir) {
+         WriteIndex(dir, {Entry("ALPHA", "BRAVO", "PL1", " 4", 1), Waiting("CHARLIE")});
+         GameRecord first = GameInPlay("ALPHA", "BRAVO");
+         first.MoveCount = 4;
+         WriteGame(dir, 1, first);
+         WriteGame(dir, 2, NewGame("CHARLIE"));
+         dir.Write(GameSideFileName(1, kHistorySuffix),
+                   HistoryHeader(first) + "\r\n4 BLUE 12-01-2026 09:00:00 C1-D2\r\n");
+         dir.Write("MARVOLEN.SCR", "ALPHA,BRAVO,12-01-2026\r\n");
+         WriteOldWebPage(dir);
+       },
+       [](DoorSession& s) {
+         s.context.section = kSectionQuit;
+         s.context.extensions.web.html_bulletin = kWebPageName;
+         s.context.extensions.history.keep = true;
          UpdateBulletins(s.context);
        }},
   };

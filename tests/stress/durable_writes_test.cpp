@@ -66,6 +66,7 @@ TEST(DurableWrites, EachDoorPathSyncsWhatItConfirmsAndNothingMore) {
        {"AppendDurably MARVOLEN.SCR", "WriteAt MARVOLEN.001", "Sync MARVOLEN.001",
         "WriteAt MARVOLEN.NDX", "Sync MARVOLEN.NDX"}},
       {"bulletins", {"ReplaceFile MVBULL.ASC", "ReplaceFile MVBULL.ANS"}},
+      {"web page", {"ReplaceFile MVBULL.ASC", "ReplaceFile MVBULL.ANS", "ReplaceFile MVWEB.HTM"}},
   };
   for (const DoorPath& path : DoorPaths()) {
     SCOPED_TRACE(path.name);

@@ -98,5 +98,48 @@ TEST(DoorFileFaults, EveryOperationOfEachPathFailsInTurnAndNothingIsHalfWritten)
               runs, reports);
 }
 
+// The web page: a fault while its games are read only costs that game its board (the page is
+// still written, whole); a fault in writing it, as in the bulletins before it, ends the call with
+// the report and keeps the old page. Either way nothing is half-written.
+TEST(DoorFileFaults, TheWebPageIsOldOrWholeWhateverFails) {
+  const DoorPath* web = nullptr;
+  const std::vector<DoorPath> paths = DoorPaths();
+  for (const DoorPath& path : paths) {
+    if (std::string(path.name) == "web page") web = &path;
+  }
+  ASSERT_NE(web, nullptr);
+  Snapshot before, after;
+  Outcome clean = RunPath(*web, nullptr, &before, &after);
+  ASSERT_EQ(clean.status, -1) << clean.screen;
+  ASSERT_NE(Lookup(after, kWebPageName).find("data-mark=\"C1\""), std::string::npos);
+  int runs = 0, absorbed = 0;
+  ForEachFault(clean.calls, [&](const Fault& fault, const FileCall& call) {
+    std::unique_ptr<FaultySession> kept;
+    std::string directory;
+    Outcome outcome = RunPath(*web, &fault, nullptr, nullptr, &directory, &kept);
+    ++runs;
+    ASSERT_GT(outcome.failures, 0);
+    ExpectNothingHalfWritten(directory, before, after, kWholeFiles);
+    const std::string page = kept->dir.Read(kWebPageName);
+    const bool game_read = call.name.rfind("MARVOLEN.00", 0) == 0;  // a game file or its history
+    if (game_read) {
+      EXPECT_EQ(outcome.status, -1) << outcome.screen;
+    }
+    if (outcome.status == -1) {
+      ++absorbed;
+      EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
+      EXPECT_EQ(page.substr(page.size() - 8), "</html>\n");
+    } else {
+      EXPECT_EQ(outcome.status, kExitFatal);
+      const int number = FaultError(fault.kind, call.op, call.name).number;
+      EXPECT_NE(outcome.screen.find(Report(number, web->section)), std::string::npos)
+          << outcome.screen;
+      EXPECT_EQ(page, "the old page\n");
+    }
+  });
+  std::printf("web page: %d faulted runs, %d went on and wrote a whole page, the rest kept the old\n",
+              runs, absorbed);
+}
+
 }  // namespace
 }  // namespace marvolen::testing

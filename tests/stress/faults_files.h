@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 #include <map>
 #include <string>
@@ -37,10 +38,12 @@ inline Snapshot TakeSnapshot(const std::string& directory) {
   return files;
 }
 
+// MARVOLEN. and three digits (not MARVOLEN.INI, .LOG, .NDX and the rest).
 inline bool IsGameFileName(const std::string& name) {
-  return name.size() == 12 && name.rfind("MARVOLEN.", 0) == 0 && name != "MARVOLEN.LOG" &&
-         name != "MARVOLEN.NDX" && name != "MARVOLEN.SCR" && name != "MARVOLEN.CFG" &&
-         name != "MARVOLEN.INS" && name != "MARVOLEN.LCK";
+  return name.size() == 12 && name.rfind("MARVOLEN.", 0) == 0 &&
+         std::isdigit(static_cast<unsigned char>(name[9])) &&
+         std::isdigit(static_cast<unsigned char>(name[10])) &&
+         std::isdigit(static_cast<unsigned char>(name[11]));
 }
 
 inline std::string Lookup(const Snapshot& files, const std::string& name) {

@@ -32,9 +32,17 @@ struct RunResult {
   Snapshot files;
 };
 
-RunResult RunWith(const Fault* fault, Snapshot* before = nullptr) {
-  MaintenanceFixture run;
+// The same directory with the web page turned on.
+void SetupWithWebPage(MaintenanceFixture& run) {
   Setup(run);
+  run.dir.Write("MARVOLEN.INI", "[web]\r\nhtml_bulletin = MVWEB.HTM\r\n");
+  run.dir.Write("MVWEB.HTM", "the old page\n");
+}
+
+RunResult RunWith(const Fault* fault, Snapshot* before = nullptr,
+                  void (*setup)(MaintenanceFixture&) = Setup) {
+  MaintenanceFixture run;
+  setup(run);
   if (before) *before = TakeSnapshot(run.dir.path());
   FaultyFileSystem faulty(MakePosixFileSystem(run.dir.path()));
   if (fault) faulty.Inject(*fault);
@@ -115,6 +123,38 @@ TEST(MaintenanceFileFaults, EveryOperationOfARunFailsInTurnAndNoGameIsLost) {
   });
   std::printf("maintenance: %d faulted runs over %zu file operations, 0 games lost\n", runs,
               clean.calls.size());
+}
+
+// With the web page: every fault after start-up stops the run with its report, and the page is
+// the old one or the new one, whole. (A MARVOLEN.INI that cannot be read is logged and leaves
+// every extension off, so that run completes without touching the page.)
+TEST(MaintenanceFileFaults, TheWebPageIsOldOrNewWhateverFails) {
+  Snapshot before;
+  RunResult clean = RunWith(nullptr, &before, SetupWithWebPage);
+  ASSERT_EQ(clean.status, kRunCompleted) << clean.console;
+  const std::string new_page = Lookup(clean.files, "MVWEB.HTM");
+  ASSERT_NE(new_page.find("<svg class=\"board\" data-game=\"2\""), std::string::npos);
+  int runs = 0;
+  ForEachFault(clean.calls, [&](const Fault& fault, const FileCall& call) {
+    RunResult faulted = RunWith(&fault, nullptr, SetupWithWebPage);
+    ++runs;
+    const std::string page = Lookup(faulted.files, "MVWEB.HTM");
+    EXPECT_TRUE(page == "the old page\n" || page == new_page) << "the page is neither old nor new";
+    if (call.name == "MARVOLEN.INI") {
+      EXPECT_EQ(faulted.status, kRunCompleted);
+      EXPECT_EQ(page, "the old page\n");
+    } else if (&call != &clean.calls.back()) {
+      EXPECT_EQ(faulted.status, kRunStopped) << faulted.console;
+    }
+    if (faulted.status == kRunStopped && page == new_page) {
+      // Only a step after the page (the index, the log) can have stopped this run.
+      EXPECT_NE(faulted.console.find("Updated the HTML Bulletin"), std::string::npos);
+    }
+    for (const auto& [name, bytes] : faulted.files) {
+      EXPECT_EQ(name.find(".tmp"), std::string::npos) << name << ": a temporary file is left";
+    }
+  });
+  std::printf("maintenance with the web page: %d faulted runs, the page always old or new\n", runs);
 }
 
 }  // namespace

@@ -87,6 +87,10 @@ std::string CallKeys(FileSystem& files, int action, std::string& name, SeededRan
   return "\r\rQ\r";
 }
 
+// The web page is written too, after the two bulletins, by Q and by every mvkill run.
+constexpr const char* kWebPage = "MVWEB.HTM";
+constexpr const char* kExtensions = "[web]\r\nhtml_bulletin = MVWEB.HTM\r\n";
+
 const char* kDoorMoments[] = {"Command? ", "Saving", "information .", "Thanks", "Goobye"};
 const char* kMvkillMoments[] = {"Searching", "Time to Delete", "Renaming", "Bulletin", "Index"};
 
@@ -96,6 +100,15 @@ bool BulletinWhole(const TempDir& dir, const std::string& name) {
   if (!bytes) return true;  // not written yet
   return bytes->size() > 2 && bytes->substr(bytes->size() - 2) == "\r\n" &&
          bytes->find("Fame") != std::string::npos;
+}
+
+// The web page is whole when it ends as the page writer ends it.
+bool PageWhole(const TempDir& dir) {
+  std::unique_ptr<FileSystem> files = MakePosixFileSystem(dir.path());
+  Result<std::string> bytes = files->ReadFile(kWebPage);
+  if (!bytes) return true;  // not written yet
+  return bytes->rfind("<!DOCTYPE html>", 0) == 0 && bytes->size() > 8 &&
+         bytes->substr(bytes->size() - 8) == "</html>\n";
 }
 
 struct Tally {
@@ -180,9 +193,9 @@ void Spin(SeededRandom& pick) {
 Tally KillAgainAndAgain(int kills, bool keep_history = false) {
   TempDir dir;
   dir.Write("MARVOLEN.CFG", kConfig);
-  if (keep_history) {
-    dir.Write("MARVOLEN.INI", "[history]\r\nkeep = yes\r\narchive = MARVOLEN.PDN\r\n");
-  }
+  // The web page is written on every Q and run, with the history's marks when it is kept.
+  dir.Write("MARVOLEN.INI", std::string(kExtensions) +
+                                (keep_history ? "[history]\r\nkeep = yes\r\narchive = MARVOLEN.PDN\r\n" : ""));
   dir.Write("MARVOLEN.SCR", "ALICE ONE beat BOB TWO on 12-01-2026 in 9 moves!\r\n-----\r\n");
   std::unique_ptr<FileSystem> files = MakePosixFileSystem(dir.path());
   SeededRandom pick(2026);
@@ -226,6 +239,10 @@ Tally KillAgainAndAgain(int kills, bool keep_history = false) {
         ++faults;
         ADD_FAILURE() << "round " << round << ": " << bulletin << " is not whole";
       }
+    }
+    if (!PageWhole(dir)) {
+      ++faults;
+      ADD_FAILURE() << "round " << round << ": " << kWebPage << " is not whole";
     }
     if (!renumbering_pending) {
       const int games = static_cast<int>(audit.games.size());
@@ -369,6 +386,8 @@ TEST(KillNine, NegativeControlTornFilesAreSeen) {
   testing::Audit audit = testing::AuditDirectory(*files);
   EXPECT_EQ(audit.damaged.size(), 1u);
   EXPECT_FALSE(BulletinWhole(dir, "MVBULL.ASC"));
+  dir.Write(kWebPage, "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=");
+  EXPECT_FALSE(PageWhole(dir));
 }
 
 // Negative control: the history audit does see another game's history beside a game, even one of
