@@ -1,10 +1,10 @@
 #include "door/leaving.h"
 
 #include "common/error_numbers.h"
+#include "play/page_games.h"
 #include "publish/bulletin.h"
 #include "publish/game_index.h"
 #include "publish/html_bulletin.h"
-#include "play/page_games.h"
 
 namespace marvolen {
 namespace {

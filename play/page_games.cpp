@@ -27,12 +27,8 @@ std::optional<PageLastTurn> LastTurnOf(const HistoryTurn& turn) {
     case TurnKind::kMove:
       for (const Square& square : turn.Path) last.path.push_back({square.column, square.row});
       break;
-    case TurnKind::kGiveUp:
-      last.gave_up = true;
-      break;
-    case TurnKind::kEvent:
-      last.event = turn.Word;
-      break;
+    case TurnKind::kGiveUp: last.gave_up = true; break;
+    case TurnKind::kEvent: last.event = turn.Word; break;
   }
   return last;
 }

@@ -16,10 +16,10 @@ constexpr const char* kNeverMoved = "**";
 // code that the door or a later version writes and this table lacks is shown as it stands. A new
 // code (a drawn game, for one) is a row here.
 enum class Stage {
-  kWaiting,   // one seat taken: listed under the games waiting for an opponent
-  kToMove,    // `side` is to move
-  kWon,       // `side` has won
-  kGivenUp,   // a player gave the game up
+  kWaiting,  // one seat taken: listed under the games waiting for an opponent
+  kToMove,   // `side` is to move
+  kWon,      // `side` has won
+  kGivenUp,  // a player gave the game up
 };
 struct NextCodeMeaning {
   std::string_view code;
@@ -129,8 +129,8 @@ std::string PositionInWords(const BoardSquares& squares) {
       }
     }
     if (!words.empty()) words += "; ";
-    words += Number(count) + " " + (count == 1 ? kind.one : kind.many) +
-             (count ? " on" + where : "");
+    words +=
+        Number(count) + " " + (count == 1 ? kind.one : kind.many) + (count ? " on" + where : "");
   }
   return words;
 }
@@ -166,11 +166,11 @@ std::string Piece(int column, int row, int16_t value) {
   if (code == 'W' || code == 'B') {
     // The king: a five-pointed star on the piece, as the door's "*".
     svg += "<path class=\"crown\" transform=\"translate(" + Number(cx) + " " + Number(cy) +
-           ")\" d=\"M0-11 2.6-3.6 10.5-3.4 4.3 1.4 6.5 8.9 0 4.5-6.5 8.9-4.3 1.4-10.5-3.4-2.6-3.6z\"/>";
+           ")\" d=\"M0-11 2.6-3.6 10.5-3.4 4.3 1.4 6.5 8.9 0 4.5-6.5 8.9-4.3 "
+           "1.4-10.5-3.4-2.6-3.6z\"/>";
   } else {
     // The man: a ring, as the door's "O".
-    svg += "<circle class=\"inner\" cx=\"" + Number(cx) + "\" cy=\"" + Number(cy) +
-           "\" r=\"8\"/>";
+    svg += "<circle class=\"inner\" cx=\"" + Number(cx) + "\" cy=\"" + Number(cy) + "\" r=\"8\"/>";
   }
   return svg + "</g>";
 }
@@ -184,14 +184,14 @@ std::string BoardSvg(const PageGame& game) {
   std::string size = Number(kBoardSize);
   std::string svg = "<svg class=\"board\" data-game=\"" + number + "\" viewBox=\"0 0 " + size +
                     " " + size + "\" width=\"" + size + "\" height=\"" + size +
-                    "\" role=\"img\" aria-labelledby=\"" + title_id + "\"><title id=\"" + title_id + "\">" +
-                    alt + "</title>\n";
+                    "\" role=\"img\" aria-labelledby=\"" + title_id + "\"><title id=\"" + title_id +
+                    "\">" + alt + "</title>\n";
   for (int column = 0; column < 8; ++column) {
     std::string digit(1, static_cast<char>('0' + column));
     std::string x = Number(SquareX(column) + kSquare / 2);
     svg += "<text x=\"" + x + "\" y=\"" + Number(kMargin / 2) + "\">" + digit + "</text>";
-    svg += "<text x=\"" + x + "\" y=\"" + Number(kBoardSize - kMargin / 2) + "\">" + digit +
-           "</text>";
+    svg +=
+        "<text x=\"" + x + "\" y=\"" + Number(kBoardSize - kMargin / 2) + "\">" + digit + "</text>";
   }
   for (int row = 7; row >= 0; --row) {
     svg += "<text x=\"" + Number(kMargin / 2) + "\" y=\"" + Number(SquareY(row) + kSquare / 2) +
@@ -240,14 +240,11 @@ std::string StatusHtml(const PageGame& game) {
   if (!meaning) return HtmlText(game.row.next_code);
   const std::string& name = meaning->side == 1 ? game.row.player_one : game.row.player_two;
   switch (meaning->stage) {
-    case Stage::kToMove:
-      return HtmlText(name) + " (" + SideWord(meaning->side) + ") to move";
+    case Stage::kToMove: return HtmlText(name) + " (" + SideWord(meaning->side) + ") to move";
     case Stage::kWon:
       return "Game over: " + HtmlText(name) + " (" + SideWord(meaning->side) + ") won";
-    case Stage::kGivenUp:
-      return "Game over: given up";
-    case Stage::kWaiting:
-      break;
+    case Stage::kGivenUp: return "Game over: given up";
+    case Stage::kWaiting: break;
   }
   return "Needs an opponent";
 }
@@ -322,10 +319,10 @@ Status WriteHtmlBulletinTo(FileSystem& files, ByteSink& out, const std::vector<P
 
   const std::string bbs = HtmlText(heading.bbs_name);
   const std::string as_of = FormatDate4(heading.date) + " " + HtmlText(heading.time_text);
-  const std::string description =
-      "The draughts games on " + bbs + " as of " + as_of + ": " +
-      Plural(on_board, "game", "games") + " on the board, " +
-      Plural(waiting, "game", "games") + " waiting for an opponent, and the Hall of Fame.";
+  const std::string description = "The draughts games on " + bbs + " as of " + as_of + ": " +
+                                  Plural(on_board, "game", "games") + " on the board, " +
+                                  Plural(waiting, "game", "games") +
+                                  " waiting for an opponent, and the Hall of Fame.";
 
   std::string page;
   page += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";

@@ -34,18 +34,18 @@ using BoardSquares = std::array<std::array<int16_t, 8>, 8>;
 
 // The last turn of a game, from its history.
 struct PageLastTurn {
-  int side = 1;                                // 1 WHITE, 2 BLUE
-  std::vector<std::array<int, 2>> path;        // (column, row): the start, then every landing
-  bool gave_up = false;                        // the side gave the game up (no path)
-  std::string event;                           // another kind of turn: its word (no path)
-  std::string date, time;                      // MM-DD-YYYY, hh:mm:ss
+  int side = 1;                          // 1 WHITE, 2 BLUE
+  std::vector<std::array<int, 2>> path;  // (column, row): the start, then every landing
+  bool gave_up = false;                  // the side gave the game up (no path)
+  std::string event;                     // another kind of turn: its word (no path)
+  std::string date, time;                // MM-DD-YYYY, hh:mm:ss
 };
 
 // One game of the page: its bulletin row, and what its game file adds.
 struct PageGame {
   BulletinRow row;
-  std::string last_move_time = "**";     // the record's LastMoveTime; "**" never
-  std::optional<BoardSquares> board;     // none when the game file could not be read
+  std::string last_move_time = "**";      // the record's LastMoveTime; "**" never
+  std::optional<BoardSquares> board;      // none when the game file could not be read
   std::optional<PageLastTurn> last_turn;  // with the history kept
 };
 

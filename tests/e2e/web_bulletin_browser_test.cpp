@@ -3,7 +3,6 @@
 // per game with exactly the pieces of each game file. The page is also laid out at 360 and 1280
 // pixels, light and dark; set MARVOLEN_SCREENSHOTS to a directory to keep the pictures.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdlib>
@@ -102,8 +101,8 @@ std::map<int, std::map<std::string, std::string>> BoardsOf(const std::string& do
     const std::size_t end = dom.find("</svg>", begin);
     const std::string svg = dom.substr(begin, end - begin);
     auto& pieces = boards[number];
-    for (auto p = std::sregex_iterator(svg.begin(), svg.end(), piece);
-         p != std::sregex_iterator(); ++p) {
+    for (auto p = std::sregex_iterator(svg.begin(), svg.end(), piece); p != std::sregex_iterator();
+         ++p) {
       EXPECT_TRUE(pieces.emplace((*p)[1], (*p)[2]).second) << "two pieces on " << (*p)[1];
     }
   }
@@ -137,12 +136,12 @@ TEST(WebBulletinBrowser, TheDoorsPageShowsEveryBoardAndStaysInsideAPhoneScreen) 
   // Game 1: kings of both sides and a hostile name; game 2 waits; game 3 has a long name.
   std::vector<GameRecord> games;
   GameRecord first = Game(kHostileName, kLongName, 2, 7);
-  first.board.at(2, 2) = kEmpty;       // F2-E3 was WHITE's last move
+  first.board.at(2, 2) = kEmpty;  // F2-E3 was WHITE's last move
   first.board.at(3, 3) = kWhiteMan;
-  first.board.at(1, 6) = kEmpty;       // B1 taken earlier
-  first.board.at(1, 7) = kWhiteKing;   // A1: a WHITE king
+  first.board.at(1, 6) = kEmpty;      // B1 taken earlier
+  first.board.at(1, 7) = kWhiteKing;  // A1: a WHITE king
   first.board.at(0, 0) = kEmpty;
-  first.board.at(2, 0) = kBlueKing;    // H2: a BLUE king
+  first.board.at(2, 0) = kBlueKing;  // H2: a BLUE king
   first.board.at(4, 0) = kEmpty;
   games.push_back(first);
   games.push_back(Game("WAITING WALTER", "**", 0, 0));
@@ -159,8 +158,8 @@ TEST(WebBulletinBrowser, TheDoorsPageShowsEveryBoardAndStaysInsideAPhoneScreen) 
   dir.Write(kIndexFileName, index);
   HistoryTurn last{7, 1, "12-19-2026", "21:14:05", TurnKind::kMove, {{2, 2}, {3, 3}}, ""};
   ASSERT_TRUE(AppendHistory(*files, 1, first, {last}).ok());
-  dir.Write("MARVOLEN.SCR", kLongName + " beat " + kHostileName +
-                                " on 12-01-2026 in 31 moves!\r\n-----\r\n");
+  dir.Write("MARVOLEN.SCR",
+            kLongName + " beat " + kHostileName + " on 12-01-2026 in 31 moves!\r\n-----\r\n");
 
   {
     DoorProcess door(dir.path(), "QUITTING CALLER", 1);
@@ -171,21 +170,22 @@ TEST(WebBulletinBrowser, TheDoorsPageShowsEveryBoardAndStaysInsideAPhoneScreen) 
   const std::string page = dir.Read(kPage);
   ASSERT_FALSE(page.empty()) << "the door wrote no page";
   // Nothing on the page can reach outside it.
-  for (const char* outside : {"http:", "https:", "src=", "href=", "url(", "@import", "<script",
-                              "<link", "<iframe"}) {
+  for (const char* outside :
+       {"http:", "https:", "src=", "href=", "url(", "@import", "<script", "<link", "<iframe"}) {
     EXPECT_EQ(page.find(outside), std::string::npos) << outside;
   }
 
   // The page as it is, and the page in a frame 360 pixels wide that a script of the test measures
   // (headless Chromium lays a --dump-dom page out no narrower than 500 pixels).
-  dir.Write("web/measure.html",
-            "<!DOCTYPE html><html><body style=\"margin:0\"><iframe id=\"f\" src=\"games.html\" "
-            "style=\"width:360px;height:2000px;border:0\"></iframe><script>"
-            "f.addEventListener('load',()=>{const d=f.contentDocument;let r=0;"
-            "for(const e of d.querySelectorAll('body *'))r=Math.max(r,e.getBoundingClientRect().right);"
-            "document.body.dataset.widest=Math.ceil(r);"
-            "document.body.dataset.scroll=d.documentElement.scrollWidth;"
-            "document.body.dataset.viewport=d.defaultView.innerWidth;});</script></body></html>");
+  dir.Write(
+      "web/measure.html",
+      "<!DOCTYPE html><html><body style=\"margin:0\"><iframe id=\"f\" src=\"games.html\" "
+      "style=\"width:360px;height:2000px;border:0\"></iframe><script>"
+      "f.addEventListener('load',()=>{const d=f.contentDocument;let r=0;"
+      "for(const e of d.querySelectorAll('body *'))r=Math.max(r,e.getBoundingClientRect().right);"
+      "document.body.dataset.widest=Math.ceil(r);"
+      "document.body.dataset.scroll=d.documentElement.scrollWidth;"
+      "document.body.dataset.viewport=d.defaultView.innerWidth;});</script></body></html>");
   const std::string url = "file://" + dir.File(kPage);
 
   std::vector<std::string> dump = Browser(chromium, dir, "p1", 360);

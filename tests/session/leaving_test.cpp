@@ -98,10 +98,10 @@ int Count(const std::string& text, const std::string& what) {
 
 TEST(Quit, TheWebPageShowsTheBoardsOfTheGameFilesAndTheirLastTurns) {
   SessionFixture f;
-  testing::WriteIndex(f.dir, {testing::Entry("ALPHA", "BRAVO", "PL2", " 7"),
-                              testing::Waiting("CHARLIE"),
-                              testing::Entry("DELTA", "ECHO", "PL1", " 3"),
-                              testing::Entry("FOXTROT", "GOLF", "PL1", " 1")});
+  testing::WriteIndex(f.dir,
+                      {testing::Entry("ALPHA", "BRAVO", "PL2", " 7"), testing::Waiting("CHARLIE"),
+                       testing::Entry("DELTA", "ECHO", "PL1", " 3"),
+                       testing::Entry("FOXTROT", "GOLF", "PL1", " 1")});
   GameRecord first = testing::GameInPlay("ALPHA", "BRAVO");
   first.Turn = 2;
   first.MoveCount = 7;

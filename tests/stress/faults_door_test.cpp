@@ -137,8 +137,9 @@ TEST(DoorFileFaults, TheWebPageIsOldOrWholeWhateverFails) {
       EXPECT_EQ(page, "the old page\n");
     }
   });
-  std::printf("web page: %d faulted runs, %d went on and wrote a whole page, the rest kept the old\n",
-              runs, absorbed);
+  std::printf(
+      "web page: %d faulted runs, %d went on and wrote a whole page, the rest kept the old\n", runs,
+      absorbed);
 }
 
 }  // namespace

@@ -194,8 +194,9 @@ Tally KillAgainAndAgain(int kills, bool keep_history = false) {
   TempDir dir;
   dir.Write("MARVOLEN.CFG", kConfig);
   // The web page is written on every Q and run, with the history's marks when it is kept.
-  dir.Write("MARVOLEN.INI", std::string(kExtensions) +
-                                (keep_history ? "[history]\r\nkeep = yes\r\narchive = MARVOLEN.PDN\r\n" : ""));
+  dir.Write("MARVOLEN.INI",
+            std::string(kExtensions) +
+                (keep_history ? "[history]\r\nkeep = yes\r\narchive = MARVOLEN.PDN\r\n" : ""));
   dir.Write("MARVOLEN.SCR", "ALICE ONE beat BOB TWO on 12-01-2026 in 9 moves!\r\n-----\r\n");
   std::unique_ptr<FileSystem> files = MakePosixFileSystem(dir.path());
   SeededRandom pick(2026);

@@ -250,8 +250,8 @@ TEST(MaintenanceRunTest, TheWebPageFollowsTheBulletinsWithTheNewNumbers) {
   run.WriteGame(1, first);
   run.WriteGame(2, MaintenanceFixture::Game("GAVE", "UP", 4, "12-19-26 09:00:00"));
   run.WriteGame(3, MaintenanceFixture::Game("ECHO", "**", 0, "**", 0));
-  HistoryTurn last{first.MoveCount, 1, "12-19-2026", "09:00:00", TurnKind::kMove, {{2, 2}, {3, 3}},
-                   ""};
+  HistoryTurn last{first.MoveCount,  1, "12-19-2026", "09:00:00", TurnKind::kMove,
+                   {{2, 2}, {3, 3}}, ""};
   ASSERT_TRUE(AppendHistory(*run.files, 1, first, {last}).ok());
   EXPECT_EQ(run.Run(), kRunCompleted);
 

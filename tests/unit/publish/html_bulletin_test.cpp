@@ -53,7 +53,8 @@ int Count(const std::string& text, const std::string& what) {
 
 // The markup of game `number`'s article.
 std::string Article(const std::string& page, int number) {
-  const std::size_t begin = page.find("<article class=\"game\" id=\"game-" + std::to_string(number));
+  const std::size_t begin =
+      page.find("<article class=\"game\" id=\"game-" + std::to_string(number));
   if (begin == std::string::npos) return "";
   return page.substr(begin, page.find("</article>", begin) - begin);
 }
@@ -78,8 +79,13 @@ TEST(HtmlText, EscapesMarkupDropsControlBytesAndSpeaksUtf8) {
   } cases[] = {
       {"<b>&\"x'", "&lt;b&gt;&amp;&quot;x&#39;"},
       {"&amp;", "&amp;amp;"},
-      {"A\x1b[2JB\r\nC\x7f" "D\xff", "A [2JB  C D "},
-      {"M\x81LLER \xe1" "ETA \xc4\xcd", "M\xc3\xbcLLER \xc3\x9f" "ETA \xe2\x94\x80\xe2\x95\x90"},
+      {"A\x1b[2JB\r\nC\x7f"
+       "D\xff",
+       "A [2JB  C D "},
+      {"M\x81LLER \xe1"
+       "ETA \xc4\xcd",
+       "M\xc3\xbcLLER \xc3\x9f"
+       "ETA \xe2\x94\x80\xe2\x95\x90"},
       {"", ""},
   };
   for (const Case& c : cases) {
@@ -163,8 +169,8 @@ TEST_F(HtmlBulletinTest, ThePageIsSelfContainedAndRefreshesOnlyWhenAsked) {
   dir.Write(kScoreboardFileName, "ALPHA beat BRAVO on 03-15-1991 in 23 moves!\r\n-----\r\n");
   std::vector<PageGame> games = {InPlay(1, "ALPHA", "BRAVO", "PL1", 3)};
   const std::string page = Build(games);
-  for (const char* outside : {"http:", "https:", "src=", "href=", "url(", "@import", "<script",
-                              "<link", "@font-face"}) {
+  for (const char* outside :
+       {"http:", "https:", "src=", "href=", "url(", "@import", "<script", "<link", "@font-face"}) {
     EXPECT_EQ(page.find(outside), std::string::npos) << outside;
   }
   EXPECT_EQ(page.rfind("<!DOCTYPE html>\n<html lang=\"en\">", 0), 0u);
@@ -223,7 +229,8 @@ TEST_F(HtmlBulletinTest, TheHallOfFameListsTheLatestResultsNewestFirst) {
 
   std::string scoreboard;
   for (int n = 1; n <= 250; ++n) {
-    scoreboard += "WINNER " + std::to_string(n) + " beat LOSER on 12-01-2026 in 9 moves!\r\n-----\r\n";
+    scoreboard +=
+        "WINNER " + std::to_string(n) + " beat LOSER on 12-01-2026 in 9 moves!\r\n-----\r\n";
   }
   dir.Write(kScoreboardFileName, scoreboard);
   const std::string page = Build({});
@@ -242,11 +249,16 @@ TEST_F(HtmlBulletinTest, LatestResultsReadAnyScoreboardInFixedPieces) {
     int64_t total;
   } cases[] = {
       {"", 5, {}, 0},
-      {"A beat B\r\n-----\r\nC beat D\n-----\n\r\n   \r\nE won", 5, {"E won", "C beat D", "A beat B"}, 3},
+      {"A beat B\r\n-----\r\nC beat D\n-----\n\r\n   \r\nE won",
+       5,
+       {"E won", "C beat D", "A beat B"},
+       3},
       {"A\r\n-----\r\nB\r\n-----\r\nC\r\n-----\r\n", 2, {"C", "B"}, 3},
       {"A\r\nB\r\n", 0, {}, 2},
-      {"X" + std::string(100000, 'y') + "\r\nZ\r\n", 5,
-       {"Z", "X" + std::string(kMaxResultLength - 1, 'y')}, 2},
+      {"X" + std::string(100000, 'y') + "\r\nZ\r\n",
+       5,
+       {"Z", "X" + std::string(kMaxResultLength - 1, 'y')},
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scoreboard.substr(0, 40));
