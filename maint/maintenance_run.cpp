@@ -139,11 +139,15 @@ int RunMaintenance(const MaintenanceContext& context, const std::string& config_
     run.LockedFlag = 1;
     return StopLocked(run);
   }
-  // What killed writers of the index and the bulletins left behind; under the run's lock no door
-  // writes the index, and a door that writes a bulletin now holds its own temporary file.
+  // What killed writers of the index, the bulletins and the web page left behind; under the run's
+  // lock no door writes the index, and a door that writes a bulletin now holds its own temporary
+  // file.
   run.files.RemoveLeftoverTemporaries(kIndexFileName);
   for (const std::string* bulletin : {&run.settings.AsciiBulletin, &run.settings.AnsiBulletin}) {
     if (*bulletin != "NULL") run.files.RemoveLeftoverTemporaries(*bulletin);
+  }
+  if (!run.extensions.web.html_bulletin.empty()) {
+    run.files.RemoveLeftoverTemporaries(run.extensions.web.html_bulletin);
   }
   const ScanTable& table = *scanned;
   if (table.empty()) return NoGamesEnding(run);

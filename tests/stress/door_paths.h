@@ -160,6 +160,9 @@ inline std::vector<DoorPath> DoorPaths() {
          dir.Write(GameSideFileName(1, kHistorySuffix),
                    HistoryHeader(first) + "\r\n4 BLUE 12-01-2026 09:00:00 C1-D2\r\n");
          dir.Write("MARVOLEN.SCR", "ALPHA,BRAVO,12-01-2026\r\n");
+         // For the next mvkill run, which clears what a cut-off write of the page left.
+         dir.Write("MARVOLEN.INI", std::string("[web]\r\nhtml_bulletin = ") + kWebPageName +
+                                       "\r\n[history]\r\nkeep = yes\r\n");
          WriteOldWebPage(dir);
        },
        [](DoorSession& s) {
