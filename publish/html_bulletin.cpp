@@ -157,25 +157,53 @@ std::string LastTurnWords(const PageLastTurn& turn) {
 }
 
 std::string Piece(int column, int row, int16_t value) {
-  char code = PieceCode(value);
-  int cx = SquareX(column) + kSquare / 2;
-  int cy = SquareY(row) + kSquare / 2;
+  const char code = PieceCode(value);
   std::string svg = "<g class=\"piece\" data-square=\"" + SquareText(column, row) +
-                    "\" data-piece=\"" + std::string(1, code) + "\"><circle cx=\"" + Number(cx) +
-                    "\" cy=\"" + Number(cy) + "\" r=\"15\"/>";
+                    "\" data-piece=\"" + std::string(1, code) + "\" transform=\"translate(" +
+                    Number(SquareX(column) + kSquare / 2) + " " +
+                    Number(SquareY(row) + kSquare / 2) + ")\"><circle r=\"15\"/>";
   if (code == 'W' || code == 'B') {
     // The king: a five-pointed star on the piece, as the door's "*".
-    svg += "<path class=\"crown\" transform=\"translate(" + Number(cx) + " " + Number(cy) +
-           ")\" d=\"M0-11 2.6-3.6 10.5-3.4 4.3 1.4 6.5 8.9 0 4.5-6.5 8.9-4.3 "
-           "1.4-10.5-3.4-2.6-3.6z\"/>";
+    svg +=
+        "<path class=\"crown\" d=\"M0-11 2.6-3.6 10.5-3.4 4.3 1.4 6.5 8.9 0 4.5-6.5 8.9-4.3 "
+        "1.4-10.5-3.4-2.6-3.6z\"/>";
   } else {
     // The man: a ring, as the door's "O".
-    svg += "<circle class=\"inner\" cx=\"" + Number(cx) + "\" cy=\"" + Number(cy) + "\" r=\"8\"/>";
+    svg += "<circle class=\"inner\" r=\"8\"/>";
   }
   return svg + "</g>";
 }
 
-std::string BoardSvg(const PageGame& game) {
+// What every board has: the column digits above and below, the row letters, and the squares (the
+// brown ones as one rectangle under the 32 blue ones, drawn as one path).
+std::string BoardFrame() {
+  // One text per line of labels, each character placed by its own x and y.
+  std::string digits_x;
+  std::string letters_x;
+  std::string letters_y;
+  for (int i = 0; i < 8; ++i) {
+    if (i) digits_x += " ", letters_x += " ", letters_y += " ";
+    digits_x += Number(SquareX(i) + kSquare / 2);
+    letters_x += Number(kMargin / 2);
+    letters_y += Number(SquareY(7 - i) + kSquare / 2);
+  }
+  std::string frame = "<text x=\"" + digits_x + "\" y=\"" + Number(kMargin / 2) +
+                      "\">01234567</text><text x=\"" + digits_x + "\" y=\"" +
+                      Number(kBoardSize - kMargin / 2) + "\">01234567</text><text x=\"" +
+                      letters_x + "\" y=\"" + letters_y + "\">ABCDEFGH</text>\n";
+  frame += "<rect class=\"plain\" x=\"" + Number(kMargin) + "\" y=\"" + Number(kMargin) +
+           "\" width=\"" + Number(8 * kSquare) + "\" height=\"" + Number(8 * kSquare) +
+           "\"/><path class=\"playable\" d=\"";
+  for (int row = 7; row >= 0; --row) {
+    for (int column = 0; column < 8; ++column) {
+      if ((column + row) % 2 != 0) continue;
+      frame += "M" + Number(SquareX(column)) + " " + Number(SquareY(row)) + "h40v40h-40z";
+    }
+  }
+  return frame + "\"/>\n";
+}
+
+std::string BoardSvg(const PageGame& game, const std::string& frame) {
   const BoardSquares& squares = *game.board;
   const std::string number = Number(game.row.number);
   const std::string title_id = "board-" + number + "-title";
@@ -185,27 +213,7 @@ std::string BoardSvg(const PageGame& game) {
   std::string svg = "<svg class=\"board\" data-game=\"" + number + "\" viewBox=\"0 0 " + size +
                     " " + size + "\" width=\"" + size + "\" height=\"" + size +
                     "\" role=\"img\" aria-labelledby=\"" + title_id + "\"><title id=\"" + title_id +
-                    "\">" + alt + "</title>\n";
-  for (int column = 0; column < 8; ++column) {
-    std::string digit(1, static_cast<char>('0' + column));
-    std::string x = Number(SquareX(column) + kSquare / 2);
-    svg += "<text x=\"" + x + "\" y=\"" + Number(kMargin / 2) + "\">" + digit + "</text>";
-    svg +=
-        "<text x=\"" + x + "\" y=\"" + Number(kBoardSize - kMargin / 2) + "\">" + digit + "</text>";
-  }
-  for (int row = 7; row >= 0; --row) {
-    svg += "<text x=\"" + Number(kMargin / 2) + "\" y=\"" + Number(SquareY(row) + kSquare / 2) +
-           "\">" + std::string(1, static_cast<char>(72 - row)) + "</text>";
-  }
-  svg += "\n";
-  for (int row = 7; row >= 0; --row) {
-    for (int column = 0; column < 8; ++column) {
-      svg += "<rect class=\"" + std::string((column + row) % 2 == 0 ? "playable" : "plain") +
-             "\" x=\"" + Number(SquareX(column)) + "\" y=\"" + Number(SquareY(row)) +
-             "\" width=\"40\" height=\"40\"/>";
-    }
-  }
-  svg += "\n";
+                    "\">" + alt + "</title>\n" + frame;
   if (game.last_turn && !game.last_turn->path.empty()) {
     std::string points;
     for (const auto& square : game.last_turn->path) {
@@ -249,12 +257,12 @@ std::string StatusHtml(const PageGame& game) {
   return "Needs an opponent";
 }
 
-std::string GameArticle(const PageGame& game) {
+std::string GameArticle(const PageGame& game, const std::string& frame) {
   const std::string number = Number(game.row.number);
   std::string html = "<article class=\"game\" id=\"game-" + number + "\" data-next=\"" +
                      HtmlText(game.row.next_code) + "\">\n<h3>Game " + number + "</h3>\n";
   if (game.board) {
-    html += BoardSvg(game);
+    html += BoardSvg(game, frame);
   } else {
     html += "<p class=\"note\">The board of this game cannot be read just now.</p>\n";
   }
@@ -341,8 +349,14 @@ Status WriteHtmlBulletinTo(FileSystem& files, ByteSink& out, const std::vector<P
   page += "<section id=\"games\">\n<h2>Games on the board</h2>\n";
   if (on_board == 0) page += "<p class=\"none\">No game is on the board just now.</p>\n";
   page += "<div class=\"games\">\n";
+  // The page goes out a game at a time, so it is never all in memory.
+  const std::string frame = BoardFrame();
   for (const PageGame& game : games) {
-    if (!IsWaiting(game)) page += GameArticle(game);
+    if (IsWaiting(game)) continue;
+    page += GameArticle(game, frame);
+    Status written = out.Write(page);
+    if (!written) return written;
+    page.clear();
   }
   page += "</div>\n</section>\n";
 

@@ -185,7 +185,15 @@ TEST(WebBulletinBrowser, TheDoorsPageShowsEveryBoardAndStaysInsideAPhoneScreen) 
       "for(const e of d.querySelectorAll('body *'))r=Math.max(r,e.getBoundingClientRect().right);"
       "document.body.dataset.widest=Math.ceil(r);"
       "document.body.dataset.scroll=d.documentElement.scrollWidth;"
-      "document.body.dataset.viewport=d.defaultView.innerWidth;});</script></body></html>");
+      "document.body.dataset.viewport=d.defaultView.innerWidth;"
+      // Every label of the first board lies in the margins: letters left, digits above and
+      // below (the board's squares are 24 to 344 in its own units).
+      "let labels=0,astray=0;for(const t of d.querySelectorAll('svg.board')[0]"
+      ".querySelectorAll('text'))for(let i=0;i<t.getNumberOfChars();i++){labels++;"
+      "const a=t.getStartPositionOfChar(i),b=t.getEndPositionOfChar(i),x=(a.x+b.x)/2;"
+      "if(!(x<24||a.y<24||a.y>344))astray++;}"
+      "document.body.dataset.labels=labels;document.body.dataset.astray=astray;});"
+      "</script></body></html>");
   const std::string url = "file://" + dir.File(kPage);
 
   std::vector<std::string> dump = Browser(chromium, dir, "p1", 360);
@@ -233,6 +241,8 @@ TEST(WebBulletinBrowser, TheDoorsPageShowsEveryBoardAndStaysInsideAPhoneScreen) 
   EXPECT_EQ(AttributeNumber(layout, "data-viewport"), 360) << layout;
   EXPECT_LE(AttributeNumber(layout, "data-scroll"), 360);
   EXPECT_LE(AttributeNumber(layout, "data-widest"), 360);
+  EXPECT_EQ(AttributeNumber(layout, "data-labels"), 24);
+  EXPECT_EQ(AttributeNumber(layout, "data-astray"), 0);
 
   EXPECT_EQ(PngWidth(dir.Read("phone-light.png")), 360);
   EXPECT_EQ(PngWidth(dir.Read("desktop-dark.png")), 1280);
