@@ -46,7 +46,8 @@ Status MeetSideFile(MaintenanceRun& run, const std::string& old_name, const std:
     if (!later) return later.status();
     if (std::optional<std::string> lines = HistoryContinuation(*earlier, *later)) {
       if (!lines->empty()) {
-        Status appended = run.files.Append(new_name, *lines);
+        // On the disk before the old file goes, so a power cut never loses the turns.
+        Status appended = run.files.AppendDurably(new_name, *lines);
         if (!appended) return appended;
       }
       Status logged = run.Log(old_name + " added to " + new_name);
