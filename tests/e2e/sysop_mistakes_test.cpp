@@ -355,6 +355,16 @@ TEST(SysopMistakes, TheDoorsTimeNoticesAgreeAndItsEndingsAreLogged) {
   EXPECT_EQ(dropped.status, 2);
   const std::string log = dir.Read("MARVOLEN.LOG");
   EXPECT_NE(log.find("Node 1: Caller hung up (the line closed)\r\n"), std::string::npos) << log;
+
+  // The BBS's hang-up signal, at the command prompt.
+  testing::DoorProcess signalled(dir.path(), "JANE ROE", 2);
+  signalled.Type("\r\r");
+  ASSERT_TRUE(signalled.WaitFor(testing::kCommandPrompt)) << signalled.output();
+  EXPECT_EQ(signalled.Kill(SIGHUP), 2);
+  EXPECT_NE(
+      dir.Read("MARVOLEN.LOG").find("Node 2: Caller hung up (the BBS sent a hang-up signal)\r\n"),
+      std::string::npos)
+      << dir.Read("MARVOLEN.LOG");
 }
 
 // A time left in the drop file that is not a number is named in the log.
