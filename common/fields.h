@@ -9,6 +9,13 @@
 
 namespace marvolen {
 
+// Where a field lies in a fixed-layout record: its first byte and its width in bytes. The layout
+// tables of the game record (kRecordLayout) and of an index entry (kIndexLayout) are made of these.
+struct FieldSpec {
+  std::size_t offset;
+  std::size_t width;
+};
+
 // `text` cut to `width` characters, then filled with spaces to exactly `width`.
 std::string PackField(std::string_view text, std::size_t width);
 // The field's bytes without trailing spaces.

@@ -32,11 +32,6 @@ namespace marvolen {
 
 inline constexpr std::size_t kGameRecordSize = 362;
 
-struct FieldSpec {
-  std::size_t offset;
-  std::size_t width;
-};
-
 struct RecordLayout {
   FieldSpec Player1Name{0, 25};
   FieldSpec Player2Name{25, 25};

@@ -18,11 +18,11 @@ int64_t EntryOffset(int game) { return static_cast<int64_t>(game - 1) * kEntrySi
 std::string PackIndexEntry(const IndexEntry& entry) {
   const IndexLayout& at = kIndexLayout;
   std::string bytes(kIndexEntrySize, ' ');
-  PutField(bytes, at.PlayerOne, at.PlayerOneWidth, entry.PlayerOne);
-  PutField(bytes, at.PlayerTwo, at.PlayerTwoWidth, entry.PlayerTwo);
-  PutField(bytes, at.NextCode, at.NextCodeWidth, entry.NextCode);
-  PutField(bytes, at.MoveText, at.MoveTextWidth, entry.MoveText);
-  PutInt16(bytes, at.DrawnSide, entry.DrawnSide);
+  PutField(bytes, at.PlayerOne.offset, at.PlayerOne.width, entry.PlayerOne);
+  PutField(bytes, at.PlayerTwo.offset, at.PlayerTwo.width, entry.PlayerTwo);
+  PutField(bytes, at.NextCode.offset, at.NextCode.width, entry.NextCode);
+  PutField(bytes, at.MoveText.offset, at.MoveText.width, entry.MoveText);
+  PutInt16(bytes, at.DrawnSide.offset, entry.DrawnSide);
   return bytes;
 }
 
@@ -32,11 +32,11 @@ IndexEntry UnpackIndexEntry(std::string_view bytes) {
   record.resize(kIndexEntrySize, ' ');
   std::string_view view(record);
   IndexEntry entry;
-  entry.PlayerOne = UnpackField(view.substr(at.PlayerOne, at.PlayerOneWidth));
-  entry.PlayerTwo = UnpackField(view.substr(at.PlayerTwo, at.PlayerTwoWidth));
-  entry.NextCode = UnpackField(view.substr(at.NextCode, at.NextCodeWidth));
-  entry.MoveText = UnpackField(view.substr(at.MoveText, at.MoveTextWidth));
-  entry.DrawnSide = GetInt16(view, at.DrawnSide);
+  entry.PlayerOne = UnpackField(view.substr(at.PlayerOne.offset, at.PlayerOne.width));
+  entry.PlayerTwo = UnpackField(view.substr(at.PlayerTwo.offset, at.PlayerTwo.width));
+  entry.NextCode = UnpackField(view.substr(at.NextCode.offset, at.NextCode.width));
+  entry.MoveText = UnpackField(view.substr(at.MoveText.offset, at.MoveText.width));
+  entry.DrawnSide = GetInt16(view, at.DrawnSide.offset);
   return entry;
 }
 

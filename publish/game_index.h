@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/fields.h"
 #include "common/file_names.h"
 #include "common/game_file_name.h"
 #include "common/result.h"
@@ -25,11 +26,11 @@ inline constexpr std::size_t kIndexEntrySize = 59;
 inline constexpr int kMaxTableEntries = kMaxGameNumber;  // one entry per game slot
 
 struct IndexLayout {
-  std::size_t PlayerOne = 0, PlayerOneWidth = 25;
-  std::size_t PlayerTwo = 25, PlayerTwoWidth = 25;
-  std::size_t NextCode = 50, NextCodeWidth = 3;
-  std::size_t MoveText = 53, MoveTextWidth = 4;
-  std::size_t DrawnSide = 57;
+  FieldSpec PlayerOne{0, 25};
+  FieldSpec PlayerTwo{25, 25};
+  FieldSpec NextCode{50, 3};
+  FieldSpec MoveText{53, 4};
+  FieldSpec DrawnSide{57, 2};
 };
 inline constexpr IndexLayout kIndexLayout{};
 

@@ -204,8 +204,8 @@ TEST(MvkillTest, ExpiresGivenUpAndIdleGamesAndRenumbersTheRest) {
   ASSERT_EQ(index.size(), 3 * kIndexEntrySize);
   std::vector<IndexEntry> entries = Index(dir);
   EXPECT_EQ(entries[0], (IndexEntry{"IDLE", "FORTYFOUR", "PL1", " 12", 1}));
-  EXPECT_EQ(index.substr(kIndexLayout.MoveText, 4), " 12 ");
-  EXPECT_EQ(index.substr(kIndexLayout.DrawnSide, 2), std::string("\x01\x00", 2));
+  EXPECT_EQ(index.substr(kIndexLayout.MoveText.offset, 4), " 12 ");
+  EXPECT_EQ(index.substr(kIndexLayout.DrawnSide.offset, 2), std::string("\x01\x00", 2));
   EXPECT_EQ(entries[1].PlayerTwo, "**");
   EXPECT_EQ(entries[1].NextCode, "---");
   EXPECT_EQ(entries[2].NextCode, "PL2");  // won by capture, not yet idle
