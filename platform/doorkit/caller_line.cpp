@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/signalfd.h>
 #include <sys/socket.h>
@@ -114,6 +115,12 @@ void CallerLine::StartNonBlockingOutput() {
   if (fstat(out_fd_, &info) != 0) return;
   // Any socket, even one a BBS hands over as standard output: one flag on each send.
   send_dont_wait_ = S_ISSOCK(info.st_mode);
+  if (send_dont_wait_) {
+    // A screen leaves in one send, so nothing is gained by holding its last piece (a prompt)
+    // back for the caller's acknowledgement. Not a TCP socket: the call fails, and nothing is lost.
+    int on = 1;
+    setsockopt(out_fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  }
   // A regular file never blocks (and opened anew it would be written from its first byte).
   if (send_dont_wait_ || !(S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode))) return;
   std::string path = "/proc/self/fd/" + std::to_string(out_fd_);

@@ -10,7 +10,9 @@
 //     non-blocking descriptor of its own (the line reopened through /proc/self/fd), so the BBS's
 //     shared descriptor is never switched to non-blocking (a door killed with -9 cannot leave it
 //     so). Only where no descriptor of its own can be had is the shared one switched for the
-//     call, and switched back when the line goes.
+//     call, and switched back when the line goes;
+//   - a TCP socket is sent to with TCP_NODELAY: the door writes a whole screen at once, and
+//     a prompt at its end must not wait for the caller's acknowledgement of the screen before it.
 // All waiting is one blocking poll (Poll below) on the line and the signalfd with the caller's
 // deadline: for input in Read, for room to write in Write.
 #include <termios.h>

@@ -56,6 +56,7 @@ class OutputWriter {
   // The bytes produced since the last Take.
   std::string Take();
   bool HasPending() const { return !pending_.empty(); }
+  std::size_t pending_size() const { return pending_.size(); }
 
  private:
   void SetAttribute(int text_color, int back_color);

@@ -14,6 +14,9 @@ constexpr int kMenuHighlight = 15;
 constexpr const char* kMoreText = "More (Y/n)? ";
 constexpr const char* kWaitKeyText = "Press any key . . . ";
 constexpr double kLastBytesSeconds = 2.0;
+// Output waits in the writer until the door next waits for the caller (a key, a pause, the end),
+// so a whole screen goes out in one write; a screen longer than this goes out in pieces of it.
+constexpr std::size_t kFlushBytes = 16384;
 
 }  // namespace
 
@@ -53,8 +56,8 @@ void RealDoor::Flush() {
     writer_.Take();
     return;
   }
-  if (line_->HangUpSignalled()) Dropped();
   if (!writer_.HasPending()) return;
+  if (line_->HangUpSignalled()) Dropped();
   double stall_seconds = kOutputStallMinutes * timer_.minute_seconds();
   switch (line_->Write(writer_.Take(), stall_seconds, timer_.SecondsLeft(Now()))) {
     case CallerLine::Sent::kAll: return;
@@ -96,7 +99,11 @@ void RealDoor::Show(bool end_line) {
   state.EntryErrorFlag = 0;
   state.MenuHint = 0;
   state.AnsiTextFlag = 0;
-  Flush();
+  FlushWhenFull();
+}
+
+void RealDoor::FlushWhenFull() {
+  if (writer_.pending_size() >= kFlushBytes) Flush();
 }
 
 void RealDoor::ShowLine() { Show(true); }
@@ -114,7 +121,6 @@ void RealDoor::Notice(const std::string& text, bool bell, bool redraw) {
   } else {
     open_line_.clear();
   }
-  Flush();
 }
 
 void RealDoor::EraseLibraryPrompt(std::size_t width) {
@@ -122,7 +128,6 @@ void RealDoor::EraseLibraryPrompt(std::size_t width) {
   writer_.Text(std::string(open_line_.size() + width, ' '), state.TextColor, 0);
   writer_.CarriageReturn();
   writer_.Text(open_line_, state.TextColor, state.BackColor);
-  Flush();
 }
 
 void RealDoor::TakeBytes(const std::string& bytes) {
@@ -212,13 +217,11 @@ void RealDoor::ReadLine(std::size_t max_length) {
   if (state.InputMode != 0) UpperCase(reply);
   state.InputMode = 1;
   state.Reply = std::move(reply);
-  Flush();
 }
 
 void RealDoor::MorePrompt() {
   writer_.SetColor(state.ColorMode == 1);
   writer_.Text(kMoreText, state.TextColor, state.BackColor);
-  Flush();
   Key key = NextKey();
   state.Reply = key.kind == KeyKind::kChar ? std::string(1, static_cast<char>(key.ch)) : "";
   UpperCase(state.Reply);
@@ -228,7 +231,6 @@ void RealDoor::MorePrompt() {
 void RealDoor::WaitKey() {
   writer_.SetColor(state.ColorMode == 1);
   writer_.Text(kWaitKeyText, state.TextColor, state.BackColor);
-  Flush();
   NextKey();
   EraseLibraryPrompt(std::string_view(kWaitKeyText).size());
 }
@@ -276,7 +278,7 @@ void RealDoor::ClearScreen() {
   writer_.SetColor(state.ColorMode == 1);
   writer_.Clear();
   open_line_.clear();
-  Flush();
+  FlushWhenFull();
 }
 
 void RealDoor::HangUp() {

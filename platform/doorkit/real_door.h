@@ -61,7 +61,10 @@ class RealDoor final : public DoorLibrary {
   class LineForProbe;
 
   void Show(bool end_line);
+  // Sends what the writer holds (the door is about to wait, or it ends).
   void Flush();
+  // Sends what the writer holds once it is more than one write should wait for.
+  void FlushWhenFull();
   // Shows a library message on a line of its own, then (when `redraw`) the open line again.
   void Notice(const std::string& text, bool bell, bool redraw = true);
   // Erases `width` columns of the open line's end and shows the open line again.
