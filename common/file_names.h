@@ -1,7 +1,8 @@
 #pragma once
 // The names of the product's files in the game directory, for both programs. Every file of the
 // product starts with "MARVOLEN."; the game files are MARVOLEN.001 to MARVOLEN.100
-// (GameFileName in game_file_name.h). The two bulletins are named in the configuration.
+// (GameFileName in game_file_name.h). The two bulletins are named in the configuration, the web
+// page in MARVOLEN.INI ([web] html_bulletin).
 
 namespace marvolen {
 
