@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "maint/maintenance_run.h"
+#include "play/game_history.h"
 #include "publish/scoreboard.h"
 #include "tests/stress/door_paths.h"
 #include "tests/stress/faults_files.h"
@@ -157,8 +158,51 @@ bool GivenUp(const std::string& record) {
   return game && game->Turn == 4;
 }
 
+bool IsHistory(const std::string& name) {
+  return name.size() > 4 && name.compare(name.size() - 4, 4, ".HIS") == 0;
+}
+
+// The game record among `files` whose history `text` is (by its players), if any is in play.
+bool HistoryOfAGameInPlay(const Directory& files, const std::string& text) {
+  for (const auto& [name, bytes] : files) {
+    if (!IsGameFileName(name)) continue;
+    Result<GameRecord> game = UnpackGameRecord(bytes);
+    if (game && game->Turn != 4 && HistoryBelongsTo(text, HistoryHeader(*game))) return true;
+  }
+  return false;
+}
+
+// After a maintenance run: every history stands beside its own game (or is empty), none was set
+// aside, and every history of a game in play in `image` is still there.
+bool HistoriesBesideTheirGames(const Directory& image, const Directory& now, std::string& why) {
+  std::set<std::string> kept;
+  for (const auto& [name, bytes] : now) {
+    if (name.find(".LOST") != std::string::npos) {
+      why = "the next maintenance run set " + name + " aside";
+      return false;
+    }
+    // An empty history (cut before its first line landed) is taken as new by the next turn.
+    if (!IsHistory(name) || bytes.empty()) continue;
+    auto game = now.find(name.substr(0, name.size() - 4));
+    Result<GameRecord> record = game == now.end() ? Result<GameRecord>(Error{kFileNotFound, name})
+                                                  : UnpackGameRecord(game->second);
+    if (!record || !HistoryBelongsTo(bytes, HistoryHeader(*record))) {
+      why = "after the next maintenance run " + name + " is not beside its game";
+      return false;
+    }
+    kept.insert(bytes);
+  }
+  for (const auto& [name, bytes] : image) {
+    if (IsHistory(name) && HistoryOfAGameInPlay(image, bytes) && kept.count(bytes) == 0) {
+      why = "the next maintenance run lost " + name;
+      return false;
+    }
+  }
+  return true;
+}
+
 // A maintenance run on what survived, in memory: it completes, every game in play is still there
-// once, the index matches the files, and no temporary file is left.
+// once (and its history beside it), the index matches the files, and no temporary file is left.
 bool Heals(const Directory& image, std::string& why) {
   CrashFileSystem files(image);
   VirtualClock clock(kMaintenanceDay);
@@ -195,6 +239,7 @@ bool Heals(const Directory& image, std::string& why) {
       return false;
     }
   }
+  if (!HistoriesBesideTheirGames(image, files.Current(), why)) return false;
   std::map<std::string, int> after = Records(files.Current());
   for (const auto& [record, count] : Records(image)) {
     if (record.size() != kGameRecordSize || GivenUp(record)) continue;
@@ -371,8 +416,8 @@ Tally SweepDoorPath(const DoorPath& path, Syncs syncs) {
   return CutEverywhere(sweep, run, quit);
 }
 
-// A whole maintenance run: a game given up is deleted, two games in play are renumbered, the
-// bulletins and the index are written anew.
+// A whole maintenance run: a game given up is deleted with its history, two games in play are
+// renumbered with theirs, the bulletins and the index are written anew.
 Tally SweepMaintenance(Syncs syncs) {
   MaintenanceFixture fixture;
   fixture.WriteConfig(10);
@@ -383,6 +428,11 @@ Tally SweepMaintenance(Syncs syncs) {
       kIndexFileName,
       IndexBytes({Entry("GAVE", "UP", "W-1", " 3"), Entry("ALPHA", "BRAVO", "PL1", " 3"),
                   Entry("**", "**", "---"), Entry("CHARLIE", "DELTA", "PL2", " 3")}));
+  // Each game's history (its first line) beside it: renamed with the game, deleted with it.
+  for (int number : {1, 2, 4}) {
+    Result<GameRecord> game = UnpackGameRecord(fixture.dir.Read(GameFileName(number)));
+    fixture.dir.Write(GameSideFileName(number, kHistorySuffix), HistoryHeader(*game) + "\r\n");
+  }
   WriteOldBulletins(fixture.dir);
   Sweep sweep;
   sweep.start = TakeSnapshot(fixture.dir.path());
@@ -405,6 +455,17 @@ Tally SweepMaintenance(Syncs syncs) {
     for (const auto& [record, count] : records) {
       if (!start.count(record)) {
         why = "a game file holds what was never a game";
+        return false;
+      }
+    }
+    std::map<std::string, int> histories;
+    for (const auto& [name, bytes] : image) {
+      if (name.find(".LOST") != std::string::npos) {
+        why = name + " was set aside";
+        return false;
+      }
+      if (IsHistory(name) && ++histories[bytes] > 1) {
+        why = "a history is there twice";
         return false;
       }
     }
