@@ -247,12 +247,13 @@ TEST(MaintenanceRunTest, TheWebPageFollowsTheBulletinsWithTheNewNumbers) {
   GameRecord first = MaintenanceFixture::Game("ALPHA", "BRAVO", 2, "12-19-26 09:00:00");
   first.board.at(2, 2) = 0;
   first.board.at(3, 3) = 1;
-  run.WriteGame(1, first);
-  run.WriteGame(2, MaintenanceFixture::Game("GAVE", "UP", 4, "12-19-26 09:00:00"));
+  // Game 1 is given up and goes; game 2 becomes game 1 and its history goes with it.
+  run.WriteGame(1, MaintenanceFixture::Game("GAVE", "UP", 4, "12-19-26 09:00:00"));
+  run.WriteGame(2, first);
   run.WriteGame(3, MaintenanceFixture::Game("ECHO", "**", 0, "**", 0));
   HistoryTurn last{first.MoveCount,  1, "12-19-2026", "09:00:00", TurnKind::kMove,
                    {{2, 2}, {3, 3}}, ""};
-  ASSERT_TRUE(AppendHistory(*run.files, 1, first, {last}).ok());
+  ASSERT_TRUE(AppendHistory(*run.files, 2, first, {last}).ok());
   EXPECT_EQ(run.Run(), kRunCompleted);
 
   const std::string console = run.Console();

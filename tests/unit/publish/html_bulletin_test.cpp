@@ -286,6 +286,12 @@ TEST_F(HtmlBulletinTest, ReplacesThePageWholeAndAFailedWriteKeepsTheOldOne) {
   }
   EXPECT_EQ(names, std::set<std::string>{kPageName});
 
+  // A web server's folder elsewhere, named by its absolute path.
+  TempDir web_root;
+  ASSERT_TRUE(
+      WriteHtmlBulletin(*files, web_root.File("marvolen.html"), games, Heading(), sink).ok());
+  EXPECT_EQ(web_root.Read("marvolen.html"), Build(games));
+
   EXPECT_FALSE(WriteHtmlBulletin(*files, "NO_SUCH_DIR/games.html", games, Heading(), sink).ok());
   // A scoreboard that cannot be read leaves the old page as it was.
   dir.Write(kPageName, "old page\n");
