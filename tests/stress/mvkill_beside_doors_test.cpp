@@ -5,7 +5,10 @@
 // are numbered 1..n without gaps, each index entry k describes MARVOLEN.k, no game is there
 // twice, every game begun and not given up is there with exactly the moves its players saved,
 // no game given up is left, and the bulletin lists the same games under the same numbers.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <iostream>
 #include <map>
@@ -14,6 +17,7 @@
 #include <string>
 
 #include "common/dates.h"
+#include "common/file_names.h"
 #include "lobby/begin_game.h"
 #include "lobby/join_game.h"
 #include "platform/clock.h"
@@ -90,7 +94,23 @@ bool FindSeat(FileSystem& files, const std::set<std::string>& names, SeededRando
 
 // Node `node`'s visits; its report is one line per event: "B name" for a begin that ended
 // normally, "M player-one" for a saved move, "G player-one" for a saved give-up.
-std::string RunNode(const std::string& dir, int node, int visits, bool locks) {
+// The door's retries for a held lock pass in virtual time, in no time at all; a node whose visit
+// met one waits, for real, until nobody holds the index's byte of the lock file (an mvkill run
+// holds it for its whole run, a begin or a save while it writes the index).
+void WaitWhileTheIndexIsHeld(const std::string& dir) {
+  int fd = ::open((dir + "/" + kLockFileName).c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return;
+  struct flock shared {};
+  shared.l_type = F_RDLCK;
+  shared.l_whence = SEEK_SET;
+  shared.l_start = 0;
+  shared.l_len = 1;
+  (void)::fcntl(fd, F_OFD_SETLKW, &shared);
+  ::close(fd);  // the shared lock goes with the descriptor
+}
+
+// Each visit that got through (met no lock held by a run) writes one byte to `progress`.
+std::string RunNode(const std::string& dir, int node, int visits, bool locks, int progress) {
   std::unique_ptr<FileSystem> files = MakePosixFileSystem(dir);
   if (!locks) files = std::make_unique<testing::NoLockFileSystem>(std::move(files));
   SeededRandom pick(static_cast<uint64_t>(node) * 31 + 5);
@@ -107,6 +127,10 @@ std::string RunNode(const std::string& dir, int node, int visits, bool locks) {
     return screen.find("Sorry, somebody is already in that game") != std::string::npos ||
            screen.find("Error # 70 ") != std::string::npos;
   };
+  auto got_through = [progress] {
+    const char byte = 'v';
+    (void)!::write(progress, &byte, 1);  // a full pipe only drops a byte of progress
+  };
   for (int visit = 0, attempts = 0; visit < visits && attempts < visits * 20; ++visit, ++attempts) {
     int action = pick.NextBelow(10);
     uint64_t seed = static_cast<uint64_t>(node * 100000 + visit);
@@ -115,7 +139,12 @@ std::string RunNode(const std::string& dir, int node, int visits, bool locks) {
       names.insert(first + " " + last);
       NodeVisit call(*files, first, last, {"", "", ""}, seed);
       bool ended = call.Run([](DoorContext& context) { BeginGameCommand(context); });
-      if (held(call)) --visit;
+      if (held(call)) {
+        --visit;
+        WaitWhileTheIndexIsHeld(dir);
+      } else {
+        got_through();
+      }
       std::string screen = call.door.Screen();
       if (ended && screen.find("no more room") == std::string::npos &&
           screen.find("Whoops") == std::string::npos &&
@@ -130,7 +159,12 @@ std::string RunNode(const std::string& dir, int node, int visits, bool locks) {
         (void)LoadGameIndex(context.files, context.table);
         JoinGameCommand(context);
       });
-      if (held(call)) --visit;
+      if (held(call)) {
+        --visit;
+        WaitWhileTheIndexIsHeld(dir);
+      } else {
+        got_through();
+      }
     } else {
       Seat seat;
       if (!FindSeat(*files, names, pick, seat)) continue;
@@ -145,7 +179,12 @@ std::string RunNode(const std::string& dir, int node, int visits, bool locks) {
       }
       NodeVisit call(*files, seat.first, seat.last, script, seed);
       call.Run([](DoorContext& context) { MakeMoveCommand(context); });
-      if (held(call)) --visit;
+      if (held(call)) {
+        --visit;
+        WaitWhileTheIndexIsHeld(dir);
+      } else {
+        got_through();
+      }
       if (call.door.Screen().find("Saving your game information .") == std::string::npos) {
         continue;
       }
@@ -182,12 +221,33 @@ Verdict RunBeside(int nodes, int visits, bool locks) {
   dir.Write(kIndexFileName,
             PackIndexEntry(IndexEntry{"SEED PLAYER", "OTHER PLAYER", "PL1", "0", 2}));
   Verdict verdict;
+  // The runs go on while the nodes work, but a run starts only after the nodes have got some
+  // visits through since the one before: back to back, runs that sync as they go hold every
+  // lock nearly all the time on a busy machine, and the nodes' visits would only meet held locks.
+  int progress[2];
+  if (::pipe2(progress, O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "no pipe";
+    return verdict;
+  }
+  ::fcntl(progress[1], F_SETFL, O_NONBLOCK);
+  constexpr int kVisitsBetweenRuns = 12;
+  int visits_through = 0;
   std::vector<std::string> reports = testing::RunForkedWhile(
-      nodes, [&](int node) { return RunNode(dir.path(), node, visits, locks); },
+      nodes, [&](int node) { return RunNode(dir.path(), node, visits, locks, progress[1]); },
       [&] {
+        pollfd ready{progress[0], POLLIN, 0};
+        if (::poll(&ready, 1, 100) > 0) {
+          char bytes[256];
+          ssize_t n = ::read(progress[0], bytes, sizeof bytes);
+          if (n > 0) visits_through += static_cast<int>(n);
+        }
+        if (visits_through < kVisitsBetweenRuns) return;
+        visits_through = 0;
         testing::RunToEnd(dir.path(), {testing::kMvkillProgram});
         ++verdict.mvkill_runs;
       });
+  ::close(progress[0]);
+  ::close(progress[1]);
   testing::Finished last = testing::RunToEnd(dir.path(), {testing::kMvkillProgram});
   ++verdict.mvkill_runs;
 
