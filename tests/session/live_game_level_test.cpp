@@ -130,6 +130,67 @@ TEST(LiveGameLevels, LevelFourPlaysALegalGameToItsEndAndTheSameSeedGivesTheSameG
   EXPECT_EQ(second.f.door.Transcript(), transcript);
 }
 
+// A board from a picture: eight rows from A (row 7) down to H (row 0); '.' empty, 'w' WhiteMan,
+// 'b' BlueMan.
+Board Picture(const std::vector<std::string>& rows) {
+  Board board;
+  for (int line = 0; line < 8; ++line) {
+    for (int c = 0; c < 8; ++c) {
+      if (rows[line][c] == 'w') board.at(c, 7 - line) = kWhiteMan;
+      if (rows[line][c] == 'b') board.at(c, 7 - line) = kBlueMan;
+    }
+  }
+  return board;
+}
+
+// The live game at `level` on a position of the test's own, the computer to move.
+struct PositionGame {
+  PositionGame(int level, const std::vector<std::string>& rows) {
+    GameRecord& game = f.context.game;
+    ResetGameRecord(game);
+    f.context.LiveGame = 1;
+    f.context.CallerSide = 1;
+    game.Player1Name = "JOHN DOE";
+    game.Player2Name = "SYSOP SMITH";
+    game.Turn = 2;
+    game.board = Picture(rows);
+    live.level = level;
+    f.door.Type("");  // the caller leaves at the first option prompt
+    f.Run([&] { next = PlayLiveGame(f.context, live); });
+  }
+  SessionFixture f;
+  LiveGameState live;
+  Next next = Next::kPrompt;
+};
+
+TEST(LiveGameLevels, EverySearchingLevelTypesFurtherCapturesAndEndsWhenItCannotMove) {
+  for (int level = 2; level <= kHighestLevel; ++level) {
+    SCOPED_TRACE(level);
+    // Three captures in a row, the last one crowning: each further one on its " +TO " line.
+    PositionGame chain(level, {"........", "....b...", "...w....", "........", "...w....",
+                               "........", ".....w..", "........"});
+    EXPECT_NE(chain.f.door.Transcript().find(
+                  "B<pause 1>4<pause 2>-<pause 0.5>D<pause 2>2<pause 1>\n\n +TO <pause 1>F<pause "
+                  "2>4<pause 0.5>\n +TO <pause 1>H<pause 2>6<pause 0.5>"),
+              std::string::npos);
+    EXPECT_EQ(chain.f.context.game.board.at(6, 0), kBlueKing);
+    EXPECT_EQ(chain.f.context.game.MoveCount, 1);
+    EXPECT_EQ(chain.f.context.game.Player1Pieces, 12);  // as the classic player leaves it
+    EXPECT_DOUBLE_EQ(chain.live.LastPause, 0.5);
+
+    // Every blue piece blocked: the sysop's thanks, as at level 1.
+    PositionGame blocked(level, {"........", "........", "........", "........", "........",
+                                 "b.......", ".w......", "..w....."});
+    EXPECT_EQ(blocked.next, Next::kMenu);
+    EXPECT_NE(
+        blocked.f.door.Screen().find(
+            "Thanks alot for the game - and here I thought I could win!\nSysop CHAT ended at "),
+        std::string::npos);
+    EXPECT_EQ(blocked.f.dir.Read("MARVOLEN.LOG"), "Node 1: You lost! Ha!\r\n");
+    EXPECT_EQ(blocked.f.door.Unread(), 1u);  // no option prompt was asked
+  }
+}
+
 TEST(SysopPage, AnsweringEveryPageDrawsAChatLine) {
   const struct {
     double uniform;
