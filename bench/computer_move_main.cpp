@@ -108,7 +108,7 @@ void BM_ComputerPlayer(benchmark::State& state) {
   for (auto _ : state) {
     for (const Board& board : boards) {
       Move move;
-      benchmark::DoNotOptimize(player.Choose(board, 2, move));
+      benchmark::DoNotOptimize(player.Choose(board, kPlayer2Side, move));
       benchmark::DoNotOptimize(move);
       nodes += player.figures().nodes;
     }

@@ -80,11 +80,11 @@ Board StartBoard() {
 }
 
 // Material in half men: a man 2, a king 3.
-int Material(const Board& board, int side) {
+int Material(const Board& board, PlayerSide side) {
   int total = 0;
   for (int square = 0; square < 64; ++square) {
     int16_t value = Cell(board, square);
-    if (side == 2) value = static_cast<int16_t>(-value);
+    if (side == kPlayer2Side) value = static_cast<int16_t>(-value);
     if (value == 1) total += 2;
     if (value == 2) total += 3;
   }
@@ -106,12 +106,13 @@ GameResult PlayGame(int upper, int lower, int game, const Settings& settings,
                     ComputerPlayer* players[]) {
   GameResult result;
   // Even games: the upper level plays BLUE; odd games: the same opening with sides exchanged.
-  int upper_side = game % 2 == 0 ? 2 : 1;
+  PlayerSide upper_side = game % 2 == 0 ? kPlayer2Side : kPlayer1Side;
   unsigned seed = 7919u * static_cast<unsigned>(game / 2 + 1);
   Board board = StartBoard();
-  int side = 2;
+  PlayerSide side = kPlayer2Side;
   MoveList list;
-  for (int ply = 0; ply < settings.cap; ++ply, side = side == 1 ? 2 : 1) {
+  for (int ply = 0; ply < settings.cap;
+       ++ply, side = side == kPlayer1Side ? kPlayer2Side : kPlayer1Side) {
     Move move;
     bool moved;
     if (ply < kOpeningPlies) {
@@ -143,7 +144,7 @@ GameResult PlayGame(int upper, int lower, int game, const Settings& settings,
     ApplyMove(board, move);
   }
   int upper_material = Material(board, upper_side);
-  int lower_material = Material(board, upper_side == 1 ? 2 : 1);
+  int lower_material = Material(board, upper_side == kPlayer1Side ? kPlayer2Side : kPlayer1Side);
   result.upper_points = upper_material > lower_material ? 2 : upper_material == lower_material;
   return result;
 }

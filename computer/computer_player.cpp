@@ -14,13 +14,13 @@ constexpr int kMaxPly = 64;    // the search's deepest line, quiet-position sear
 constexpr int kMaxDepth = 40;  // level 4 stops deepening here even with nodes left
 constexpr long kUnlimited = 1L << 40;
 
-int OtherSide(int side) { return side == 1 ? 2 : 1; }
+PlayerSide OtherSide(PlayerSide side) { return side == kPlayer1Side ? kPlayer2Side : kPlayer1Side; }
 
 // The value of a position for `side`, in hundredths of a man. Material first (a king is worth
 // 1.6 men); then a man's progress towards its crowning row, a man kept on its own back row (it
 // guards the crowning squares), a king near the middle. A lead counts for more as the board
 // empties, so the side ahead is glad to exchange.
-int Evaluate(const Board& board, int side) {
+int Evaluate(const Board& board, PlayerSide side) {
   int material[3] = {0, 0, 0};
   int shape[3] = {0, 0, 0};
   int pieces = 0;
@@ -44,7 +44,7 @@ int Evaluate(const Board& board, int side) {
   }
   int lead = material[1] - material[2];
   int score = lead + lead * (24 - std::min(pieces, 24)) / 32 + shape[1] - shape[2];
-  return side == 1 ? score : -score;
+  return side == kPlayer1Side ? score : -score;
 }
 
 // The order moves are searched in: the longest captures first, then crowning moves, then the
@@ -87,7 +87,7 @@ struct ComputerPlayer::Search {
   }
 
   // Captures only, until the position is quiet; the side to move may always stop capturing.
-  int Quiet(const Board& board, int side, int alpha, int beta, int ply) {
+  int Quiet(const Board& board, PlayerSide side, int alpha, int beta, int ply) {
     if (!Count()) return 0;
     int best = Evaluate(board, side);
     if (best >= beta || ply >= kMaxPly - 1) return best;
@@ -109,7 +109,7 @@ struct ComputerPlayer::Search {
     return best;
   }
 
-  int AlphaBeta(const Board& board, int side, int depth, int alpha, int beta, int ply) {
+  int AlphaBeta(const Board& board, PlayerSide side, int depth, int alpha, int beta, int ply) {
     if (depth <= 0 || ply >= kMaxPly - 1) return Quiet(board, side, alpha, beta, ply);
     if (!Count()) return 0;
     MoveList& list = lists[ply];
@@ -134,7 +134,7 @@ struct ComputerPlayer::Search {
   // One search of `depth` plies from the root list (lists[0], already generated and ordered).
   // Returns the index of the best root move, the first among equals; on running out of nodes,
   // the best of the moves searched to the end, or -1 when not even the first was.
-  int Root(const Board& board, int side, int depth, int& score) {
+  int Root(const Board& board, PlayerSide side, int depth, int& score) {
     MoveList& list = lists[0];
     int best_index = -1;
     int alpha = -kInfinity;
@@ -159,10 +159,10 @@ ComputerPlayer::ComputerPlayer(int level) : level_(std::clamp(level, kLowestLeve
 
 ComputerPlayer::~ComputerPlayer() = default;
 
-bool ComputerPlayer::Choose(const Board& board, int side, Move& move) {
+bool ComputerPlayer::Choose(const Board& board, PlayerSide side, Move& move) {
   figures_ = SearchFigures{};
   if (level_ == 1) {
-    if (side == 2) return ChooseClassicMove(board, move);
+    if (side == kPlayer2Side) return ChooseClassicMove(board, move);
     Move turned;
     if (!ChooseClassicMove(TurnedRound(board), turned)) return false;
     move = turned;

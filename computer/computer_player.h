@@ -37,9 +37,9 @@ class ComputerPlayer {
 
   int level() const { return level_; }
 
-  // The move this level makes for `side` (1 WHITE, 2 BLUE) on `board`; false when the side
-  // cannot move. Level 1 plays WHITE as it plays BLUE, on the board turned round.
-  bool Choose(const Board& board, int side, Move& move);
+  // The move this level makes for `side` (player 1 WHITE, player 2 BLUE) on `board`; false when the
+  // side cannot move. Level 1 plays WHITE as it plays BLUE, on the board turned round.
+  bool Choose(const Board& board, PlayerSide side, Move& move);
 
   const SearchFigures& figures() const { return figures_; }
 

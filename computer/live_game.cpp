@@ -65,7 +65,7 @@ ComputerTurnOutcome SearchingTurn(DoorContext& context, LiveGameState& live) {
   GameRecord& game = context.game;
   if (!live.player) live.player = std::make_unique<ComputerPlayer>(live.level);
   Move move;
-  if (!live.player->Choose(game.board, 2, move)) {
+  if (!live.player->Choose(game.board, kPlayer2Side, move)) {
     CannotMoveEnding(context, live);
     return ComputerTurnOutcome::kCannotMove;
   }

@@ -51,11 +51,13 @@ struct SideRules {
   }
 };
 
-SideRules RulesOf(int side) { return side == 2 ? SideRules{-1, 0} : SideRules{+1, 7}; }
+SideRules RulesOf(PlayerSide side) {
+  return side == kPlayer2Side ? SideRules{-1, 0} : SideRules{+1, 7};
+}
 
 class Generator {
  public:
-  Generator(const Board& board, int side, MoveList& list)
+  Generator(const Board& board, PlayerSide side, MoveList& list)
       : board_(board), rules_(RulesOf(side)), list_(list) {}
 
   void Run(bool jumps_only) {
@@ -145,7 +147,7 @@ class Generator {
 
 }  // namespace
 
-void GenerateMoves(const Board& board, int side, MoveList& list, bool jumps_only) {
+void GenerateMoves(const Board& board, PlayerSide side, MoveList& list, bool jumps_only) {
   Generator(board, side, list).Run(jumps_only);
 }
 

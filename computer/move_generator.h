@@ -48,10 +48,11 @@ struct MoveList {
   Move moves[kMaxMoves];
 };
 
-// The moves of `side` (1 WHITE, positive pieces, crowned on row 7; 2 BLUE, negative, crowned on
-// row 0) on `board`, square by square in the board's order (column 0 row 0 first), each piece's
-// steps before its jumps. With `jumps_only`, only the moves that take something.
-void GenerateMoves(const Board& board, int side, MoveList& list, bool jumps_only = false);
+// The moves of `side` (player 1 WHITE, positive pieces, crowned on row 7; player 2 BLUE,
+// negative, crowned on row 0) on `board`, square by square in the board's order (column 0 row 0
+// first), each piece's steps before its jumps. With `jumps_only`, only the moves that take
+// something.
+void GenerateMoves(const Board& board, PlayerSide side, MoveList& list, bool jumps_only = false);
 
 // Plays `move` on `board`: the starting square empties, the jumped pieces go, and the piece on
 // the last landing square is move.piece.

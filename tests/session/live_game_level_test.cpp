@@ -44,7 +44,7 @@ PlannedGame Plan(int level, int max_turns) {
   ComputerPlayer computer(level), caller(1);
   for (int turn = 0; turn < max_turns; ++turn) {
     Move move;
-    if (!computer.Choose(board, 2, move)) {
+    if (!computer.Choose(board, kPlayer2Side, move)) {
       plan.computer_stuck = true;
       break;
     }
@@ -59,7 +59,7 @@ PlannedGame Plan(int level, int max_turns) {
     ApplyMove(board, move);
 
     Move reply;
-    if (!caller.Choose(board, 1, reply)) {
+    if (!caller.Choose(board, kPlayer1Side, reply)) {
       plan.caller_stuck = true;
       break;
     }
@@ -149,10 +149,10 @@ struct PositionGame {
     GameRecord& game = f.context.game;
     ResetGameRecord(game);
     f.context.LiveGame = 1;
-    f.context.CallerSide = 1;
+    f.context.CallerSide = kPlayer1Side;
     game.Player1Name = "JOHN DOE";
     game.Player2Name = "SYSOP SMITH";
-    game.Turn = 2;
+    game.Turn = kTurnPlayer2;
     game.board = Picture(rows);
     live.level = level;
     f.door.Type("");  // the caller leaves at the first option prompt

@@ -50,7 +50,7 @@ bool SameOutcome(const Move& a, const Move& b) {
 }
 
 // Whether the generator makes `move` for `side`: the rules would accept it from a caller.
-bool Generated(const Board& board, int side, const Move& move) {
+bool Generated(const Board& board, PlayerSide side, const Move& move) {
   MoveList list;
   GenerateMoves(board, side, list);
   for (int i = 0; i < list.count; ++i) {
@@ -85,7 +85,7 @@ TEST(ComputerPlayer, LevelOneIsTheClassicChoiceWithItsFurtherCaptures) {
     SCOPED_TRACE(row.move);
     Board board = Picture(row.rows);
     Move move;
-    ASSERT_TRUE(player.Choose(board, 2, move));
+    ASSERT_TRUE(player.Choose(board, kPlayer2Side, move));
     EXPECT_EQ(MoveText(move), row.move);
     // The board the classic steps leave.
     Board classic = board;
@@ -115,7 +115,7 @@ TEST(ComputerPlayer, EveryLevelPlaysBothSidesWithinTheRules) {
   for (int level = kLowestLevel; level <= kHighestLevel; ++level) {
     ComputerPlayer player(level);
     for (const auto& rows : boards) {
-      for (int side : {1, 2}) {
+      for (PlayerSide side : {kPlayer1Side, kPlayer2Side}) {
         SCOPED_TRACE("level " + std::to_string(level) + ", side " + std::to_string(side));
         Board board = Picture(rows);
         Move move;
@@ -137,7 +137,7 @@ TEST(ComputerPlayer, NoMoveAtAnyLevelWhenEveryPieceIsBlockedOrGone) {
     ComputerPlayer player(level);
     for (const auto& rows : blocked) {
       Move move;
-      EXPECT_FALSE(player.Choose(Picture(rows), 2, move)) << "level " << level;
+      EXPECT_FALSE(player.Choose(Picture(rows), kPlayer2Side, move)) << "level " << level;
     }
   }
 }
@@ -146,8 +146,8 @@ TEST(ComputerPlayer, LevelOnePlaysWhiteAsItPlaysBlueOnTheBoardTurnedRound) {
   Board board = Picture(kMiddleGame);
   ComputerPlayer player(1);
   Move white, blue;
-  ASSERT_TRUE(player.Choose(board, 1, white));
-  ASSERT_TRUE(player.Choose(TurnedRound(board), 2, blue));
+  ASSERT_TRUE(player.Choose(board, kPlayer1Side, white));
+  ASSERT_TRUE(player.Choose(TurnedRound(board), kPlayer2Side, blue));
   Board after_white = board;
   ApplyMove(after_white, white);
   Board after_blue = TurnedRound(board);
@@ -160,7 +160,7 @@ TEST(ComputerPlayer, FromLevelTwoTheCallersCaptureReplyIsSeen) {
   for (int level = 2; level <= kHighestLevel; ++level) {
     ComputerPlayer player(level);
     Move move;
-    ASSERT_TRUE(player.Choose(board, 2, move));
+    ASSERT_TRUE(player.Choose(board, kPlayer2Side, move));
     EXPECT_EQ(MoveText(move), "C4-E2") << "level " << level;
   }
 }
@@ -169,9 +169,10 @@ TEST(ComputerPlayer, TheSameBoardAndLevelAlwaysGiveTheSameMove) {
   for (int level = kLowestLevel; level <= kHighestLevel; ++level) {
     ComputerPlayer first(level), second(level);
     Move a, b, c;
-    ASSERT_TRUE(first.Choose(Picture(kMiddleGame), 2, a));
-    ASSERT_TRUE(second.Choose(InitialBoard(), 2, c));  // a player that has searched before
-    ASSERT_TRUE(second.Choose(Picture(kMiddleGame), 2, b));
+    ASSERT_TRUE(first.Choose(Picture(kMiddleGame), kPlayer2Side, a));
+    ASSERT_TRUE(
+        second.Choose(InitialBoard(), kPlayer2Side, c));  // a player that has searched before
+    ASSERT_TRUE(second.Choose(Picture(kMiddleGame), kPlayer2Side, b));
     EXPECT_TRUE(SameOutcome(a, b)) << "level " << level;
     EXPECT_EQ(first.figures().nodes, second.figures().nodes);
   }
@@ -180,8 +181,8 @@ TEST(ComputerPlayer, TheSameBoardAndLevelAlwaysGiveTheSameMove) {
 TEST(ComputerPlayer, LevelFourDeepensWithinItsNodeBudget) {
   ComputerPlayer three(3), four(4);
   Move move;
-  ASSERT_TRUE(three.Choose(Picture(kMiddleGame), 2, move));
-  ASSERT_TRUE(four.Choose(Picture(kMiddleGame), 2, move));
+  ASSERT_TRUE(three.Choose(Picture(kMiddleGame), kPlayer2Side, move));
+  ASSERT_TRUE(four.Choose(Picture(kMiddleGame), kPlayer2Side, move));
   EXPECT_EQ(three.figures().depth, kLevelThreeDepth);
   EXPECT_GT(four.figures().depth, kLevelThreeDepth);
   EXPECT_LE(four.figures().nodes, kLevelFourNodes + 1);

@@ -45,12 +45,12 @@ using Outcome = std::tuple<int, int, uint64_t, int>;
 
 Outcome OutcomeOf(const Move& move) { return {move.from, move.to(), move.captured, move.piece}; }
 
-int FarRow(int side) { return side == 1 ? 7 : 0; }
-int16_t KingOf(int side) { return side == 1 ? kWhiteKing : kBlueKing; }
+int FarRow(PlayerSide side) { return side == kPlayer1Side ? 7 : 0; }
+int16_t KingOf(PlayerSide side) { return side == kPlayer1Side ? kWhiteKing : kBlueKing; }
 
 // The move dialogue's own handling of a jump the rules accepted: the piece moves, a man landing
 // on the far row is crowned at once, the jumped piece goes.
-void JumpOnBoard(Board& board, int side, Square from, Square to) {
+void JumpOnBoard(Board& board, PlayerSide side, Square from, Square to) {
   board.at(to.column, to.row) = board.at(from.column, from.row);
   board.at(from.column, from.row) = kEmpty;
   if (to.row == FarRow(side)) board.at(to.column, to.row) = KingOf(side);
@@ -59,7 +59,7 @@ void JumpOnBoard(Board& board, int side, Square from, Square to) {
 
 // Brute force through the verdicts: every further jump JudgeFurtherJump accepts from `at`, to
 // the end of every chain. Each stop is a move of its own.
-void ChainsByVerdict(const Board& board, int side, int from, int at, uint64_t captured,
+void ChainsByVerdict(const Board& board, PlayerSide side, int from, int at, uint64_t captured,
                      std::set<Outcome>& moves, std::vector<Board>* boards) {
   for (int next = 0; next < 64; ++next) {
     if (JudgeFurtherJump(board, side, SquareAt(at), SquareAt(next)) != Refusal::kNone) continue;
@@ -76,7 +76,7 @@ void ChainsByVerdict(const Board& board, int side, int from, int at, uint64_t ca
 // Every move the rules accept from `board` for `side`: all 64 x 64 entries through JudgeMove,
 // and the chains after every accepted jump. `boards` receives the board after each distinct
 // outcome.
-std::set<Outcome> MovesByVerdict(const Board& board, int side, std::vector<Board>* boards) {
+std::set<Outcome> MovesByVerdict(const Board& board, PlayerSide side, std::vector<Board>* boards) {
   std::set<Outcome> moves;
   for (int from = 0; from < 64; ++from) {
     for (int to = 0; to < 64; ++to) {
@@ -104,7 +104,7 @@ std::set<Outcome> MovesByVerdict(const Board& board, int side, std::vector<Board
 
 // Replays a generated move through the verdicts, entry then further jumps, as a caller would
 // type it; the board it leaves must be the one ApplyMove leaves.
-void ExpectAcceptedStepByStep(const Board& board, int side, const Move& move) {
+void ExpectAcceptedStepByStep(const Board& board, PlayerSide side, const Move& move) {
   Board replay = board;
   Square at = SquareAt(move.from);
   Square to = SquareAt(move.path[0]);
@@ -129,7 +129,7 @@ void ExpectAcceptedStepByStep(const Board& board, int side, const Move& move) {
 
 // The generator's moves for `side` on `board` match the verdicts' exactly, with no outcome
 // twice, and each is accepted entry by entry.
-void ExpectSameAsVerdict(const Board& board, int side) {
+void ExpectSameAsVerdict(const Board& board, PlayerSide side) {
   MoveList list;
   GenerateMoves(board, side, list);
   ASSERT_FALSE(list.overflowed);
@@ -188,10 +188,10 @@ TEST(MoveGenerator, MatchesTheVerdictsOnATableOfPositions) {
   for (const PositionCase& row : cases) {
     SCOPED_TRACE(row.name);
     Board board = Picture(row.rows);
-    ExpectSameAsVerdict(board, 1);
-    ExpectSameAsVerdict(board, 2);
+    ExpectSameAsVerdict(board, kPlayer1Side);
+    ExpectSameAsVerdict(board, kPlayer2Side);
     if (row.moves_for_white >= 0) {
-      EXPECT_EQ(MovesByVerdict(board, 1, nullptr).size(),
+      EXPECT_EQ(MovesByVerdict(board, kPlayer1Side, nullptr).size(),
                 static_cast<std::size_t>(row.moves_for_white));
     }
   }
@@ -200,7 +200,7 @@ TEST(MoveGenerator, MatchesTheVerdictsOnATableOfPositions) {
 // A perft-style count: the distinct move outcomes after 1 to `depth` plies from `board`, BLUE
 // (the computer in the live game) first. At every node of the tree the generator's moves must
 // be the verdicts' (a node where they differ spoils its ply's count).
-void CountByVerdict(const Board& board, int side, int depth, std::vector<long>& counts,
+void CountByVerdict(const Board& board, PlayerSide side, int depth, std::vector<long>& counts,
                     std::vector<long>& generated, int ply = 0) {
   std::vector<Board> boards;
   std::set<Outcome> moves = MovesByVerdict(board, side, &boards);
@@ -212,11 +212,12 @@ void CountByVerdict(const Board& board, int side, int depth, std::vector<long>& 
   generated[ply] += outcomes == moves ? list.count : -1000000;
   if (ply + 1 == depth) return;
   for (const Board& after : boards) {
-    CountByVerdict(after, side == 1 ? 2 : 1, depth, counts, generated, ply + 1);
+    CountByVerdict(after, side == kPlayer1Side ? kPlayer2Side : kPlayer1Side, depth, counts,
+                   generated, ply + 1);
   }
 }
 
-long CountByGenerator(const Board& board, int side, int depth) {
+long CountByGenerator(const Board& board, PlayerSide side, int depth) {
   MoveList list;
   GenerateMoves(board, side, list);
   if (depth == 1) return list.count;
@@ -224,7 +225,7 @@ long CountByGenerator(const Board& board, int side, int depth) {
   for (int i = 0; i < list.count; ++i) {
     Board after = board;
     ApplyMove(after, list.moves[i]);
-    total += CountByGenerator(after, side == 1 ? 2 : 1, depth - 1);
+    total += CountByGenerator(after, side == kPlayer1Side ? kPlayer2Side : kPlayer1Side, depth - 1);
   }
   return total;
 }
@@ -232,10 +233,10 @@ long CountByGenerator(const Board& board, int side, int depth) {
 TEST(MoveGenerator, PerftFromTheStartMatchesTheVerdicts) {
   constexpr int kDepth = 6;
   std::vector<long> counts(kDepth), generated(kDepth);
-  CountByVerdict(InitialBoard(), 2, kDepth, counts, generated);
+  CountByVerdict(InitialBoard(), kPlayer2Side, kDepth, counts, generated);
   EXPECT_EQ(generated, counts);
   for (int depth = 1; depth <= kDepth; ++depth) {
-    EXPECT_EQ(CountByGenerator(InitialBoard(), 2, depth), counts[depth - 1]) << depth;
+    EXPECT_EQ(CountByGenerator(InitialBoard(), kPlayer2Side, depth), counts[depth - 1]) << depth;
   }
   // The counts themselves, so that a change of the rules or the generator shows here.
   EXPECT_EQ(counts, (std::vector<long>{7, 49, 379, 2900, 24000, 196858}));
