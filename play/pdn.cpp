@@ -139,8 +139,11 @@ std::string WritePdnGame(const PdnSource& source) {
   const GameRecord& game = source.game;
   const Replay replay = ReplayHistory(source);
   const std::string result = PdnResult(source);
-  const std::string date =
-      replay.whole && !replay.moves.empty() ? PdnDate(replay.moves.front()->Date) : "????.??.??";
+  // The date of the first move, when the history still has it.
+  std::string date = "????.??.??";
+  for (const HistoryTurn& turn : source.turns) {
+    if (turn.Kind == TurnKind::kMove && turn.Number == 1) date = PdnDate(turn.Date);
+  }
   std::string out;
   Tag(out, "Event", PdnTagValue(source.BbsName));
   Tag(out, "Site", PdnTagValue(source.BbsName));

@@ -87,22 +87,25 @@ TEST(Pdn, AHistoryThatIsNotTheWholeGameGivesTheLastPosition) {
   struct Case {
     const char* name;
     std::function<void(PdnSource&)> change;
+    const char* date;  // of the first move, while the history has it
   } cases[] = {
-      {"no history", [](PdnSource& s) { s.turns.clear(); }},
-      {"the first move lost", [](PdnSource& s) { s.turns.erase(s.turns.begin()); }},
-      {"the last move lost", [](PdnSource& s) { s.turns.erase(s.turns.begin() + 4); }},
+      {"no history", [](PdnSource& s) { s.turns.clear(); }, "????.??.??"},
+      {"the first move lost", [](PdnSource& s) { s.turns.erase(s.turns.begin()); }, "????.??.??"},
+      {"the last move lost", [](PdnSource& s) { s.turns.erase(s.turns.begin() + 4); },
+       "2026.12.20"},
       {"a move that does not fit",
        [](PdnSource& s) {
          s.turns[1].Path = {{7, 5}, {6, 4}};
-       }},
-      {"another board", [](PdnSource& s) { s.game.board.at(2, 2) = kWhiteKing; }},
+       },
+       "2026.12.20"},
+      {"another board", [](PdnSource& s) { s.game.board.at(2, 2) = kWhiteKing; }, "2026.12.20"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PdnSource source = FiveMovesThenBlueGivesUp();
     c.change(source);
     const std::string pdn = WritePdnGame(source);
-    EXPECT_NE(pdn.find("[Date \"????.??.??\"]"), std::string::npos) << pdn;
+    EXPECT_NE(pdn.find(std::string("[Date \"") + c.date + "\"]"), std::string::npos) << pdn;
     EXPECT_NE(pdn.find("{The moves of this game were not all kept: the position is the game's "
                        "last one, after 5 moves.}"),
               std::string::npos);
