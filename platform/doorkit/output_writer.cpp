@@ -10,61 +10,122 @@ namespace {
 int ForegroundOf(int text_color) { return text_color >= 1 && text_color <= 7 ? text_color : 7; }
 int BackgroundOf(int back_color) { return back_color >= 1 && back_color <= 7 ? back_color : 0; }
 
+std::string BackgroundParameter(int bg) {
+  return bg == 0 ? std::string("49") : "4" + std::to_string(bg);
+}
+
 }  // namespace
 
 void OutputWriter::SetColor(bool color) {
   if (color == color_) return;
-  if (color_ && known_) pending_ += "\x1b[0m";
+  ReleaseHeld();
+  if (color_ && terminal_.known) pending_ += "\x1b[0m";
   color_ = color;
-  known_ = false;
+  terminal_ = Attribute{};
+  intended_set_ = false;
 }
 
-void OutputWriter::SetAttribute(int text_color, int back_color) {
-  int fg = ForegroundOf(text_color);
-  int bg = BackgroundOf(back_color);
-  std::string params;
-  if (!known_) {
-    params = "0;1;3" + std::to_string(fg);
-    if (bg != 0) params += ";4" + std::to_string(bg);
-  } else {
-    if (fg != text_color_) params = "3" + std::to_string(fg);
-    if (bg != back_color_) {
-      if (!params.empty()) params += ';';
-      params += bg == 0 ? std::string("49") : "4" + std::to_string(bg);
-    }
+void OutputWriter::SetAttribute(int fg, int bg) {
+  std::string reset = "0;1;3" + std::to_string(fg);
+  if (bg != 0) reset += ";4" + std::to_string(bg);
+  std::string params = reset;
+  if (terminal_.known) {
+    std::string change;
+    auto add = [&change](const std::string& parameter) {
+      if (!change.empty()) change += ';';
+      change += parameter;
+    };
+    if (!terminal_.bold) add("1");
+    if (terminal_.fg != fg) add("3" + std::to_string(fg));
+    if (terminal_.bg != bg) add(BackgroundParameter(bg));
+    if (change.empty()) return;
+    if (change.size() <= reset.size()) params = change;
   }
-  if (params.empty()) return;
   pending_ += "\x1b[" + params + "m";
-  known_ = true;
-  text_color_ = fg;
-  back_color_ = bg;
+  terminal_ = Attribute{true, true, fg, bg};
+}
+
+void OutputWriter::SetIntendedBackground() {
+  if (!color_ || !intended_set_ || sysop_attribute_) return;
+  if (!terminal_.known) {
+    SetAttribute(intended_fg_, intended_bg_);
+  } else if (terminal_.bg != intended_bg_) {
+    pending_ += "\x1b[" + BackgroundParameter(intended_bg_) + "m";
+    terminal_.bg = intended_bg_;
+  }
 }
 
 void OutputWriter::Text(std::string_view cp437, int text_color, int back_color) {
   if (cp437.empty()) return;
-  if (color_) SetAttribute(text_color, back_color);
+  if (color_) {
+    intended_fg_ = ForegroundOf(text_color);
+    intended_bg_ = BackgroundOf(back_color);
+    intended_set_ = true;
+  }
   sysop_attribute_ = false;
-  Characters(cp437);
+  Characters(cp437, intended_fg_, intended_bg_, true);
 }
 
-void OutputWriter::Characters(std::string_view cp437) {
+void OutputWriter::Characters(std::string_view cp437, int fg, int bg, bool door_colour) {
   for (char c : cp437) {
     unsigned char byte = static_cast<unsigned char>(c);
     if (byte == '\t' || byte == 0xFF) byte = ' ';
     if (byte < 32 || byte == 127) continue;
-    if (utf8_ && byte >= 128) {
-      AppendUtf8(Cp437ToUnicode(byte), pending_);
+    bool blank = door_colour && byte == ' ' && (!color_ || bg == 0);
+    if (blank && certain_ && column_ < kColumns && blank_[column_]) {
+      if (held_ == 0) held_fg_ = fg;
+      ++held_;
+      ++column_;
+      continue;
+    }
+    ReleaseHeld();
+    if (door_colour && color_) SetAttribute(fg, bg);
+    Glyph(byte);
+    if (column_ >= kColumns) {
+      Lose();  // the line wraps here: where the cursor goes is the terminal's business
     } else {
-      pending_.push_back(static_cast<char>(byte));
+      blank_[column_] = blank;
+      ++column_;
     }
   }
+}
+
+void OutputWriter::Glyph(unsigned char byte) {
+  if (utf8_ && byte >= 128) {
+    AppendUtf8(Cp437ToUnicode(byte), pending_);
+  } else {
+    pending_.push_back(static_cast<char>(byte));
+  }
+}
+
+void OutputWriter::ReleaseHeld() {
+  if (held_ == 0) return;
+  int count = std::exchange(held_, 0);
+  // A move stops at the last column where blanks would have left the cursor past it.
+  if (color_ && column_ < kColumns) {
+    std::string move = "\x1b[" + (count > 1 ? std::to_string(count) : std::string()) + "C";
+    std::size_t colour_cost = 0;
+    if (!terminal_.known || terminal_.bg != 0) colour_cost = 3;  // at least ESC[49m, roughly
+    if (move.size() < static_cast<std::size_t>(count) + colour_cost) {
+      pending_ += move;
+      return;
+    }
+  }
+  if (color_) SetAttribute(held_fg_, 0);
+  pending_.append(static_cast<std::size_t>(count), ' ');
 }
 
 void OutputWriter::TextWithSequences(std::string_view cp437, int text_color, int back_color) {
   if (cp437.empty()) return;
   // The door's colour, unless the sysop's own sequences set the colour last: then it goes on
   // from one line of the sysop's text to the next, as the sysop drew it.
-  if (color_ && !sysop_attribute_) SetAttribute(text_color, back_color);
+  if (color_ && !sysop_attribute_) {
+    intended_fg_ = ForegroundOf(text_color);
+    intended_bg_ = BackgroundOf(back_color);
+    intended_set_ = true;
+    ReleaseHeld();
+    SetAttribute(intended_fg_, intended_bg_);
+  }
   std::size_t start = 0;  // of the text not written yet
   for (std::size_t at = 0; at < cp437.size();) {
     std::size_t length = CsiSequenceLength(cp437.substr(at));
@@ -72,26 +133,88 @@ void OutputWriter::TextWithSequences(std::string_view cp437, int text_color, int
       ++at;
       continue;
     }
-    Characters(cp437.substr(start, at - start));
+    Characters(cp437.substr(start, at - start), 0, 0, false);
     if (color_) {
+      ReleaseHeld();
       pending_.append(cp437.substr(at, length));
-      known_ = false;
+      terminal_.known = false;
       sysop_attribute_ = true;
+      if (cp437[at + length - 1] != 'm') Lose();  // it may move the cursor
     }
     at += length;
     start = at;
   }
-  Characters(cp437.substr(start));
+  Characters(cp437.substr(start), 0, 0, false);
+}
+
+void OutputWriter::NewLine(bool blank) {
+  column_ = 0;
+  blank_.fill(blank);
+}
+
+void OutputWriter::LineEnd() {
+  DropHeld();  // over blank columns up to the line's end: they draw nothing
+  // A line end at the foot of the screen scrolls in a line of the background in force.
+  SetIntendedBackground();
+  pending_ += "\r\n";
+  NewLine(certain_ && fill_blank_ && (!color_ || (terminal_.known && terminal_.bg == 0)));
 }
 
 void OutputWriter::Clear() {
+  DropHeld();
+  if (color_ && erasable_ && pending_.size() == erase_end_) {
+    pending_.resize(erase_start_);
+    terminal_ = erase_attribute_;
+  }
+  erasable_ = false;
+  SetIntendedBackground();  // the clear fills the screen with it
   if (color_) {
     pending_ += "\x1b[2J\x1b[H";
   } else {
     pending_ += '\f';
   }
+  certain_ = true;
+  fill_blank_ = !color_ || (terminal_.known && terminal_.bg == 0);
+  NewLine(fill_blank_);
 }
 
-std::string OutputWriter::Take() { return std::exchange(pending_, std::string()); }
+void OutputWriter::Bell() { pending_ += '\a'; }
+
+void OutputWriter::CarriageReturn() {
+  DropHeld();
+  pending_ += '\r';
+  column_ = 0;
+}
+
+void OutputWriter::Backspace() {
+  ReleaseHeld();
+  pending_ += '\b';
+  if (column_ >= kColumns) Lose();
+  if (column_ > 0) --column_;
+}
+
+void OutputWriter::Raw(std::string_view bytes) {
+  ReleaseHeld();
+  pending_ += bytes;
+  Lose();
+}
+
+void OutputWriter::BeginErasable() {
+  ReleaseHeld();
+  erase_start_ = pending_.size();
+  erase_attribute_ = terminal_;
+}
+
+void OutputWriter::EndErasable() {
+  ReleaseHeld();
+  erase_end_ = pending_.size();
+  erasable_ = true;
+}
+
+std::string OutputWriter::Take() {
+  ReleaseHeld();
+  erasable_ = false;
+  return std::exchange(pending_, std::string());
+}
 
 }  // namespace marvolen

@@ -3,14 +3,23 @@
 // colour numbers into bytes for the line and keeps them in a buffer that the line drains; it
 // never touches a device, so it is tested byte by byte.
 //   - Colour mode: TextColor 1 red, 2 green, 3 yellow, 4 blue, 5 magenta, 6 cyan, 7 white, all
-//     bright (SGR 1); BackColor 1-7 as a background, 0 none. The attribute last sent is
-//     remembered and a sequence goes out only when it really changes, as one short SGR. The
-//     first one starts from a reset (ESC[0;1;3Xm) so the terminal's own state never leaks in.
-//     A clear is ESC[2J ESC[H.
+//     bright (SGR 1); BackColor 1-7 as a background, 0 none. The attribute the terminal is in is
+//     remembered and a sequence goes out only when a character drawn really needs another one,
+//     in the shortest SGR that gets there. The first one starts from a reset (ESC[0;1;3Xm) so
+//     the terminal's own state never leaks in. A clear is ESC[2J ESC[H.
 //   - Plain mode: not one escape byte; a clear is a form feed.
 //   - Text: CP437 bytes as they are, or translated to UTF-8 when the caller's terminal wants it.
 //     Control bytes in the text are dropped (a tab is a space), and 0xFF is sent as a space: a
 //     BBS in front of the door may double it, and it is a blank in CP437 anyway.
+//
+// Blanks that draw nothing are not sent. Since the last clear the writer knows the line the
+// cursor is on (which of its 80 columns are still blank in the terminal's own background) as
+// long as the cursor only moves by the door's text and line ends; over such columns a run of
+// blanks in no background is sent as a cursor move (ESC[nC, colour mode) where that is
+// shorter, and dropped at a line end or a carriage return in either mode. Before the first
+// clear, after a sysop's sequence that is not a colour, or past column 80, every blank is sent.
+// A terminal narrower than 80 columns would wrap the door's lines anyway.
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -30,6 +39,8 @@ inline std::size_t CsiSequenceLength(std::string_view text) {
 
 class OutputWriter {
  public:
+  static constexpr int kColumns = 80;
+
   OutputWriter(bool color, bool utf8) : color_(color), utf8_(utf8) {}
 
   // Switching colour off ends with one reset (the last escape sequence of colour mode).
@@ -44,31 +55,67 @@ class OutputWriter {
   // for the sysop's next text, until the door's own next Text starts again from a reset; in plain
   // mode each is removed whole. The rest is shown as Text shows it.
   void TextWithSequences(std::string_view cp437, int text_color, int back_color);
-  void LineEnd() { pending_ += "\r\n"; }
+  void LineEnd();
   void Clear();
-  void Bell() { pending_ += '\a'; }
+  void Bell();
   // Cursor moves that are not text: "\r", "\b".
-  void CarriageReturn() { pending_ += '\r'; }
-  void Backspace() { pending_ += '\b'; }
+  void CarriageReturn();
+  void Backspace();
   // Bytes for the terminal itself, sent as they are in either mode: the character-set probe.
-  void Raw(std::string_view bytes) { pending_ += bytes; }
+  void Raw(std::string_view bytes);
+
+  // What is written between these two (the erasing of a prompt) is taken back by a Clear that
+  // follows at once in colour mode: the clear wipes it anyway.
+  void BeginErasable();
+  void EndErasable();
 
   // The bytes produced since the last Take.
   std::string Take();
-  bool HasPending() const { return !pending_.empty(); }
-  std::size_t pending_size() const { return pending_.size(); }
+  bool HasPending() const { return !pending_.empty() || held_ > 0; }
+  std::size_t pending_size() const { return pending_.size() + held_; }
 
  private:
-  void SetAttribute(int text_color, int back_color);
-  // The bytes of `cp437` as Text sends them, with no colour.
-  void Characters(std::string_view cp437);
+  struct Attribute {
+    bool known = false;  // false until the first sequence: the terminal's attribute is unknown
+    bool bold = false;
+    int fg = 0;  // 0 the terminal's own, else 1-7
+    int bg = 0;
+  };
+  // Sends the shortest sequence that puts the terminal in bright `fg` on `bg`.
+  void SetAttribute(int fg, int bg);
+  // The door's background is in force before the terminal fills cells with it (a line end that
+  // scrolls, a clear).
+  void SetIntendedBackground();
+  // The bytes of `cp437`; `door_colour`: in the door's (text_color, back_color), else in
+  // whatever the sysop's sequences set.
+  void Characters(std::string_view cp437, int text_color, int back_color, bool door_colour);
+  void Glyph(unsigned char byte);
+  // Sends the blanks held back: a cursor move or spaces, whichever is shorter.
+  void ReleaseHeld();
+  void DropHeld() { held_ = 0; }
+  // The cursor's line is no longer known.
+  void Lose() { certain_ = false; }
+  void NewLine(bool blank);
 
   bool color_;
   bool utf8_;
-  bool known_ = false;  // false until the first sequence: the terminal's attribute is unknown
+  Attribute terminal_;
   bool sysop_attribute_ = false;  // the sysop's own sequence set the attribute last
-  int text_color_ = 0;
-  int back_color_ = 0;
+  int intended_fg_ = 7;           // the door's colour, as the last Text asked for it
+  int intended_bg_ = 0;
+  bool intended_set_ = false;  // the door has asked for a colour since colour mode began
+  // The screen since the last clear.
+  bool certain_ = false;
+  bool fill_blank_ = false;  // the clear filled the screen in the terminal's own background
+  int column_ = 0;
+  std::array<bool, kColumns> blank_{};  // the cursor's line: still blank in that background
+  int held_ = 0;                        // blanks not sent yet, ending at column_
+  int held_fg_ = 7;
+  // The erasable bytes: pending_ from erase_start_ to erase_end_, and the attribute before them.
+  bool erasable_ = false;
+  std::size_t erase_start_ = 0;
+  std::size_t erase_end_ = 0;
+  Attribute erase_attribute_;
   std::string pending_;
 };
 

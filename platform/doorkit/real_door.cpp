@@ -124,10 +124,12 @@ void RealDoor::Notice(const std::string& text, bool bell, bool redraw) {
 }
 
 void RealDoor::EraseLibraryPrompt(std::size_t width) {
+  writer_.BeginErasable();  // a clear that follows at once makes the erasing needless
   writer_.CarriageReturn();
   writer_.Text(std::string(open_line_.size() + width, ' '), state.TextColor, 0);
   writer_.CarriageReturn();
   writer_.Text(open_line_, state.TextColor, state.BackColor);
+  writer_.EndErasable();
 }
 
 void RealDoor::TakeBytes(const std::string& bytes) {
@@ -179,6 +181,7 @@ Key RealDoor::NextKey() {
     HandleTimer(timer_.Check(now));
     double deadline = timer_.NextDeadline();
     if (input_.Pending()) deadline = std::min(deadline, last_byte_ + kEscapeTimeoutSeconds);
+    Flush();  // a notice of the timer goes out before the wait goes on
     std::string bytes;
     CallerLine::Wait wait = line_->Read(std::max(0.0, deadline - now), bytes);
     if (wait == CallerLine::Wait::kHangUp) Dropped();

@@ -25,7 +25,8 @@ using namespace std::string_literals;
 constexpr const char* kDoor = MARVOLEN_BIN_DIR "/door/marvo34";
 constexpr int kExitDropped = 2;
 constexpr int kExitStartup = 64;
-const std::string kNotUnderstood = "Command not understood.  Please try again . . . ";
+// Its last blank draws nothing at the line's end, and is not sent.
+const std::string kNotUnderstood = "Command not understood.  Please try again . . .\r\n";
 const std::string kIac = "\xFF";
 
 void WriteSetup(const TempDir& dir) {

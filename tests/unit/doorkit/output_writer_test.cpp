@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
+#include "tests/unit/doorkit/terminal_grid.h"
+
 namespace marvolen {
 namespace {
 
@@ -123,6 +128,247 @@ TEST(OutputWriterTest, Cp437OrUtf8AtTheEdgeAndNever0xFF) {
   OutputWriter utf8(false, true);
   utf8.Text(text, 7, 0);
   EXPECT_EQ(utf8.Take(), "\xE2\x95\x90\xE2\x94\x80\xC2\xB7  | ");
+}
+
+TEST(OutputWriterTest, BlanksThatDrawNothingAreNotSent) {
+  struct Step {
+    enum { kText, kLineEnd, kReturn } kind;
+    std::string text;
+    int back = 0;
+  };
+  struct {
+    const char* name;
+    bool colour;
+    std::vector<Step> steps;
+    std::string bytes;  // after the clear
+  } cases[] = {
+      {"a long run over blank cells is a cursor move",
+       true,
+       {{Step::kText, "a          b", 0}},
+       ESC "[0;1;37ma" ESC "[10Cb"},
+      {"a short run stays blanks", true, {{Step::kText, "a    b", 0}}, ESC "[0;1;37ma    b"},
+      {"trailing blanks are dropped", true,
+       {{Step::kText, "ab     ", 0}, {Step::kLineEnd, "", 0}, {Step::kText, "  c", 0}},
+       ESC "[0;1;37mab\r\n  c"},
+      {"blanks in a background draw", true,
+       {{Step::kText, "a", 0}, {Step::kText, "      ", 4}, {Step::kLineEnd, "", 0}},
+       ESC "[0;1;37ma" ESC "[44m      \r\n"},
+      {"blanks over drawn cells erase them", true,
+       {{Step::kText, "prompt", 0}, {Step::kReturn, "", 0}, {Step::kText, "      ", 0}, {Step::kReturn, "", 0}},
+       ESC "[0;1;37mprompt\r      \r"},
+      {"plain mode drops trailing blanks", false,
+       {{Step::kText, "ab     ", 0}, {Step::kLineEnd, "", 0}, {Step::kText, "a          b   ", 0},
+        {Step::kReturn, "", 0}},
+       "ab\r\na          b\r"},
+      {"a prompt's last blank is sent", true, {{Step::kText, "Move: ", 0}}, ESC "[0;1;37mMove: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OutputWriter writer(c.colour, false);
+    writer.Text("x", 7, 0);  // the attribute is known before the clear
+    writer.Clear();
+    writer.Take();
+    for (const Step& step : c.steps) {
+      if (step.kind == Step::kText) writer.Text(step.text, 7, step.back);
+      if (step.kind == Step::kLineEnd) writer.LineEnd();
+      if (step.kind == Step::kReturn) writer.CarriageReturn();
+    }
+    std::string expected = c.bytes;
+    if (c.colour) expected.replace(0, std::string_view(ESC "[0;1;37m").size(), "");
+    EXPECT_EQ(writer.Take(), expected);
+  }
+  // Before the first clear nothing is known of the screen: every blank is sent.
+  OutputWriter fresh(true, false);
+  fresh.Text("a          ", 7, 0);
+  fresh.LineEnd();
+  EXPECT_EQ(fresh.Take(), ESC "[0;1;37ma          \r\n");
+}
+
+TEST(OutputWriterTest, AnEraseFollowedAtOnceByAClearIsNotSent) {
+  for (bool colour : {true, false}) {
+    SCOPED_TRACE(colour ? "colour" : "plain");
+    OutputWriter writer(colour, false);
+    writer.Text("Press any key . . . ", 3, 0);
+    writer.Take();
+    writer.BeginErasable();
+    writer.CarriageReturn();
+    writer.Text("                    ", 7, 0);
+    writer.CarriageReturn();
+    writer.EndErasable();
+    writer.Clear();
+    EXPECT_EQ(writer.Take(), colour ? kClear : "\r                    \r\f");
+    // With anything between them the erase is sent.
+    writer.Text("Press any key . . . ", 3, 0);
+    writer.Take();
+    writer.BeginErasable();
+    writer.CarriageReturn();
+    writer.Text("                    ", 7, 0);
+    writer.CarriageReturn();
+    writer.EndErasable();
+    writer.Text("x", 3, 0);
+    writer.Clear();
+    std::string bytes = writer.Take();
+    EXPECT_EQ(bytes.rfind("\r", 0), 0u) << bytes;
+    EXPECT_NE(bytes.find("x" + (colour ? kClear : "\f")), std::string::npos) << bytes;
+  }
+}
+
+// The writer's first encoding, kept here as the reference of what the caller saw: every blank
+// and every line sent as it is, a colour sequence at the start of each text that changes it.
+class FirstEncoding {
+ public:
+  explicit FirstEncoding(bool colour) : colour_(colour) {}
+  void Text(std::string_view text, int fg, int bg) {
+    if (text.empty()) return;
+    if (colour_) SetAttribute(fg, bg);
+    sysop_ = false;
+    Characters(text);
+  }
+  void Sysop(std::string_view text, int fg, int bg) {
+    if (colour_ && !sysop_) SetAttribute(fg, bg);
+    std::size_t start = 0;
+    for (std::size_t at = 0; at < text.size();) {
+      std::size_t length = CsiSequenceLength(text.substr(at));
+      if (length == 0) {
+        ++at;
+        continue;
+      }
+      Characters(text.substr(start, at - start));
+      if (colour_) {
+        bytes_.append(text.substr(at, length));
+        known_ = false;
+        sysop_ = true;
+      }
+      at += length;
+      start = at;
+    }
+    Characters(text.substr(start));
+  }
+  void Add(std::string_view bytes) { bytes_ += bytes; }
+  void Clear() { bytes_ += colour_ ? "\x1b[2J\x1b[H" : "\f"; }
+  std::string Take() { return std::exchange(bytes_, std::string()); }
+
+ private:
+  void Characters(std::string_view text) {
+    for (char c : text) {
+      if (c == '\t') c = ' ';
+      if (static_cast<unsigned char>(c) >= 32) bytes_ += c;
+    }
+  }
+  void SetAttribute(int fg, int bg) {
+    std::string params;
+    if (!known_) {
+      params = "0;1;3" + std::to_string(fg);
+      if (bg != 0) params += ";4" + std::to_string(bg);
+    } else {
+      if (fg != fg_) params = "3" + std::to_string(fg);
+      if (bg != bg_) {
+        if (!params.empty()) params += ';';
+        params += bg == 0 ? std::string("49") : "4" + std::to_string(bg);
+      }
+    }
+    if (params.empty()) return;
+    bytes_ += "\x1b[" + params + "m";
+    known_ = true;
+    fg_ = fg;
+    bg_ = bg;
+  }
+  bool colour_;
+  bool known_ = false;
+  bool sysop_ = false;
+  int fg_ = 0, bg_ = 0;
+  std::string bytes_;
+};
+
+// Random screens of texts, blank runs, lines longer than the screen is wide, backgrounds,
+// erased prompts, the sysop's colours and clears: after every write the caller's terminal shows
+// the same picture, cursor included, as with the first encoding, on a screen that scrolls all
+// the time and on one that rarely does, starting from a plain terminal and from a blue one.
+TEST(OutputWriterTest, EveryPictureIsTheOneTheFirstEncodingDrew) {
+  struct {
+    const char* name;
+    bool colour;
+    int rows;
+    testing::TerminalGrid::Attribute start;
+  } terminals[] = {
+      {"colour, 80 x 24", true, 24, {}},
+      {"colour, 80 x 5, left blue", true, 5, {false, 3, 4}},
+      {"plain, 80 x 24", false, 24, {}},
+      {"plain, 80 x 5", false, 5, {}},
+  };
+  for (const auto& terminal : terminals) {
+    SCOPED_TRACE(terminal.name);
+    std::mt19937 random(18);
+    auto below = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    auto some_text = [&]() {
+      std::string text;
+      for (int piece = below(4); piece >= 0; --piece) {
+        if (below(2) == 0) {
+          text.append(static_cast<std::size_t>(1 + below(below(3) == 0 ? 70 : 12)), ' ');
+        } else {
+          text.append(static_cast<std::size_t>(1 + below(8)), static_cast<char>('a' + below(26)));
+        }
+      }
+      return text;
+    };
+    for (int run = 0; run < 200; ++run) {
+      OutputWriter writer(terminal.colour, false);
+      FirstEncoding first(terminal.colour);
+      testing::TerminalGrid now(80, terminal.rows, terminal.start);
+      testing::TerminalGrid then(80, terminal.rows, terminal.start);
+      std::string log;
+      for (int step = 0; step < 80; ++step) {
+        int fg = 1 + below(7);
+        int bg = below(4) == 0 ? below(3) : 0;
+        int kind = below(100);
+        if (kind < 45) {
+          std::string text = some_text();
+          writer.Text(text, fg, bg);
+          first.Text(text, fg, bg);
+          log += "T" + std::to_string(bg) + "'" + text + "' ";
+        } else if (kind < 65) {
+          writer.LineEnd();
+          first.Add("\r\n");
+          log += "L ";
+        } else if (kind < 69) {
+          writer.Clear();
+          first.Clear();
+          log += "C ";
+        } else if (kind < 73) {
+          writer.CarriageReturn();
+          first.Add("\r");
+          log += "R ";
+        } else if (kind < 76) {
+          writer.Backspace();
+          first.Add("\b");
+          log += "B ";
+        } else if (kind < 82) {
+          std::string blanks(static_cast<std::size_t>(1 + below(30)), ' ');
+          writer.BeginErasable();
+          writer.CarriageReturn();
+          writer.Text(blanks, fg, 0);
+          writer.CarriageReturn();
+          writer.EndErasable();
+          first.Add("\r");
+          first.Text(blanks, fg, 0);
+          first.Add("\r");
+          log += "E" + std::to_string(blanks.size()) + " ";
+        } else if (kind < 85) {
+          std::string text = "x" ESC "[35m " + some_text();
+          writer.TextWithSequences(text, fg, bg);
+          first.Sysop(text, fg, bg);
+          log += "S ";
+        } else {
+          now.Feed(writer.Take());
+          then.Feed(first.Take());
+          ASSERT_EQ(now.Picture(), then.Picture()) << "run " << run << ": " << log;
+        }
+      }
+      now.Feed(writer.Take());
+      then.Feed(first.Take());
+      ASSERT_EQ(now.Picture(), then.Picture()) << "run " << run << ": " << log;
+    }
+  }
 }
 
 }  // namespace
