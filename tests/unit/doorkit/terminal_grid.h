@@ -19,7 +19,9 @@ class TerminalGrid {
   };
 
   TerminalGrid(int columns, int rows, Attribute start)
-      : columns_(columns), rows_(rows), attribute_(start),
+      : columns_(columns),
+        rows_(rows),
+        attribute_(start),
         cells_(static_cast<std::size_t>(columns * rows), Cell{' ', start}) {}
 
   void Feed(std::string_view bytes) {
@@ -27,7 +29,8 @@ class TerminalGrid {
       char c = bytes[at];
       if (c == '\x1b' && at + 1 < bytes.size() && bytes[at + 1] == '[') {
         std::size_t end = at + 2;
-        while (end < bytes.size() && (bytes[end] == ';' || (bytes[end] >= '0' && bytes[end] <= '9')))
+        while (end < bytes.size() &&
+               (bytes[end] == ';' || (bytes[end] >= '0' && bytes[end] <= '9')))
           ++end;
         if (end < bytes.size()) Sequence(bytes.substr(at + 2, end - at - 2), bytes[end]);
         at = end;
@@ -64,8 +67,8 @@ class TerminalGrid {
       }
       if ((at + 1) % static_cast<std::size_t>(columns_) == 0) picture += '\n';
     }
-    picture += "cursor " + std::to_string(row_) + "," + std::to_string(column_) +
-               (wrap_ ? " wrap" : "");
+    picture +=
+        "cursor " + std::to_string(row_) + "," + std::to_string(column_) + (wrap_ ? " wrap" : "");
     return picture;
   }
 
