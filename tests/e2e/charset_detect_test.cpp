@@ -2,6 +2,7 @@
 // emulator: a UTF-8 one, a CP437 one, or one that never answers the door's question where its
 // cursor is. CHARSET=DETECT and -C as a BBS's door entry would give them.
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -15,6 +16,9 @@
 
 #include "tests/support/door_process.h"
 #include "tests/support/temp_dir.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace marvolen {
 namespace {
@@ -229,7 +233,7 @@ TEST(CharsetDetectTest, TheTerminalsAnswerDecidesAndNeverBecomesKeys) {
       door.Type("\r" + AnswerOf(row.terminal, door.output()) + "\r");
     } else {
       ASSERT_TRUE(door.WaitFor("Press any key . . . ")) << door.output();
-      EXPECT_EQ(door.output().find(kQuestion), std::string::npos);
+      EXPECT_THAT(door.output(), Not(HasSubstr(kQuestion)));
       door.Type("\r\r");
     }
     ASSERT_TRUE(door.WaitFor(kCommandPrompt)) << door.output();
@@ -237,20 +241,20 @@ TEST(CharsetDetectTest, TheTerminalsAnswerDecidesAndNeverBecomesKeys) {
     EXPECT_EQ(door.Finish(), 0) << door.output();
     const std::string& output = door.output();
     // The menu's double rule, in the terminal's own form only.
-    EXPECT_NE(output.find(row.utf8 ? kUtf8Rule : kCp437Rule), std::string::npos) << output;
-    EXPECT_EQ(output.find(row.utf8 ? kCp437Rule : kUtf8Rule), std::string::npos) << output;
+    EXPECT_THAT(output, HasSubstr(row.utf8 ? kUtf8Rule : kCp437Rule)) << output;
+    EXPECT_THAT(output, Not(HasSubstr(row.utf8 ? kCp437Rule : kUtf8Rule))) << output;
     // The keys went where they belong, and the answer was no key.
-    EXPECT_EQ(output.find("Command not understood"), std::string::npos) << output;
-    EXPECT_NE(output.find("Enter Marvolen Door Command? G\r\n"), std::string::npos) << output;
-    EXPECT_EQ(output.find("R\r\n"), std::string::npos) << output;
+    EXPECT_THAT(output, Not(HasSubstr("Command not understood"))) << output;
+    EXPECT_THAT(output, HasSubstr("Enter Marvolen Door Command? G\r\n")) << output;
+    EXPECT_THAT(output, Not(HasSubstr("R\r\n"))) << output;
     if (!row.ansi) {
       EXPECT_EQ(output.find('\x1b'), std::string::npos) << output;
     }
     std::string log = dir.Read("MARVOLEN.LOG");
     if (*row.note != '\0') {
-      EXPECT_NE(log.find(std::string("Node 1: ") + row.note), std::string::npos) << log;
+      EXPECT_THAT(log, HasSubstr(std::string("Node 1: ") + row.note)) << log;
     } else {
-      EXPECT_EQ(log.find("Character set"), std::string::npos) << log;
+      EXPECT_THAT(log, Not(HasSubstr("Character set"))) << log;
     }
   }
 }
@@ -267,7 +271,7 @@ TEST(CharsetDetectTest, TypedUtf8OnACp437LineIsTheCp437Character) {
   ASSERT_TRUE(door.WaitFor(kCommandPrompt)) << door.output();
   door.Type("caf\xC3\xA9\r");
   ASSERT_TRUE(door.WaitFor("Command not understood")) << door.output();
-  EXPECT_NE(door.output().find("Enter Marvolen Door Command? caf\x82\r\n"), std::string::npos)
+  EXPECT_THAT(door.output(), HasSubstr("Enter Marvolen Door Command? caf\x82\r\n"))
       << door.output();
   door.Type("G\r");
   EXPECT_EQ(door.Finish(), 0);

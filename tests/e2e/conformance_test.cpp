@@ -1,6 +1,7 @@
 // The real marvo34 and mvkill on files a sysop really meets: a help file drawn with ANSI colours,
 // game files with values the door never writes, a begin that stopped before its index entry, a
 // bulletin path in a folder that does not exist, and the date lines on an 80-column screen.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -12,6 +13,9 @@
 #include "publish/game_index.h"
 #include "tests/support/door_process.h"
 #include "tests/support/temp_dir.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace marvolen {
 namespace {
@@ -49,11 +53,10 @@ TEST(Conformance, TheHelpFileIsShownWithTheSysopsColours) {
   const std::string plain = output.substr(0, output.find("Command? ", first));
   const std::string colour = output.substr(colour_on - 7);
 
-  EXPECT_NE(plain.find("Gold rules\r\nplain line\r\n"), std::string::npos) << plain;
+  EXPECT_THAT(plain, HasSubstr("Gold rules\r\nplain line\r\n")) << plain;
   EXPECT_EQ(plain.find('\x1b'), std::string::npos);
   EXPECT_EQ(plain.find('\a'), std::string::npos);
-  EXPECT_NE(colour.find("\x1b[1;33mGold\x1b[0m rules\r\nplain line\r\n"), std::string::npos)
-      << colour;
+  EXPECT_THAT(colour, HasSubstr("\x1b[1;33mGold\x1b[0m rules\r\nplain line\r\n")) << colour;
   EXPECT_EQ(colour.find("[1;33m", colour.find("plain line")), std::string::npos);
 }
 
@@ -85,7 +88,7 @@ TEST(Conformance, TheDailyRunGoesOnPastUnusualGameFiles) {
     SCOPED_TRACE(day);
     testing::Finished run = testing::RunToEnd(dir.path(), {testing::kMvkillProgram});
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(run.output.find("Oops!"), std::string::npos) << run.output;
+    EXPECT_THAT(run.output, Not(HasSubstr("Oops!"))) << run.output;
   }
   EXPECT_EQ(dir.Read(GameFileName(1)), turn_three);
   EXPECT_EQ(dir.Read(GameFileName(2)), turn_three.substr(0, 200));
@@ -98,18 +101,15 @@ TEST(Conformance, TheDailyRunGoesOnPastUnusualGameFiles) {
   EXPECT_EQ(UnpackIndexEntry(std::string_view(index).substr(2 * kIndexEntrySize)).PlayerOne,
             "ALPHA");
   const std::string log = dir.Read("MARVOLEN.LOG");
-  EXPECT_NE(log.find("MARVOLEN.002 holds values the door never writes (Turn 3) - kept, indexed "
-                     "from its fields\r\n"),
-            std::string::npos)
+  EXPECT_THAT(log,
+              HasSubstr("MARVOLEN.002 holds values the door never writes (Turn 3) - kept, indexed "
+                        "from its fields\r\n"))
       << log;
-  EXPECT_NE(log.find("MARVOLEN.001 holds values the door never writes (Turn 3)"),
-            std::string::npos);
-  EXPECT_NE(log.find("MARVOLEN.003 is too short for a game record (200 of 362 bytes)"),
-            std::string::npos);
+  EXPECT_THAT(log, HasSubstr("MARVOLEN.001 holds values the door never writes (Turn 3)"));
+  EXPECT_THAT(log, HasSubstr("MARVOLEN.003 is too short for a game record (200 of 362 bytes)"));
 
   std::string screen = Call(dir, "M\r1\r\r");
-  EXPECT_NE(screen.find("That game file is damaged, please tell your Sysop!"), std::string::npos)
-      << screen;
+  EXPECT_THAT(screen, HasSubstr("That game file is damaged, please tell your Sysop!")) << screen;
   EXPECT_EQ(dir.Read(GameFileName(1)), turn_three);
 }
 
@@ -124,7 +124,7 @@ TEST(Conformance, ABeginAdoptsAGameCutOffBeforeItsEntry) {
   dir.Write(GameFileName(2), PackGameRecord(WaitingGame("BRAVO")));
 
   std::string screen = Call(dir, "B\r\r");
-  EXPECT_EQ(screen.find("no more room"), std::string::npos) << screen;
+  EXPECT_THAT(screen, Not(HasSubstr("no more room"))) << screen;
   EXPECT_EQ(dir.Read(GameFileName(2)), PackGameRecord(WaitingGame("BRAVO")));
   EXPECT_EQ(dir.Read(GameFileName(3)), PackGameRecord(WaitingGame("JOHN DOE")));
   const std::string index = dir.Read(kIndexFileName);
@@ -134,15 +134,13 @@ TEST(Conformance, ABeginAdoptsAGameCutOffBeforeItsEntry) {
   EXPECT_EQ(second.NextCode, "---");
   EXPECT_EQ(UnpackIndexEntry(std::string_view(index).substr(2 * kIndexEntrySize)).PlayerOne,
             "JOHN DOE");
-  EXPECT_NE(dir.Read("MARVOLEN.LOG")
-                .find("Game file MARVOLEN.002 was missing from the index - its entry was "
-                      "written from the file\r\n"),
-            std::string::npos);
+  EXPECT_THAT(dir.Read("MARVOLEN.LOG"),
+              HasSubstr("Game file MARVOLEN.002 was missing from the index - its entry was "
+                        "written from the file\r\n"));
 
   // Now every slot is taken: the next caller meets a full door.
   screen = Call(dir, "B\r\r\r", 1, "JANE ROE");
-  EXPECT_NE(screen.find("Sorry...there is no more room for new games!"), std::string::npos)
-      << screen;
+  EXPECT_THAT(screen, HasSubstr("Sorry...there is no more room for new games!")) << screen;
 }
 
 // A bulletin named in a folder that does not exist is a path not found: the door ends the call
@@ -165,16 +163,15 @@ TEST(Conformance, ABulletinInAMissingFolderIsPathNotFound) {
   ASSERT_TRUE(door.WaitFor(kCommandPrompt)) << door.output();
   door.Type("Q\r");
   EXPECT_EQ(door.Finish(), 1) << door.output();
-  EXPECT_NE(
-      door.output().find("Path not found.\r\n"
-                         "Please notify SysOp: Program failure in Main Module of Marvolen.\r\n"
-                         "Error # 76 in line 9.\r\n"),
-      std::string::npos)
+  EXPECT_THAT(door.output(),
+              HasSubstr("Path not found.\r\n"
+                        "Please notify SysOp: Program failure in Main Module of Marvolen.\r\n"
+                        "Error # 76 in line 9.\r\n"))
       << door.output();
 
   testing::Finished mvkill = testing::RunToEnd(dir.path(), {testing::kMvkillProgram});
   EXPECT_EQ(mvkill.status, 2) << mvkill.output;
-  EXPECT_NE(mvkill.output.find("Oops!  Error  76 Occurred!"), std::string::npos) << mvkill.output;
+  EXPECT_THAT(mvkill.output, HasSubstr("Oops!  Error  76 Occurred!")) << mvkill.output;
   EXPECT_FALSE(dir.Exists("NOSUCH"));
 }
 

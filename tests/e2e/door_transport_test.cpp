@@ -3,6 +3,7 @@
 // caller's bytes. Also the start-up failures and a hang-up signal.
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -15,6 +16,9 @@
 #include <vector>
 
 #include "tests/support/temp_dir.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace marvolen {
 namespace {
@@ -149,11 +153,11 @@ const std::string kTelnetInput = kIac + "\xFD\x01" + kIac + "\xFB\x1F" + "\r\0"s
                                  "\r\0"s + "?\r\n";
 
 void ExpectMenuAndUnknownCommand(const std::string& output) {
-  EXPECT_NE(output.find("Marvolen Door Version 3.4"), std::string::npos);
-  EXPECT_NE(output.find("The Loopback BBS"), std::string::npos);
-  EXPECT_NE(output.find("]egin a new game and wait"), std::string::npos);
-  EXPECT_NE(output.find("(30 min. left) Enter Marvolen Door Command? "), std::string::npos);
-  EXPECT_NE(output.find(kNotUnderstood), std::string::npos);
+  EXPECT_THAT(output, HasSubstr("Marvolen Door Version 3.4"));
+  EXPECT_THAT(output, HasSubstr("The Loopback BBS"));
+  EXPECT_THAT(output, HasSubstr("]egin a new game and wait"));
+  EXPECT_THAT(output, HasSubstr("(30 min. left) Enter Marvolen Door Command? "));
+  EXPECT_THAT(output, HasSubstr(kNotUnderstood));
   EXPECT_EQ(output.find('\xFF'), std::string::npos);
 }
 
@@ -163,8 +167,7 @@ TEST(DoorTransportTest, PipedInputShowsTheMenuAndEndsAsADroppedLine) {
   Finished door = RunWithInput(dir, {"-d", "door32.sys"}, "\r\r\rZ\r?\r");
   EXPECT_EQ(door.status, kExitDropped) << door.errors;
   ExpectMenuAndUnknownCommand(door.output);
-  EXPECT_NE(dir.Read("MARVOLEN.LOG").find("Node 3: DARK KNIGHT entered Marvolen Door"),
-            std::string::npos);
+  EXPECT_THAT(dir.Read("MARVOLEN.LOG"), HasSubstr("Node 3: DARK KNIGHT entered Marvolen Door"));
 }
 
 TEST(DoorTransportTest, GoodbyeAndQuitEndWithStatusZero) {
@@ -181,7 +184,7 @@ TEST(DoorTransportTest, GoodbyeAndQuitEndWithStatusZero) {
     WriteSetup(dir);
     Finished door = RunWithInput(dir, {"-d", "door32.sys"}, c.keys);
     EXPECT_EQ(door.status, 0) << door.errors;
-    EXPECT_NE(door.output.find(c.shown), std::string::npos) << door.output;
+    EXPECT_THAT(door.output, HasSubstr(c.shown)) << door.output;
   }
 }
 
@@ -196,9 +199,9 @@ TEST(DoorTransportTest, GoodbyeOnStandardIoSaysTheBbsKeepsTheLine) {
     WriteSetup(dir);
     Finished door = RunWithInput(dir, {"-d", "door32.sys"}, "\r\r\rG\r");
     EXPECT_EQ(door.status, 0) << door.errors;
-    EXPECT_NE(door.output.find("Thanks for calling!\r\n\r\n" + notice + "\r\n"), std::string::npos)
+    EXPECT_THAT(door.output, HasSubstr("Thanks for calling!\r\n\r\n" + notice + "\r\n"))
         << door.output;
-    EXPECT_NE(dir.Read("MARVOLEN.LOG").find("Node 3: " + kept), std::string::npos);
+    EXPECT_THAT(dir.Read("MARVOLEN.LOG"), HasSubstr("Node 3: " + kept));
   }
   {
     SCOPED_TRACE("socket");
@@ -213,9 +216,9 @@ TEST(DoorTransportTest, GoodbyeOnStandardIoSaysTheBbsKeepsTheLine) {
     WriteAll(line, "\r\r\rG\r");
     std::string output = ReadAll(line);  // ends when the door shuts the line
     EXPECT_EQ(WaitStatus(door.pid), 0) << ReadAll(door.errors);
-    EXPECT_NE(output.find("Thanks for calling!"), std::string::npos) << output;
-    EXPECT_EQ(output.find(notice), std::string::npos) << output;
-    EXPECT_EQ(dir.Read("MARVOLEN.LOG").find(kept), std::string::npos);
+    EXPECT_THAT(output, HasSubstr("Thanks for calling!")) << output;
+    EXPECT_THAT(output, Not(HasSubstr(notice))) << output;
+    EXPECT_THAT(dir.Read("MARVOLEN.LOG"), Not(HasSubstr(kept)));
     ::close(line);
     ::close(listener);
     ::close(door.output);
@@ -309,7 +312,7 @@ TEST(DoorTransportTest, StartUpFailuresAreOneLineNamingTheFile) {
     WriteSetup(dir);
     Finished door = RunWithInput(dir, row.args, "\r");
     EXPECT_EQ(door.status, kExitStartup);
-    EXPECT_NE(door.errors.find(row.named), std::string::npos) << door.errors;
+    EXPECT_THAT(door.errors, HasSubstr(row.named)) << door.errors;
     EXPECT_EQ(door.output, "");
     EXPECT_FALSE(dir.Exists("MARVOLEN.LOG"));
   }

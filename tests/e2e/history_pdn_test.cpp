@@ -1,6 +1,7 @@
 // The history extension end to end: two real marvo34 processes play a game on alternate calls
 // with [history] keep = yes, View shows the moves, one caller gives up, and a real mvkill run
 // archives the game as PDN, which an independent reader replays to the record's last board.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +12,9 @@
 #include "tests/support/door_process.h"
 #include "tests/support/pdn_replay.h"
 #include "tests/support/temp_dir.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace marvolen {
 namespace {
@@ -63,8 +67,7 @@ TEST(HistoryAndPdn, TwoDoorsPlayTheHistoryKeepsEveryTurnAndTheArchiveReplaysTheG
   Call(dir, "JANE ROE", 2, "M\r1\rB6-D4\r\r\r");  // and back
   Call(dir, "JOHN DOE", 1, "M\r1\rG1-F2\r\r");
   const std::string view = Call(dir, "JANE ROE", 2, "V\r1\r\r");
-  EXPECT_NE(view.find("Moves so far:\r\n1.F2-E3  2.C5-D4  3.E3-C5  4.B6-D4  5.G1-F2\r\n"),
-            std::string::npos)
+  EXPECT_THAT(view, HasSubstr("Moves so far:\r\n1.F2-E3  2.C5-D4  3.E3-C5  4.B6-D4  5.G1-F2\r\n"))
       << view;
   Call(dir, "JANE ROE", 2, "M\r1\rG\rY\r");
 
@@ -96,9 +99,9 @@ TEST(HistoryAndPdn, TwoDoorsPlayTheHistoryKeepsEveryTurnAndTheArchiveReplaysTheG
   EXPECT_FALSE(dir.Exists("MARVOLEN.001.HIS"));
   const std::string archive = dir.Read("MARVOLEN.PDN");
   EXPECT_EQ(archive, shown.output);
-  EXPECT_NE(archive.find("[Event \"The History BBS\"]\r\n"), std::string::npos) << archive;
-  EXPECT_NE(archive.find("[White \"JOHN DOE\"]\r\n[Black \"JANE ROE\"]\r\n"), std::string::npos);
-  EXPECT_NE(archive.find("1. 22-18 11-15 2. 18x11 8x15 3. 25-22 2-0\r\n"), std::string::npos);
+  EXPECT_THAT(archive, HasSubstr("[Event \"The History BBS\"]\r\n")) << archive;
+  EXPECT_THAT(archive, HasSubstr("[White \"JOHN DOE\"]\r\n[Black \"JANE ROE\"]\r\n"));
+  EXPECT_THAT(archive, HasSubstr("1. 22-18 11-15 2. 18x11 8x15 3. 25-22 2-0\r\n"));
   testing::PdnReplay replay = testing::ReplayPdn(archive);
   ASSERT_TRUE(replay.board) << replay.problem;
   EXPECT_EQ(*replay.board, last->board);
@@ -122,7 +125,7 @@ TEST(HistoryAndPdn, WithoutTheExtensionsFileNoHistoryOrArchiveAppears) {
   dir.Write(kIndexFileName, PackIndexEntry(IndexEntry{"JOHN DOE", "JANE ROE", "PL1", "0", 2}));
   Call(dir, "JOHN DOE", 1, "M\r1\rF2-E3\r\r");
   const std::string view = Call(dir, "JANE ROE", 2, "V\r1\r\r");
-  EXPECT_EQ(view.find("Moves so far:"), std::string::npos);
+  EXPECT_THAT(view, Not(HasSubstr("Moves so far:")));
   Call(dir, "JANE ROE", 2, "M\r1\rG\rY\r");
   EXPECT_EQ(testing::RunToEnd(dir.path(), {testing::kMvkillProgram}).status, 0);
   EXPECT_FALSE(dir.Exists("MARVOLEN.001.HIS"));

@@ -1,6 +1,7 @@
 // `cmake --install` of the build tree into a fresh prefix: the programs, the sample files and the
 // guides land where the README says, and the installed door answers --version and --help.
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -16,6 +17,8 @@
 #include <vector>
 
 #include "tests/support/temp_dir.h"
+
+using ::testing::HasSubstr;
 
 namespace marvolen {
 namespace {
@@ -214,7 +217,7 @@ TEST_F(InstallTest, InstructionsArePlainTextOfPrintableLines) {
   }
   for (const char* must : {"A5-B6", " +TO ", "not compulsory", "(L)eave Message", "(G)ive up"}) {
     SCOPED_TRACE(must);
-    EXPECT_NE(text.find(must), std::string::npos);
+    EXPECT_THAT(text, HasSubstr(must));
   }
 }
 
@@ -236,7 +239,7 @@ TEST_F(InstallTest, InstructionsSayWhatTheDoorDoesInTheCasesCallersAskAbout) {
         "clears the note you left on an earlier visit unless you write a new one",
         "A live game has no messages"}) {
     SCOPED_TRACE(must);
-    EXPECT_NE(words.find(must), std::string::npos);
+    EXPECT_THAT(words, HasSubstr(must));
   }
 }
 
@@ -251,7 +254,7 @@ TEST_F(InstallTest, InstalledDoorPrintsItsUsage) {
   EXPECT_EQ(run.status, 0) << run.err;
   for (const char* must : {"marvo34", "-d DROPFILE", "-s FD", "-p PORT", "-L", "-c CONFIG"}) {
     SCOPED_TRACE(must);
-    EXPECT_NE(run.out.find(must), std::string::npos) << run.out;
+    EXPECT_THAT(run.out, HasSubstr(must)) << run.out;
   }
 }
 
@@ -261,16 +264,15 @@ TEST_F(InstallTest, InstalledMvkillAnswersLikeTheDoorAndNamesTheInstalledSample)
   EXPECT_EQ(version.out, "mvkill (Marvolen) 3.4\n");
   ProcessResult help = RunProcess({Installed("bin/mvkill"), "--help"});
   EXPECT_EQ(help.status, 0) << help.err;
-  EXPECT_NE(help.out.find("usage: mvkill [CONFIG]"), std::string::npos) << help.out;
+  EXPECT_THAT(help.out, HasSubstr("usage: mvkill [CONFIG]")) << help.out;
 
   testing::TempDir empty;
   ProcessResult missing =
       RunProcess({Installed("bin/mvkill")}, std::chrono::seconds(60), empty.path());
   EXPECT_EQ(missing.status, 1);
-  EXPECT_NE(missing.err.find("a sample configuration is installed as " +
-                             Installed("share/marvolen/MARVOLEN.CFG") +
-                             "; copy it into the game folder and edit it\n"),
-            std::string::npos)
+  EXPECT_THAT(missing.err, HasSubstr("a sample configuration is installed as " +
+                                     Installed("share/marvolen/MARVOLEN.CFG") +
+                                     "; copy it into the game folder and edit it\n"))
       << missing.err;
 }
 

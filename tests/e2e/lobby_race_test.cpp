@@ -1,6 +1,7 @@
 // Real marvo34 processes racing on one directory: several callers beginning a game at the same
 // moment, and two callers joining the same waiting game. Each door reads a DOOR32.SYS of its own
 // and talks over a pipe pair (standard input and output).
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,6 +14,8 @@
 #include "publish/game_index.h"
 #include "tests/support/door_process.h"
 #include "tests/support/temp_dir.h"
+
+using ::testing::HasSubstr;
 
 namespace marvolen {
 namespace {
@@ -105,8 +108,7 @@ TEST(LobbyRace, TwoCallersJoiningOneGameOneGetsTheSeat) {
   Deadline ready = StepDeadline();
   for (DoorProcess* door : {&bravo, &charlie}) {
     ASSERT_TRUE(door->WaitUntil(kCommandPrompt, 1, ready)) << door->output();
-    EXPECT_NE(door->output().find("need a Player to get going: 1, and that's it."),
-              std::string::npos);
+    EXPECT_THAT(door->output(), HasSubstr("need a Player to get going: 1, and that's it."));
   }
   // ... then both accept it at once.
   for (DoorProcess* door : {&bravo, &charlie}) door->Type("J\rY\r\r");
@@ -122,7 +124,7 @@ TEST(LobbyRace, TwoCallersJoiningOneGameOneGetsTheSeat) {
   bool charlie_joined = charlie.output().find(joined) != std::string::npos;
   ASSERT_NE(bravo_joined, charlie_joined) << bravo.output() << charlie.output();
   const DoorProcess& loser = bravo_joined ? charlie : bravo;
-  EXPECT_NE(loser.output().find(refused), std::string::npos) << loser.output();
+  EXPECT_THAT(loser.output(), HasSubstr(refused)) << loser.output();
 
   std::string winner = bravo_joined ? "BRAVO CALLER" : "CHARLIE CALLER";
   Result<GameRecord> record = UnpackGameRecord(dir.Read(GameFileName(1)));

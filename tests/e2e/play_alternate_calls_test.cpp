@@ -1,6 +1,7 @@
 // Two real marvo34 processes playing one stored game to its end on alternate calls, each call a
 // separate door process started the way a BBS starts it (a DOOR32.SYS of its own, standard input
 // and output as the caller's line).
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +11,8 @@
 #include "publish/game_index.h"
 #include "tests/support/door_process.h"
 #include "tests/support/temp_dir.h"
+
+using ::testing::HasSubstr;
 
 namespace marvolen {
 namespace {
@@ -62,23 +65,23 @@ TEST(PlayAlternateCalls, TwoCallersPlayAGameToItsEnd) {
 
   // John steps forward and leaves a message.
   std::string john = Call(dir, "JOHN DOE", 1, "M\r1\rf2-e3\rL\rYour move!\r\r\r");
-  EXPECT_NE(john.find("Saving your game information ."), std::string::npos) << john;
+  EXPECT_THAT(john, HasSubstr("Saving your game information .")) << john;
   EXPECT_EQ(UnpackIndexEntry(dir.Read(kIndexFileName)),
             (IndexEntry{"JOHN DOE", "JANE ROE", "PL2", " 1", 2}));
 
   // Jane reads it, does not answer, and steps into John's reach.
   std::string jane = Call(dir, "JANE ROE", 2, "M\r1\rn\rC5-D4\r\r");
-  EXPECT_NE(jane.find("Here is a message from JOHN DOE"), std::string::npos) << jane;
-  EXPECT_NE(jane.find("Your move!"), std::string::npos);
+  EXPECT_THAT(jane, HasSubstr("Here is a message from JOHN DOE")) << jane;
+  EXPECT_THAT(jane, HasSubstr("Your move!"));
 
   // John takes her last piece: the win, a key, no further capture, and Enter to save.
   john = Call(dir, "JOHN DOE", 1, "M\r1\rE3-C5\r\r\r\r");
-  EXPECT_NE(john.find("Congratulations!  You just beat JANE ROE!"), std::string::npos) << john;
-  EXPECT_NE(john.find("MOVES:  3"), std::string::npos);
+  EXPECT_THAT(john, HasSubstr("Congratulations!  You just beat JANE ROE!")) << john;
+  EXPECT_THAT(john, HasSubstr("MOVES:  3"));
 
   // Jane comes back to a finished game.
   jane = Call(dir, "JANE ROE", 2, "M\r1\rB0-C1\r\r");
-  EXPECT_NE(jane.find("This game is History partner."), std::string::npos) << jane;
+  EXPECT_THAT(jane, HasSubstr("This game is History partner.")) << jane;
 
   Result<GameRecord> saved = UnpackGameRecord(dir.Read(GameFileName(1)));
   ASSERT_TRUE(saved.ok());
@@ -104,7 +107,7 @@ TEST(PlayAlternateCalls, TwoCallersPlayAGameToItsEnd) {
   EXPECT_EQ(scoreboard.size(), std::string("JOHN DOE beat JANE ROE on 12-20-2026 in 2 moves!\r\n"
                                            "-----\r\n")
                                    .size());
-  EXPECT_NE(scoreboard.find(" in 2 moves!\r\n-----\r\n"), std::string::npos);
+  EXPECT_THAT(scoreboard, HasSubstr(" in 2 moves!\r\n-----\r\n"));
 
   std::string log = dir.Read("MARVOLEN.LOG");
   EXPECT_EQ(Count(log, "Caller selected (M)ake Move in Game 001"), 4u) << log;

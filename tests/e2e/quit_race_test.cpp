@@ -1,5 +1,6 @@
 // Two callers on two nodes quitting at the same moment: both rewrite both bulletins, and each
 // bulletin afterwards is one whole bulletin, never parts of two.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +12,8 @@
 #include "publish/game_index.h"
 #include "tests/support/door_process.h"
 #include "tests/support/temp_dir.h"
+
+using ::testing::HasSubstr;
 
 namespace marvolen {
 namespace {
@@ -72,8 +75,7 @@ TEST(QuitRace, TwoNodesQuittingAtOnceLeaveWholeBulletins) {
     for (DoorProcess* door : {&first, &second}) door->Type("Q\r");
     for (DoorProcess* door : {&first, &second}) {
       EXPECT_EQ(door->Finish(), 0) << door->output();
-      EXPECT_NE(door->output().find("update the scoreboard ." + std::string(80, '.')),
-                std::string::npos);
+      EXPECT_THAT(door->output(), HasSubstr("update the scoreboard ." + std::string(80, '.')));
     }
     for (bool ansi : {false, true}) {
       std::string written = dir.Read(ansi ? "MVBULL.ANS" : "MVBULL.ASC");

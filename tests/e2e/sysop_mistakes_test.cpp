@@ -6,6 +6,7 @@
 // program as nobody (from a copy of it that nobody may run); otherwise the files are made
 // read-only, which refuses their owner just the same.
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -25,6 +26,9 @@
 #include "publish/game_index.h"
 #include "tests/support/door_process.h"
 #include "tests/support/temp_dir.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace marvolen {
 namespace {
@@ -194,17 +198,16 @@ TEST(SysopMistakes, AGameFileTheDoorCannotWriteIsAnAccessErrorAtOnceNotABusyGame
   Ran call = RunProgram(dir.path(), {programs.door(), "-d", "door32.sys"}, "\r\rM\r1\r", true,
                         std::chrono::seconds(20));
   EXPECT_EQ(call.status, 1) << call.out;
-  EXPECT_NE(call.out.find("Loading Game information Path/File access error.\r\n"
-                          "Please notify SysOp: Program failure in Main Module of Marvolen.\r\n"
-                          "Error # 75 in line 4.\r\n"),
-            std::string::npos)
+  EXPECT_THAT(call.out,
+              HasSubstr("Loading Game information Path/File access error.\r\n"
+                        "Please notify SysOp: Program failure in Main Module of Marvolen.\r\n"
+                        "Error # 75 in line 4.\r\n"))
       << call.out;
-  EXPECT_EQ(call.out.find("somebody is already in that game"), std::string::npos);
+  EXPECT_THAT(call.out, Not(HasSubstr("somebody is already in that game")));
   // One log line names the file and the system's reason.
-  EXPECT_NE(dir.Read("MARVOLEN.LOG")
-                .find("Node 1: Error # 75 in line 4 (make a move): Path/File access error. "
-                      "open MARVOLEN.001: Permission denied\r\n"),
-            std::string::npos)
+  EXPECT_THAT(dir.Read("MARVOLEN.LOG"),
+              HasSubstr("Node 1: Error # 75 in line 4 (make a move): Path/File access error. "
+                        "open MARVOLEN.001: Permission denied\r\n"))
       << dir.Read("MARVOLEN.LOG");
   EXPECT_EQ(dir.Read(GameFileName(1)), bytes);
 }
@@ -218,25 +221,25 @@ TEST(SysopMistakes, AMaxGamesThatIsNotANumberStopsBothProgramsNamingLineSix) {
 
   Ran door = RunProgram(dir.path(), {testing::kDoorProgram, "-d", "door32.sys"}, "\r\r");
   EXPECT_EQ(door.status, 1);
-  EXPECT_EQ(door.out.find("Courtesy of"), std::string::npos) << "no banner before the stop";
-  EXPECT_NE(door.out.find("Error # 13 in line 1."), std::string::npos) << door.out;
+  EXPECT_THAT(door.out, Not(HasSubstr("Courtesy of"))) << "no banner before the stop";
+  EXPECT_THAT(door.out, HasSubstr("Error # 13 in line 1.")) << door.out;
   EXPECT_EQ(door.err, "marvo34: " + named + "\n");
 
   Ran run = RunProgram(dir.path(), {testing::kMvkillProgram}, "");
   EXPECT_EQ(run.status, 2);
-  EXPECT_NE(run.out.find("Oops!  Error  13 Occurred! in line  1 "), std::string::npos) << run.out;
+  EXPECT_THAT(run.out, HasSubstr("Oops!  Error  13 Occurred! in line  1 ")) << run.out;
 
   // Both reports are in the log, where a sysop who only reads the log finds them.
   const std::string log = dir.Read("MARVOLEN.LOG");
-  EXPECT_NE(log.find("Node 1: Error # 13 in line 1 (start-up): MaxGames in the configuration is "
-                     "not a whole number. " +
-                     named + "\r\n"),
-            std::string::npos)
+  EXPECT_THAT(log,
+              HasSubstr("Node 1: Error # 13 in line 1 (start-up): MaxGames in the configuration is "
+                        "not a whole number. " +
+                        named + "\r\n"))
       << log;
-  EXPECT_NE(log.find("Error 13 in line 1 (start-up): MaxGames in the configuration is not a "
-                     "number - " +
-                     named + "\r\n"),
-            std::string::npos)
+  EXPECT_THAT(log,
+              HasSubstr("Error 13 in line 1 (start-up): MaxGames in the configuration is not a "
+                        "number - " +
+                        named + "\r\n"))
       << log;
 }
 
@@ -247,9 +250,8 @@ TEST(SysopMistakes, AConfigurationSavedWithAByteOrderMarkWorks) {
   dir.Write("DOOR32.SYS", Door32Sys("JOHN DOE", 1));
   Ran door = RunProgram(dir.path(), {testing::kDoorProgram}, "\r\r");
   EXPECT_EQ(door.status, 2) << door.err;
-  EXPECT_NE(door.out.find(testing::kCommandPrompt), std::string::npos) << door.err;
-  EXPECT_NE(dir.Read("MARVOLEN.LOG").find("Node 1: JOHN DOE entered Marvolen Door"),
-            std::string::npos);
+  EXPECT_THAT(door.out, HasSubstr(testing::kCommandPrompt)) << door.err;
+  EXPECT_THAT(dir.Read("MARVOLEN.LOG"), HasSubstr("Node 1: JOHN DOE entered Marvolen Door"));
 }
 
 TEST(SysopMistakes, MvkillStartedFromAnotherFolderStopsBeforeWritingAnything) {
@@ -295,7 +297,7 @@ TEST(SysopMistakes, MvkillSaysWhatItIsAndWhyItCannotStart) {
   EXPECT_EQ(help.status, 0);
   for (const char* must :
        {"usage: mvkill [CONFIG]", "Exit status: 0", "1 not started", "2 stopped"}) {
-    EXPECT_NE(help.out.find(must), std::string::npos) << help.out;
+    EXPECT_THAT(help.out, HasSubstr(must)) << help.out;
   }
   EXPECT_TRUE(Names(dir.path()).empty()) << "neither writes a lock file or a log";
 
@@ -354,16 +356,15 @@ TEST(SysopMistakes, TheDoorsTimeNoticesAgreeAndItsEndingsAreLogged) {
   Ran dropped = RunProgram(dir.path(), {testing::kDoorProgram, "-d", "door32.sys"}, "\r\r");
   EXPECT_EQ(dropped.status, 2);
   const std::string log = dir.Read("MARVOLEN.LOG");
-  EXPECT_NE(log.find("Node 1: Caller hung up (the line closed)\r\n"), std::string::npos) << log;
+  EXPECT_THAT(log, HasSubstr("Node 1: Caller hung up (the line closed)\r\n")) << log;
 
   // The BBS's hang-up signal, at the command prompt.
   testing::DoorProcess signalled(dir.path(), "JANE ROE", 2);
   signalled.Type("\r\r");
   ASSERT_TRUE(signalled.WaitFor(testing::kCommandPrompt)) << signalled.output();
   EXPECT_EQ(signalled.Kill(SIGHUP), 2);
-  EXPECT_NE(
-      dir.Read("MARVOLEN.LOG").find("Node 2: Caller hung up (the BBS sent a hang-up signal)\r\n"),
-      std::string::npos)
+  EXPECT_THAT(dir.Read("MARVOLEN.LOG"),
+              HasSubstr("Node 2: Caller hung up (the BBS sent a hang-up signal)\r\n"))
       << dir.Read("MARVOLEN.LOG");
 }
 
@@ -376,10 +377,9 @@ TEST(SysopMistakes, ADropFileTimeLeftThatIsNotANumberIsLogged) {
       "0\r\n0\r\n38400\r\nThe Test BBS\r\n1\r\nJOHN DOE\r\nJOHN DOE\r\n10\r\nplenty\r\n0\r\n1\r\n");
   Ran call = RunProgram(dir.path(), {testing::kDoorProgram, "-d", "DOOR32.SYS"}, "\r\r");
   EXPECT_EQ(call.status, 2);
-  EXPECT_NE(dir.Read("MARVOLEN.LOG")
-                .find("Node 1: DOOR32.SYS: line 9 (time left) is not a number: \"plenty\" - "
-                      "ignored\r\n"),
-            std::string::npos)
+  EXPECT_THAT(dir.Read("MARVOLEN.LOG"),
+              HasSubstr("Node 1: DOOR32.SYS: line 9 (time left) is not a number: \"plenty\" - "
+                        "ignored\r\n"))
       << dir.Read("MARVOLEN.LOG");
 }
 
@@ -415,14 +415,14 @@ TEST(SysopMistakes, TheDemoScriptShowsItsBuild) {
                           std::chrono::seconds(120));
     EXPECT_EQ(demo.status, row.status) << demo.out << demo.err;
     const std::string shown = demo.out + demo.err;
-    EXPECT_NE(shown.find(row.shown), std::string::npos) << shown;
+    EXPECT_THAT(shown, HasSubstr(row.shown)) << shown;
     if (row.status == 0) {
       // Ninja's progress lines come before the door's first words.
       std::size_t progress = demo.out.find("Linking CXX executable door/marvo34");
       EXPECT_NE(progress, std::string::npos) << demo.out;
       EXPECT_LT(progress, demo.out.find("the door runs")) << demo.out;
     } else {
-      EXPECT_NE(demo.err.find("scripts/demo: the build failed"), std::string::npos) << demo.err;
+      EXPECT_THAT(demo.err, HasSubstr("scripts/demo: the build failed")) << demo.err;
     }
   }
 }

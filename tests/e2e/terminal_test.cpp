@@ -4,6 +4,7 @@
 // missing (.ci/run installs both).
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -19,6 +20,9 @@
 
 #include "tests/support/door_process.h"
 #include "tests/support/temp_dir.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace marvolen {
 namespace {
@@ -88,7 +92,7 @@ std::string LastLine(const std::string& screen) {
 // characters, CP437 bytes in a UTF-8 terminal, escape sequences or telnet commands shown as text.
 void ExpectClean(const std::string& screen) {
   for (const char* garbage : {"\uFFFD", "\u00FF", "\x1b", "[0;", "[2J", "^[", "\xFF"}) {
-    EXPECT_EQ(screen.find(garbage), std::string::npos) << "found " << garbage << " in\n" << screen;
+    EXPECT_THAT(screen, Not(HasSubstr(garbage))) << "found " << garbage << " in\n" << screen;
   }
 }
 
@@ -259,7 +263,7 @@ void BeginJoinAndMove(const std::string& library, const std::string& door, TempD
   std::vector<std::string> rows = Lines(menu);
   ASSERT_GT(rows.size(), 5u) << menu;
   EXPECT_EQ(rows[5], kDoubleRule) << menu;  // the menu's double rule, whole and in UTF-8
-  EXPECT_NE(menu.find("[B]egin a new game and wait"), std::string::npos) << menu;
+  EXPECT_THAT(menu, HasSubstr("[B]egin a new game and wait")) << menu;
   ExpectClean(menu);
   tmux.Type("alice", "B");
   tmux.Press("alice", "Enter");
@@ -287,7 +291,7 @@ void BeginJoinAndMove(const std::string& library, const std::string& door, TempD
   tmux.Type("bob", "G");
   tmux.Press("bob", "Enter");
   EXPECT_EQ(tmux.ExitStatus("bob"), 0);
-  EXPECT_NE(tmux.Screen("bob").find("Thanks for calling!"), std::string::npos);
+  EXPECT_THAT(tmux.Screen("bob"), HasSubstr("Thanks for calling!"));
 
   // Window 1 again: the first caller moves F2-E3.
   tmux.Type("alice", "M");
@@ -311,10 +315,10 @@ void BeginJoinAndMove(const std::string& library, const std::string& door, TempD
   ExpectRow(board, 'F', "O   O O ");
   ExpectRow(board, 'G', " O O O O");
   ExpectRow(board, 'H', "O O O O ");
-  EXPECT_NE(LineStarting(board, "  A  ").find("BLUE: BOB TWO Home=Top"), std::string::npos);
-  EXPECT_NE(LineStarting(board, "  B  ").find("WHITE: ALICE ONE Home=Bottom"), std::string::npos);
-  EXPECT_NE(LineStarting(board, "  C  ").find("TO MOVE: BOB TWO"), std::string::npos);
-  EXPECT_NE(LineStarting(board, "  F  ").find("MOVES:  1"), std::string::npos);
+  EXPECT_THAT(LineStarting(board, "  A  "), HasSubstr("BLUE: BOB TWO Home=Top"));
+  EXPECT_THAT(LineStarting(board, "  B  "), HasSubstr("WHITE: ALICE ONE Home=Bottom"));
+  EXPECT_THAT(LineStarting(board, "  C  "), HasSubstr("TO MOVE: BOB TWO"));
+  EXPECT_THAT(LineStarting(board, "  F  "), HasSubstr("MOVES:  1"));
   ExpectClean(board);
 
   // In colour: squares on red and cyan backgrounds, WHITE's men in white, BLUE's in cyan.
@@ -323,11 +327,11 @@ void BeginJoinAndMove(const std::string& library, const std::string& door, TempD
   ASSERT_EQ(plain.size(), coloured.size());
   for (std::size_t row = 0; row < plain.size(); ++row) {
     if (plain[row].rfind("  A  ", 0) == 0) {
-      EXPECT_NE(coloured[row].find("\x1b[46m   "), std::string::npos) << coloured[row];
-      EXPECT_NE(coloured[row].find("\x1b[36m\x1b[41m O "), std::string::npos) << coloured[row];
+      EXPECT_THAT(coloured[row], HasSubstr("\x1b[46m   ")) << coloured[row];
+      EXPECT_THAT(coloured[row], HasSubstr("\x1b[36m\x1b[41m O ")) << coloured[row];
     }
     if (plain[row].rfind("  E  ", 0) == 0) {
-      EXPECT_NE(coloured[row].find("\x1b[37m\x1b[41m O "), std::string::npos) << coloured[row];
+      EXPECT_THAT(coloured[row], HasSubstr("\x1b[37m\x1b[41m O ")) << coloured[row];
     }
   }
 
@@ -429,15 +433,15 @@ TEST(TerminalTest, TelnetClientOnALoopbackSocket) {
   ASSERT_GT(rows.size(), 5u) << menu;
   EXPECT_EQ(rows[1].rfind("The Terminal BBS ", 0), 0u) << menu;
   EXPECT_EQ(rows[5], kDoubleRule) << menu;
-  EXPECT_NE(menu.find("\n[G]oobye (Hang Up)\n"), std::string::npos) << menu;
+  EXPECT_THAT(menu, HasSubstr("\n[G]oobye (Hang Up)\n")) << menu;
   EXPECT_EQ(LastLine(menu), "(30 min. left) Enter Marvolen Door Command?") << menu;
   ExpectClean(menu);
 
   tmux.Type("caller", "G");
   tmux.Press("caller", "Enter");
   std::string goodbye = tmux.WaitFor("caller", "Connection closed by foreign host.");
-  EXPECT_NE(goodbye.find("Enter Marvolen Door Command? G\n"), std::string::npos) << goodbye;
-  EXPECT_NE(goodbye.find("Thanks for calling!"), std::string::npos) << goodbye;
+  EXPECT_THAT(goodbye, HasSubstr("Enter Marvolen Door Command? G\n")) << goodbye;
+  EXPECT_THAT(goodbye, HasSubstr("Thanks for calling!")) << goodbye;
   ExpectClean(goodbye);
   EXPECT_EQ(door.Finish(), 0);
   EXPECT_EQ(tmux.ExitStatus("caller"), 0);
@@ -476,7 +480,7 @@ TEST(TerminalTest, LocalCallFollowsTheLocaleUnlessTheSettingSays) {
     door.Type("Lou Local\r\r\rG\r");
     EXPECT_EQ(door.Finish(), 0) << door.output();
     std::string rule = row.utf8 ? kDoubleRule : std::string(79, '\xCD');
-    EXPECT_NE(door.output().find("\r\n" + rule + "\r\n"), std::string::npos) << door.output();
+    EXPECT_THAT(door.output(), HasSubstr("\r\n" + rule + "\r\n")) << door.output();
   }
 }
 

@@ -2,6 +2,7 @@
 // it from a file: URL with every host name unresolvable, and the DOM it reads back holds one board
 // per game with exactly the pieces of each game file. The page is also laid out at 360 and 1280
 // pixels, light and dark; set MARVOLEN_SCREENSHOTS to a directory to keep the pictures.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -19,6 +20,9 @@
 #include "publish/game_index.h"
 #include "tests/support/door_process.h"
 #include "tests/support/temp_dir.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace marvolen {
 namespace {
@@ -172,7 +176,7 @@ TEST(WebBulletinBrowser, TheDoorsPageShowsEveryBoardAndStaysInsideAPhoneScreen) 
   // Nothing on the page can reach outside it.
   for (const char* outside :
        {"http:", "https:", "src=", "href=", "url(", "@import", "<script", "<link", "<iframe"}) {
-    EXPECT_EQ(page.find(outside), std::string::npos) << outside;
+    EXPECT_THAT(page, Not(HasSubstr(outside))) << outside;
   }
 
   // The page as it is, and the page in a frame 360 pixels wide that a script of the test measures
@@ -226,15 +230,15 @@ TEST(WebBulletinBrowser, TheDoorsPageShowsEveryBoardAndStaysInsideAPhoneScreen) 
   EXPECT_EQ(boards.at(1).at("A1"), "W");
   EXPECT_EQ(boards.at(1).at("H2"), "B");
   for (int number : {1, 2, 3}) {
-    EXPECT_NE(dom.find("id=\"game-" + std::to_string(number) + "\""), std::string::npos);
+    EXPECT_THAT(dom, HasSubstr("id=\"game-" + std::to_string(number) + "\""));
   }
   // The last turn is marked on game 1's board: where the piece stood and where it went.
-  EXPECT_NE(dom.find("data-mark=\"F2\""), std::string::npos);
-  EXPECT_NE(dom.find("data-mark=\"E3\""), std::string::npos);
+  EXPECT_THAT(dom, HasSubstr("data-mark=\"F2\""));
+  EXPECT_THAT(dom, HasSubstr("data-mark=\"E3\""));
   // The hostile name is text: no <b> element, its characters shown as they are.
-  EXPECT_EQ(dom.find("<b>"), std::string::npos);
-  EXPECT_EQ(dom.find("<b "), std::string::npos);
-  EXPECT_NE(dom.find("&lt;b&gt;&amp;\"x'"), std::string::npos);
+  EXPECT_THAT(dom, Not(HasSubstr("<b>")));
+  EXPECT_THAT(dom, Not(HasSubstr("<b ")));
+  EXPECT_THAT(dom, HasSubstr("&lt;b&gt;&amp;\"x'"));
 
   // At 360 pixels nothing of the page sticks out to the right, long names included.
   const std::string& layout = measuring.output();

@@ -1,5 +1,6 @@
 #include "session/error_trap.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -15,6 +16,8 @@
 #include "play/make_move.h"
 #include "tests/session/lobby_files.h"
 #include "tests/support/session_fixture.h"
+
+using ::testing::HasSubstr;
 
 namespace marvolen {
 namespace {
@@ -69,7 +72,7 @@ TEST(ErrorTrap, AConflictBeforeAnyGameOpenIsReportedAtOnce) {
   int status = f.Run([&] { f.trap.Run(kSectionBegin, Held); });
   EXPECT_EQ(status, kExitFatal);
   EXPECT_EQ(f.door.Count(EventKind::kPause), 0u);
-  EXPECT_NE(f.door.Screen().find("Error # 70 in line 5."), std::string::npos);
+  EXPECT_THAT(f.door.Screen(), HasSubstr("Error # 70 in line 5."));
 }
 
 TEST(ErrorTrap, APermissionTheSystemRefusesIsNotRetriedAndIsLogged) {
@@ -146,7 +149,7 @@ TEST(ErrorTrap, EachRetryAddsADotToTheProgressLine) {
     for (const std::string& entry : row.script) f.door.Type(entry);
     f.Run([&] { row.run(f.context); });
     EXPECT_EQ(f.door.Count(EventKind::kPause), 3u);
-    EXPECT_NE(f.door.Screen().find(row.shown), std::string::npos) << f.door.Screen();
+    EXPECT_THAT(f.door.Screen(), HasSubstr(row.shown)) << f.door.Screen();
   }
 }
 

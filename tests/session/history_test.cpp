@@ -1,5 +1,6 @@
 // The history of a game ([history] keep = yes): what the make-a-move command adds to
 // MARVOLEN.nnn.HIS, and that nothing is added without the setting.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -10,6 +11,8 @@
 #include "play/make_move.h"
 #include "tests/session/lobby_files.h"
 #include "tests/support/session_fixture.h"
+
+using ::testing::HasSubstr;
 
 namespace marvolen {
 namespace {
@@ -119,7 +122,7 @@ TEST(History, AHistoryThatCannotBeAddedToIsLoggedAndTheSaveGoesOn) {
     EXPECT_EQ(testing::IndexEntryOnDisk(g.dir, 1).NextCode, "PL2");
     EXPECT_EQ(g.dir.Read("MARVOLEN.001.HIS"), before);
     const std::string log = g.dir.Read("MARVOLEN.LOG");
-    EXPECT_NE(log.find(c.log), std::string::npos) << log;
+    EXPECT_THAT(log, HasSubstr(c.log)) << log;
   }
 }
 
@@ -139,10 +142,9 @@ TEST(History, ANewGameBegunWhereAnOldHistoryStayedSetsItAside) {
   EXPECT_EQ(testing::GameOnDisk(f.dir, 2).Player1Name, "JOHN DOE");
   EXPECT_FALSE(f.dir.Exists("MARVOLEN.002.HIS"));
   EXPECT_EQ(f.dir.Read("MARVOLEN.002.HIS.LOST2"), old);
-  EXPECT_NE(
-      f.dir.Read("MARVOLEN.LOG")
-          .find("Node 1: MARVOLEN.002.HIS had no game file - kept as MARVOLEN.002.HIS.LOST2\r\n"),
-      std::string::npos);
+  EXPECT_THAT(
+      f.dir.Read("MARVOLEN.LOG"),
+      HasSubstr("Node 1: MARVOLEN.002.HIS had no game file - kept as MARVOLEN.002.HIS.LOST2\r\n"));
 }
 
 }  // namespace

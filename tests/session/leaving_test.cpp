@@ -1,5 +1,6 @@
 #include "door/leaving.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +10,8 @@
 #include "publish/game_index.h"
 #include "tests/session/lobby_files.h"
 #include "tests/support/session_fixture.h"
+
+using ::testing::HasSubstr;
 
 namespace marvolen {
 namespace {
@@ -55,8 +58,8 @@ TEST(Quit, FarewellThenBothBulletinsWithTwoDotsAGame) {
             "\f\n\nThank you for playing Marvolen, brought to you by\nSYSOP SMITH\nand\n"
             "THE TEST BBS\n\n\nPlease wait while I update the scoreboard .......\n");
   std::string ascii = f.dir.Read("MVBULL.ASC");
-  EXPECT_NE(ascii.find("  3 PLAYER 3"), std::string::npos);
-  EXPECT_NE(f.dir.Read("MVBULL.ANS").find("\x1b[0;37;1m  3"), std::string::npos);
+  EXPECT_THAT(ascii, HasSubstr("  3 PLAYER 3"));
+  EXPECT_THAT(f.dir.Read("MVBULL.ANS"), HasSubstr("\x1b[0;37;1m  3"));
   EXPECT_FALSE(f.dir.Exists("MARVOLEN.LOG"));  // nothing is logged for Q
 }
 
@@ -66,7 +69,7 @@ TEST(Quit, ADamagedIndexIsLogged) {
   f.dir.Write("MARVOLEN.NDX", f.dir.Read("MARVOLEN.NDX") + "x");
   f.Run([&] { QuitCommand(f.context); });
   EXPECT_EQ(f.context.table.count, 2);
-  EXPECT_NE(f.dir.Read("MARVOLEN.LOG").find("MARVOLEN.NDX is damaged"), std::string::npos);
+  EXPECT_THAT(f.dir.Read("MARVOLEN.LOG"), HasSubstr("MARVOLEN.NDX is damaged"));
 }
 
 TEST(Quit, NullBulletinsStillReadTheIndexAndWriteNothing) {
@@ -74,8 +77,7 @@ TEST(Quit, NullBulletinsStillReadTheIndexAndWriteNothing) {
   WriteIndex(f, 2);
   int status = f.Run([&] { QuitCommand(f.context); });
   EXPECT_EQ(status, kExitNormal);
-  EXPECT_NE(f.door.Screen().find("Please wait while I update the scoreboard .\n"),
-            std::string::npos);
+  EXPECT_THAT(f.door.Screen(), HasSubstr("Please wait while I update the scoreboard .\n"));
   EXPECT_EQ(f.context.table.count, 2);
   EXPECT_FALSE(f.dir.Exists("NULL"));
 }
@@ -123,24 +125,24 @@ TEST(Quit, TheWebPageShowsTheBoardsOfTheGameFilesAndTheirLastTurns) {
     for (const std::string& name : FileNames(f.dir)) classic.dir.Write(name, f.dir.Read(name));
     classic.Run([&] { QuitCommand(classic.context); });
     EXPECT_EQ(FileNames(classic.dir), before);
-    EXPECT_NE(classic.door.Screen().find("update the scoreboard .\n"), std::string::npos);
+    EXPECT_THAT(classic.door.Screen(), HasSubstr("update the scoreboard .\n"));
   }
 
   f.context.extensions.web.html_bulletin = "games.html";
   f.context.extensions.history.keep = true;
   EXPECT_EQ(f.Run([&] { QuitCommand(f.context); }), kExitNormal);
-  EXPECT_NE(f.door.Screen().find("update the scoreboard .....\n"), std::string::npos);
+  EXPECT_THAT(f.door.Screen(), HasSubstr("update the scoreboard .....\n"));
   const std::string page = f.dir.Read("games.html");
   EXPECT_EQ(Count(page, "<svg class=\"board\""), 1);
   EXPECT_EQ(Count(page, "\" data-piece="), 24);
-  EXPECT_NE(page.find("data-square=\"A5\" data-piece=\"W\""), std::string::npos);
-  EXPECT_NE(page.find("data-square=\"E3\" data-piece=\"w\""), std::string::npos);
-  EXPECT_NE(page.find("data-mark=\"F2\""), std::string::npos);
-  EXPECT_NE(page.find("<dd>12-01-26 09:00:00</dd>"), std::string::npos);
+  EXPECT_THAT(page, HasSubstr("data-square=\"A5\" data-piece=\"W\""));
+  EXPECT_THAT(page, HasSubstr("data-square=\"E3\" data-piece=\"w\""));
+  EXPECT_THAT(page, HasSubstr("data-mark=\"F2\""));
+  EXPECT_THAT(page, HasSubstr("<dd>12-01-26 09:00:00</dd>"));
   EXPECT_EQ(Count(page, "cannot be read just now"), 2);  // games 3 and 4
-  EXPECT_NE(page.find("<li id=\"game-2\" class=\"waiting\">"), std::string::npos);
-  EXPECT_NE(page.find("THE TEST BBS"), std::string::npos);
-  EXPECT_NE(page.find("12-20-2026 10:00:00"), std::string::npos);
+  EXPECT_THAT(page, HasSubstr("<li id=\"game-2\" class=\"waiting\">"));
+  EXPECT_THAT(page, HasSubstr("THE TEST BBS"));
+  EXPECT_THAT(page, HasSubstr("12-20-2026 10:00:00"));
   before.insert("games.html");
   EXPECT_EQ(FileNames(f.dir), before);
 }

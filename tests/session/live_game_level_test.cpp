@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -9,6 +10,9 @@
 #include "computer/live_game.h"
 #include "door/sysop_page.h"
 #include "tests/support/session_fixture.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace marvolen {
 namespace {
@@ -104,7 +108,7 @@ TEST(LiveGameLevels, LevelFourPlaysALegalGameToItsEndAndTheSameSeedGivesTheSameG
   const std::string screen = first.f.door.Screen();
   for (const char* refusal : {"Invalid Guess", "You can't", "Quit cheatin", "When that turns",
                               "Sorry - incorrect", "Just enter two digits"}) {
-    EXPECT_EQ(screen.find(refusal), std::string::npos) << refusal;
+    EXPECT_THAT(screen, Not(HasSubstr(refusal))) << refusal;
   }
   EXPECT_EQ(first.f.context.game.board, plan.final_board);
   EXPECT_EQ(first.f.context.game.MoveCount,

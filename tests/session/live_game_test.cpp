@@ -1,5 +1,6 @@
 #include "computer/live_game.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +9,9 @@
 #include <vector>
 
 #include "tests/support/session_fixture.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace marvolen {
 namespace {
@@ -112,9 +116,9 @@ TEST(LiveGame, GiveUpConfirmedAndDeclined) {
   live.f.door.Type({"g", "n", "G", "y"});
   EXPECT_EQ(live.Start(), Next::kMenu);
   std::string screen = live.Screen();
-  EXPECT_NE(screen.find("That's good!  We'd prefer you stuck around and finished the game.\n"),
-            std::string::npos);
-  EXPECT_NE(screen.find("Are you sure [Y/n] ?y\nOkay... thanks for playing!\n"), std::string::npos);
+  EXPECT_THAT(screen,
+              HasSubstr("That's good!  We'd prefer you stuck around and finished the game.\n"));
+  EXPECT_THAT(screen, HasSubstr("Are you sure [Y/n] ?y\nOkay... thanks for playing!\n"));
   EXPECT_EQ(live.Log(), kGaveUp);
   EXPECT_EQ(live.Files(), std::set<std::string>{"MARVOLEN.LOG"});
 }
@@ -123,10 +127,10 @@ TEST(LiveGame, LeavingAMessageIsRefused) {
   LiveFixture live;
   live.f.door.Type({"L", ""});
   EXPECT_EQ(live.Start(), Next::kMenu);
-  EXPECT_NE(live.f.door.Transcript().find(
-                "L\n\n{5}You can't leave a message when you're playing the Sysop!\n\n{6}Select an "
-                "Option:\n"),
-            std::string::npos);
+  EXPECT_THAT(
+      live.f.door.Transcript(),
+      HasSubstr("L\n\n{5}You can't leave a message when you're playing the Sysop!\n\n{6}Select an "
+                "Option:\n"));
   EXPECT_EQ(live.f.context.game.MoveCount, 1);
 }
 
@@ -139,12 +143,10 @@ TEST(LiveGame, TakingTheLastPieceWinsAndAFurtherMoveIsRefused) {
                       1),
             Next::kMenu);
   std::string screen = live.Screen();
-  EXPECT_NE(screen.find(std::string(kOptions) + "C3-D2\n"), std::string::npos);
-  EXPECT_NE(screen.find("E1-C3\nCongratulations!  You just beat SYSOP SMITH!\n +TO \n\f"),
-            std::string::npos);
-  EXPECT_NE(
-      live.LastBoard().find(std::string(kOptions) + "E5-D6\n\nThis game is History partner.\n"),
-      std::string::npos);
+  EXPECT_THAT(screen, HasSubstr(std::string(kOptions) + "C3-D2\n"));
+  EXPECT_THAT(screen, HasSubstr("E1-C3\nCongratulations!  You just beat SYSOP SMITH!\n +TO \n\f"));
+  EXPECT_THAT(live.LastBoard(),
+              HasSubstr(std::string(kOptions) + "E5-D6\n\nThis game is History partner.\n"));
   const GameRecord& game = live.f.context.game;
   EXPECT_EQ(game.GameOver, 1);
   EXPECT_EQ(game.Player2Pieces, 0);
@@ -161,7 +163,7 @@ TEST(LiveGame, ACaptureThatLeavesPiecesDoesNotWin) {
             2);
   EXPECT_EQ(live.f.context.game.GameOver, 0);
   EXPECT_EQ(live.f.context.game.Player2Pieces, 1);
-  EXPECT_EQ(live.Screen().find("Congratulations!"), std::string::npos);
+  EXPECT_THAT(live.Screen(), Not(HasSubstr("Congratulations!")));
   EXPECT_EQ(live.f.context.game.MoveCount, 3);  // and the computer moved again
 }
 
@@ -171,13 +173,11 @@ TEST(LiveGame, TheComputerThatCannotMoveTypesItsThanks) {
                        ".w......", "..w....."}),
             Next::kMenu);
   std::string screen = live.LastBoard();
-  EXPECT_NE(screen.find(std::string(kOptions) + "\n\nSysop CHAT active at 10:00:00\n" + kThanks +
-                        "\nSysop CHAT ended at 10:00:57\n"),
-            std::string::npos);
-  EXPECT_NE(live.f.door.Transcript().find("\n<alert>{7}Sysop CHAT active at 10:00:00\nT<pause 1>"),
-            std::string::npos);
-  EXPECT_NE(live.f.door.Transcript().find("\n<pause 0.5><alert>Sysop CHAT ended at "),
-            std::string::npos);
+  EXPECT_THAT(screen, HasSubstr(std::string(kOptions) + "\n\nSysop CHAT active at 10:00:00\n" +
+                                kThanks + "\nSysop CHAT ended at 10:00:57\n"));
+  EXPECT_THAT(live.f.door.Transcript(),
+              HasSubstr("\n<alert>{7}Sysop CHAT active at 10:00:00\nT<pause 1>"));
+  EXPECT_THAT(live.f.door.Transcript(), HasSubstr("\n<pause 0.5><alert>Sysop CHAT ended at "));
   EXPECT_EQ(PausesAfterChatBanner(live.f.door), ThanksPauses(1));
   EXPECT_EQ(live.Log(), "Node 1: You lost! Ha!\r\n");
   EXPECT_EQ(live.f.context.game.MoveCount, 0);
@@ -189,8 +189,8 @@ TEST(LiveGame, AfterAFurtherCaptureTheThanksStartWithHalfSecondPauses) {
   EXPECT_EQ(live.Play({"........", "....b...", "...w....", "........", "...w....", "........",
                        "...w.w.w", "..w...w."}),
             Next::kMenu);
-  EXPECT_NE(live.Screen().find("B4-D2\n\n +TO F4\f"), std::string::npos);
-  EXPECT_NE(live.LastBoard().find("Sysop CHAT ended at "), std::string::npos);
+  EXPECT_THAT(live.Screen(), HasSubstr("B4-D2\n\n +TO F4\f"));
+  EXPECT_THAT(live.LastBoard(), HasSubstr("Sysop CHAT ended at "));
   EXPECT_EQ(PausesAfterChatBanner(live.f.door), ThanksPauses(0.5));
   EXPECT_EQ(live.Log(), "Node 1: You lost! Ha!\r\n");
 }
@@ -200,13 +200,12 @@ TEST(LiveGame, ACaptureWithTwoFurtherCapturesIsTypedOnThreeLines) {
   live.f.door.Type("");
   live.Play({"........", "....b...", "...w....", "........", "...w....", "........", ".....w..",
              "........"});
-  EXPECT_NE(live.Screen().find(std::string(kOptions) + "B4-D2\n\n +TO F4\n +TO H6\f"),
-            std::string::npos);
-  EXPECT_NE(live.f.door.Transcript().find(
-                "\n +TO <pause 1>F<pause 2>4<pause 0.5>\n +TO <pause 1>H<pause 2>6<pause 0.5>"),
-            std::string::npos);
+  EXPECT_THAT(live.Screen(), HasSubstr(std::string(kOptions) + "B4-D2\n\n +TO F4\n +TO H6\f"));
+  EXPECT_THAT(
+      live.f.door.Transcript(),
+      HasSubstr("\n +TO <pause 1>F<pause 2>4<pause 0.5>\n +TO <pause 1>H<pause 2>6<pause 0.5>"));
   // The man crowned by its last capture shows as a blue king.
-  EXPECT_NE(live.LastBoard().find("  H" + std::string(21, ' ') + "B "), std::string::npos);
+  EXPECT_THAT(live.LastBoard(), HasSubstr("  H" + std::string(21, ' ') + "B "));
   EXPECT_EQ(live.f.context.game.board.at(6, 0), kBlueKing);
   EXPECT_EQ(live.f.context.game.Player1Pieces, 12);  // the computer's captures are not counted
   EXPECT_EQ(live.f.context.game.MoveCount, 1);

@@ -1,9 +1,12 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "common/error_numbers.h"
 #include "lobby/begin_game.h"
 #include "tests/session/lobby_files.h"
 #include "tests/support/session_fixture.h"
+
+using ::testing::HasSubstr;
 
 namespace marvolen {
 namespace {
@@ -220,7 +223,7 @@ TEST(BeginGame, WaitsWhileAnotherNodeHoldsTheIndex) {
 
   EXPECT_EQ(status, kExitFatal);
   EXPECT_EQ(f.door.PausedSeconds(), 6);
-  EXPECT_NE(f.door.Screen().find("Error # 70 in line 5."), std::string::npos);
+  EXPECT_THAT(f.door.Screen(), HasSubstr("Error # 70 in line 5."));
   EXPECT_FALSE(f.dir.Exists("MARVOLEN.001"));
   EXPECT_FALSE(f.dir.Exists(kIndexFileName));
 }

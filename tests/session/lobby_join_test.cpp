@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -6,6 +7,9 @@
 #include "publish/game_index.h"
 #include "tests/session/lobby_files.h"
 #include "tests/support/session_fixture.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace marvolen {
 namespace {
@@ -81,7 +85,7 @@ TEST(JoinGame, OffersWaitingGamesOfOthersInOrder) {
     EXPECT_EQ(f.door.Unread(), 0u);
     std::string screen = f.door.Screen();
     EXPECT_EQ(screen.substr(0, c.offers.size()), c.offers);
-    EXPECT_EQ(screen.find("[ 3 ]"), std::string::npos);
+    EXPECT_THAT(screen, Not(HasSubstr("[ 3 ]")));
     for (int game = 1; game <= 4; ++game) {
       GameRecord record = GameOnDisk(f.dir, game);
       EXPECT_EQ(record.Player2Name == "JOHN DOE", game == c.joined) << "game " << game;
@@ -232,8 +236,8 @@ TEST(JoinGame, AGameHeldBeyondTheRetriesIsReportedBusy) {
 
   EXPECT_EQ(next, Next::kMenu);
   EXPECT_EQ(f.door.PausedSeconds(), 9);
-  EXPECT_NE(f.door.Screen().find("Sorry, somebody is already in that game.  Try again later!"),
-            std::string::npos);
+  EXPECT_THAT(f.door.Screen(),
+              HasSubstr("Sorry, somebody is already in that game.  Try again later!"));
   EXPECT_EQ(GameOnDisk(f.dir, 2), NewGame("ALPHA"));
 }
 
@@ -245,11 +249,10 @@ TEST(JoinGame, ADamagedGameFileIsReportedAndLeftAlone) {
   Next next = JoinGameCommand(f.context);
 
   EXPECT_EQ(next, Next::kMenu);
-  EXPECT_NE(f.door.Screen().find("That game file is damaged, please tell your Sysop!\n"),
-            std::string::npos);
+  EXPECT_THAT(f.door.Screen(), HasSubstr("That game file is damaged, please tell your Sysop!\n"));
   EXPECT_EQ(f.door.Count(EventKind::kWaitKey), 1u);
   EXPECT_EQ(f.dir.Read(GameFileName(2)), "too short");
-  EXPECT_NE(f.dir.Read(kLogFileName).find("MARVOLEN.002"), std::string::npos);
+  EXPECT_THAT(f.dir.Read(kLogFileName), HasSubstr("MARVOLEN.002"));
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,6 +7,8 @@
 #include "lobby/list_games.h"
 #include "tests/session/lobby_files.h"
 #include "tests/support/session_fixture.h"
+
+using ::testing::HasSubstr;
 
 namespace marvolen {
 namespace {
@@ -58,9 +61,9 @@ TEST(ListGames, ShowsTheHeadingAndOneRowPerGame) {
   EXPECT_EQ(f.door.Count(EventKind::kWaitKey), 1u);
   EXPECT_EQ(f.door.Count(EventKind::kMore), 0u);
   std::string transcript = f.door.Transcript();
-  EXPECT_NE(transcript.find("\n<heading>Marvolen Ver 3.4\n"), std::string::npos);
-  EXPECT_NE(transcript.find("{7}  7{2} ALPHA"), std::string::npos);
-  EXPECT_NE(transcript.find("{5}" + std::string(11, ' ') + "---    0\n{4}"), std::string::npos);
+  EXPECT_THAT(transcript, HasSubstr("\n<heading>Marvolen Ver 3.4\n"));
+  EXPECT_THAT(transcript, HasSubstr("{7}  7{2} ALPHA"));
+  EXPECT_THAT(transcript, HasSubstr("{5}" + std::string(11, ' ') + "---    0\n{4}"));
 }
 
 TEST(ListGames, ColumnsStartAt35And65And72WhateverTheNames) {

@@ -1,8 +1,11 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "lobby/game_status.h"
 #include "tests/session/lobby_files.h"
 #include "tests/support/session_fixture.h"
+
+using ::testing::HasSubstr;
 
 namespace marvolen {
 namespace {
@@ -77,7 +80,7 @@ TEST(GameStatus, ADamagedIndexIsReadToItsLastWholeEntryAndLoggedOnce) {
   f.door.Type("");
   GameStatusCommand(f.context);
 
-  EXPECT_NE(f.door.Screen().find("Yo! It's your move in game: 1, that's it."), std::string::npos);
+  EXPECT_THAT(f.door.Screen(), HasSubstr("Yo! It's your move in game: 1, that's it."));
   EXPECT_EQ(f.dir.Read(kLogFileName),
             "Node 1: Game index MARVOLEN.NDX is damaged (a partial entry at its end) - Run "
             "MVKILL!\r\n");

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -5,6 +6,8 @@
 #include "lobby/view_game.h"
 #include "tests/session/lobby_files.h"
 #include "tests/support/session_fixture.h"
+
+using ::testing::HasSubstr;
 
 namespace marvolen {
 namespace {
@@ -134,8 +137,7 @@ TEST(ViewGame, ADamagedGameFileIsReported) {
   Next next = ViewGameCommand(f.context);
 
   EXPECT_EQ(next, Next::kMenu);
-  EXPECT_NE(f.door.Screen().find("That game file is damaged, please tell your Sysop!"),
-            std::string::npos);
+  EXPECT_THAT(f.door.Screen(), HasSubstr("That game file is damaged, please tell your Sysop!"));
   EXPECT_EQ(f.door.Count(EventKind::kClear), 0u);
   EXPECT_EQ(f.dir.Read("MARVOLEN.003"), std::string(362, '\xff'));
 }

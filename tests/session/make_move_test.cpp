@@ -1,10 +1,14 @@
 #include "play/make_move.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "common/error_numbers.h"
 #include "publish/game_index.h"
 #include "tests/support/session_fixture.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace marvolen {
 namespace {
@@ -96,13 +100,13 @@ TEST_F(MakeMoveTest, GameNumberReplies) {
     std::string log = session.dir.Read("MARVOLEN.LOG");
     if (row.chosen) {
       EXPECT_EQ(log, "Node 1: Caller selected (M)ake Move in Game 003\r\n");
-      EXPECT_NE(session.door.Screen().find("Loading Game information \f"), std::string::npos);
+      EXPECT_THAT(session.door.Screen(), HasSubstr("Loading Game information \f"));
     } else {
       EXPECT_EQ(log, "");
-      EXPECT_NE(session.door.Transcript().find(
-                    "<alert><entry-error>{1}Oh nice one!  That's an invalid game number, "
-                    "{6}JOHN\nMake a move in which game (enter the number) [ENTER]=none ? \n"),
-                std::string::npos);
+      EXPECT_THAT(
+          session.door.Transcript(),
+          HasSubstr("<alert><entry-error>{1}Oh nice one!  That's an invalid game number, "
+                    "{6}JOHN\nMake a move in which game (enter the number) [ENTER]=none ? \n"));
     }
   }
 }
@@ -116,17 +120,16 @@ TEST_F(MakeMoveTest, EnterAloneGoesBackToTheMenu) {
 TEST_F(MakeMoveTest, CallerWhoIsNotSeatedGoesBackToThePrompt) {
   WriteGame(2, Game("CHARLIE", "**", 0));
   EXPECT_EQ(Visit({"2"}), Next::kPrompt);
-  EXPECT_NE(Screen().find("Loading Game information You are not a player in this game!\n"),
-            std::string::npos);
+  EXPECT_THAT(Screen(), HasSubstr("Loading Game information You are not a player in this game!\n"));
   // The game is free again.
   EXPECT_TRUE(OpenGameFile(*MakePosixFileSystem(f.dir.path()), 2, GamePurpose::kPlay).ok());
 }
 
 TEST_F(MakeMoveTest, MissingGameFile) {
   EXPECT_EQ(Visit({"1", "<key>"}), Next::kMenu);
-  EXPECT_NE(f.door.Transcript().find("Loading Game information <alert>Whoops!  I can't seem to "
-                                     "locate that game file, please tell your Sysop!\n<key>"),
-            std::string::npos);
+  EXPECT_THAT(f.door.Transcript(),
+              HasSubstr("Loading Game information <alert>Whoops!  I can't seem to "
+                        "locate that game file, please tell your Sysop!\n<key>"));
   EXPECT_FALSE(f.dir.Exists("MARVOLEN.001"));
   EXPECT_EQ(f.trap.NotFoundFlag, 0);
 }
@@ -153,12 +156,12 @@ TEST_F(MakeMoveTest, DamagedGameFileIsReportedAndLeftAlone) {
     Next next = Next::kPrompt;
     EXPECT_EQ(session.Run([&] { next = MakeMoveCommand(session.context); }), -1);
     EXPECT_EQ(next, Next::kMenu);
-    EXPECT_NE(session.door.Screen().find("That game file is damaged, please tell your Sysop!\n"),
-              std::string::npos);
+    EXPECT_THAT(session.door.Screen(),
+                HasSubstr("That game file is damaged, please tell your Sysop!\n"));
     // The notice stays until a key, as in the view and join commands.
-    EXPECT_NE(session.door.Transcript().find("please tell your Sysop!\n<key>"), std::string::npos);
+    EXPECT_THAT(session.door.Transcript(), HasSubstr("please tell your Sysop!\n<key>"));
     EXPECT_EQ(session.door.Unread(), 0u);
-    EXPECT_NE(session.dir.Read("MARVOLEN.LOG").find("MARVOLEN.003"), std::string::npos);
+    EXPECT_THAT(session.dir.Read("MARVOLEN.LOG"), HasSubstr("MARVOLEN.003"));
     EXPECT_EQ(session.dir.Read("MARVOLEN.003"), row.bytes);
     EXPECT_FALSE(session.context.game_file.is_open());
   }
@@ -172,9 +175,9 @@ TEST_F(MakeMoveTest, GameHeldByAnotherCallerIsBusyAfterTheRetries) {
   EXPECT_EQ(f.door.Count(EventKind::kPause), 50u);
   EXPECT_DOUBLE_EQ(f.door.PausedSeconds(), 150.0);
   EXPECT_EQ(f.state.RetryCount, 50);
-  EXPECT_NE(f.door.Transcript().find(
-                "<alert>Sorry, somebody is already in that game.  Try again later!\n<key>"),
-            std::string::npos);
+  EXPECT_THAT(
+      f.door.Transcript(),
+      HasSubstr("<alert>Sorry, somebody is already in that game.  Try again later!\n<key>"));
 }
 
 TEST_F(MakeMoveTest, OpenIsRetriedEveryThreeSecondsUntilTheHolderCloses) {
@@ -205,15 +208,15 @@ TEST_F(MakeMoveTest, OpeningAndLeavingWithoutChangeSavesNothing) {
   std::string game_bytes = f.dir.Read("MARVOLEN.003");
   std::string index_bytes = f.dir.Read(kIndexFileName);
   EXPECT_EQ(Visit({"3", ""}), Next::kMenu);
-  EXPECT_EQ(Screen().find("Saving"), std::string::npos);
-  EXPECT_NE(Screen().find(std::string("\n") + kOptions + "\n"), std::string::npos);
+  EXPECT_THAT(Screen(), Not(HasSubstr("Saving")));
+  EXPECT_THAT(Screen(), HasSubstr(std::string("\n") + kOptions + "\n"));
   EXPECT_EQ(f.dir.Read("MARVOLEN.003"), game_bytes);
   EXPECT_EQ(f.dir.Read(kIndexFileName), index_bytes);
 }
 
 TEST_F(MakeMoveTest, MoveThenEnterSavesWithTodaysTime) {
   EXPECT_EQ(Visit({"3", "f2-e3", ""}), Next::kMenu);
-  EXPECT_NE(Screen().find("\nSaving your game information ."), std::string::npos);
+  EXPECT_THAT(Screen(), HasSubstr("\nSaving your game information ."));
   GameRecord game = ReadGame(3);
   EXPECT_EQ(game.LastMoveTime, kNow);
   EXPECT_EQ(game.MoveCount, 1);
@@ -224,7 +227,7 @@ TEST_F(MakeMoveTest, MoveThenEnterSavesWithTodaysTime) {
   EXPECT_EQ(ReadEntry(4), Entry("JOHN DOE", "JANE ROE", "PL2", " 1", 2));
   // The board was drawn on opening and again after the move.
   EXPECT_EQ(f.door.Count(EventKind::kClear), 2u);
-  EXPECT_NE(Screen().find("MOVES:  1\n"), std::string::npos);
+  EXPECT_THAT(Screen(), HasSubstr("MOVES:  1\n"));
 }
 
 TEST_F(MakeMoveTest, ADamagedIndexIsReadToItsLastWholeEntryAndLoggedOnce) {
@@ -245,7 +248,7 @@ TEST_F(MakeMoveTest, ACallerWithANameLongerThanTheFieldPlaysHisOwnGame) {
   WriteGame(3, Game(stored, "JANE ROE", 1));
   f.context.CallerName = full;
   EXPECT_EQ(Visit({"3", "f2-e3", ""}), Next::kMenu);
-  EXPECT_EQ(Screen().find("You are not a player in this game!"), std::string::npos);
+  EXPECT_THAT(Screen(), Not(HasSubstr("You are not a player in this game!")));
   EXPECT_EQ(ReadGame(3).MoveCount, 1);
   EXPECT_EQ(ReadGame(3).Turn, 2);
 }
@@ -279,9 +282,8 @@ TEST_F(MakeMoveTest, OutOfTurnMovesAreRefused) {
     session.door.Type({"3", "C1-D0", "F2-E3", ""});
     EXPECT_EQ(session.Run([&] { MakeMoveCommand(session.context); }), -1);
     EXPECT_EQ(session.door.Unread(), 0u);
-    EXPECT_NE(session.door.Transcript().find("C1-D0\n\n<alert>Sorry bud..but it's not your "
-                                             "turn!\n\nSelect an Option:"),
-              std::string::npos)
+    EXPECT_THAT(session.door.Transcript(), HasSubstr("C1-D0\n\n<alert>Sorry bud..but it's not your "
+                                                     "turn!\n\nSelect an Option:"))
         << session.door.Transcript();
     EXPECT_EQ(session.dir.Read("MARVOLEN.003"), bytes);
   }
@@ -295,11 +297,11 @@ TEST_F(MakeMoveTest, ReadingAMessageAndAnsweringNo) {
   BecomeJane();
   EXPECT_EQ(Visit({"4", "n", ""}), Next::kMenu);
   std::string frame(79, static_cast<char>(205));
-  EXPECT_NE(f.door.Transcript().find("Loading Game information \n{6}Here is a message from "
-                                     "{2}JOHN DOE\n{5}" +
-                                     frame + "\nYour move, Jane!\n" + frame +
-                                     "\n{6}Would you like to reply to this now (Y/n) ? n\n<cls>"),
-            std::string::npos);
+  EXPECT_THAT(f.door.Transcript(),
+              HasSubstr("Loading Game information \n{6}Here is a message from "
+                        "{2}JOHN DOE\n{5}" +
+                        frame + "\nYour move, Jane!\n" + frame +
+                        "\n{6}Would you like to reply to this now (Y/n) ? n\n<cls>"));
   GameRecord saved = ReadGame(4);
   EXPECT_EQ(saved.Player2Message, "**");
   EXPECT_EQ(saved.Player1Message, "Your move, Jane!");
@@ -314,11 +316,11 @@ TEST_F(MakeMoveTest, AnsweringAMessageWithEnterMeansYes) {
   BecomeJane();
   EXPECT_EQ(Visit({"4", "", "Thanks, thinking.", "<key>", ""}), Next::kMenu);
   std::string ruler = "[" + std::string(76, static_cast<char>(250)) + "]";
-  EXPECT_NE(f.door.Transcript().find(
-                "(Y/n) ? \n\n{4}This will be a Private one-line message for JOHN DOE\n{5}" + ruler +
+  EXPECT_THAT(
+      f.door.Transcript(),
+      HasSubstr("(Y/n) ? \n\n{4}This will be a Private one-line message for JOHN DOE\n{5}" + ruler +
                 "\n Thanks, thinking.\n\n{2}Your message will be seen by your opponent when "
-                "he/she plays next.\n<key><cls>"),
-            std::string::npos);
+                "he/she plays next.\n<key><cls>"));
   EXPECT_EQ(ReadGame(4).Player2Message, "Thanks, thinking.");
 }
 
@@ -329,7 +331,7 @@ TEST_F(MakeMoveTest, ShortIncomingTextIsNoMessage) {
   std::string bytes = PackGameRecord(game);
   f.dir.Write("MARVOLEN.003", bytes);
   EXPECT_EQ(Visit({"3", ""}), Next::kMenu);
-  EXPECT_EQ(Screen().find("Here is a message"), std::string::npos);
+  EXPECT_THAT(Screen(), Not(HasSubstr("Here is a message")));
   EXPECT_EQ(f.dir.Read("MARVOLEN.003"), bytes);  // nothing changed, nothing saved
 }
 
@@ -347,10 +349,9 @@ TEST_F(MakeMoveTest, LeavingAMessage) {
     session.door.Type({"3", row.option, row.typed, "<key>", ""});
     EXPECT_EQ(session.Run([&] { MakeMoveCommand(session.context); }), -1);
     EXPECT_EQ(session.door.Unread(), 0u);
-    EXPECT_NE(session.door.Transcript().find(
-                  std::string(row.option) +
-                  "\n\n{4}This will be a Private one-line message for {2}JANE ROE\n{5}["),
-              std::string::npos);
+    EXPECT_THAT(session.door.Transcript(),
+                HasSubstr(std::string(row.option) +
+                          "\n\n{4}This will be a Private one-line message for {2}JANE ROE\n{5}["));
     GameRecord saved = *UnpackGameRecord(session.dir.Read("MARVOLEN.003"));
     EXPECT_EQ(saved.Player1Message, row.stored);
     EXPECT_EQ(saved.LastMoveTime, kNow);
@@ -365,19 +366,19 @@ TEST_F(MakeMoveTest, RedrawAndMoreOptions) {
   EXPECT_EQ(Visit({"3", "r", "G1-F2", "A5-B", ""}), Next::kMenu);
   EXPECT_EQ(f.door.Count(EventKind::kClear), 2u);
   // G1-F2 is a move entry, not a give-up.
-  EXPECT_NE(Screen().find("G1-F2\nInvalid Guess, please enter co-ordinates again, JOHN\n Re-enter "
-                          "Move ? A5-B\nSorry - incorrect entry.  Must be like A5-B6 . .\n\n\n"),
-            std::string::npos);
-  EXPECT_EQ(Screen().find("[G]ive up"), std::string::npos);
+  EXPECT_THAT(Screen(),
+              HasSubstr("G1-F2\nInvalid Guess, please enter co-ordinates again, JOHN\n Re-enter "
+                        "Move ? A5-B\nSorry - incorrect entry.  Must be like A5-B6 . .\n\n\n"));
+  EXPECT_THAT(Screen(), Not(HasSubstr("[G]ive up")));
 }
 
 TEST_F(MakeMoveTest, GivingUpAsPlayerOneWithNobodyJoined) {
   WriteGame(2, Game("JOHN DOE", "**", 0));
   WriteIndex({Entry("ALPHA", "BRAVO", "PL1", " 5", 2), Entry("JOHN DOE", "**", "---", "0", 1)});
   EXPECT_EQ(Visit({"2", "g", ""}), Next::kMenu);
-  EXPECT_NE(Screen().find("g\n[G]ive up - this will end the game and declare your oppenent the "
-                          "winner.\nAre you sure [Y/n] ?\n\nSaving your game information ."),
-            std::string::npos);
+  EXPECT_THAT(Screen(),
+              HasSubstr("g\n[G]ive up - this will end the game and declare your oppenent the "
+                        "winner.\nAre you sure [Y/n] ?\n\nSaving your game information ."));
   GameRecord saved = ReadGame(2);
   EXPECT_EQ(saved.GameOver, 1);
   EXPECT_EQ(saved.Turn, 4);
@@ -399,9 +400,9 @@ TEST_F(MakeMoveTest, GivingUpAsPlayerTwo) {
 TEST_F(MakeMoveTest, DecliningToGiveUp) {
   std::string bytes = f.dir.Read("MARVOLEN.003");
   EXPECT_EQ(Visit({"3", "G", "no", ""}), Next::kMenu);
-  EXPECT_NE(Screen().find("Are you sure [Y/n] ?no\nThat's good!  We'd prefer you stuck around and "
-                          "finished the game.\n\n"),
-            std::string::npos);
+  EXPECT_THAT(Screen(),
+              HasSubstr("Are you sure [Y/n] ?no\nThat's good!  We'd prefer you stuck around and "
+                        "finished the game.\n\n"));
   EXPECT_EQ(f.dir.Read("MARVOLEN.003"), bytes);
 }
 
@@ -416,14 +417,14 @@ TEST_F(MakeMoveTest, WinningCaptureAfterFortyMoves) {
   game.Player2Pieces = 1;
   WriteGame(3, game);
   EXPECT_EQ(Visit({"3", "F2-D4", "<key>", "", ""}), Next::kMenu);
-  EXPECT_NE(f.door.Transcript().find("F2-D4\nCongratulations!  You just beat JANE ROE!\n<key> "
-                                     "+TO \n<cls>"),
-            std::string::npos)
+  EXPECT_THAT(f.door.Transcript(),
+              HasSubstr("F2-D4\nCongratulations!  You just beat JANE ROE!\n<key> "
+                        "+TO \n<cls>"))
       << f.door.Transcript();
-  EXPECT_NE(Screen().find("MOVES:  41\n"), std::string::npos);
+  EXPECT_THAT(Screen(), HasSubstr("MOVES:  41\n"));
   EXPECT_EQ(f.dir.Read("MARVOLEN.SCR"),
             "JOHN DOE beat JANE ROE on 12-20-2026 in 40 moves!\r\n-----\r\n");
-  EXPECT_NE(Log().find("Node 1: Caller just won the Game!\r\n"), std::string::npos);
+  EXPECT_THAT(Log(), HasSubstr("Node 1: Caller just won the Game!\r\n"));
   GameRecord saved = ReadGame(3);
   EXPECT_EQ(saved.GameOver, 1);
   EXPECT_EQ(saved.Turn, 2);
@@ -450,12 +451,11 @@ TEST_F(MakeMoveTest, FinishedGameRefusesMoves) {
   std::string bytes = f.dir.Read("MARVOLEN.003");
   // The winner: not his turn.
   EXPECT_EQ(Visit({"3", "D4-C5", ""}), Next::kMenu);
-  EXPECT_NE(Screen().find("Sorry bud..but it's not your turn!"), std::string::npos);
+  EXPECT_THAT(Screen(), HasSubstr("Sorry bud..but it's not your turn!"));
   // The loser: history, a key wait and the menu; a second M works normally.
   BecomeJane();
   EXPECT_EQ(Visit({"3", "C1-D0", "<key>"}), Next::kMenu);
-  EXPECT_NE(f.door.Transcript().find("C1-D0\n\nThis game is History partner.\n<key>"),
-            std::string::npos);
+  EXPECT_THAT(f.door.Transcript(), HasSubstr("C1-D0\n\nThis game is History partner.\n<key>"));
   EXPECT_EQ(Visit({"3", ""}), Next::kMenu);
   EXPECT_EQ(f.dir.Read("MARVOLEN.003"), bytes);
 }
@@ -468,7 +468,7 @@ TEST_F(MakeMoveTest, GivenUpGameRefusesBothPlayers) {
     SCOPED_TRACE(jane ? "JANE" : "JOHN");
     if (jane) BecomeJane();
     EXPECT_EQ(Visit({"3", "F2-E3", "<key>"}), Next::kMenu);
-    EXPECT_NE(Screen().find("F2-E3\n\nThis game is History partner.\n"), std::string::npos);
+    EXPECT_THAT(Screen(), HasSubstr("F2-E3\n\nThis game is History partner.\n"));
   }
 }
 
@@ -478,9 +478,8 @@ TEST_F(MakeMoveTest, FinishedGameCannotBeGivenUpAgainButTakesMessages) {
               Entry("JOHN DOE", "JANE ROE", "W-1", " 41", 1)});
   BecomeJane();
   EXPECT_EQ(Visit({"3", "G", "L", "Well played.", "<key>", ""}), Next::kMenu);
-  EXPECT_NE(Screen().find("G\n\nThis game is History partner.\n\nSelect an Option:"),
-            std::string::npos);
-  EXPECT_EQ(Screen().find("[G]ive up"), std::string::npos);
+  EXPECT_THAT(Screen(), HasSubstr("G\n\nThis game is History partner.\n\nSelect an Option:"));
+  EXPECT_THAT(Screen(), Not(HasSubstr("[G]ive up")));
   EXPECT_FALSE(f.dir.Exists("MARVOLEN.SCR"));
   GameRecord saved = ReadGame(3);
   EXPECT_EQ(saved.Player2Message, "Well played.");
@@ -494,8 +493,8 @@ TEST_F(MakeMoveTest, MessageLeftBeforeAFinishedGameRefusalIsStillSaved) {
   WriteGame(3, WonGame());
   BecomeJane();
   EXPECT_EQ(Visit({"3", "L", "Rematch?", "<key>", "C1-D0", "<key>"}), Next::kMenu);
-  EXPECT_NE(Screen().find("This game is History partner.\n\nSaving your game information ."),
-            std::string::npos);
+  EXPECT_THAT(Screen(),
+              HasSubstr("This game is History partner.\n\nSaving your game information ."));
   EXPECT_EQ(ReadGame(3).Player2Message, "Rematch?");
 }
 

@@ -1,9 +1,12 @@
 #include "door/menu.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "door/startup.h"
 #include "tests/support/session_fixture.h"
+
+using ::testing::HasSubstr;
 
 namespace marvolen {
 namespace {
@@ -50,10 +53,9 @@ TEST(Menu, ColoursAndHintsOfTheFullMenu) {
   SessionFixture f;
   f.Run([&] { ShowMenu(f.context); });
   std::string transcript = f.door.Transcript();
-  EXPECT_NE(transcript.find("10:00:00\n\n<heading>Marvolen Ver 3.4\n{2}" + Rule()),
-            std::string::npos);
-  EXPECT_NE(transcript.find("<menu>[B]egin a new game and wait\n<menu>{6}[C]olor On/Off\n"),
-            std::string::npos);
+  EXPECT_THAT(transcript, HasSubstr("10:00:00\n\n<heading>Marvolen Ver 3.4\n{2}" + Rule()));
+  EXPECT_THAT(transcript,
+              HasSubstr("<menu>[B]egin a new game and wait\n<menu>{6}[C]olor On/Off\n"));
   EXPECT_EQ(f.door.Count(EventKind::kClear), 1u);
 }
 
@@ -69,8 +71,7 @@ TEST(Menu, ALongBoardNameIsCutToFiftySevenWithOneSpaceBeforeTheCredits) {
   SessionFixture f;
   f.state.BbsName = std::string(57, 'N');  // start-up has cut the 70 characters to 57
   f.Run([&] { ShowMenu(f.context); });
-  EXPECT_NE(f.door.Screen().find(std::string(57, 'N') + " (c) Marvolen Software\n"),
-            std::string::npos);
+  EXPECT_THAT(f.door.Screen(), HasSubstr(std::string(57, 'N') + " (c) Marvolen Software\n"));
 }
 
 TEST(Menu, PromptShowsTheMinutesLeft) {
@@ -177,7 +178,7 @@ TEST(Startup, AMissingConfigurationIsOneConsoleLine) {
   int status =
       RunDoor(DoorParts{f.door, f.trap, *f.files, f.clock, f.random, f.console}, "MARVOLEN.CFG");
   EXPECT_EQ(status, kExitStartup);
-  EXPECT_NE(f.console.str().find("MARVOLEN.CFG"), std::string::npos);
+  EXPECT_THAT(f.console.str(), HasSubstr("MARVOLEN.CFG"));
   EXPECT_EQ(f.door.Screen(), "");
 }
 

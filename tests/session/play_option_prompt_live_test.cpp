@@ -1,8 +1,12 @@
 // The option prompt and the win procedure as the live game against the computer uses them.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "play/make_move.h"
 #include "tests/support/session_fixture.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace marvolen {
 namespace {
@@ -31,7 +35,7 @@ struct LiveOptionPromptTest : ::testing::Test {
   void ExpectNothingStored() {
     EXPECT_FALSE(f.dir.Exists("MARVOLEN.SCR"));
     EXPECT_FALSE(f.dir.Exists("MARVOLEN.NDX"));
-    EXPECT_EQ(f.door.Screen().find("Saving"), std::string::npos);
+    EXPECT_THAT(f.door.Screen(), Not(HasSubstr("Saving")));
   }
   SessionFixture f;
 };
@@ -44,8 +48,7 @@ TEST_F(LiveOptionPromptTest, EnterEndsTheGame) {
 
 TEST_F(LiveOptionPromptTest, ConfirmedGiveUpThanksTheCaller) {
   EXPECT_EQ(Prompt({"g", ""}), OptionOutcome::kMenu);
-  EXPECT_NE(f.door.Screen().find("Are you sure [Y/n] ?\nOkay... thanks for playing!\n"),
-            std::string::npos);
+  EXPECT_THAT(f.door.Screen(), HasSubstr("Are you sure [Y/n] ?\nOkay... thanks for playing!\n"));
   EXPECT_EQ(Log(), "Node 1: User Gave Up on game. Tsk Tsk.\r\n");
   EXPECT_EQ(f.context.game.GameOver, 0);
   ExpectNothingStored();
@@ -53,9 +56,8 @@ TEST_F(LiveOptionPromptTest, ConfirmedGiveUpThanksTheCaller) {
 
 TEST_F(LiveOptionPromptTest, MessagesAreRefusedAndAMoveGoesBackToTheComputer) {
   EXPECT_EQ(Prompt({"L", "r", "F2-E3"}), OptionOutcome::kMoveMade);
-  EXPECT_NE(f.door.Transcript().find(
-                "L\n\n{5}You can't leave a message when you're playing the Sysop!\n"),
-            std::string::npos);
+  EXPECT_THAT(f.door.Transcript(),
+              HasSubstr("L\n\n{5}You can't leave a message when you're playing the Sysop!\n"));
   EXPECT_EQ(f.door.Count(EventKind::kClear), 1u);  // the redraw only: the computer draws next
   EXPECT_EQ(f.context.game.Turn, 2);
   EXPECT_EQ(f.context.game.MoveCount, 1);
@@ -76,10 +78,9 @@ TEST_F(LiveOptionPromptTest, WinningWritesNoScoreboardAndRefusesFurtherMoves) {
   game.Player2Pieces = 1;
   game.MoveCount = 9;
   EXPECT_EQ(Prompt({"F2-D4", "<key>", "", "D4-C5", "<key>"}), OptionOutcome::kMenu);
-  EXPECT_NE(f.door.Screen().find("Congratulations!  You just beat SYSOP SMITH!\n"),
-            std::string::npos);
-  EXPECT_NE(f.door.Screen().find("MOVES:  10\n"), std::string::npos);
-  EXPECT_NE(f.door.Screen().find("D4-C5\n\nThis game is History partner.\n"), std::string::npos);
+  EXPECT_THAT(f.door.Screen(), HasSubstr("Congratulations!  You just beat SYSOP SMITH!\n"));
+  EXPECT_THAT(f.door.Screen(), HasSubstr("MOVES:  10\n"));
+  EXPECT_THAT(f.door.Screen(), HasSubstr("D4-C5\n\nThis game is History partner.\n"));
   EXPECT_EQ(Log(), "Node 1: Caller just won the Game!\r\n");
   EXPECT_EQ(game.GameOver, 1);
   ExpectNothingStored();
@@ -88,7 +89,7 @@ TEST_F(LiveOptionPromptTest, WinningWritesNoScoreboardAndRefusesFurtherMoves) {
 TEST_F(LiveOptionPromptTest, GiveUpAfterTheWinStillEndsTheGame) {
   f.context.game.GameOver = 1;
   EXPECT_EQ(Prompt({"G", "y"}), OptionOutcome::kMenu);
-  EXPECT_NE(f.door.Screen().find("Okay... thanks for playing!"), std::string::npos);
+  EXPECT_THAT(f.door.Screen(), HasSubstr("Okay... thanks for playing!"));
   ExpectNothingStored();
 }
 

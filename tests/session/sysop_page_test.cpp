@@ -1,5 +1,6 @@
 #include "door/sysop_page.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +8,8 @@
 
 #include "door/menu.h"
 #include "tests/support/session_fixture.h"
+
+using ::testing::HasSubstr;
 
 namespace marvolen {
 namespace {
@@ -139,15 +142,15 @@ TEST(SysopPage, DrawOneTypesChatLineOneAndStartsTheLiveGame) {
   std::size_t first = screen.find("TO MOVE: SYSOP SMITH");
   ASSERT_NE(first, std::string::npos);
   EXPECT_NE(screen.find("MOVES:  0", first), std::string::npos);
-  EXPECT_NE(transcript.find("\n\n{6}Select an Option:\n(L)eave Message, (R)edraw, (G)ive up, "
-                            "Move  [i.e. A5-B6] (ENTER)=Quit ? C<pause 1>1<pause 2>-<pause 0.5>"
-                            "D<pause 2>0<pause 1>\n<cls>"),
-            std::string::npos);
+  EXPECT_THAT(transcript,
+              HasSubstr("\n\n{6}Select an Option:\n(L)eave Message, (R)edraw, (G)ive up, "
+                        "Move  [i.e. A5-B6] (ENTER)=Quit ? C<pause 1>1<pause 2>-<pause 0.5>"
+                        "D<pause 2>0<pause 1>\n<cls>"));
   std::string second = screen.substr(screen.rfind('\f'));
-  EXPECT_NE(second.find("TO MOVE: JOHN DOE"), std::string::npos);
-  EXPECT_NE(second.find("LAST MOVE: 12-20-26 10:00:05"), std::string::npos);
-  EXPECT_NE(second.find("MOVES:  1"), std::string::npos);
-  EXPECT_NE(second.find("  D   b  "), std::string::npos);
+  EXPECT_THAT(second, HasSubstr("TO MOVE: JOHN DOE"));
+  EXPECT_THAT(second, HasSubstr("LAST MOVE: 12-20-26 10:00:05"));
+  EXPECT_THAT(second, HasSubstr("MOVES:  1"));
+  EXPECT_THAT(second, HasSubstr("  D   b  "));
   EXPECT_EQ(game.MoveCount, 1);
   EXPECT_EQ(game.Turn, 1);
   EXPECT_EQ(game.board.at(0, 4), kBlueMan);
@@ -174,8 +177,8 @@ TEST(SysopPage, AFortyCharacterChatLineTakesTenSecondsToType) {
   }
   EXPECT_EQ(typing, 40u);
   std::string screen = p.f.door.Screen();
-  EXPECT_NE(screen.find("active at 10:00:01\n" + chat + "\nSysop CHAT ended at 10:00:14\n"),
-            std::string::npos);
+  EXPECT_THAT(screen,
+              HasSubstr("active at 10:00:01\n" + chat + "\nSysop CHAT ended at 10:00:14\n"));
   EXPECT_EQ(CountOf(p.f.door.Transcript(), "{3}"), 1u);
 }
 
@@ -194,9 +197,9 @@ TEST(SysopPage, ASeededCallIsTheSameEveryTime) {
     SCOPED_TRACE(seed);
     std::string call = SeededCall(seed);
     EXPECT_EQ(call, SeededCall(seed));
-    EXPECT_NE(call.find("Sysop CHAT ended at "), std::string::npos);  // the live game was played
-    EXPECT_NE(call.find("Node 1: User Gave Up on game. Tsk Tsk.\r\n"), std::string::npos);
-    EXPECT_NE(call.find("MOVES:  6"), std::string::npos);
+    EXPECT_THAT(call, HasSubstr("Sysop CHAT ended at "));  // the live game was played
+    EXPECT_THAT(call, HasSubstr("Node 1: User Gave Up on game. Tsk Tsk.\r\n"));
+    EXPECT_THAT(call, HasSubstr("MOVES:  6"));
   }
 }
 

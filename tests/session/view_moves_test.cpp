@@ -1,10 +1,14 @@
 // View with [history] keep = yes: the moves under the board.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "lobby/view_game.h"
 #include "play/move_list.h"
 #include "tests/session/lobby_files.h"
 #include "tests/support/session_fixture.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace marvolen {
 namespace {
@@ -54,7 +58,7 @@ TEST(ViewMoves, WithoutTheSettingTheHistoryIsNotShown) {
   WriteViewedGame(f, 1, std::string(kHeader) + Turn(1, "F2-E3"), false);
   f.door.Type({"1", ""});
   ViewGameCommand(f.context);
-  EXPECT_EQ(f.door.Screen().find("Moves so far:"), std::string::npos);
+  EXPECT_THAT(f.door.Screen(), Not(HasSubstr("Moves so far:")));
 }
 
 TEST(ViewMoves, ALongGameIsWrappedToTheScreenAndPagedEveryTwentyLines) {
@@ -89,7 +93,7 @@ TEST(ViewMoves, ALongGameIsWrappedToTheScreenAndPagedEveryTwentyLines) {
     }
     EXPECT_EQ(lines, c.lines);
     if (c.lines == 41) {
-      EXPECT_NE(screen.find("  300.C5-D4\n"), std::string::npos);
+      EXPECT_THAT(screen, HasSubstr("  300.C5-D4\n"));
     }
   }
 }
@@ -103,7 +107,7 @@ TEST(ViewMoves, ADamagedHistoryShowsWhatCanBeRead) {
                       Turn(4, "G1-F2"));
   f.door.Type({"1", ""});
   ViewGameCommand(f.context);
-  EXPECT_NE(f.door.Screen().find("Moves so far:\n1.F2-E3  2.C5-D4\n"), std::string::npos);
+  EXPECT_THAT(f.door.Screen(), HasSubstr("Moves so far:\n1.F2-E3  2.C5-D4\n"));
   EXPECT_EQ(f.dir.Read("MARVOLEN.LOG"),
             "Node 1: MARVOLEN.001.HIS: 3 lines could not be read and were skipped\r\n");
   // Another game's history, left in the way, is not shown as this game's.
@@ -111,7 +115,7 @@ TEST(ViewMoves, ADamagedHistoryShowsWhatCanBeRead) {
   WriteViewedGame(g, 3, "MARVOLEN HISTORY A vs B\r\n" + Turn(1, "F2-E3"));
   g.door.Type({"1", ""});
   ViewGameCommand(g.context);
-  EXPECT_EQ(g.door.Screen().find("Moves so far:"), std::string::npos);
+  EXPECT_THAT(g.door.Screen(), Not(HasSubstr("Moves so far:")));
   EXPECT_EQ(g.dir.Read("MARVOLEN.LOG"),
             "Node 1: MARVOLEN.001.HIS belongs to another game - its moves are not shown\r\n");
 }

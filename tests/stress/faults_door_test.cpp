@@ -2,6 +2,7 @@
 // device error, a full disk and a short write, once and from then on. The call ends with the
 // error report for that number (or goes on where the door's handling absorbs the error), and no
 // game file, index entry or bulletin is left half-written.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,6 +13,8 @@
 #include "tests/stress/faults_files.h"
 #include "tests/support/faulty_files.h"
 #include "tests/support/session_fixture.h"
+
+using ::testing::HasSubstr;
 
 namespace marvolen::testing {
 namespace {
@@ -111,7 +114,7 @@ TEST(DoorFileFaults, TheWebPageIsOldOrWholeWhateverFails) {
   Snapshot before, after;
   Outcome clean = RunPath(*web, nullptr, &before, &after);
   ASSERT_EQ(clean.status, -1) << clean.screen;
-  ASSERT_NE(Lookup(after, kWebPageName).find("data-mark=\"C1\""), std::string::npos);
+  ASSERT_THAT(Lookup(after, kWebPageName), HasSubstr("data-mark=\"C1\""));
   int runs = 0, absorbed = 0;
   ForEachFault(clean.calls, [&](const Fault& fault, const FileCall& call) {
     std::unique_ptr<FaultySession> kept;
@@ -132,8 +135,7 @@ TEST(DoorFileFaults, TheWebPageIsOldOrWholeWhateverFails) {
     } else {
       EXPECT_EQ(outcome.status, kExitFatal);
       const int number = FaultError(fault.kind, call.op, call.name).number;
-      EXPECT_NE(outcome.screen.find(Report(number, web->section)), std::string::npos)
-          << outcome.screen;
+      EXPECT_THAT(outcome.screen, HasSubstr(Report(number, web->section))) << outcome.screen;
       EXPECT_EQ(page, "the old page\n");
     }
   });

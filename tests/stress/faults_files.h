@@ -3,6 +3,7 @@
 // bulletins are either as they were before the run or as a run without faults leaves them, never
 // a mixture; no temporary file is left behind.
 #include <dirent.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -15,6 +16,9 @@
 #include "tests/support/faulty_files.h"
 
 namespace marvolen::testing {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 using Snapshot = std::map<std::string, std::string>;
 
@@ -83,7 +87,7 @@ inline void ExpectNothingHalfWritten(const std::string& directory, const Snapsho
   Snapshot now = TakeSnapshot(directory);
   for (const auto& [name, bytes] : now) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(name.find(".tmp"), std::string::npos) << "a temporary file is left";
+    EXPECT_THAT(name, Not(HasSubstr(".tmp"))) << "a temporary file is left";
     if (IsGameFileName(name)) {
       EXPECT_EQ(bytes.size(), kGameRecordSize);
       EXPECT_TRUE(UnpackGameRecord(bytes).ok());

@@ -3,6 +3,7 @@
 // until the disk is full. Every game file stays a whole 362-byte record, the index whole entries
 // that match the files, the bulletins whole; once room is made again, the door and mvkill work.
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -15,6 +16,9 @@
 #include "tests/stress/faults_files.h"
 #include "tests/support/door_process.h"
 #include "tests/support/temp_dir.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace marvolen::testing {
 namespace {
@@ -67,7 +71,7 @@ int ExpectFilesSound(const std::string& directory) {
   int games = 0;
   for (const auto& [name, bytes] : files) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(name.find(".tmp"), std::string::npos) << "a temporary file is left";
+    EXPECT_THAT(name, Not(HasSubstr(".tmp"))) << "a temporary file is left";
     if (!IsGameFileName(name)) continue;
     ++games;
     EXPECT_EQ(bytes.size(), kGameRecordSize);
@@ -135,7 +139,7 @@ TEST(FullDisk, DoorsAndMvkillOnAFullTmpfsLeaveEveryFileWhole) {
     DoorProcess door(dir, "LATE CALLER", 1);
     door.Type("\r\rB\r\rQ\r");
     EXPECT_EQ(door.Finish(), 0) << door.output();
-    EXPECT_NE(door.output().find("Your name has been added."), std::string::npos);
+    EXPECT_THAT(door.output(), HasSubstr("Your name has been added."));
   }
   Finished last = RunToEnd(dir, {kMvkillProgram});
   EXPECT_EQ(last.status, 0) << last.output;

@@ -2,6 +2,7 @@
 // fails in turn, with a device error, a full disk and a short write, once and from then on. The
 // run stops with its error report and the completion line, and no game is lost, duplicated or
 // half-written; the index and the bulletins are the old ones or the new ones, whole.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -11,6 +12,9 @@
 #include "tests/stress/faults_files.h"
 #include "tests/support/faulty_files.h"
 #include "tests/unit/maint/maintenance_fixture.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace marvolen::testing {
 namespace {
@@ -83,11 +87,10 @@ TEST(MaintenanceFileFaults, EveryOperationOfARunFailsInTurnAndNoGameIsLost) {
       EXPECT_EQ(faulted.status, kRunCompleted) << faulted.console;
     } else {
       EXPECT_EQ(faulted.status, kRunStopped) << faulted.console;
-      EXPECT_NE(faulted.console.find(ErrorReportHeading(number, 0).substr(0, 17)),
-                std::string::npos)
+      EXPECT_THAT(faulted.console, HasSubstr(ErrorReportHeading(number, 0).substr(0, 17)))
           << faulted.console;
     }
-    EXPECT_NE(faulted.console.find(kCompletionLine), std::string::npos) << faulted.console;
+    EXPECT_THAT(faulted.console, HasSubstr(kCompletionLine)) << faulted.console;
 
     // Every kept game is there exactly once; nothing that was not a game before is one now.
     std::map<std::string, int> records = Records(faulted.files);
@@ -118,7 +121,7 @@ TEST(MaintenanceFileFaults, EveryOperationOfARunFailsInTurnAndNoGameIsLost) {
           << name << " neither old nor new";
     }
     for (const auto& [name, bytes] : faulted.files) {
-      EXPECT_EQ(name.find(".tmp"), std::string::npos) << name << ": a temporary file is left";
+      EXPECT_THAT(name, Not(HasSubstr(".tmp"))) << name << ": a temporary file is left";
     }
   });
   std::printf("maintenance: %d faulted runs over %zu file operations, 0 games lost\n", runs,
@@ -133,7 +136,7 @@ TEST(MaintenanceFileFaults, TheWebPageIsOldOrNewWhateverFails) {
   RunResult clean = RunWith(nullptr, &before, SetupWithWebPage);
   ASSERT_EQ(clean.status, kRunCompleted) << clean.console;
   const std::string new_page = Lookup(clean.files, "MVWEB.HTM");
-  ASSERT_NE(new_page.find("<svg class=\"board\" data-game=\"2\""), std::string::npos);
+  ASSERT_THAT(new_page, HasSubstr("<svg class=\"board\" data-game=\"2\""));
   int runs = 0;
   ForEachFault(clean.calls, [&](const Fault& fault, const FileCall& call) {
     RunResult faulted = RunWith(&fault, nullptr, SetupWithWebPage);
@@ -148,10 +151,10 @@ TEST(MaintenanceFileFaults, TheWebPageIsOldOrNewWhateverFails) {
     }
     if (faulted.status == kRunStopped && page == new_page) {
       // Only a step after the page (the index, the log) can have stopped this run.
-      EXPECT_NE(faulted.console.find("Updated the HTML Bulletin"), std::string::npos);
+      EXPECT_THAT(faulted.console, HasSubstr("Updated the HTML Bulletin"));
     }
     for (const auto& [name, bytes] : faulted.files) {
-      EXPECT_EQ(name.find(".tmp"), std::string::npos) << name << ": a temporary file is left";
+      EXPECT_THAT(name, Not(HasSubstr(".tmp"))) << name << ": a temporary file is left";
     }
   });
   std::printf("maintenance with the web page: %d faulted runs, the page always old or new\n", runs);

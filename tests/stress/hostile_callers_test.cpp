@@ -5,6 +5,7 @@
 // byte than the writer's line ends, backspace, bell and form feed reaches B. The log and the
 // bulletins hold no control byte but line ends (and the ANSI bulletin's own colour sequences).
 #include <arpa/inet.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -17,6 +18,8 @@
 #include "tests/session/lobby_files.h"
 #include "tests/support/door_process.h"
 #include "tests/support/temp_dir.h"
+
+using ::testing::HasSubstr;
 
 namespace marvolen::testing {
 namespace {
@@ -182,7 +185,7 @@ TEST(HostileCallers, CallerBSeesOnlyTheDoorsOwnSequences) {
     EXPECT_TRUE(ForeignControls(a.received()).empty());
   }
   GameRecord game = GameOnDisk(dir, 1);
-  EXPECT_NE(game.Player1Message.find("Hi "), std::string::npos) << "the message was not stored";
+  EXPECT_THAT(game.Player1Message, HasSubstr("Hi ")) << "the message was not stored";
 
   TelnetCaller b(dir.path(), "JANE ROE", 2);
   ASSERT_TRUE(b.connected());

@@ -12,6 +12,7 @@
 // leaves it empty: the next begin writes over it and the next mvkill run deletes it. After a killed
 // mvkill run the files may be partly renumbered under the old index; the next run puts them in
 // order. After a last, unkilled mvkill run everything agrees.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
@@ -24,6 +25,8 @@
 #include "tests/support/door_process.h"
 #include "tests/support/stress_node.h"
 #include "tests/support/temp_dir.h"
+
+using ::testing::HasSubstr;
 
 namespace marvolen {
 namespace {
@@ -346,8 +349,7 @@ TEST(KillNine, AnEmptyFileOfAKilledBeginIsDeletedByTheNextRun) {
   EXPECT_EQ(audit.games[2].Player1Name, "BOB TWO");
   EXPECT_EQ(audit.index_count, 2);
   EXPECT_TRUE(audit.mismatches.empty());
-  EXPECT_NE(dir.Read("MARVOLEN.LOG").find("MARVOLEN.002 toggled for deletion: EMPTY FILE"),
-            std::string::npos);
+  EXPECT_THAT(dir.Read("MARVOLEN.LOG"), HasSubstr("MARVOLEN.002 toggled for deletion: EMPTY FILE"));
 }
 
 // A join killed between saving its record and writing its entry leaves the entry still waiting

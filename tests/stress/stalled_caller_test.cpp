@@ -8,6 +8,7 @@
 // The door's hidden --test-minute makes a minute of its limits last a few seconds.
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -27,6 +28,9 @@
 #include "tests/session/lobby_files.h"
 #include "tests/support/door_process.h"
 #include "tests/support/temp_dir.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace marvolen {
 namespace {
@@ -314,7 +318,7 @@ TEST(StalledCaller, EveryRowEndsInTimeWithTheLockFree) {
     if (row.log_line[0] != '\0') {
       EXPECT_EQ(LastLogLine(dir), std::string("Node 1: ") + row.log_line);
     } else {
-      EXPECT_EQ(dir.Read("MARVOLEN.LOG").find("line dropped"), std::string::npos);
+      EXPECT_THAT(dir.Read("MARVOLEN.LOG"), Not(HasSubstr("line dropped")));
     }
 
     bool free = other->TryLock(0, kAllLockBytes, LockKind::kExclusive).ok();
@@ -328,7 +332,7 @@ TEST(StalledCaller, EveryRowEndsInTimeWithTheLockFree) {
     testing::Finished run = testing::RunToEnd(dir.path(), {testing::kMvkillProgram});
     EXPECT_EQ(run.status, 0) << run.output;
     std::string log = dir.Read("MARVOLEN.LOG");
-    EXPECT_NE(log.find("- Marvolen Daily Maintenance completed -"), std::string::npos) << log;
+    EXPECT_THAT(log, HasSubstr("- Marvolen Daily Maintenance completed -")) << log;
     if (status == row.status && took <= limit + 2.0 && free && opened && run.status == 0) ++good;
   }
   std::printf(

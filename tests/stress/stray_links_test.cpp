@@ -3,6 +3,7 @@
 // mvkill. Nothing outside the folder is written or created; the program ends with its error
 // report (75, "Path/File access error.") instead, or, for the lock file, does not start; the
 // index that mvkill rebuilds replaces the link itself.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,6 +14,8 @@
 #include "tests/session/lobby_files.h"
 #include "tests/support/door_process.h"
 #include "tests/support/temp_dir.h"
+
+using ::testing::HasSubstr;
 
 namespace marvolen {
 namespace {
@@ -120,8 +123,7 @@ TEST(StrayLinks, NothingOutsideTheFolderIsWrittenOrCreated) {
       // Where the log itself is no link, the report is in it too, saying what was refused.
       std::string file(row.file);
       if (!replaced && file != "MARVOLEN.LOG" && file != "MARVOLEN.LCK") {
-        EXPECT_NE(dir.Read("MARVOLEN.LOG").find(file + ": a symbolic link, refused"),
-                  std::string::npos)
+        EXPECT_THAT(dir.Read("MARVOLEN.LOG"), HasSubstr(file + ": a symbolic link, refused"))
             << dir.Read("MARVOLEN.LOG");
       }
       ++rows;
@@ -155,15 +157,12 @@ TEST(StrayLinks, TheSysopMayAllowTheLogAndTheScoreboardToBeLinks) {
     door.Type("\r\rM\r1\rG\rY\r\r\rG\r");
     EXPECT_EQ(door.Finish(), 0) << door.output();
   }
-  EXPECT_NE(elsewhere.Read("log").find("Node 1: JOHN DOE entered Marvolen Door"),
-            std::string::npos);
-  EXPECT_NE(elsewhere.Read("scores").find("JANE ROE won the game Vs. JOHN DOE by default"),
-            std::string::npos)
+  EXPECT_THAT(elsewhere.Read("log"), HasSubstr("Node 1: JOHN DOE entered Marvolen Door"));
+  EXPECT_THAT(elsewhere.Read("scores"), HasSubstr("JANE ROE won the game Vs. JOHN DOE by default"))
       << elsewhere.Read("scores");
   testing::Finished run = testing::RunToEnd(dir.path(), {testing::kMvkillProgram});
   EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_NE(elsewhere.Read("log").find("- Marvolen Daily Maintenance completed -"),
-            std::string::npos);
+  EXPECT_THAT(elsewhere.Read("log"), HasSubstr("- Marvolen Daily Maintenance completed -"));
   EXPECT_TRUE(std::filesystem::is_symlink(dir.File("MARVOLEN.LOG")));
 
   // A game file is never followed through a link.

@@ -1,5 +1,6 @@
 #include "platform/doorkit/drop_file.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +8,8 @@
 
 #include "common/error_numbers.h"
 #include "platform/doorkit/drop_file_search.h"
+
+using ::testing::HasSubstr;
 
 namespace marvolen {
 namespace {
@@ -142,16 +145,16 @@ TEST(DropFileTest, RefusedFilesNameTheFile) {
   ASSERT_TRUE(file.ok());
   Result<DropFileData> data = ParseDropFile(file->path, file->text);
   ASSERT_FALSE(data.ok());
-  EXPECT_NE(data.error().detail.find("noname/DOOR32.SYS"), std::string::npos);
+  EXPECT_THAT(data.error().detail, HasSubstr("noname/DOOR32.SYS"));
 
   Result<DropFileText> missing = ReadDropFileText(kFixtures + "nowhere/DOOR32.SYS");
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.number(), kFileNotFound);
-  EXPECT_NE(missing.error().detail.find("nowhere/DOOR32.SYS"), std::string::npos);
+  EXPECT_THAT(missing.error().detail, HasSubstr("nowhere/DOOR32.SYS"));
 
   Result<DropFileData> gibberish = ParseDropFile("x.dat", "hello\nworld\n");
   ASSERT_FALSE(gibberish.ok());
-  EXPECT_NE(gibberish.error().detail.find("x.dat"), std::string::npos);
+  EXPECT_THAT(gibberish.error().detail, HasSubstr("x.dat"));
 }
 
 TEST(DropFileTest, FieldsAndNumbers) {

@@ -1,6 +1,7 @@
 // The daily run and the files that go with a game: the history is renamed with its game and
 // deleted with it, a finished game is archived as PDN before it is deleted, and a history
 // without its game is named and never ends up beside another game.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -9,6 +10,9 @@
 #include "play/game_history.h"
 #include "tests/support/pdn_replay.h"
 #include "tests/unit/maint/maintenance_fixture.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace marvolen {
 namespace {
@@ -75,9 +79,9 @@ TEST(HistoryFiles, FinishedGamesAreArchivedAsPdnBeforeTheyAreDeleted) {
   EXPECT_EQ(testing::ReplayPdn(WritePdnGame(first)).result, "2-0");
   EXPECT_EQ(testing::ReplayPdn(WritePdnGame(third)).result, "2-0");
   const std::string log = run.Log();
-  EXPECT_NE(log.find("MARVOLEN.001 archived to MARVOLEN.PDN\r\n"), std::string::npos);
-  EXPECT_NE(log.find("MARVOLEN.003 archived to MARVOLEN.PDN\r\n"), std::string::npos);
-  EXPECT_EQ(log.find("MARVOLEN.002 archived"), std::string::npos);  // idle, never finished
+  EXPECT_THAT(log, HasSubstr("MARVOLEN.001 archived to MARVOLEN.PDN\r\n"));
+  EXPECT_THAT(log, HasSubstr("MARVOLEN.003 archived to MARVOLEN.PDN\r\n"));
+  EXPECT_THAT(log, Not(HasSubstr("MARVOLEN.002 archived")));  // idle, never finished
   EXPECT_FALSE(run.dir.Exists(GameSideFileName(1, kHistorySuffix)));
   EXPECT_EQ(UnpackGameRecord(run.dir.Read(GameFileName(1)))->Player1Name, "ONE4");
 
@@ -149,9 +153,9 @@ TEST(HistoryFiles, AHistoryWithoutItsGameIsNamedAndNeverStandsBesideAnotherGame)
     EXPECT_EQ(run.dir.Read("MARVOLEN.001.HIS.LOST"), c.lost);
     EXPECT_FALSE(run.dir.Exists("MARVOLEN.002.HIS"));
     const std::string log = run.Log();
-    EXPECT_NE(log.find("MARVOLEN.001.HIS has no game file - left alone\r\n"), std::string::npos);
-    EXPECT_NE(log.find("MARVOLEN.007.HIS has no game file - left alone\r\n"), std::string::npos);
-    EXPECT_NE(log.find(c.log), std::string::npos) << log;
+    EXPECT_THAT(log, HasSubstr("MARVOLEN.001.HIS has no game file - left alone\r\n"));
+    EXPECT_THAT(log, HasSubstr("MARVOLEN.007.HIS has no game file - left alone\r\n"));
+    EXPECT_THAT(log, HasSubstr(c.log)) << log;
     EXPECT_TRUE(run.dir.Exists("MARVOLEN.007.HIS"));
   }
 }
@@ -175,9 +179,8 @@ TEST(HistoryFiles, AnotherGamesHistoryOfTheSamePlayersIsSetAside) {
     EXPECT_TRUE(run.dir.Exists(GameFileName(1)));
     EXPECT_FALSE(run.dir.Exists("MARVOLEN.001.HIS"));
     EXPECT_EQ(run.dir.Read("MARVOLEN.001.HIS.LOST"), wrong);
-    EXPECT_NE(run.Log().find("MARVOLEN.001.HIS belongs to another game - kept as "
-                             "MARVOLEN.001.HIS.LOST\r\n"),
-              std::string::npos)
+    EXPECT_THAT(run.Log(), HasSubstr("MARVOLEN.001.HIS belongs to another game - kept as "
+                                     "MARVOLEN.001.HIS.LOST\r\n"))
         << run.Log();
   }
 }

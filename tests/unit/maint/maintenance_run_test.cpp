@@ -1,5 +1,6 @@
 #include "maint/maintenance_run.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "common/error_numbers.h"
@@ -8,6 +9,9 @@
 #include "publish/game_index.h"
 #include "tests/support/forwarding_files.h"
 #include "tests/unit/maint/maintenance_fixture.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace marvolen {
 namespace {
@@ -63,9 +67,9 @@ TEST(MaintenanceRunTest, ConsoleAndLogOfAWholeRun) {
   ASSERT_GE(console.size(), tail.size());
   EXPECT_EQ(console.substr(console.size() - tail.size()), tail);
   EXPECT_EQ(console.substr(0, 39), "\nOpening [MARVOLEN.CFG] as data file.\n\n");
-  EXPECT_NE(console.find("\n                                  The Test BBS\n\n"
-                         "                Multiplayer Marvolen Door Daily Maintenance Utility\n"),
-            std::string::npos);
+  EXPECT_THAT(console,
+              HasSubstr("\n                                  The Test BBS\n\n"
+                        "                Multiplayer Marvolen Door Daily Maintenance Utility\n"));
   EXPECT_EQ(run.Log(),
             "--------MvKILL invoked [12-20-2026 04:30:00] -------------\r\n"
             "MARVOLEN.001 toggled for deletion: GAME OVER\r\n"
@@ -96,9 +100,9 @@ TEST(MaintenanceRunTest, TwoDigitYearsAcrossTheCentury) {
   run.WriteGame(1, MaintenanceFixture::Game("OLD", "TIMER", 1, "12-28-99 22:00:00"));
   run.WriteGame(2, MaintenanceFixture::Game("IDLE", "ONE", 2, "12-13-99 22:00:00"));
   EXPECT_EQ(run.Run(), kRunCompleted);
-  EXPECT_NE(run.Log().find("MARVOLEN.002 toggled for deletion: 45 Days since 12-13-99.\r\n"),
-            std::string::npos);
-  EXPECT_EQ(run.Log().find("MARVOLEN.001 toggled"), std::string::npos);
+  EXPECT_THAT(run.Log(),
+              HasSubstr("MARVOLEN.002 toggled for deletion: 45 Days since 12-13-99.\r\n"));
+  EXPECT_THAT(run.Log(), Not(HasSubstr("MARVOLEN.001 toggled")));
   std::vector<IndexEntry> index = IndexEntries(run.dir.Read("MARVOLEN.NDX"));
   ASSERT_EQ(index.size(), 1u);
   EXPECT_EQ(index[0].PlayerOne, "OLD");
@@ -123,8 +127,8 @@ TEST(MaintenanceRunTest, UnusualGameFilesAreKeptRenumberedAndIndexed) {
   run.dir.Write("MARVOLEN.NDX", "old index");
   EXPECT_EQ(run.Run(), kRunCompleted);
 
-  EXPECT_EQ(run.Console().find("Oops!"), std::string::npos) << run.Console();
-  EXPECT_NE(run.Console().find("Renaming files! ...\n"), std::string::npos) << run.Console();
+  EXPECT_THAT(run.Console(), Not(HasSubstr("Oops!"))) << run.Console();
+  EXPECT_THAT(run.Console(), HasSubstr("Renaming files! ...\n")) << run.Console();
   EXPECT_EQ(run.Log(),
             "--------MvKILL invoked [12-20-2026 04:30:00] -------------\r\n"
             "MARVOLEN.001 toggled for deletion: GAME OVER\r\n"
@@ -151,7 +155,7 @@ TEST(MaintenanceRunTest, UnusualGameFilesAreKeptRenumberedAndIndexed) {
   EXPECT_EQ(index[1].NextCode, "PL2");
   EXPECT_EQ(index[2].PlayerOne, "**");
   EXPECT_EQ(index[2].NextCode, "---");
-  EXPECT_NE(run.dir.Read("MVBULL.ASC").find("  3 **"), std::string::npos);
+  EXPECT_THAT(run.dir.Read("MVBULL.ASC"), HasSubstr("  3 **"));
 }
 
 TEST(MaintenanceRunTest, AGameHeldByADoorStopsTheRun) {
@@ -179,15 +183,14 @@ TEST(MaintenanceRunTest, AGameHeldByADoorStopsTheRun) {
     Result<std::unique_ptr<FileLock>> held = door->TryLock(row.byte, 1, row.kind);
     ASSERT_TRUE(held.ok());
     EXPECT_EQ(run.Run(), kRunStopped);
-    EXPECT_NE(run.Console().find(std::string(row.searched) +
-                                 "Sorry..a file is locked and therefore the Maintenance program "
-                                 "cannot\nrun as scheduled.  Try again later.\n\n" +
-                                 kCompletion + "\n"),
-              std::string::npos)
+    EXPECT_THAT(run.Console(),
+                HasSubstr(std::string(row.searched) +
+                          "Sorry..a file is locked and therefore the Maintenance program "
+                          "cannot\nrun as scheduled.  Try again later.\n\n" +
+                          kCompletion + "\n"))
         << run.Console();
-    EXPECT_NE(run.Log().find("A file was locked... run Maintenance again later\r\n" +
-                             std::string(kCompletion) + "\r\n"),
-              std::string::npos);
+    EXPECT_THAT(run.Log(), HasSubstr("A file was locked... run Maintenance again later\r\n" +
+                                     std::string(kCompletion) + "\r\n"));
     for (int game = 1; game <= 4; ++game) EXPECT_TRUE(run.dir.Exists(GameFileName(game)));
     EXPECT_FALSE(run.dir.Exists("MARVOLEN.NDX"));
   }
@@ -206,10 +209,9 @@ TEST(MaintenanceRunTest, ARenameThatMeetsAnExistingFileStopsAndTheIndexFollowsTh
   run.dir.Write("MARVOLEN.NDX", std::string(4 * kIndexEntrySize, 'x'));
   EXPECT_EQ(RunMaintenance(context, ""), kRunStopped);
 
-  EXPECT_NE(run.Console().find("Renaming files! .\nOops!  Error  58 Occurred! in line  4 \n"
-                               "Please Fix! Sysrun message: (if any)\n\n" +
-                               std::string(kCompletion)),
-            std::string::npos)
+  EXPECT_THAT(run.Console(), HasSubstr("Renaming files! .\nOops!  Error  58 Occurred! in line  4 \n"
+                                       "Please Fix! Sysrun message: (if any)\n\n" +
+                                       std::string(kCompletion)))
       << run.Console();
   // Game 3 became 1; game 5 kept its number. Entry k still describes MARVOLEN.k.
   std::vector<IndexEntry> index = IndexEntries(run.dir.Read("MARVOLEN.NDX"));
@@ -219,7 +221,7 @@ TEST(MaintenanceRunTest, ARenameThatMeetsAnExistingFileStopsAndTheIndexFollowsTh
   EXPECT_EQ(index[4].PlayerTwo, "FIVE");
   EXPECT_EQ(index[4].NextCode, "PL2");
   EXPECT_TRUE(run.dir.Exists("MARVOLEN.005"));
-  EXPECT_NE(run.Log().find("Updated Index File\r\n" + std::string(kCompletion)), std::string::npos);
+  EXPECT_THAT(run.Log(), HasSubstr("Updated Index File\r\n" + std::string(kCompletion)));
 }
 
 TEST(MaintenanceRunTest, ABulletinThatCannotBeWrittenStillLeavesTheIndexInStep) {
@@ -230,9 +232,9 @@ TEST(MaintenanceRunTest, ABulletinThatCannotBeWrittenStillLeavesTheIndexInStep) 
   run.WriteConfig(5);
   run.WriteGame(2, MaintenanceFixture::Game("KEPT", "TWO", 1, "12-19-26 09:00:00"));
   EXPECT_EQ(RunMaintenance(context, ""), kRunStopped);
-  EXPECT_NE(run.Console().find("Oops!  Error  61 Occurred! in line  6 \n"
-                               "Please Fix! Sysrun message: (if any)\nYour Disk is Full!\n"),
-            std::string::npos);
+  EXPECT_THAT(run.Console(),
+              HasSubstr("Oops!  Error  61 Occurred! in line  6 \n"
+                        "Please Fix! Sysrun message: (if any)\nYour Disk is Full!\n"));
   std::vector<IndexEntry> index = IndexEntries(run.dir.Read("MARVOLEN.NDX"));
   ASSERT_EQ(index.size(), 1u);
   EXPECT_EQ(index[0].PlayerTwo, "TWO");
@@ -258,24 +260,21 @@ TEST(MaintenanceRunTest, TheWebPageFollowsTheBulletinsWithTheNewNumbers) {
 
   const std::string console = run.Console();
   // The skipped ANSI bulletin still ends its console line, as it always has.
-  EXPECT_NE(console.find("Updated the ASCII Bulletin ..\n\nUpdated the HTML Bulletin ..\n"
-                         "Creating new Index file ..."),
-            std::string::npos)
+  EXPECT_THAT(console, HasSubstr("Updated the ASCII Bulletin ..\n\nUpdated the HTML Bulletin ..\n"
+                                 "Creating new Index file ..."))
       << console;
-  EXPECT_NE(run.Log().find("Updated the ASCII Bulletin \r\nUpdated the HTML Bulletin \r\n"
-                           "Updated Index File\r\n"),
-            std::string::npos);
+  EXPECT_THAT(run.Log(), HasSubstr("Updated the ASCII Bulletin \r\nUpdated the HTML Bulletin \r\n"
+                                   "Updated Index File\r\n"));
   const std::string page = run.dir.Read("games.html");
-  EXPECT_NE(page.find("<svg class=\"board\" data-game=\"1\""), std::string::npos);
-  EXPECT_NE(page.find("data-square=\"E3\" data-piece=\"w\""), std::string::npos);
-  EXPECT_NE(page.find("data-mark=\"F2\""), std::string::npos);
+  EXPECT_THAT(page, HasSubstr("<svg class=\"board\" data-game=\"1\""));
+  EXPECT_THAT(page, HasSubstr("data-square=\"E3\" data-piece=\"w\""));
+  EXPECT_THAT(page, HasSubstr("data-mark=\"F2\""));
   // Game 3 is game 2 now, as in the bulletin and the index.
-  EXPECT_NE(page.find("<li id=\"game-2\" class=\"waiting\">Game 2: ECHO"), std::string::npos);
-  EXPECT_EQ(page.find("GAVE"), std::string::npos);
-  EXPECT_NE(page.find("The Test BBS"), std::string::npos);
-  EXPECT_NE(page.find("<time datetime=\"2026-12-20T04:30\">12-20-2026 04:30</time>"),
-            std::string::npos);
-  EXPECT_NE(page.find("<meta http-equiv=\"refresh\" content=\"60\">"), std::string::npos);
+  EXPECT_THAT(page, HasSubstr("<li id=\"game-2\" class=\"waiting\">Game 2: ECHO"));
+  EXPECT_THAT(page, Not(HasSubstr("GAVE")));
+  EXPECT_THAT(page, HasSubstr("The Test BBS"));
+  EXPECT_THAT(page, HasSubstr("<time datetime=\"2026-12-20T04:30\">12-20-2026 04:30</time>"));
+  EXPECT_THAT(page, HasSubstr("<meta http-equiv=\"refresh\" content=\"60\">"));
 }
 
 TEST(MaintenanceRunTest, AWebPageThatCannotBeWrittenStopsTheRunAndKeepsTheOldPage) {
@@ -288,7 +287,7 @@ TEST(MaintenanceRunTest, AWebPageThatCannotBeWrittenStopsTheRunAndKeepsTheOldPag
   run.dir.Write("games.html", "old page");
   run.WriteGame(2, MaintenanceFixture::Game("KEPT", "TWO", 1, "12-19-26 09:00:00"));
   EXPECT_EQ(RunMaintenance(context, ""), kRunStopped);
-  EXPECT_NE(run.Console().find("Oops!  Error  61 Occurred! in line  9 \n"), std::string::npos)
+  EXPECT_THAT(run.Console(), HasSubstr("Oops!  Error  61 Occurred! in line  9 \n"))
       << run.Console();
   EXPECT_EQ(run.dir.Read("games.html"), "old page");
   std::vector<IndexEntry> index = IndexEntries(run.dir.Read("MARVOLEN.NDX"));
@@ -321,8 +320,7 @@ TEST(MaintenanceRunTest, ConfigurationFaultsGiveTheReportAndTheCompletionLine) {
     run.dir.Write("MARVOLEN.CFG", row.text);
     run.WriteGame(1, MaintenanceFixture::Game("ALPHA", "BRAVO", 4, "12-19-26 09:00:00"));
     EXPECT_EQ(run.Run(), kRunStopped);
-    EXPECT_NE(run.Console().find(std::string("as data file.\n") + row.report + kCompletion),
-              std::string::npos)
+    EXPECT_THAT(run.Console(), HasSubstr(std::string("as data file.\n") + row.report + kCompletion))
         << run.Console();
     EXPECT_EQ(run.Log(), "--------MvKILL invoked [12-20-2026 04:30:00] -------------\r\n" +
                              std::string(row.logged) + "\r\n" + kCompletion + "\r\n");
@@ -336,7 +334,7 @@ TEST(MaintenanceRunTest, ConfigurationTextsReachTheConsoleAndLogPrintable) {
                 "A\r\nThe\x1b[2J\x07"
                 "BBS\r\nC\r\nD\r\nE\r\n0\r\nNULL\r\nNULL\r\n");
   EXPECT_EQ(run.Run(), kRunCompleted);
-  EXPECT_NE(run.Console().find("\n" + std::string(35, ' ') + "The [2J BBS\n"), std::string::npos)
+  EXPECT_THAT(run.Console(), HasSubstr("\n" + std::string(35, ' ') + "The [2J BBS\n"))
       << run.Console();
   EXPECT_EQ(run.Console().find('\x1b'), std::string::npos);
 
@@ -355,10 +353,10 @@ TEST(MaintenanceRunTest, NoGamesEndingPausesBrieflyAndRemovesTheIndex) {
   run.dir.Write("MARVOLEN.NDX", "old");
   run.dir.Write("MVBULL.ASC", "old bulletin");
   EXPECT_EQ(run.Run(), kRunCompleted);
-  EXPECT_NE(run.Console().find("Searching the Database  \n\nNo games are presently underway...\n"
-                               "You don't need me...quitting..sob sob.\n\n" +
-                               std::string(kCompletion) + "\n"),
-            std::string::npos)
+  EXPECT_THAT(run.Console(),
+              HasSubstr("Searching the Database  \n\nNo games are presently underway...\n"
+                        "You don't need me...quitting..sob sob.\n\n" +
+                        std::string(kCompletion) + "\n"))
       << run.Console();
   EXPECT_FALSE(run.dir.Exists("MARVOLEN.NDX"));
   EXPECT_EQ(run.dir.Read("MVBULL.ASC"), "old bulletin");

@@ -1,5 +1,6 @@
 #include "play/game_record.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -7,6 +8,8 @@
 
 #include "common/error_numbers.h"
 #include "tests/support/temp_dir.h"
+
+using ::testing::HasSubstr;
 
 namespace marvolen {
 namespace {
@@ -268,7 +271,7 @@ TEST_F(GameFileTest, DamagedFileLoadNamesTheFile) {
   ASSERT_TRUE(file.ok());
   Result<GameRecord> read = LoadGameRecord(*file);
   EXPECT_EQ(read.number(), kDamagedFile);
-  EXPECT_NE(read.error().detail.find("MARVOLEN.007"), std::string::npos);
+  EXPECT_THAT(read.error().detail, HasSubstr("MARVOLEN.007"));
 }
 
 TEST_F(GameFileTest, AGameHeldForPlayKeepsOtherNodesOut) {

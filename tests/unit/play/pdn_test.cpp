@@ -1,10 +1,13 @@
 #include "play/pdn.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "tests/support/pdn_replay.h"
+
+using ::testing::HasSubstr;
 
 namespace marvolen {
 namespace {
@@ -105,10 +108,10 @@ TEST(Pdn, AHistoryThatIsNotTheWholeGameGivesTheLastPosition) {
     PdnSource source = FiveMovesThenBlueGivesUp();
     c.change(source);
     const std::string pdn = WritePdnGame(source);
-    EXPECT_NE(pdn.find(std::string("[Date \"") + c.date + "\"]"), std::string::npos) << pdn;
-    EXPECT_NE(pdn.find("{The moves of this game were not all kept: the position is the game's "
-                       "last one, after 5 moves.}"),
-              std::string::npos);
+    EXPECT_THAT(pdn, HasSubstr(std::string("[Date \"") + c.date + "\"]")) << pdn;
+    EXPECT_THAT(pdn,
+                HasSubstr("{The moves of this game were not all kept: the position is the game's "
+                          "last one, after 5 moves.}"));
     testing::PdnReplay replay = testing::ReplayPdn(pdn);
     ASSERT_TRUE(replay.board) << replay.problem;
     EXPECT_EQ(*replay.board, source.game.board);
@@ -149,8 +152,7 @@ TEST(Pdn, NamesAreEscapedAndKeepTheirCp437LettersAsUtf8) {
   EXPECT_EQ(PdnTagValue("A\x1b[2J\x07"), "A [2J ");
   PdnSource source = FiveMovesThenBlueGivesUp();
   source.game.Player2Name = "Z\x9a\x81RICH \"Z\"";
-  EXPECT_NE(WritePdnGame(source).find("[Black \"Z\xc3\x9c\xc3\xbcRICH \\\"Z\\\"\"]\r\n"),
-            std::string::npos);
+  EXPECT_THAT(WritePdnGame(source), HasSubstr("[Black \"Z\xc3\x9c\xc3\xbcRICH \\\"Z\\\"\"]\r\n"));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "publish/bulletin.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -11,6 +12,9 @@
 #include "publish/scoreboard.h"
 #include "tests/support/temp_dir.h"
 #include "tests/unit/publish/publish_fixture.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace marvolen {
 namespace {
@@ -115,27 +119,24 @@ TEST_F(BulletinTest, RowsFromTheTableReadTheMoveTextAsANumber) {
   table.count = 1;
   table.entry(1) = Entry("ALPHA", "BRAVO", "PL1", "abc");
   std::string bulletin = Write(false, BulletinRowsFromTable(table), DoorHeading());
-  EXPECT_NE(bulletin.find("\r\n  1 ALPHA" + std::string(24, ' ') + "BRAVO" + std::string(24, ' ') +
-                          "PL1       0\r\n"),
-            std::string::npos);
+  EXPECT_THAT(bulletin, HasSubstr("\r\n  1 ALPHA" + std::string(24, ' ') + "BRAVO" +
+                                  std::string(24, ' ') + "PL1       0\r\n"));
 }
 
 TEST_F(BulletinTest, UnsafeNamesAreShownAsPlainText) {
   std::vector<BulletinRow> rows = {{1, "EVIL\x1b[2J", "LINE\r\nBREAK", "PL\n", 3}};
   std::string bulletin = Write(true, rows, {"BBS\x1b[5m", Date{12, 20, 2026}, "10:00:00", false});
-  EXPECT_EQ(bulletin.find("\x1b[2J"), std::string::npos);
-  EXPECT_EQ(bulletin.find("\x1b[5m"), std::string::npos);
-  EXPECT_NE(bulletin.find("EVIL [2J" + std::string(21, ' ') + "\x1b[0;33;1mLINE  BREAK" +
-                          std::string(18, ' ') + "\x1b[0;35;1mPL     " + "   3\r\n"),
-            std::string::npos);
+  EXPECT_THAT(bulletin, Not(HasSubstr("\x1b[2J")));
+  EXPECT_THAT(bulletin, Not(HasSubstr("\x1b[5m")));
+  EXPECT_THAT(bulletin, HasSubstr("EVIL [2J" + std::string(21, ' ') + "\x1b[0;33;1mLINE  BREAK" +
+                                  std::string(18, ' ') + "\x1b[0;35;1mPL     " + "   3\r\n"));
 }
 
 TEST_F(BulletinTest, LongNamesAreCutAndTheColumnsStay) {
   std::vector<BulletinRow> rows = {{100, std::string(30, 'A'), std::string(26, 'B'), "PL2", 1234}};
   std::string bulletin = Write(false, rows, DoorHeading());
-  EXPECT_NE(bulletin.find("\r\n100 " + std::string(25, 'A') + "    " + std::string(25, 'B') +
-                          "    PL2    1234\r\n"),
-            std::string::npos);
+  EXPECT_THAT(bulletin, HasSubstr("\r\n100 " + std::string(25, 'A') + "    " +
+                                  std::string(25, 'B') + "    PL2    1234\r\n"));
 }
 
 TEST_F(BulletinTest, ReplacesTheWholeFileAndLeavesNoTemporaryFile) {

@@ -1,5 +1,6 @@
 #include "publish/html_bulletin.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -10,6 +11,9 @@
 
 #include "publish/scoreboard.h"
 #include "tests/support/temp_dir.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace marvolen {
 namespace {
@@ -109,21 +113,21 @@ TEST_F(HtmlBulletinTest, EachGameInPlayHasItsBoardWithExactlyItsPieces) {
   EXPECT_EQ(Count(first, "data-piece="), 23);
   EXPECT_EQ(Count(first, "data-piece=\"W\""), 1);
   EXPECT_EQ(Count(first, "data-piece=\"B\""), 1);
-  EXPECT_NE(first.find("data-square=\"A1\" data-piece=\"W\""), std::string::npos);
-  EXPECT_NE(first.find("data-square=\"H2\" data-piece=\"B\""), std::string::npos);
-  EXPECT_EQ(first.find("data-square=\"H0\""), std::string::npos);
-  EXPECT_NE(first.find("<svg class=\"board\" data-game=\"1\""), std::string::npos);
+  EXPECT_THAT(first, HasSubstr("data-square=\"A1\" data-piece=\"W\""));
+  EXPECT_THAT(first, HasSubstr("data-square=\"H2\" data-piece=\"B\""));
+  EXPECT_THAT(first, Not(HasSubstr("data-square=\"H0\"")));
+  EXPECT_THAT(first, HasSubstr("<svg class=\"board\" data-game=\"1\""));
   // Kings and men differ in the picture, not only in the attribute.
   EXPECT_EQ(Count(first, "class=\"crown\""), 2);
   EXPECT_EQ(Count(first, "class=\"inner\""), 21);
   // The text alternative says the position in words.
-  EXPECT_NE(first.find("1 WHITE king on A1"), std::string::npos);
-  EXPECT_NE(first.find("1 BLUE king on H2"), std::string::npos);
-  EXPECT_NE(first.find("10 WHITE men on"), std::string::npos);
-  EXPECT_NE(first.find("BRAVO (BLUE) to move"), std::string::npos);
-  EXPECT_NE(Article(page, 3).find("DELTA (WHITE) to move"), std::string::npos);
-  EXPECT_NE(page.find("<li id=\"game-2\" class=\"waiting\">Game 2: CHARLIE needs an opponent"),
-            std::string::npos);
+  EXPECT_THAT(first, HasSubstr("1 WHITE king on A1"));
+  EXPECT_THAT(first, HasSubstr("1 BLUE king on H2"));
+  EXPECT_THAT(first, HasSubstr("10 WHITE men on"));
+  EXPECT_THAT(first, HasSubstr("BRAVO (BLUE) to move"));
+  EXPECT_THAT(Article(page, 3), HasSubstr("DELTA (WHITE) to move"));
+  EXPECT_THAT(page,
+              HasSubstr("<li id=\"game-2\" class=\"waiting\">Game 2: CHARLIE needs an opponent"));
   EXPECT_EQ(sink.dots, 3);
 }
 
@@ -142,7 +146,7 @@ TEST_F(HtmlBulletinTest, SaysHowEachGameStands) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.next);
     const std::string article = Article(Build({InPlay(1, "ALPHA", "BRAVO", c.next, 3)}), 1);
-    EXPECT_NE(article.find(c.says), std::string::npos) << article;
+    EXPECT_THAT(article, HasSubstr(c.says)) << article;
   }
 }
 
@@ -151,18 +155,17 @@ TEST_F(HtmlBulletinTest, NamesFromFilesAreTextAndNeverMarkup) {
   heading.bbs_name = "<script>alert(1)</script> & \x1b[5m";
   const std::string page =
       Build({InPlay(1, "<b>&\"x'", "<img src=x onerror=y>", "PL1", 1)}, heading);
-  EXPECT_EQ(page.find("<b>"), std::string::npos);
-  EXPECT_EQ(page.find("<img"), std::string::npos);
-  EXPECT_EQ(page.find("<script"), std::string::npos);
+  EXPECT_THAT(page, Not(HasSubstr("<b>")));
+  EXPECT_THAT(page, Not(HasSubstr("<img")));
+  EXPECT_THAT(page, Not(HasSubstr("<script")));
   EXPECT_EQ(page.find('\x1b'), std::string::npos);
-  EXPECT_NE(page.find("&lt;b&gt;&amp;&quot;x&#39;"), std::string::npos);
-  EXPECT_NE(page.find("<title>&lt;script&gt;alert(1)&lt;/script&gt; &amp;  [5m: Marvolen"),
-            std::string::npos);
+  EXPECT_THAT(page, HasSubstr("&lt;b&gt;&amp;&quot;x&#39;"));
+  EXPECT_THAT(page, HasSubstr("<title>&lt;script&gt;alert(1)&lt;/script&gt; &amp;  [5m: Marvolen"));
   // The description attribute stays one attribute.
   std::smatch description;
   ASSERT_TRUE(std::regex_search(page, description,
                                 std::regex("<meta name=\"description\" content=\"([^\"]*)\">")));
-  EXPECT_NE(description[1].str().find("&lt;script&gt;"), std::string::npos);
+  EXPECT_THAT(description[1].str(), HasSubstr("&lt;script&gt;"));
 }
 
 TEST_F(HtmlBulletinTest, ThePageIsSelfContainedAndRefreshesOnlyWhenAsked) {
@@ -171,24 +174,23 @@ TEST_F(HtmlBulletinTest, ThePageIsSelfContainedAndRefreshesOnlyWhenAsked) {
   const std::string page = Build(games);
   for (const char* outside :
        {"http:", "https:", "src=", "href=", "url(", "@import", "<script", "<link", "@font-face"}) {
-    EXPECT_EQ(page.find(outside), std::string::npos) << outside;
+    EXPECT_THAT(page, Not(HasSubstr(outside))) << outside;
   }
   EXPECT_EQ(page.rfind("<!DOCTYPE html>\n<html lang=\"en\">", 0), 0u);
-  EXPECT_NE(page.find("<meta charset=\"utf-8\">"), std::string::npos);
-  EXPECT_NE(page.find("<meta name=\"viewport\""), std::string::npos);
-  EXPECT_NE(page.find("prefers-color-scheme:dark"), std::string::npos);
-  EXPECT_NE(page.find("<time datetime=\"2026-12-20T10:00:00\">12-20-2026 10:00:00</time>"),
-            std::string::npos);
-  EXPECT_NE(page.find("1 game on the board, 0 games waiting for an opponent"), std::string::npos);
-  EXPECT_EQ(page.find("http-equiv"), std::string::npos);
+  EXPECT_THAT(page, HasSubstr("<meta charset=\"utf-8\">"));
+  EXPECT_THAT(page, HasSubstr("<meta name=\"viewport\""));
+  EXPECT_THAT(page, HasSubstr("prefers-color-scheme:dark"));
+  EXPECT_THAT(page, HasSubstr("<time datetime=\"2026-12-20T10:00:00\">12-20-2026 10:00:00</time>"));
+  EXPECT_THAT(page, HasSubstr("1 game on the board, 0 games waiting for an opponent"));
+  EXPECT_THAT(page, Not(HasSubstr("http-equiv")));
   EXPECT_EQ(page.back(), '\n');
 
   PageHeading refreshed = Heading();
   refreshed.refresh_seconds = 300;
   refreshed.time_text = "03:15";  // the maintenance run's time
   const std::string again = Build(games, refreshed);
-  EXPECT_NE(again.find("<meta http-equiv=\"refresh\" content=\"300\">"), std::string::npos);
-  EXPECT_NE(again.find("<time datetime=\"2026-12-20T03:15\">"), std::string::npos);
+  EXPECT_THAT(again, HasSubstr("<meta http-equiv=\"refresh\" content=\"300\">"));
+  EXPECT_THAT(again, HasSubstr("<time datetime=\"2026-12-20T03:15\">"));
 }
 
 TEST_F(HtmlBulletinTest, MarksTheLastTurnOnTheBoard) {
@@ -202,15 +204,15 @@ TEST_F(HtmlBulletinTest, MarksTheLastTurnOnTheBoard) {
   const std::string first = Article(page, 4);
   EXPECT_EQ(Count(first, "class=\"last\""), 3);
   for (const char* square : {"F2", "D4", "B6"}) {
-    EXPECT_NE(first.find("data-mark=\"" + std::string(square) + "\""), std::string::npos);
+    EXPECT_THAT(first, HasSubstr("data-mark=\"" + std::string(square) + "\""));
   }
-  EXPECT_NE(first.find("class=\"path\""), std::string::npos);
-  EXPECT_NE(first.find("Last turn: WHITE F2-D4-B6."), std::string::npos);  // in the SVG title
-  EXPECT_NE(first.find("<dd>WHITE F2-D4-B6</dd>"), std::string::npos);
+  EXPECT_THAT(first, HasSubstr("class=\"path\""));
+  EXPECT_THAT(first, HasSubstr("Last turn: WHITE F2-D4-B6."));  // in the SVG title
+  EXPECT_THAT(first, HasSubstr("<dd>WHITE F2-D4-B6</dd>"));
   const std::string second = Article(page, 5);
   EXPECT_EQ(Count(second, "class=\"last\""), 0);
-  EXPECT_NE(second.find("<dd>BLUE gave up</dd>"), std::string::npos);
-  EXPECT_EQ(Article(page, 6).find("Last turn"), std::string::npos);
+  EXPECT_THAT(second, HasSubstr("<dd>BLUE gave up</dd>"));
+  EXPECT_THAT(Article(page, 6), Not(HasSubstr("Last turn")));
 }
 
 TEST_F(HtmlBulletinTest, AGameWithoutItsBoardIsStillListed) {
@@ -218,14 +220,14 @@ TEST_F(HtmlBulletinTest, AGameWithoutItsBoardIsStillListed) {
   unread.board.reset();
   unread.last_move_time = "**";
   const std::string article = Article(Build({unread}), 2);
-  EXPECT_EQ(article.find("<svg"), std::string::npos);
-  EXPECT_NE(article.find("cannot be read just now"), std::string::npos);
-  EXPECT_NE(article.find("<dd>none yet</dd>"), std::string::npos);
+  EXPECT_THAT(article, Not(HasSubstr("<svg")));
+  EXPECT_THAT(article, HasSubstr("cannot be read just now"));
+  EXPECT_THAT(article, HasSubstr("<dd>none yet</dd>"));
 }
 
 TEST_F(HtmlBulletinTest, TheHallOfFameListsTheLatestResultsNewestFirst) {
-  EXPECT_NE(Build({}).find("No game has been finished yet."), std::string::npos);
-  EXPECT_NE(Build({}).find("No game is on the board just now."), std::string::npos);
+  EXPECT_THAT(Build({}), HasSubstr("No game has been finished yet."));
+  EXPECT_THAT(Build({}), HasSubstr("No game is on the board just now."));
 
   std::string scoreboard;
   for (int n = 1; n <= 250; ++n) {
@@ -236,9 +238,9 @@ TEST_F(HtmlBulletinTest, TheHallOfFameListsTheLatestResultsNewestFirst) {
   const std::string page = Build({});
   EXPECT_EQ(Count(page, "<li>WINNER "), 200);
   EXPECT_LT(page.find("<li>WINNER 250 "), page.find("<li>WINNER 249 "));
-  EXPECT_NE(page.find("<li>WINNER 51 "), std::string::npos);
-  EXPECT_EQ(page.find("<li>WINNER 50 "), std::string::npos);
-  EXPECT_NE(page.find("50 older results are"), std::string::npos);
+  EXPECT_THAT(page, HasSubstr("<li>WINNER 51 "));
+  EXPECT_THAT(page, Not(HasSubstr("<li>WINNER 50 ")));
+  EXPECT_THAT(page, HasSubstr("50 older results are"));
 }
 
 TEST_F(HtmlBulletinTest, LatestResultsReadAnyScoreboardInFixedPieces) {
