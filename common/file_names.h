@@ -1,8 +1,9 @@
 #pragma once
 // The names of the product's files in the game directory, for both programs. Every file of the
 // product starts with "MARVOLEN."; the game files are MARVOLEN.001 to MARVOLEN.100
-// (GameFileName in game_file_name.h). The two bulletins are named in the configuration, the web
-// page in MARVOLEN.INI ([web] html_bulletin).
+// (GameFileName in game_file_name.h), and the files that go with a game, such as its history
+// MARVOLEN.nnn.HIS, are named from it (kGameSideFileSuffixes there). The two bulletins are named in
+// the configuration, the web page in MARVOLEN.INI ([web] html_bulletin).
 
 namespace marvolen {
 
