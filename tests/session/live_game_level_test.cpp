@@ -9,6 +9,7 @@
 #include "computer/computer_player.h"
 #include "computer/live_game.h"
 #include "door/sysop_page.h"
+#include "tests/support/board_picture.h"
 #include "tests/support/session_fixture.h"
 
 using ::testing::HasSubstr;
@@ -16,6 +17,8 @@ using ::testing::Not;
 
 namespace marvolen {
 namespace {
+
+using testing::Picture;
 
 using testing::SessionFixture;
 
@@ -132,19 +135,6 @@ TEST(LiveGameLevels, LevelFourPlaysALegalGameToItsEndAndTheSameSeedGivesTheSameG
 
   LevelGame second(plan, 7);
   EXPECT_EQ(second.f.door.Transcript(), transcript);
-}
-
-// A board from a picture: eight rows from A (row 7) down to H (row 0); '.' empty, 'w' WhiteMan,
-// 'b' BlueMan.
-Board Picture(const std::vector<std::string>& rows) {
-  Board board;
-  for (int line = 0; line < 8; ++line) {
-    for (int c = 0; c < 8; ++c) {
-      if (rows[line][c] == 'w') board.at(c, 7 - line) = kWhiteMan;
-      if (rows[line][c] == 'b') board.at(c, 7 - line) = kBlueMan;
-    }
-  }
-  return board;
 }
 
 // The live game at `level` on a position of the test's own, the computer to move.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/board_picture.h"
 #include "tests/support/session_fixture.h"
 
 using ::testing::HasSubstr;
@@ -16,23 +17,9 @@ using ::testing::Not;
 namespace marvolen {
 namespace {
 
-using testing::SessionFixture;
+using testing::Picture;
 
-// A board from a picture: eight rows from A (row 7) down to H (row 0), columns 0-7 left to
-// right; '.' empty, 'w' WhiteMan, 'b' BlueMan, 'B' BlueKing.
-Board Picture(const std::vector<std::string>& rows) {
-  Board board;
-  for (int line = 0; line < 8; ++line) {
-    for (int c = 0; c < 8; ++c) {
-      char square = rows[line][c];
-      int r = 7 - line;
-      if (square == 'w') board.at(c, r) = kWhiteMan;
-      if (square == 'b') board.at(c, r) = kBlueMan;
-      if (square == 'B') board.at(c, r) = kBlueKing;
-    }
-  }
-  return board;
-}
+using testing::SessionFixture;
 
 struct LiveFixture {
   // The live game as the page hands it over, on the initial position.

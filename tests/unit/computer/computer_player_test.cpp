@@ -6,34 +6,13 @@
 #include <vector>
 
 #include "computer/move_choice.h"
+#include "tests/support/board_picture.h"
 
 namespace marvolen {
 namespace {
 
-// A board from a picture: eight rows from A (row 7) down to H (row 0), columns 0-7 left to
-// right; '.' empty, 'w' WhiteMan, 'W' WhiteKing, 'b' BlueMan, 'B' BlueKing.
-Board Picture(const std::vector<std::string>& rows) {
-  Board board;
-  for (int line = 0; line < 8; ++line) {
-    for (int c = 0; c < 8; ++c) {
-      int r = 7 - line;
-      switch (rows[line][c]) {
-        case 'w': board.at(c, r) = kWhiteMan; break;
-        case 'W': board.at(c, r) = kWhiteKing; break;
-        case 'b': board.at(c, r) = kBlueMan; break;
-        case 'B': board.at(c, r) = kBlueKing; break;
-        default: break;
-      }
-    }
-  }
-  return board;
-}
-
-Board InitialBoard() {
-  GameRecord game;
-  SetInitialPosition(game);
-  return game.board;
-}
+using testing::InitialBoard;
+using testing::Picture;
 
 // "C3-E5 G7" as the live game types it: the first step, then each further landing.
 std::string MoveText(const Move& move) {

@@ -5,33 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/board_picture.h"
+
 namespace marvolen {
 namespace {
 
-// A board from a picture: eight rows from A (row 7) down to H (row 0), columns 0-7 left to
-// right; '.' empty, 'w' WhiteMan, 'W' WhiteKing, 'b' BlueMan, 'B' BlueKing.
-Board Picture(const std::vector<std::string>& rows) {
-  Board board;
-  for (int line = 0; line < 8; ++line) {
-    for (int c = 0; c < 8; ++c) {
-      int r = 7 - line;
-      switch (rows[line][c]) {
-        case 'w': board.at(c, r) = kWhiteMan; break;
-        case 'W': board.at(c, r) = kWhiteKing; break;
-        case 'b': board.at(c, r) = kBlueMan; break;
-        case 'B': board.at(c, r) = kBlueKing; break;
-        default: break;
-      }
-    }
-  }
-  return board;
-}
-
-Board InitialBoard() {
-  GameRecord game;
-  SetInitialPosition(game);
-  return game.board;
-}
+using testing::InitialBoard;
+using testing::Picture;
 
 // "C1-D0" for a move from column 1, row 5 to column 0, row 4.
 std::string MoveText(const BestMove& best) {
