@@ -94,8 +94,15 @@ SettingOutcome ReadWebSetting(WebSettings& web, std::string_view name, std::stri
 }
 
 // ---- [rules] ----
-SettingOutcome ReadRulesSetting(RulesSettings& /*rules*/, std::string_view /*name*/,
-                                std::string_view /*value*/) {
+SettingOutcome ReadRulesSetting(RulesSettings& rules, std::string_view name,
+                                std::string_view value) {
+  if (name == "draw_offers") {
+    return ParseYesNo(value, rules.draw_offers) ? Taken() : BadValue("yes or no");
+  }
+  if (name == "days_per_move") {
+    return ParseWholeNumber(value, 0, 44, rules.days_per_move) ? Taken()
+                                                               : BadValue("a number from 0 to 44");
+  }
   return UnknownName();
 }
 

@@ -46,6 +46,8 @@ struct WebSettings {
 
 // [rules]: draws and deadlines.
 struct RulesSettings {
+  bool draw_offers = false;  // draw_offers = yes: a player may offer a draw on his turn (D)
+  int days_per_move = 0;     // days_per_move = 1-44: mvkill gives an overdue game to the other side
   friend bool operator==(const RulesSettings&, const RulesSettings&) = default;
 };
 

@@ -13,7 +13,8 @@ std::string GameFileName(int number);
 // run renumbers it, deleted with it. Each is the game file's name followed by its suffix; a new
 // kind of per-game file only needs its suffix added here.
 inline constexpr const char* kHistorySuffix = ".HIS";  // the moves, MARVOLEN.nnn.HIS
-inline constexpr const char* kGameSideFileSuffixes[] = {kHistorySuffix};
+inline constexpr const char* kEndingSuffix = ".END";   // draw offers and results, MARVOLEN.nnn.END
+inline constexpr const char* kGameSideFileSuffixes[] = {kHistorySuffix, kEndingSuffix};
 // GameFileName(number) + suffix: MARVOLEN.007.HIS.
 std::string GameSideFileName(int number, const char* suffix);
 

@@ -28,8 +28,8 @@ IndexEntry EntryFromRecord(const GameRecord& game, const IndexEntry& known) {
   if (game.GameOver != 0) {
     // The side to move after the last capture is the loser. A given-up game (Turn 4) does not
     // say who gave up: a win code already known is kept, otherwise "W-2" marks it finished in
-    // this caller's copy until the next load.
-    if (known.NextCode.rfind("W-", 0) != 0)
+    // this caller's copy until the next load. A drawn game's "DRW" is kept as well.
+    if (known.NextCode.rfind("W-", 0) != 0 && known.NextCode != kDrawnCode)
       entry.NextCode = game.Turn == kTurnPlayer2 ? "W-1" : "W-2";
   } else if (game.Turn == kTurnWaiting) {
     entry.NextCode = "---";

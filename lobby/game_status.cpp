@@ -1,8 +1,10 @@
 #include "lobby/game_status.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
+#include "common/day_count.h"
 #include "common/game_file_name.h"
 #include "lobby/game_access.h"
 
@@ -10,6 +12,36 @@ namespace marvolen {
 namespace {
 
 void AppendNumber(std::string& list, int number) { list += " " + std::to_string(number) + ","; }
+
+// [rules] days_per_move: the days the caller has left to move in game `number`, from its record
+// (read without waiting for a caller who holds it: a time stamp is all that is needed); none when
+// the record cannot be read or holds no date.
+std::optional<int> DaysLeft(DoorContext& context, int number) {
+  Result<std::string> bytes = context.files.ReadFile(GameFileName(number));
+  if (!bytes) return std::nullopt;
+  Result<GameRecord> game = UnpackRecordFields(*bytes);
+  if (!game || game->GameOver != 0 || !HasMoveDate(game->LastMoveTime)) return std::nullopt;
+  const int days_per_move = context.extensions.rules.days_per_move;
+  const int since = DaysSinceLastMove(game->LastMoveTime, context.clock.Now().date);
+  return std::clamp(days_per_move - std::max(since, 0), 0, days_per_move);
+}
+
+// " 3 (2 days left)," or " 5 (today!),"; `hurry` gets the games with less than a day left.
+void AppendWithDaysLeft(DoorContext& context, std::string& list, std::string& hurry, int number) {
+  const std::optional<int> left = DaysLeft(context, number);
+  if (!left) {
+    AppendNumber(list, number);
+    return;
+  }
+  std::string note;
+  if (*left == 0) {
+    note = "today!";
+    AppendNumber(hurry, number);
+  } else {
+    note = std::to_string(*left) + (*left == 1 ? " day left" : " days left");
+  }
+  list += " " + std::to_string(number) + " (" + note + "),";
+}
 
 }  // namespace
 
@@ -23,12 +55,18 @@ Next ShowGameStatus(DoorContext& context, bool startup) {
   int last = std::clamp(context.config.MaxGames, 0, kMaxGameNumber);
   std::string caller = context.StoredCallerName();
   std::string list;
+  std::string hurry;
+  const bool deadline = context.extensions.rules.days_per_move > 0;
   for (int number = 1; number <= last; ++number) {
     const IndexEntry& entry = context.table.entry(number);
-    if (entry.PlayerOne == caller) {
-      if (entry.NextCode == "PL1") AppendNumber(list, number);
-    } else if (entry.PlayerTwo == caller) {
-      if (entry.NextCode == "PL2") AppendNumber(list, number);
+    const bool to_move = entry.PlayerOne == caller   ? entry.NextCode == "PL1"
+                         : entry.PlayerTwo == caller ? entry.NextCode == "PL2"
+                                                     : false;
+    if (!to_move) continue;
+    if (deadline) {
+      AppendWithDaysLeft(context, list, hurry, number);
+    } else {
+      AppendNumber(list, number);
     }
   }
   door.ShowLine();
@@ -37,6 +75,11 @@ Next ShowGameStatus(DoorContext& context, bool startup) {
     door.ShowLine(kCyan, "Yo! It's your move in game:" + list + " that's it.");
   } else {
     door.ShowLine(kCyan, "Gee!  It's not your move in any of our games today.");
+  }
+  if (!hurry.empty()) {
+    context.state.AlertFlag = 1;
+    door.ShowLine(kRed,
+                  "Hurry!  Your time to move runs out today in game:" + hurry + " that's it.");
   }
 
   list.clear();

@@ -20,6 +20,9 @@ Result<PdnSource> ReadPdnSource(FileSystem& files, int number, const std::string
   // Read while the game is open, so no door adds a turn meanwhile.
   Result<GameHistory> history = LoadHistory(files, number, source.game);
   if (history) source.turns = std::move(history->turns);
+  Result<GameEnding> ending = LoadEnding(files, number, source.game);
+  source.Drawn = ending && ending->Result == GameResult::kDrawn;
+  source.TimeLost = ending && ending->Result == GameResult::kTimeLost;
   file->Close();
   auto table = std::make_unique<GameTable>();
   if (LoadGameIndex(files, *table) && number <= table->count) {

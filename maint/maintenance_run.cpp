@@ -149,9 +149,11 @@ int RunMaintenance(const MaintenanceContext& context, const std::string& config_
   if (!run.extensions.web.html_bulletin.empty()) {
     run.files.RemoveLeftoverTemporaries(run.extensions.web.html_bulletin);
   }
-  const ScanTable& table = *scanned;
+  ScanTable& table = *scanned;
   if (table.empty()) return NoGamesEnding(run);
 
+  Status deadlines = ApplyDeadlines(run, table);
+  if (!deadlines) return StopWithReport(run, deadlines.error());
   Status deleted = DeleteMarkedGames(run, table);
   if (!deleted) return StopWithReport(run, deleted.error());
   Result<KeptTable> kept = RenumberGames(run, table);

@@ -8,6 +8,8 @@
 #include "common/game_file_name.h"
 #include "maint/archive.h"
 #include "publish/bulletin_text.h"
+#include "publish/game_index.h"
+#include "publish/scoreboard.h"
 
 namespace marvolen {
 
@@ -33,7 +35,7 @@ std::string NextCodeOfTurn(int turn) {
 }
 
 ScanEntry ExamineGame(int number, const GameRecord& game, const Date& today,
-                      std::vector<std::string>& log_lines) {
+                      std::vector<std::string>& log_lines, int days_per_move) {
   ScanEntry entry;
   entry.number = number;
   entry.PlayerOne = game.Player1Name;
@@ -53,7 +55,10 @@ ScanEntry ExamineGame(int number, const GameRecord& game, const Date& today,
   // date are checked, so the bytes between them go to the log made printable.
   if (HasMoveDate(game.LastMoveTime)) {
     int days = DaysSinceLastMove(game.LastMoveTime, today);
-    if (days >= kIdleLimitDays) {
+    const bool in_play = game.GameOver == 0 && (game.Turn == 1 || game.Turn == 2);
+    if (days_per_move > 0 && in_play && days > days_per_move) {
+      entry.Overdue = true;
+    } else if (days >= kIdleLimitDays) {
       entry.DeleteMark = true;
       log_lines.push_back(entry.FileName + " toggled for deletion: " + std::to_string(days) +
                           " Days since " + PrintableText(game.LastMoveTime.substr(0, 8)) + ".");
@@ -63,7 +68,7 @@ ScanEntry ExamineGame(int number, const GameRecord& game, const Date& today,
 }
 
 ScanEntry ExamineGameFile(int number, std::string_view bytes, const Date& today,
-                          std::vector<std::string>& log_lines) {
+                          std::vector<std::string>& log_lines, int days_per_move) {
   Result<GameRecord> game = UnpackRecordFields(bytes);
   if (!game) {
     ScanEntry entry = EmptyGameEntry(number);
@@ -77,7 +82,17 @@ ScanEntry ExamineGameFile(int number, std::string_view bytes, const Date& today,
     log_lines.push_back(GameFileName(number) + " holds values the door never writes (" +
                         PrintableText(odd) + ") - kept, indexed from its fields");
   }
-  return ExamineGame(number, *game, today, log_lines);
+  // A game with values the door never writes is not one the door plays, so no deadline runs.
+  return ExamineGame(number, *game, today, log_lines, odd.empty() ? days_per_move : 0);
+}
+
+void ApplyEndingResult(ScanEntry& entry, const GameEnding& ending) {
+  if (entry.GameOver != 1) return;
+  if (ending.Result == GameResult::kDrawn) {
+    entry.NextCode = kDrawnCode;
+  } else if (ending.Result == GameResult::kTimeLost) {
+    entry.NextCode = ending.ResultSide == 1 ? "W-2" : "W-1";
+  }
 }
 
 int ScanLimit(int max_games) { return std::clamp(max_games, 0, kMaxGameNumber); }
@@ -123,13 +138,86 @@ Result<Probe> ReadGame(MaintenanceRun& run, int number, std::string& bytes) {
   return Probe::kRead;
 }
 
+// A finished game's result from its ending file: drawn, or lost on time.
+Status ReadEndingResult(MaintenanceRun& run, ScanEntry& entry, std::string_view bytes) {
+  Result<GameRecord> game = UnpackRecordFields(bytes);
+  if (!game) return Status::Ok();
+  Result<GameEnding> ending = LoadEnding(run.files, entry.number, *game);
+  if (!ending) {
+    return run.Log(GameSideFileName(entry.number, kEndingSuffix) + " could not be read (error " +
+                   std::to_string(ending.number()) + ")");
+  }
+  ApplyEndingResult(entry, *ending);
+  return Status::Ok();
+}
+
+// Game `entry` lost on time by its side to move.
+Status TimeOutGame(MaintenanceRun& run, ScanEntry& entry) {
+  Result<GameFile> file = OpenGameFile(run.files, entry.number, GamePurpose::kPlay);
+  if (!file) return file.status();
+  Result<GameRecord> loaded = LoadGameRecord(*file);
+  if (!loaded) return loaded.status();
+  GameRecord game = std::move(loaded).value();
+  if (game.GameOver != 0 || (game.Turn != 1 && game.Turn != 2)) return Status::Ok();
+  const DateTime now = run.clock.Now();
+  const int loser = game.Turn;
+  const std::string& loser_name = loser == 1 ? game.Player1Name : game.Player2Name;
+  const std::string& winner_name = loser == 1 ? game.Player2Name : game.Player1Name;
+  const int days = DaysSinceLastMove(game.LastMoveTime, now.date);
+  const std::string since = PrintableText(game.LastMoveTime.substr(0, 8));
+  run.files_changed = true;
+  // The result first, then the record that makes it count: a run killed in between leaves the
+  // game in play and still overdue, for the next run.
+  EndingLine line{EndingWord::kTime, loser, game.MoveCount, FormatDate4(now.date),
+                  FormatTime(now.time)};
+  bool replaced_foreign = false;
+  Status written = AppendEnding(run.files, entry.number, game, line, &replaced_foreign);
+  if (!written) return written;
+  if (replaced_foreign) {
+    written = run.Log(GameSideFileName(entry.number, kEndingSuffix) +
+                      " belonged to another game - started anew");
+    if (!written) return written;
+  }
+  written = AppendTimeLine(run.files, winner_name, loser_name, game.MoveCount, now.date);
+  if (!written) return written;
+  game.GameOver = 1;
+  game.LastMoveTime = LastMoveText(now.date, FormatTime(now.time));
+  written = SaveGameRecord(*file, game);
+  if (!written) return written;
+  file->Close();
+  written = run.Log(entry.FileName + " lost on time by " + PrintableText(loser_name) + ": " +
+                    std::to_string(days) + " Days since " + since + ".");
+  if (!written) return written;
+  entry.GameOver = 1;
+  entry.Overdue = false;
+  entry.NextCode = loser == 1 ? "W-2" : "W-1";
+  run.console.Print(".");
+  return Status::Ok();
+}
+
 }  // namespace
+
+Status ApplyDeadlines(MaintenanceRun& run, ScanTable& table) {
+  if (run.extensions.rules.days_per_move <= 0) return Status::Ok();
+  run.section = kMaintenanceDelete;
+  run.console.PrintLine();
+  run.console.Print("Time to end overdue games ");
+  for (ScanEntry& entry : table) {
+    if (!entry.Overdue) continue;
+    Status ended = TimeOutGame(run, entry);
+    if (!ended) return ended;
+  }
+  run.console.PrintLine();
+  return Status::Ok();
+}
 
 Result<ScanTable> ScanGames(MaintenanceRun& run) {
   run.section = kMaintenanceScan;
   Console& console = run.console;
   console.Print("Searching the Database  ");
   const Date today = run.clock.Now().date;
+  const RulesSettings& rules = run.extensions.rules;
+  const bool rules_on = rules.draw_offers || rules.days_per_move > 0;
   ScanTable table;
   for (int number = 1; number <= ScanLimit(run.settings.MaxGames); ++number) {
     console.Print(".");
@@ -160,10 +248,14 @@ Result<ScanTable> ScanGames(MaintenanceRun& run) {
     }
 
     std::vector<std::string> log_lines;
-    table.push_back(ExamineGameFile(number, bytes, today, log_lines));
+    table.push_back(ExamineGameFile(number, bytes, today, log_lines, rules.days_per_move));
     for (const std::string& line : log_lines) {
       Status logged = run.Log(line);
       if (!logged) return logged.error();
+    }
+    if (rules_on && table.back().GameOver == 1) {
+      Status read = ReadEndingResult(run, table.back(), bytes);
+      if (!read) return read.error();
     }
   }
   console.PrintLine();

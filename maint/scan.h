@@ -6,6 +6,7 @@
 #include "common/dates.h"
 #include "common/result.h"
 #include "maint/maintenance_state.h"
+#include "play/game_ending.h"
 #include "play/game_record.h"
 
 namespace marvolen {
@@ -21,7 +22,9 @@ struct ScanEntry {
   std::string MoveText;  // MoveCount with one leading space
   int16_t MoveCount = 0;
   char Reserved = ' ';
-  int16_t GameOver = 0;  // 1: finished (won or given up); the archive takes such a game
+  int16_t GameOver = 0;
+  bool Overdue = false;  // [rules] days_per_move: the side to move has let the deadline pass  // 1:
+                         // finished (won or given up); the archive takes such a game
   friend bool operator==(const ScanEntry&, const ScanEntry&) = default;
 };
 
@@ -36,15 +39,27 @@ std::string NextCodeOfTurn(int turn);
 // The entry of game `number` and the log lines of its deletion marks ("MARVOLEN.004 toggled for
 // deletion: GAME OVER", "MARVOLEN.007 toggled for deletion: 47 Days since 01-02-91."). A game
 // is marked when it was given up (Turn 4) or nobody has moved in it for 45 days or more.
+// With `days_per_move` above 0, a game in play whose side to move has not moved for more than
+// that many days is Overdue instead (the deadline step gives it to the other side and keeps it),
+// and is not marked as idle.
 ScanEntry ExamineGame(int number, const GameRecord& game, const Date& today,
-                      std::vector<std::string>& log_lines);
+                      std::vector<std::string>& log_lines, int days_per_move = 0);
 
 // The entry of game file `number` from its bytes (not empty), as ExamineGame makes it. A record
 // with values the door never writes (a Turn of 3, a piece count of 13, a square of 7) is read
 // field by field all the same, and a file too short for a record gets the empty game's entry;
 // either way one log line names the file and what is odd about it.
 ScanEntry ExamineGameFile(int number, std::string_view bytes, const Date& today,
-                          std::vector<std::string>& log_lines);
+                          std::vector<std::string>& log_lines, int days_per_move = 0);
+
+// The next code of a finished game that its ending file explains: "DRW" for a draw by agreement,
+// the winner's "W-1" / "W-2" for a loss on time; other games keep theirs.
+void ApplyEndingResult(ScanEntry& entry, const GameEnding& ending);
+
+// [rules] days_per_move: every Overdue game goes to the side that was not to move: the ending
+// file's TIME line, the scoreboard's line, then the record saved finished (GameOver 1, stamped
+// with the run's date, so it is kept like any finished game) and a log line. Needs the run's lock.
+Status ApplyDeadlines(MaintenanceRun& run, ScanTable& table);
 
 // The numbers the scan looks at: 1 to MaxGames, at most 100 (none for 0 or less).
 int ScanLimit(int max_games);

@@ -22,7 +22,11 @@ void UpdateEntry(IndexEntry& entry, const DoorContext& context, const VisitStart
   entry.PlayerOne = SeatName(game.Player1Name);
   entry.PlayerTwo = SeatName(game.Player2Name);
   if (game.GameOver == 1) {
-    if (start.GameOver == 0) entry.NextCode = context.CallerSide == kPlayer1Side ? "W-1" : "W-2";
+    if (DrawAgreed(context)) {
+      entry.NextCode = kDrawnCode;
+    } else if (start.GameOver == 0) {
+      entry.NextCode = context.CallerSide == kPlayer1Side ? "W-1" : "W-2";
+    }
   } else if (game.Turn == kTurnPlayer1) {
     entry.NextCode = "PL1";
   } else if (game.Turn == kTurnPlayer2) {
@@ -80,9 +84,11 @@ void LeaveGame(DoorContext& context, const VisitStart& start) {
     door.ShowText("Saving your game information .");
     door.GetTime();
     context.game.LastMoveTime = LastMoveText(context.clock.Now().date, context.state.TimeText);
+    WriteEndingBeforeSave(context);
     context.trap.Run(context.section,
                      [&] { return SaveGameRecord(context.game_file, context.game); });
     KeepVisitTurns(context);
+    WriteEndingAfterSave(context);
     WriteGameEntry(context, start);
   }
   context.game_file.Close();

@@ -121,6 +121,7 @@ Next MakeMoveCommand(DoorContext& context) {
   context.GameChanged = 0;
 
   ShowIncomingMessage(context);
+  FaceDrawOffer(context);
   DrawBoard(context);
   return OptionPrompt(context) == OptionOutcome::kPrompt ? Next::kPrompt : Next::kMenu;
 }

@@ -29,6 +29,20 @@ std::string AskPrivateMessage(DoorContext& context, int name_color);
 // save and the index entry; then the game file is closed.
 void LeaveGame(DoorContext& context, const VisitStart& start);
 
+// With [rules] draw_offers, after the opponent's message and before the board: a draw the
+// opponent offered is put to the caller ("NAME offers a draw.  Accept (y/N) ? "); the caller
+// whose offer was declined is told so once; an offer of the caller's own that waits is named.
+void FaceDrawOffer(DoorContext& context);
+// The D option on the caller's turn: "Offer your opponent a draw (y/N) ? "; on Y the offer is
+// kept for the save and the turn passes, with no change on the board.
+void OfferDraw(DoorContext& context);
+// True when the caller accepted a draw in this visit.
+bool DrawAgreed(const DoorContext& context);
+// The leave step's writes to the ending file: the offer or the accepted draw (with its
+// scoreboard line) before the record is saved, a declined offer after it.
+void WriteEndingBeforeSave(DoorContext& context);
+void WriteEndingAfterSave(DoorContext& context);
+
 // A line of `count` copies of the code page 437 character `code`.
 std::string RuleLine(int code, std::size_t count);
 

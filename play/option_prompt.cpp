@@ -17,6 +17,12 @@ constexpr const char* kHistory = "This game is History partner.";
 constexpr const char* kGaveUpLog = "User Gave Up on game. Tsk Tsk.";
 constexpr const char* kOptionPrompt =
     "(L)eave Message, (R)edraw, (G)ive up, Move  [i.e. A5-B6] (ENTER)=Quit ? ";
+constexpr const char* kDrawOptionPrompt =
+    "(L)eave Message, (R)edraw, (G)ive up, (D)raw, Move  [i.e. A5-B6] (ENTER)=Quit ? ";
+
+bool DrawOffered(const DoorContext& context) {
+  return context.extensions.rules.draw_offers && context.LiveGame == 0;
+}
 
 bool IsCallersTurn(const DoorContext& context) {
   const GameRecord& game = context.game;
@@ -141,7 +147,7 @@ void ShowOptionPrompt(DoorContext& context) {
   DoorLibrary& door = context.door;
   door.ShowLine();
   door.ShowLine(kCyan, "Select an Option:");
-  door.ShowPrompt(kOptionPrompt);
+  door.ShowPrompt(DrawOffered(context) ? kDrawOptionPrompt : kOptionPrompt);
 }
 
 OptionOutcome OptionPrompt(DoorContext& context) {
@@ -197,6 +203,8 @@ OptionOutcome OptionPrompt(DoorContext& context) {
       return leave();
     }
 
+    // D alone: a move always names its squares (D2-E3).
+    const bool draw = reply == "D" && DrawOffered(context);
     if (!live && !IsCallersTurn(context)) {
       door.ShowLine();
       state.AlertFlag = 1;
@@ -210,6 +218,10 @@ OptionOutcome OptionPrompt(DoorContext& context) {
       // What the caller did before (a message read or left) is still saved.
       if (!live) return leave();
       return OptionOutcome::kMenu;
+    }
+    if (draw) {
+      OfferDraw(context);
+      continue;
     }
     MoveOutcome outcome = PlayMove(context, reply, [&] { DeclareWin(context); });
     if (outcome == MoveOutcome::kBackToOptions) continue;

@@ -113,6 +113,7 @@ std::string PdnTagValue(std::string_view cp437) {
 std::string PdnResult(const PdnSource& source) {
   const GameRecord& game = source.game;
   if (game.GameOver != 1) return "*";
+  if (source.Drawn) return "1-1";
   int winner = 0;
   if (game.Turn == kTurnPlayer1 || game.Turn == kTurnPlayer2) {
     winner =
@@ -170,6 +171,10 @@ std::string WritePdnGame(const PdnSource& source) {
   }
   if (game.GameOver == 1 && game.Turn == kTurnGivenUp && replay.gave_up) {
     out += std::string("{") + (replay.gave_up->Side == 1 ? "White" : "Black") + " gave up.}\r\n";
+  }
+  if (game.GameOver == 1 && source.Drawn) out += "{Drawn by agreement.}\r\n";
+  if (game.GameOver == 1 && !source.Drawn && source.TimeLost) {
+    out += std::string("{") + (game.Turn == 1 ? "White" : "Black") + " lost on time.}\r\n";
   }
   std::string line;
   auto put = [&](const std::string& word) {

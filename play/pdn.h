@@ -28,6 +28,8 @@ struct PdnSource {
   GameRecord game;                 // the record as saved
   std::vector<HistoryTurn> turns;  // its history (may be empty)
   std::string NextCode;            // the game's index next code ("W-1" / "W-2" name a winner)
+  bool Drawn = false;              // drawn by agreement (its ending file says so)
+  bool TimeLost = false;           // lost on time by the side to move (its ending file says so)
 };
 
 // 1 to 32 for a dark square, 0 for a light one.

@@ -5,7 +5,8 @@
 //   offset width field       encoding
 //        0    25 player one  text
 //       25    25 player two  text ("**" while the seat is empty)
-//       50     3 next code   "---", "PL1", "PL2", "W-1", "W-2"
+//       50     3 next code   "---", "PL1", "PL2", "W-1", "W-2"; "DRW" for a game drawn by
+//                             agreement ([rules] draw_offers)
 //       53     4 move text   decimal text, left-aligned ("0" when begun, " 12" after a move)
 //       57     2 drawn side  int16 LE, 1 or 2
 #include <array>
@@ -24,6 +25,8 @@ namespace marvolen {
 
 inline constexpr std::size_t kIndexEntrySize = 59;
 inline constexpr int kMaxTableEntries = kMaxGameNumber;  // one entry per game slot
+// The next code of a game drawn by agreement.
+inline constexpr const char* kDrawnCode = "DRW";
 
 struct IndexLayout {
   FieldSpec PlayerOne{0, 25};

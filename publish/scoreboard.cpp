@@ -108,6 +108,20 @@ Status AppendDefaultLine(FileSystem& files, std::string_view winner, std::string
                                  " by default on " + FormatDate4(today));
 }
 
+Status AppendDrawLine(FileSystem& files, std::string_view player1, std::string_view player2,
+                      int move_count, const Date& today) {
+  return AppendResult(files, PrintableText(player1) + " and " + PrintableText(player2) +
+                                 " agreed a draw on " + FormatDate4(today) + " after " +
+                                 std::to_string(move_count) + " moves!");
+}
+
+Status AppendTimeLine(FileSystem& files, std::string_view winner, std::string_view loser,
+                      int move_count, const Date& today) {
+  return AppendResult(files, PrintableText(winner) + " beat " + PrintableText(loser) +
+                                 " on time on " + FormatDate4(today) + " after " +
+                                 std::to_string(move_count) + " moves!");
+}
+
 int CentringSpaces(std::size_t width) {
   if (width >= kScreenWidth) return 0;
   return static_cast<int>((kScreenWidth - width + 1) / 2);

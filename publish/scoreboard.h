@@ -7,6 +7,9 @@
 //   -----
 //   CHARLIE won the game Vs. DELTA by default on 03-16-1991
 //   -----
+// and, with [rules] settings on, draws by agreement and losses on time:
+//   ECHO and FOXTROT agreed a draw on 03-17-1991 after 40 moves!
+//   GOLF beat HOTEL on time on 03-18-1991 after 12 moves!
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +31,15 @@ Status AppendWinLine(FileSystem& files, std::string_view winner, std::string_vie
 // one append.
 Status AppendDefaultLine(FileSystem& files, std::string_view winner, std::string_view gave_up,
                          const Date& today);
+
+// Appends "<player1> and <player2> agreed a draw on MM-DD-YYYY after <n> moves!" and the
+// separator in one append.
+Status AppendDrawLine(FileSystem& files, std::string_view player1, std::string_view player2,
+                      int move_count, const Date& today);
+// Appends "<winner> beat <loser> on time on MM-DD-YYYY after <n> moves!" and the separator in one
+// append: the loser let the deadline for his move pass ([rules] days_per_move).
+Status AppendTimeLine(FileSystem& files, std::string_view winner, std::string_view loser,
+                      int move_count, const Date& today);
 
 enum class HallOfFameLayout { kDoorAscii, kDoorAnsi, kMaintenanceAscii, kMaintenanceAnsi };
 

@@ -93,6 +93,8 @@ void DoorContext::ResetVisit() {
   LiveGame = 0;
   TurnPath.clear();
   VisitTurns.clear();
+  EndingBeforeSave.reset();
+  EndingAfterSave.reset();
   trap.NotFoundFlag = 0;
 }
 

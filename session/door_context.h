@@ -3,6 +3,7 @@
 // passed down: the door library, the error trap, files, clock, random source, the configuration,
 // the caller's identity, the current game and the game table.
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,7 @@
 #include "doorlib/door_library.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "play/game_ending.h"
 #include "play/game_history.h"
 #include "play/game_record.h"
 #include "publish/game_index.h"
@@ -77,6 +79,10 @@ struct DoorContext {
   std::vector<Square> TurnPath;
   // With [history] keep: the turns of this visit, added to the history file by the save.
   std::vector<HistoryTurn> VisitTurns;
+  // With [rules] draw_offers: the lines this visit adds to the game's ending file, one written
+  // before the record is saved (an offer, an accepted draw) and one after it (a declined offer).
+  std::optional<EndingLine> EndingBeforeSave;
+  std::optional<EndingLine> EndingAfterSave;
 
   GameTable table;
 

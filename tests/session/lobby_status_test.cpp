@@ -15,6 +15,32 @@ using testing::SessionFixture;
 using testing::Waiting;
 using testing::WriteIndex;
 
+// [rules] days_per_move: the days left in each game where it is the caller's move, counted from
+// the record's last save as the daily run counts them (the run is on 12-20-2026).
+TEST(GameStatus, WithADeadlineEachMoveShowsTheDaysLeftAndTheLastDayIsAnAlert) {
+  SessionFixture f;
+  f.context.extensions.rules.days_per_move = 3;
+  WriteIndex(f.dir, {Entry("JOHN DOE", "BRAVO", "PL1"), Entry("ALPHA", "JOHN DOE", "PL2"),
+                     Entry("JOHN DOE", "CHARLIE", "PL1"), Entry("JOHN DOE", "DELTA", "PL1"),
+                     Entry("JOHN DOE", "ECHO", "PL1")});
+  const char* last_moves[] = {"12-19-26 23:59:00", "12-17-26 08:00:00", nullptr,
+                              "12-18-26 10:00:00", "12-01-26 10:00:00"};
+  for (int n = 1; n <= 5; ++n) {
+    if (last_moves[n - 1] == nullptr) continue;  // game 3's file is missing: no days shown
+    GameRecord game = testing::GameInPlay("JOHN DOE", "X");
+    game.LastMoveTime = last_moves[n - 1];
+    testing::WriteGame(f.dir, n, game);
+  }
+  f.door.Type("");
+  GameStatusCommand(f.context);
+  EXPECT_EQ(
+      f.door.Transcript(),
+      "\n{7}Searching your present status...\n\n"
+      "{6}Yo! It's your move in game: 1 (2 days left), 2 (today!), 3, 4 (1 day left), "
+      "5 (today!), that's it.\n"
+      "<alert>{1}Hurry!  Your time to move runs out today in game: 2, 5, that's it.\n\n\n<key>");
+}
+
 TEST(GameStatus, ListsTheCallersMovesAndTheGamesThatNeedAPlayer) {
   struct Case {
     const char* name;

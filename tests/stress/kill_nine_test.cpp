@@ -20,6 +20,7 @@
 #include <iostream>
 #include <string>
 
+#include "play/game_ending.h"
 #include "play/game_history.h"
 #include "tests/session/lobby_files.h"
 #include "tests/support/door_process.h"
@@ -62,7 +63,25 @@ std::string AnyStep(const GameRecord& game) {
 // The keys of one call that does `action`: begin, join, move or quit (the bulletins); with
 // `give_ups`, a quit call gives up a game in play now and then instead.
 std::string CallKeys(FileSystem& files, int action, std::string& name, SeededRandom& pick,
-                     bool give_ups = false) {
+                     bool give_ups = false, bool draws = false) {
+  // With draw offers: the side to move of a game in play offers a draw, or answers the offer
+  // that waits for him (yes or no).
+  if (draws && action == 3 && pick.NextBelow(3) != 0) {
+    for (int number = 1; number <= 100; ++number) {
+      Result<std::string> bytes = files.ReadFile(GameFileName(number));
+      if (!bytes) break;
+      Result<GameRecord> game = UnpackGameRecord(*bytes);
+      if (!game || game->GameOver != 0 || game->Turn == 0 || pick.NextBelow(3) == 0) continue;
+      name = game->Turn == 1 ? game->Player1Name : game->Player2Name;
+      Result<std::string> text = files.ReadFile(GameSideFileName(number, kEndingSuffix));
+      const GameEnding ending = ReadEnding(text ? *text : std::string(), *game);
+      const std::string open = "\r\rM\r" + std::to_string(number) + "\r";
+      if (ending.OfferBy == OtherSide(game->Turn)) {
+        return open + (pick.NextBelow(2) == 0 ? "Y" : "N") + "\r\r\rQ\r";
+      }
+      return open + "D\rY\r\r\rQ\r";
+    }
+  }
   if (give_ups && action == 3 && pick.NextBelow(2) == 0) {
     for (int number = 1; number <= 100; ++number) {
       Result<std::string> bytes = files.ReadFile(GameFileName(number));
@@ -95,6 +114,7 @@ constexpr const char* kWebPage = "MVWEB.HTM";
 constexpr const char* kExtensions = "[web]\r\nhtml_bulletin = MVWEB.HTM\r\n";
 
 const char* kDoorMoments[] = {"Command? ", "Saving", "information .", "Thanks", "Goobye"};
+const char* kDrawMoments[] = {"offers a draw", "Saving", "information .", "Thanks", "Offer your"};
 const char* kMvkillMoments[] = {"Searching", "Time to Delete", "Renaming", "Bulletin", "Index"};
 
 bool BulletinWhole(const TempDir& dir, const std::string& name) {
@@ -127,7 +147,39 @@ struct Tally {
   int whole_histories = 0;  // of those, histories holding the whole game, replayed to its board
   int lone_histories = 0;   // history files without a game, over all checks
   int archived = 0;         // games in the archive after the last run
+  int endings = 0;          // ending files beside their games, over all checks
+  int drawn = 0;            // of those, games drawn by agreement
+  int offers = 0;           // of those, offers waiting for an answer
 };
+
+// With draw offers: every ending file beside a game is that game's and every line of it whole;
+// a game drawn by agreement has its result on the scoreboard (the line is made durable before the
+// record is saved finished); the audit of the index sees an entry "DRW" for any game that is not
+// drawn by its record and ending file.
+std::vector<std::string> AuditEndings(FileSystem& files, const testing::Audit& audit,
+                                      Tally& tally) {
+  std::vector<std::string> faults;
+  Result<std::string> scoreboard = files.ReadFile("MARVOLEN.SCR");
+  for (const auto& [number, game] : audit.games) {
+    Result<std::string> text = files.ReadFile(GameSideFileName(number, kEndingSuffix));
+    if (!text) continue;
+    ++tally.endings;
+    const std::string where = GameSideFileName(number, kEndingSuffix) + " beside " +
+                              game.Player1Name + " vs " + game.Player2Name + ": ";
+    const GameEnding ending = ReadEnding(*text, game);
+    if (ending.Foreign) faults.push_back(where + "names another game");
+    if (ending.BadLines != 0) faults.push_back(where + "has lines cut short");
+    if (ending.OfferBy != 0) ++tally.offers;
+    if (ending.Result == GameResult::kDrawn) {
+      ++tally.drawn;
+      const std::string line = game.Player1Name + " and " + game.Player2Name + " agreed a draw on";
+      if (!scoreboard || scoreboard->find(line) == std::string::npos) {
+        faults.push_back(where + "drawn without its scoreboard line");
+      }
+    }
+  }
+  return faults;
+}
 
 // With the history kept: every history file that stands beside a game file is that game's: its
 // first line names the game's players, it claims no move the record lacks, its moves from the
@@ -193,13 +245,14 @@ void Spin(SeededRandom& pick) {
   for (int i = 0; i < spins; ++i) sched_yield();
 }
 
-Tally KillAgainAndAgain(int kills, bool keep_history = false) {
+Tally KillAgainAndAgain(int kills, bool keep_history = false, bool draws = false) {
   TempDir dir;
   dir.Write("MARVOLEN.CFG", kConfig);
   // The web page is written on every Q and run, with the history's marks when it is kept.
   dir.Write("MARVOLEN.INI",
             std::string(kExtensions) +
-                (keep_history ? "[history]\r\nkeep = yes\r\narchive = MARVOLEN.PDN\r\n" : ""));
+                (keep_history ? "[history]\r\nkeep = yes\r\narchive = MARVOLEN.PDN\r\n" : "") +
+                (draws ? "[rules]\r\ndraw_offers = yes\r\n" : ""));
   dir.Write("MARVOLEN.SCR", "ALICE ONE beat BOB TWO on 12-01-2026 in 9 moves!\r\n-----\r\n");
   std::unique_ptr<FileSystem> files = MakePosixFileSystem(dir.path());
   SeededRandom pick(2026);
@@ -216,10 +269,11 @@ Tally KillAgainAndAgain(int kills, bool keep_history = false) {
       renumbering_pending = true;
     } else {
       std::string name = kNames[pick.NextBelow(4)];
-      std::string keys = CallKeys(*files, pick.NextBelow(4), name, pick, keep_history);
+      std::string keys = CallKeys(*files, pick.NextBelow(4), name, pick, keep_history, draws);
       testing::DoorProcess door(dir.path(), name, 1 + round % 4);
       door.Type(keys);
-      door.WaitFor(kDoorMoments[pick.NextBelow(5)], 1 + pick.NextBelow(2), std::chrono::seconds(5));
+      const char* moment = (draws ? kDrawMoments : kDoorMoments)[pick.NextBelow(5)];
+      door.WaitFor(moment, 1 + pick.NextBelow(2), std::chrono::seconds(5));
       Spin(pick);
       door.Kill(SIGKILL);
     }
@@ -277,6 +331,12 @@ Tally KillAgainAndAgain(int kills, bool keep_history = false) {
         ADD_FAILURE() << "round " << round << ": " << fault;
       }
     }
+    if (draws) {
+      for (const std::string& fault : AuditEndings(*files, audit, tally)) {
+        ++faults;
+        ADD_FAILURE() << "round " << round << ": " << fault;
+      }
+    }
     // A run that is not killed puts everything in order again.
     if (renumbering_pending && pick.NextBelow(3) == 0) {
       testing::RunToEnd(dir.path(), {testing::kMvkillProgram});
@@ -306,6 +366,12 @@ Tally KillAgainAndAgain(int kills, bool keep_history = false) {
       ++tally.archived;
     }
   }
+  if (draws) {
+    for (const std::string& fault : AuditEndings(*files, audit, tally)) {
+      ++tally.faults;
+      ADD_FAILURE() << "after the last run: " << fault;
+    }
+  }
   return tally;
 }
 
@@ -332,6 +398,19 @@ TEST(KillNine, WithTheHistoryKeptNoHistoryStandsBesideTheWrongGame) {
             << " kept\n";
   EXPECT_EQ(tally.faults, 0);
   EXPECT_GT(tally.histories, 0);
+}
+
+// The same kills with draw offers among the calls, offered, accepted and declined: besides
+// everything above, no game is ever both drawn and in play, no ending file stands beside another
+// game, and every index entry that says "DRW" is a drawn game's.
+TEST(KillNine, WithDrawOffersNoGameIsBothDrawnAndInPlay) {
+  Tally tally = KillAgainAndAgain(testing::LongRun() ? 2000 : 60, false, true);
+  std::cout << "kill -9 with draw offers: " << tally.faults << " faults after " << tally.kills
+            << " kills (" << tally.mvkill_kills << " of mvkill); " << tally.endings
+            << " ending checks beside their games, " << tally.drawn << " of drawn games, "
+            << tally.offers << " of offers waiting; " << tally.games << " games kept\n";
+  EXPECT_EQ(tally.faults, 0);
+  EXPECT_GT(tally.endings, 0);
 }
 
 TEST(KillNine, AnEmptyFileOfAKilledBeginIsDeletedByTheNextRun) {
@@ -418,6 +497,44 @@ TEST(KillNine, NegativeControlAHistoryBesideTheWrongGameIsSeen) {
   ASSERT_EQ(faults.size(), 2u);
   EXPECT_EQ(faults[0].rfind("MARVOLEN.002.HIS", 0), 0u) << faults[0];
   EXPECT_EQ(faults[1].rfind("MARVOLEN.003.HIS", 0), 0u) << faults[1];
+}
+
+// Negative control: the ending audit sees another game's ending file, a line cut short and a
+// drawn game without its scoreboard line, and the index audit an entry "DRW" for a finished game
+// that its ending file does not call drawn.
+TEST(KillNine, NegativeControlAnEndingThatDoesNotFitItsGameIsSeen) {
+  TempDir dir;
+  GameRecord game = testing::GameInPlay("ALICE ONE", "BOB TWO");
+  game.Turn = 2;
+  GameRecord over = game;
+  over.GameOver = 1;
+  for (int n = 1; n <= 3; ++n) testing::WriteGame(dir, n, game);
+  testing::WriteGame(dir, 4, over);
+  testing::WriteGame(dir, 5, over);
+  const std::string header = EndingHeader(game) + "\r\n";
+  const std::string offer = "OFFER 1 0 12-20-2026 10:00:00\r\n";
+  dir.Write("MARVOLEN.001.END", header + offer);  // fits
+  dir.Write("MARVOLEN.002.END", "MARVOLEN ENDING CAROL THREE vs BOB TWO\r\n");
+  dir.Write("MARVOLEN.003.END", header + "OFFER 1 0 12-20-2026 10:00\r\n");  // cut short
+  dir.Write("MARVOLEN.004.END", header + offer);  // finished, but not drawn
+  dir.Write("MARVOLEN.005.END", header + offer + "DRAWN 2 0 12-20-2026 10:00:00\r\n");
+  const IndexEntry playing{"ALICE ONE", "BOB TWO", "PL2", "0", 2};
+  const IndexEntry drawn{"ALICE ONE", "BOB TWO", "DRW", "0", 2};
+  dir.Write(kIndexFileName, PackIndexEntry(playing) + PackIndexEntry(playing) +
+                                PackIndexEntry(playing) + PackIndexEntry(drawn) +
+                                PackIndexEntry(drawn));
+  std::unique_ptr<FileSystem> files = MakePosixFileSystem(dir.path());
+  const testing::Audit audit = testing::AuditDirectory(*files);
+  EXPECT_EQ(audit.mismatched, (std::set<int>{4}));
+  Tally tally;
+  const std::vector<std::string> faults = AuditEndings(*files, audit, tally);
+  ASSERT_EQ(faults.size(), 3u);
+  EXPECT_EQ(faults[0].rfind("MARVOLEN.002.END", 0), 0u) << faults[0];
+  EXPECT_EQ(faults[1].rfind("MARVOLEN.003.END", 0), 0u) << faults[1];
+  EXPECT_EQ(faults[2],
+            "MARVOLEN.005.END beside ALICE ONE vs BOB TWO: drawn without its scoreboard line");
+  EXPECT_EQ(tally.offers, 1);
+  EXPECT_EQ(tally.drawn, 1);
 }
 
 }  // namespace

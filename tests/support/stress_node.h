@@ -21,6 +21,7 @@
 #include "platform/clock.h"
 #include "platform/doorkit/scripted_door.h"
 #include "platform/files.h"
+#include "play/game_ending.h"
 #include "play/game_record.h"
 #include "publish/game_index.h"
 #include "session/door_context.h"
@@ -224,6 +225,11 @@ inline Audit AuditDirectory(FileSystem& files) {
     std::string code = NextCodeOf(game);
     bool code_ok = code == "W-" ? entry.NextCode.rfind("W-", 0) == 0 || entry.NextCode == "***"
                                 : entry.NextCode == code;
+    // "DRW" ([rules] draw_offers) only for a finished game whose ending file says it is drawn.
+    if (code == "W-" && entry.NextCode == kDrawnCode) {
+      Result<GameEnding> ending = LoadEnding(files, k, game);
+      code_ok = ending && ending->Result == GameResult::kDrawn;
+    }
     if (entry.PlayerOne != game.Player1Name || entry.PlayerTwo != game.Player2Name || !code_ok ||
         ReadNumberText(entry.MoveText) != game.MoveCount) {
       audit.mismatched.insert(k);

@@ -173,6 +173,40 @@ TEST(ExtensionSettings, WebSectionNamesThePageAndItsRefresh) {
   }
 }
 
+TEST(ExtensionSettings, RulesSettingsAndTheirProblems) {
+  struct Case {
+    const char* text;
+    RulesSettings expected;
+    std::vector<std::string> problems;
+  } cases[] = {
+      {"", {false, 0}, {}},
+      {"[rules]\ndraw_offers = yes\ndays_per_move = 3\n", {true, 3}, {}},
+      {"[Rules]\r\nDraw_Offers = Off\r\nDAYS_PER_MOVE = 0\r\n", {false, 0}, {}},
+      {"[rules]\ndays_per_move = 1\ndays_per_move = 44\n",
+       {false, 44},
+       {"MARVOLEN.INI line 3: [rules] days_per_move is set again; this line counts"}},
+      {"[rules]\ndays_per_move = 45\ndays_per_move = -1\ndays_per_move = 2.5\n"
+       "days_per_move =\ndraw_offers = maybe\n",
+       {false, 0},
+       {"MARVOLEN.INI line 2: [rules] days_per_move = \"45\" is not a number from 0 to 44, "
+        "ignored",
+        "MARVOLEN.INI line 3: [rules] days_per_move = \"-1\" is not a number from 0 to 44, "
+        "ignored",
+        "MARVOLEN.INI line 4: [rules] days_per_move = \"2.5\" is not a number from 0 to 44, "
+        "ignored",
+        "MARVOLEN.INI line 5: [rules] days_per_move = \"\" is not a number from 0 to 44, "
+        "ignored",
+        "MARVOLEN.INI line 6: [rules] draw_offers = \"maybe\" is not yes or no, ignored"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<std::string> problems;
+    const ExtensionSettings settings = ReadExtensionSettings(c.text, problems);
+    EXPECT_EQ(settings.rules, c.expected);
+    EXPECT_EQ(problems, c.problems);
+  }
+}
+
 TEST(ExtensionSettings, ProblemLinesAreInLineOrderPrintableShortAndCapped) {
   std::string text = "[web\x1b[2J]\n[history]\nkeep = \x07" + std::string(100, 'x') + "\n";
   std::vector<std::string> problems;

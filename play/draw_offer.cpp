@@ -1,0 +1,122 @@
+// Draw offers ([rules] draw_offers = yes): D on the caller's turn offers a draw, and the offer is
+// put to the opponent when he next opens the game. The lines go to the game's ending file in the
+// leave step, around the record's save (play/game_ending.h says in which order and why).
+#include <string>
+
+#include "common/game_file_name.h"
+#include "play/make_move_steps.h"
+#include "publish/scoreboard.h"
+
+namespace marvolen {
+namespace {
+
+EndingLine MakeEndingLine(DoorContext& context, EndingWord word, int side) {
+  EndingLine line;
+  line.Word = word;
+  line.Side = side;
+  line.Moves = context.game.MoveCount;
+  line.Date = context.Date4();
+  line.Time = context.Time();
+  return line;
+}
+
+// "Y" (either case) as the first character; anything else, Enter included, is no.
+bool AnsweredYes(DoorContext& context) {
+  context.door.ReadLine();
+  std::string answer = context.state.Reply.substr(0, 1);
+  DoorLibrary::UpperCase(answer);
+  return answer == "Y";
+}
+
+void WriteEndingLine(DoorContext& context, const std::optional<EndingLine>& line) {
+  if (!line) return;
+  bool replaced_foreign = false;
+  context.trap.Run(context.section, [&] {
+    return AppendEnding(context.files, context.GameNumber, context.game, *line, &replaced_foreign);
+  });
+  if (replaced_foreign) {
+    context.WriteLog(GameSideFileName(context.GameNumber, kEndingSuffix) +
+                     " belonged to another game - started anew");
+  }
+}
+
+}  // namespace
+
+bool DrawAgreed(const DoorContext& context) {
+  return context.EndingBeforeSave && context.EndingBeforeSave->Word == EndingWord::kDrawn;
+}
+
+void FaceDrawOffer(DoorContext& context) {
+  if (!context.extensions.rules.draw_offers || context.LiveGame == 1) return;
+  DoorLibrary& door = context.door;
+  GameRecord& game = context.game;
+  Result<GameEnding> loaded = LoadEnding(context.files, context.GameNumber, game);
+  const std::string name = GameSideFileName(context.GameNumber, kEndingSuffix);
+  if (!loaded) {
+    context.WriteLog(name + " could not be read (error " + std::to_string(loaded.number()) + ")");
+    return;
+  }
+  const GameEnding& ending = *loaded;
+  if (ending.Foreign) context.WriteLog(name + " belongs to another game - not read");
+  const int side = context.CallerSide;
+  if (ending.DeclinedFor == side) {
+    door.ShowLine();
+    door.ShowLine(kRed, "Your draw offer was declined.");
+    const std::optional<EndingLine> told = MakeEndingLine(context, EndingWord::kTold, side);
+    WriteEndingLine(context, told);
+    return;
+  }
+  if (ending.OfferBy == side) {
+    door.ShowLine();
+    door.ShowLine(kCyan, "Your draw offer waits for " + OpponentName(context) + "'s answer.");
+    return;
+  }
+  if (ending.OfferBy != OtherSide(side)) return;
+  door.ShowLine();
+  door.ShowPrompt(kCyan, OpponentName(context) + " offers a draw.  Accept (y/N) ? ");
+  if (AnsweredYes(context)) {
+    game.GameOver = 1;
+    context.GameChanged = 1;
+    context.EndingBeforeSave = MakeEndingLine(context, EndingWord::kDrawn, side);
+    door.ShowLine(kGreen, "The game is drawn by agreement.");
+    context.WriteLog("Caller accepted the draw offer: the game is drawn");
+  } else {
+    // No move was made: the turn goes back to the side that offered, who still has to move.
+    game.Turn = static_cast<int16_t>(ending.OfferBy);
+    context.GameChanged = 1;
+    context.EndingAfterSave = MakeEndingLine(context, EndingWord::kDeclined, ending.OfferBy);
+    door.ShowLine(kGreen, "Declined.  It's " + OpponentName(context) + "'s move again.");
+    context.WriteLog("Caller declined the draw offer");
+  }
+}
+
+void OfferDraw(DoorContext& context) {
+  DoorLibrary& door = context.door;
+  door.ShowLine();
+  door.ShowPrompt(kCyan, "Offer your opponent a draw (y/N) ? ");
+  if (!AnsweredYes(context)) return;
+  const int side = context.CallerSide;
+  context.EndingBeforeSave = MakeEndingLine(context, EndingWord::kOffer, side);
+  context.game.Turn = static_cast<int16_t>(OtherSide(side));
+  context.GameChanged = 1;
+  door.ShowLine(kGreen, "Your draw offer will be put to your opponent when he/she plays next.");
+  context.WriteLog("Caller offered a draw");
+}
+
+void WriteEndingBeforeSave(DoorContext& context) {
+  WriteEndingLine(context, context.EndingBeforeSave);
+  if (DrawAgreed(context)) {
+    const GameRecord& game = context.game;
+    Date today = context.clock.Now().date;
+    context.trap.Run(context.section, [&] {
+      return AppendDrawLine(context.files, game.Player1Name, game.Player2Name, game.MoveCount,
+                            today);
+    });
+  }
+}
+
+void WriteEndingAfterSave(DoorContext& context) {
+  WriteEndingLine(context, context.EndingAfterSave);
+}
+
+}  // namespace marvolen

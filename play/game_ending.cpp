@@ -1,0 +1,176 @@
+#include "play/game_ending.h"
+
+#include "common/error_numbers.h"
+#include "common/fields.h"
+#include "common/game_file_name.h"
+
+namespace marvolen {
+namespace {
+
+constexpr const char* kHeaderStart = "MARVOLEN ENDING ";
+constexpr std::size_t kMaxLineLength = 64;
+constexpr int kMaxMoves = 32767;
+
+struct WordName {
+  EndingWord word;
+  const char* name;
+};
+constexpr WordName kWords[] = {{EndingWord::kOffer, "OFFER"},
+                               {EndingWord::kDeclined, "DECLINED"},
+                               {EndingWord::kTold, "TOLD"},
+                               {EndingWord::kDrawn, "DRAWN"},
+                               {EndingWord::kTime, "TIME"}};
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string_view NextLine(std::string_view text, std::size_t& pos) {
+  const std::size_t start = pos;
+  while (pos < text.size() && text[pos] != '\r' && text[pos] != '\n') ++pos;
+  const std::string_view line = text.substr(start, pos - start);
+  if (pos < text.size() && text[pos] == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n') {
+    ++pos;
+  }
+  if (pos < text.size()) ++pos;
+  return line;
+}
+
+bool HasShape(std::string_view text, std::string_view shape) {
+  if (text.size() != shape.size()) return false;
+  for (std::size_t i = 0; i < shape.size(); ++i) {
+    if (shape[i] == '9' ? !IsDigit(text[i]) : text[i] != shape[i]) return false;
+  }
+  return true;
+}
+
+// One line, or false for a line that is not one of ours.
+bool ParseLine(std::string_view line, EndingLine& out) {
+  if (line.size() > kMaxLineLength) return false;
+  std::string_view fields[5];
+  std::size_t count = 0;
+  std::size_t pos = 0;
+  while (pos < line.size()) {
+    while (pos < line.size() && line[pos] == ' ') ++pos;
+    const std::size_t start = pos;
+    while (pos < line.size() && line[pos] != ' ') ++pos;
+    if (pos == start) break;
+    if (count == 5) return false;
+    fields[count++] = line.substr(start, pos - start);
+  }
+  if (count != 5) return false;
+  bool known = false;
+  for (const WordName& w : kWords) {
+    if (fields[0] == w.name) {
+      out.Word = w.word;
+      known = true;
+    }
+  }
+  if (!known) return false;
+  if (fields[1] != "1" && fields[1] != "2") return false;
+  out.Side = fields[1][0] - '0';
+  const std::string_view moves = fields[2];
+  if (moves.empty() || moves.size() > 5) return false;
+  int value = 0;
+  for (char c : moves) {
+    if (!IsDigit(c)) return false;
+    value = value * 10 + (c - '0');
+  }
+  if (value > kMaxMoves) return false;
+  out.Moves = value;
+  if (!HasShape(fields[3], "99-99-9999") || !HasShape(fields[4], "99:99:99")) return false;
+  out.Date = std::string(fields[3]);
+  out.Time = std::string(fields[4]);
+  return true;
+}
+
+}  // namespace
+
+std::string EndingHeader(const GameRecord& game) {
+  return kHeaderStart + PrintableText(game.Player1Name) + " vs " + PrintableText(game.Player2Name);
+}
+
+std::string FormatEndingLine(const EndingLine& line) {
+  const char* name = "OFFER";
+  for (const WordName& w : kWords) {
+    if (w.word == line.Word) name = w.name;
+  }
+  return std::string(name) + " " + std::to_string(line.Side) + " " + std::to_string(line.Moves) +
+         " " + line.Date + " " + line.Time;
+}
+
+GameEnding ReadEnding(std::string_view text, const GameRecord& game) {
+  GameEnding ending;
+  if (text.empty()) return ending;
+  std::size_t pos = 0;
+  if (NextLine(text, pos) != EndingHeader(game)) {
+    ending.Foreign = true;
+    return ending;
+  }
+  const bool side_to_move = game.Turn == 1 || game.Turn == 2;
+  bool have_result = false;
+  EndingLine result;  // the last DRAWN or TIME line
+  bool have_offer = false;
+  EndingLine offer;  // the last OFFER, DECLINED or TOLD line at the record's MoveCount
+  while (pos < text.size()) {
+    const std::string_view text_line = NextLine(text, pos);
+    if (text_line.empty()) continue;
+    EndingLine line;
+    if (!ParseLine(text_line, line)) {
+      ++ending.BadLines;
+      continue;
+    }
+    if (line.Word == EndingWord::kDrawn || line.Word == EndingWord::kTime) {
+      result = line;
+      have_result = true;
+    } else if (line.Moves == game.MoveCount) {
+      offer = line;
+      have_offer = true;
+    }
+  }
+  if (!side_to_move) return ending;  // waiting for an opponent, or given up
+  if (game.GameOver == 1) {
+    if (have_result && result.Moves == game.MoveCount && result.Side == game.Turn) {
+      ending.Result =
+          result.Word == EndingWord::kDrawn ? GameResult::kDrawn : GameResult::kTimeLost;
+      ending.ResultSide = result.Side;
+    }
+    return ending;
+  }
+  if (game.GameOver != 0 || !have_offer) return ending;
+  if (offer.Word == EndingWord::kOffer && game.Turn == OtherSide(offer.Side)) {
+    ending.OfferBy = offer.Side;
+  } else if (offer.Word == EndingWord::kDeclined && game.Turn == offer.Side) {
+    ending.DeclinedFor = offer.Side;
+  }
+  return ending;
+}
+
+Result<GameEnding> LoadEnding(FileSystem& files, int number, const GameRecord& game) {
+  Result<std::string> text = files.ReadFile(GameSideFileName(number, kEndingSuffix));
+  if (!text) {
+    if (text.number() == kFileNotFound) return GameEnding{};
+    return text.error();
+  }
+  return ReadEnding(*text, game);
+}
+
+Status AppendEnding(FileSystem& files, int number, const GameRecord& game, const EndingLine& line,
+                    bool* replaced_foreign) {
+  const std::string name = GameSideFileName(number, kEndingSuffix);
+  const std::string header = EndingHeader(game) + "\r\n";
+  const std::string text = FormatEndingLine(line) + "\r\n";
+  if (replaced_foreign) *replaced_foreign = false;
+  Result<std::unique_ptr<RandomFile>> existing = files.Open(name, OpenMode::kRead);
+  if (!existing) {
+    if (existing.number() != kFileNotFound) return existing.status();
+    return files.AppendDurably(name, header + text);
+  }
+  Result<std::string> start = (*existing)->ReadAt(0, header.size());
+  if (!start) return start.status();
+  // An empty file is a first write that a crash cut off: it is taken as new.
+  if (start->empty()) return files.AppendDurably(name, header + text);
+  if (*start == header) return files.AppendDurably(name, text);
+  if (replaced_foreign) *replaced_foreign = true;
+  return files.ReplaceFile(name, header + text);
+}
+
+}  // namespace marvolen

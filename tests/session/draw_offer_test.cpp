@@ -1,0 +1,134 @@
+// Draw offers ([rules] draw_offers = yes): D on the caller's turn, the offer put to the opponent
+// on his next visit, accepted (the game drawn) or declined (the offerer told once), and the bytes
+// they leave in the record, the index, the scoreboard and MARVOLEN.nnn.END.
+#include <gtest/gtest.h>
+
+#include "play/make_move.h"
+#include "tests/session/lobby_files.h"
+#include "tests/support/session_fixture.h"
+
+namespace marvolen {
+namespace {
+
+using testing::Entry;
+using testing::GameInPlay;
+using testing::GameOnDisk;
+using testing::IndexEntryOnDisk;
+using testing::SessionFixture;
+
+constexpr const char* kHeader = "MARVOLEN ENDING JOHN DOE vs JANE ROE\r\n";
+constexpr const char* kDrawOptions =
+    "Select an Option:\n(L)eave Message, (R)edraw, (G)ive up, (D)raw, Move  [i.e. A5-B6] "
+    "(ENTER)=Quit ? ";
+
+class DrawOfferTest : public ::testing::Test {
+ protected:
+  DrawOfferTest() {
+    testing::WriteIndex(f.dir, {Entry("JOHN DOE", "JANE ROE", "PL1", "0")});
+    testing::WriteGame(f.dir, 1, GameInPlay("JOHN DOE", "JANE ROE"));
+    f.context.extensions.rules.draw_offers = true;
+  }
+  // One visit of M by `caller`; returns what the caller saw.
+  std::string Visit(const std::string& caller, std::initializer_list<std::string> script) {
+    f.context.CallerName = caller;
+    const std::size_t before = f.door.Screen().size();
+    f.door.Type(script);
+    EXPECT_EQ(f.Run([&] { MakeMoveCommand(f.context); }), -1);
+    EXPECT_EQ(f.door.Unread(), 0u);
+    f.context.ResetVisit();
+    return f.door.Screen().substr(before);
+  }
+  std::string Ending() { return f.dir.Read("MARVOLEN.001.END"); }
+
+  SessionFixture f;
+};
+
+TEST_F(DrawOfferTest, AnOfferPassesTheTurnAndTheOpponentAcceptsIt) {
+  std::string seen = Visit("JOHN DOE", {"1", "D", "y", ""});
+  EXPECT_NE(seen.find(kDrawOptions), std::string::npos) << seen;
+  EXPECT_NE(seen.find("Offer your opponent a draw (y/N) ? "), std::string::npos);
+  GameRecord game = GameOnDisk(f.dir, 1);
+  EXPECT_EQ(game.Turn, 2);
+  EXPECT_EQ(game.MoveCount, 0);
+  EXPECT_EQ(game.GameOver, 0);
+  EXPECT_EQ(game.board, GameInPlay("JOHN DOE", "JANE ROE").board);
+  EXPECT_EQ(IndexEntryOnDisk(f.dir, 1).NextCode, "PL2");
+  EXPECT_EQ(Ending(), std::string(kHeader) + "OFFER 1 0 12-20-2026 10:00:00\r\n");
+
+  // The offerer, back before the answer: told that it waits, and it is not his turn.
+  seen = Visit("JOHN DOE", {"1", "D", ""});
+  EXPECT_NE(seen.find("Your draw offer waits for JANE ROE's answer."), std::string::npos);
+  EXPECT_NE(seen.find("Sorry bud..but it's not your turn!"), std::string::npos);
+
+  f.clock.Advance(60);
+  seen = Visit("JANE ROE", {"1", "Y", "C1-D0", ""});
+  const std::size_t question = seen.find("JOHN DOE offers a draw.  Accept (y/N) ? ");
+  ASSERT_NE(question, std::string::npos) << seen;
+  EXPECT_LT(question, seen.find("MOVES:")) << "asked before the board";
+  EXPECT_NE(seen.find("This game is History partner."), std::string::npos);
+  game = GameOnDisk(f.dir, 1);
+  EXPECT_EQ(game.GameOver, 1);
+  EXPECT_EQ(game.Turn, 2);
+  EXPECT_EQ(IndexEntryOnDisk(f.dir, 1).NextCode, "DRW");
+  EXPECT_EQ(f.dir.Read("MARVOLEN.SCR"),
+            "JOHN DOE and JANE ROE agreed a draw on 12-20-2026 after 0 moves!\r\n-----\r\n");
+  EXPECT_EQ(Ending(), std::string(kHeader) +
+                          "OFFER 1 0 12-20-2026 10:00:00\r\n"
+                          "DRAWN 2 0 12-20-2026 10:01:00\r\n");
+  EXPECT_NE(f.dir.Read("MARVOLEN.LOG").find("Caller accepted the draw offer: the game is drawn"),
+            std::string::npos);
+
+  // A drawn game offers nothing more to either side.
+  seen = Visit("JOHN DOE", {"1", ""});
+  EXPECT_EQ(seen.find("offers a draw"), std::string::npos);
+  EXPECT_EQ(seen.find("waits for"), std::string::npos);
+}
+
+TEST_F(DrawOfferTest, ADeclinedOfferGivesTheTurnBackAndTheOffererIsToldOnce) {
+  Visit("JOHN DOE", {"1", "D", "Y", ""});
+  // "n" and Enter both decline; anything but Y does.
+  for (const char* answer : {"n", ""}) {
+    SCOPED_TRACE(answer);
+    std::string seen = Visit("JANE ROE", {"1", answer, "C1-D0", ""});
+    EXPECT_NE(seen.find("Declined.  It's JOHN DOE's move again."), std::string::npos);
+    EXPECT_NE(seen.find("Sorry bud..but it's not your turn!"), std::string::npos)
+        << "no move was made, so the offerer has not given up his turn";
+    EXPECT_EQ(GameOnDisk(f.dir, 1).Turn, 1);
+    EXPECT_EQ(IndexEntryOnDisk(f.dir, 1).NextCode, "PL1");
+
+    seen = Visit("JOHN DOE", {"1", ""});
+    EXPECT_NE(seen.find("Your draw offer was declined."), std::string::npos);
+    seen = Visit("JOHN DOE", {"1", "D", "y", ""});
+    EXPECT_EQ(seen.find("Your draw offer was declined."), std::string::npos) << "told once";
+  }
+  EXPECT_EQ(Ending(), std::string(kHeader) +
+                          "OFFER 1 0 12-20-2026 10:00:00\r\n"
+                          "DECLINED 1 0 12-20-2026 10:00:00\r\n"
+                          "TOLD 1 0 12-20-2026 10:00:00\r\n"
+                          "OFFER 1 0 12-20-2026 10:00:00\r\n"
+                          "DECLINED 1 0 12-20-2026 10:00:00\r\n"
+                          "TOLD 1 0 12-20-2026 10:00:00\r\n"
+                          "OFFER 1 0 12-20-2026 10:00:00\r\n");
+  EXPECT_FALSE(f.dir.Exists("MARVOLEN.SCR"));
+  // After a declined offer the offerer moves as usual.
+  Visit("JANE ROE", {"1", "n", ""});
+  Visit("JOHN DOE", {"1", "F2-E3", ""});
+  EXPECT_EQ(GameOnDisk(f.dir, 1).MoveCount, 1);
+  EXPECT_EQ(GameOnDisk(f.dir, 1).Turn, 2);
+}
+
+TEST(DrawOffers, WithoutTheSettingDIsAMoveEntryAndNoEndingFileAppears) {
+  SessionFixture f;
+  testing::WriteIndex(f.dir, {Entry("JOHN DOE", "JANE ROE", "PL1", "0")});
+  testing::WriteGame(f.dir, 1, GameInPlay("JOHN DOE", "JANE ROE"));
+  f.context.CallerName = "JOHN DOE";
+  f.door.Type({"1", "D", ""});
+  EXPECT_EQ(f.Run([&] { MakeMoveCommand(f.context); }), -1);
+  EXPECT_EQ(f.door.Screen().find("(D)raw"), std::string::npos);
+  EXPECT_EQ(f.door.Screen().find("Offer your opponent"), std::string::npos);
+  EXPECT_FALSE(f.dir.Exists("MARVOLEN.001.END"));
+  EXPECT_EQ(GameOnDisk(f.dir, 1).Turn, 1);
+}
+
+}  // namespace
+}  // namespace marvolen

@@ -1,0 +1,130 @@
+// [rules] days_per_move in the daily run: a game in play whose side to move has let the deadline
+// pass goes to the other side and is kept like any finished game; games waiting for an opponent
+// keep the 45-day rule; a drawn game keeps "DRW"; a second run on the same day changes nothing.
+#include <gtest/gtest.h>
+
+#include "play/game_ending.h"
+#include "publish/game_index.h"
+#include "publish/scoreboard.h"
+#include "tests/unit/maint/maintenance_fixture.h"
+
+namespace marvolen {
+namespace {
+
+using testing::MaintenanceFixture;
+
+struct Row {
+  const char* one;
+  const char* two;
+  int16_t turn;
+  const char* last_move;
+  int16_t game_over;
+  const char* code_after;  // the rebuilt index's next code; nullptr: deleted
+};
+
+// 12-20-2026 is the run's day; the deadline is 3 days.
+const Row kRows[] = {
+    {"ALPHA", "BRAVO", 1, "12-18-26 23:00:00", 0, "PL1"},    // 2 days: in time
+    {"CHARLIE", "DELTA", 2, "12-17-26 09:00:00", 0, "PL2"},  // 3 days: the last day
+    {"ECHO", "FOXTROT", 1, "12-16-26 09:00:00", 0, "W-2"},   // 4 days: ECHO lost on time
+    {"GOLF", "**", 0, "11-10-26 09:00:00", 0, "---"},        // waiting, 40 days: kept
+    {"HOTEL", "**", 0, "11-05-26 09:00:00", 0, nullptr},     // waiting, 45 days: deleted
+    {"INDIA", "JULIET", 2, "12-10-26 09:00:00", 1, "DRW"},   // drawn ten days ago
+    {"KILO", "LIMA", 2, "12-10-26 09:00:00", 1, "PL2"},      // won by capture: as always
+    {"MIKE", "NOVEMBER", 2, "10-20-26 09:00:00", 0, "W-1"},  // 61 days: lost on time, kept
+};
+
+class DeadlineTest : public ::testing::Test {
+ protected:
+  DeadlineTest() {
+    run.WriteConfig(10, "NULL", "NULL");
+    run.dir.Write("MARVOLEN.INI", "[rules]\ndays_per_move = 3\ndraw_offers = yes\n");
+    int number = 0;
+    for (const Row& row : kRows) {
+      GameRecord game = MaintenanceFixture::Game(row.one, row.two, row.turn, row.last_move, 12);
+      game.GameOver = row.game_over;
+      run.WriteGame(++number, game);
+      if (std::string(row.code_after ? row.code_after : "") == kDrawnCode) {
+        run.dir.Write(GameSideFileName(number, kEndingSuffix),
+                      EndingHeader(game) + "\r\nOFFER 1 12 12-09-2026 10:00:00\r\n" +
+                          "DRAWN 2 12 12-10-2026 09:00:00\r\n");
+      }
+    }
+  }
+  std::vector<std::string> Codes() {
+    const std::string bytes = run.dir.Read(kIndexFileName);
+    std::vector<std::string> codes;
+    for (std::size_t at = 0; at + kIndexEntrySize <= bytes.size(); at += kIndexEntrySize) {
+      codes.push_back(UnpackIndexEntry(bytes.substr(at, kIndexEntrySize)).NextCode);
+    }
+    return codes;
+  }
+  GameRecord GameOnDisk(int number) {
+    return *UnpackGameRecord(run.dir.Read(GameFileName(number)));
+  }
+
+  MaintenanceFixture run;
+};
+
+TEST_F(DeadlineTest, EachGameGetsItsOutcomeOnceAndASecondRunChangesNothing) {
+  ASSERT_EQ(run.Run(), kRunCompleted) << run.Console();
+  std::vector<std::string> expected;
+  for (const Row& row : kRows) {
+    if (row.code_after) expected.push_back(row.code_after);
+  }
+  EXPECT_EQ(Codes(), expected);
+
+  // ECHO's game is game 3 still, MIKE's has become game 7 (HOTEL's was deleted).
+  const GameRecord echo = GameOnDisk(3);
+  EXPECT_EQ(echo.GameOver, 1);
+  EXPECT_EQ(echo.Turn, 1);
+  EXPECT_EQ(echo.LastMoveTime, "12-20-26 04:30:00");
+  EXPECT_EQ(GameOnDisk(7).Player1Name, "MIKE");
+  EXPECT_EQ(GameOnDisk(7).GameOver, 1);
+  EXPECT_EQ(GameOnDisk(2).GameOver, 0);
+  EXPECT_EQ(run.dir.Read(GameSideFileName(3, kEndingSuffix)),
+            "MARVOLEN ENDING ECHO vs FOXTROT\r\nTIME 1 12 12-20-2026 04:30:00\r\n");
+  EXPECT_EQ(run.dir.Read(GameSideFileName(7, kEndingSuffix)),
+            "MARVOLEN ENDING MIKE vs NOVEMBER\r\nTIME 2 12 12-20-2026 04:30:00\r\n");
+  EXPECT_TRUE(run.dir.Exists(GameSideFileName(5, kEndingSuffix))) << "renamed with its game";
+
+  const std::string scoreboard =
+      "FOXTROT beat ECHO on time on 12-20-2026 after 12 moves!\r\n-----\r\n"
+      "MIKE beat NOVEMBER on time on 12-20-2026 after 12 moves!\r\n-----\r\n";
+  EXPECT_EQ(run.dir.Read(kScoreboardFileName), scoreboard);
+  const std::string log = run.Log();
+  EXPECT_NE(log.find("MARVOLEN.003 lost on time by ECHO: 4 Days since 12-16-26.\r\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("MARVOLEN.008 lost on time by NOVEMBER: 61 Days since 10-20-26.\r\n"),
+            std::string::npos);
+  EXPECT_NE(log.find("MARVOLEN.005 toggled for deletion: 45 Days since 11-05-26."),
+            std::string::npos);
+  EXPECT_EQ(log.find("MARVOLEN.008 toggled"), std::string::npos) << "lost on time, not idle";
+  EXPECT_EQ(log.find("MARVOLEN.004 toggled"), std::string::npos);
+
+  // The same day again: the same index, no new result, no game changed.
+  std::vector<std::string> records;
+  for (int n = 1; n <= 7; ++n) records.push_back(run.dir.Read(GameFileName(n)));
+  ASSERT_EQ(run.Run(), kRunCompleted) << run.Console();
+  EXPECT_EQ(Codes(), expected);
+  EXPECT_EQ(run.dir.Read(kScoreboardFileName), scoreboard);
+  for (int n = 1; n <= 7; ++n) EXPECT_EQ(run.dir.Read(GameFileName(n)), records[n - 1]) << n;
+  const std::string second = run.Log().substr(log.size());
+  EXPECT_EQ(second.find("lost on time"), std::string::npos) << second;
+}
+
+TEST(Deadline, WithoutTheSettingAnOverdueGameIsOnlyIdle) {
+  MaintenanceFixture run;
+  run.WriteConfig(10, "NULL", "NULL");
+  run.WriteGame(1, MaintenanceFixture::Game("ECHO", "FOXTROT", 1, "12-16-26 09:00:00"));
+  run.WriteGame(2, MaintenanceFixture::Game("MIKE", "NOVEMBER", 2, "10-20-26 09:00:00"));
+  ASSERT_EQ(run.Run(), kRunCompleted);
+  EXPECT_EQ(UnpackGameRecord(run.dir.Read(GameFileName(1)))->GameOver, 0);
+  EXPECT_FALSE(run.dir.Exists(GameFileName(2)));
+  EXPECT_FALSE(run.dir.Exists(kScoreboardFileName));
+  EXPECT_FALSE(run.dir.Exists(GameSideFileName(1, kEndingSuffix)));
+}
+
+}  // namespace
+}  // namespace marvolen
