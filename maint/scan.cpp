@@ -55,7 +55,7 @@ ScanEntry ExamineGame(int number, const GameRecord& game, const Date& today,
   // date are checked, so the bytes between them go to the log made printable.
   if (HasMoveDate(game.LastMoveTime)) {
     int days = DaysSinceLastMove(game.LastMoveTime, today);
-    const bool in_play = game.GameOver == 0 && (game.Turn == 1 || game.Turn == 2);
+    const bool in_play = game.GameOver == 0 && (game.Turn == kTurnPlayer1 || game.Turn == kTurnPlayer2);
     if (days_per_move > 0 && in_play && days > days_per_move) {
       entry.Overdue = true;
     } else if (days >= kIdleLimitDays) {
@@ -91,7 +91,7 @@ void ApplyEndingResult(ScanEntry& entry, const GameEnding& ending) {
   if (ending.Result == GameResult::kDrawn) {
     entry.NextCode = kDrawnCode;
   } else if (ending.Result == GameResult::kTimeLost) {
-    entry.NextCode = ending.ResultSide == 1 ? "W-2" : "W-1";
+    entry.NextCode = ending.ResultSide == kPlayer1Side ? "W-2" : "W-1";
   }
 }
 
@@ -158,11 +158,11 @@ Status TimeOutGame(MaintenanceRun& run, ScanEntry& entry) {
   Result<GameRecord> loaded = LoadGameRecord(*file);
   if (!loaded) return loaded.status();
   GameRecord game = std::move(loaded).value();
-  if (game.GameOver != 0 || (game.Turn != 1 && game.Turn != 2)) return Status::Ok();
+  if (game.GameOver != 0 || (game.Turn != kTurnPlayer1 && game.Turn != kTurnPlayer2)) return Status::Ok();
   const DateTime now = run.clock.Now();
   const int loser = game.Turn;
-  const std::string& loser_name = loser == 1 ? game.Player1Name : game.Player2Name;
-  const std::string& winner_name = loser == 1 ? game.Player2Name : game.Player1Name;
+  const std::string& loser_name = loser == kPlayer1Side ? game.Player1Name : game.Player2Name;
+  const std::string& winner_name = loser == kPlayer1Side ? game.Player2Name : game.Player1Name;
   const int days = DaysSinceLastMove(game.LastMoveTime, now.date);
   const std::string since = PrintableText(game.LastMoveTime.substr(0, 8));
   run.files_changed = true;
@@ -190,7 +190,7 @@ Status TimeOutGame(MaintenanceRun& run, ScanEntry& entry) {
   if (!written) return written;
   entry.GameOver = 1;
   entry.Overdue = false;
-  entry.NextCode = loser == 1 ? "W-2" : "W-1";
+  entry.NextCode = loser == kPlayer1Side ? "W-2" : "W-1";
   run.console.Print(".");
   return Status::Ok();
 }

@@ -105,7 +105,7 @@ GameEnding ReadEnding(std::string_view text, const GameRecord& game) {
     ending.Foreign = true;
     return ending;
   }
-  const bool side_to_move = game.Turn == 1 || game.Turn == 2;
+  const bool side_to_move = game.Turn == kTurnPlayer1 || game.Turn == kTurnPlayer2;
   bool have_result = false;
   EndingLine result;  // the last DRAWN or TIME line
   bool have_offer = false;
