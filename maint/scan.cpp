@@ -55,7 +55,8 @@ ScanEntry ExamineGame(int number, const GameRecord& game, const Date& today,
   // date are checked, so the bytes between them go to the log made printable.
   if (HasMoveDate(game.LastMoveTime)) {
     int days = DaysSinceLastMove(game.LastMoveTime, today);
-    const bool in_play = game.GameOver == 0 && (game.Turn == kTurnPlayer1 || game.Turn == kTurnPlayer2);
+    const bool in_play =
+        game.GameOver == 0 && (game.Turn == kTurnPlayer1 || game.Turn == kTurnPlayer2);
     if (days_per_move > 0 && in_play && days > days_per_move) {
       entry.Overdue = true;
     } else if (days >= kIdleLimitDays) {
@@ -158,7 +159,8 @@ Status TimeOutGame(MaintenanceRun& run, ScanEntry& entry) {
   Result<GameRecord> loaded = LoadGameRecord(*file);
   if (!loaded) return loaded.status();
   GameRecord game = std::move(loaded).value();
-  if (game.GameOver != 0 || (game.Turn != kTurnPlayer1 && game.Turn != kTurnPlayer2)) return Status::Ok();
+  if (game.GameOver != 0 || (game.Turn != kTurnPlayer1 && game.Turn != kTurnPlayer2))
+    return Status::Ok();
   const DateTime now = run.clock.Now();
   const int loser = game.Turn;
   const std::string& loser_name = loser == kPlayer1Side ? game.Player1Name : game.Player2Name;

@@ -174,7 +174,8 @@ std::string WritePdnGame(const PdnSource& source) {
   }
   if (game.GameOver == 1 && source.Drawn) out += "{Drawn by agreement.}\r\n";
   if (game.GameOver == 1 && !source.Drawn && source.TimeLost) {
-    out += std::string("{") + (game.Turn == kTurnPlayer1 ? "White" : "Black") + " lost on time.}\r\n";
+    out +=
+        std::string("{") + (game.Turn == kTurnPlayer1 ? "White" : "Black") + " lost on time.}\r\n";
   }
   std::string line;
   auto put = [&](const std::string& word) {

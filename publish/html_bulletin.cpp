@@ -20,6 +20,7 @@ enum class Stage {
   kToMove,   // `side` is to move
   kWon,      // `side` has won
   kGivenUp,  // a player gave the game up
+  kDrawn,    // drawn by agreement ([rules] draw_offers)
 };
 struct NextCodeMeaning {
   std::string_view code;
@@ -29,6 +30,7 @@ struct NextCodeMeaning {
 constexpr NextCodeMeaning kNextCodes[] = {
     {"---", Stage::kWaiting, 0}, {"PL1", Stage::kToMove, 1}, {"PL2", Stage::kToMove, 2},
     {"W-1", Stage::kWon, 1},     {"W-2", Stage::kWon, 2},    {"***", Stage::kGivenUp, 0},
+    {"DRW", Stage::kDrawn, 0},
 };
 
 const NextCodeMeaning* MeaningOf(std::string_view code) {
@@ -252,6 +254,7 @@ std::string StatusHtml(const PageGame& game) {
     case Stage::kWon:
       return "Game over: " + HtmlText(name) + " (" + SideWord(meaning->side) + ") won";
     case Stage::kGivenUp: return "Game over: given up";
+    case Stage::kDrawn: return "Game over: drawn";
     case Stage::kWaiting: break;
   }
   return "Needs an opponent";

@@ -69,7 +69,7 @@ void WriteSettings(const TempDir& dir, const std::string& ini) {
 
 TEST(DrawsEndToEnd, AnOfferSurvivesARenumberingAndIsAccepted) {
   TempDir dir;
-  WriteSettings(dir, "[rules]\r\ndraw_offers = yes\r\n");
+  WriteSettings(dir, "[rules]\r\ndraw_offers = yes\r\n[web]\r\nhtml_bulletin = MVWEB.HTM\r\n");
   GameRecord given_up = InPlay("ALPHA", "BRAVO", 4, 1);
   given_up.GameOver = 1;
   dir.Write(GameFileName(1), PackGameRecord(given_up));
@@ -105,7 +105,8 @@ TEST(DrawsEndToEnd, AnOfferSurvivesARenumberingAndIsAccepted) {
   const std::string list = Call(dir, "JOHN DOE", 1, "L\r\r");
   EXPECT_NE(list.find("DRW"), std::string::npos) << list;
 
-  // The door's quit writes both bulletins from the index, the daily run from the game files.
+  // The door's quit writes both bulletins and the web page from the index, the daily run from the
+  // game files.
   DoorProcess quitting(dir.path(), "JOHN DOE", 1);
   quitting.Type("\r\r");
   ASSERT_TRUE(quitting.WaitFor(kCommandPrompt)) << quitting.output();
@@ -117,6 +118,7 @@ TEST(DrawsEndToEnd, AnOfferSurvivesARenumberingAndIsAccepted) {
       EXPECT_NE(text.find("DRW    "), std::string::npos) << bulletin << " pass " << pass;
       EXPECT_NE(text.find(result), std::string::npos) << bulletin;
     }
+    EXPECT_NE(dir.Read("MVWEB.HTM").find("Game over: drawn"), std::string::npos) << pass;
     ASSERT_EQ(testing::RunToEnd(dir.path(), {testing::kMvkillProgram}).status, 0);
   }
   EXPECT_EQ(UnpackIndexEntry(dir.Read(kIndexFileName)).NextCode, "DRW") << "after the run too";

@@ -141,6 +141,7 @@ TEST_F(HtmlBulletinTest, SaysHowEachGameStands) {
       {"W-1", "Game over: ALPHA (WHITE) won"},
       {"W-2", "Game over: BRAVO (BLUE) won"},
       {"***", "Game over: given up"},
+      {"DRW", "Game over: drawn"},
       {"X<Y", "X&lt;Y"},  // a code this version does not know is shown as it stands
   };
   for (const Case& c : cases) {
