@@ -8,7 +8,6 @@
 // empties OutText, so a second ShowLine gives an empty line. The one-shot hints (AlertFlag,
 // HeadingFlag, EntryErrorFlag, MenuHint, AnsiTextFlag, InputMode) are applied to the next show or
 // read and then reset by the library; the door never clears them.
-#include <array>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -66,7 +65,6 @@ struct SessionState {
   int AnsiTextFlag = 0;
   int InputMode = 1;  // 0 before a free-text message
   double PauseSeconds = 0;
-  std::array<int, 6> StartOptions{1, 0, 0, 1, 1, 0};
   int RetryError = 0;
   int RetryCount = 0;
   std::string ProductName = kProductName;

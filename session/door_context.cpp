@@ -25,7 +25,6 @@ void DoorContext::WriteLog(std::string_view text) {
 }
 
 std::string DoorContext::Date4() { return FormatDate4(clock.Now().date); }
-std::string DoorContext::Date2() { return FormatDate2(clock.Now().date); }
 std::string DoorContext::Time() { return FormatTime(clock.Now().time); }
 
 void DoorContext::LoadIndex(int report_section, GameTable& into, bool log_damage, bool dots) {

@@ -92,9 +92,8 @@ struct DoorContext {
   // Appends LogPrefix + ": " + `text` to MARVOLEN.LOG as one line. Control characters are
   // replaced by spaces, so nothing a caller typed can forge a line or reach a terminal.
   void WriteLog(std::string_view text);
-  // The date as MM-DD-YYYY / MM-DD-YY, and the time as hh:mm:ss, from the clock.
+  // The date as MM-DD-YYYY, and the time as hh:mm:ss, from the clock.
   std::string Date4();
-  std::string Date2();
   std::string Time();
   // Resets the current game and the per-visit state.
   void ResetVisit();
