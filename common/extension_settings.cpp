@@ -123,9 +123,95 @@ SettingOutcome ReadComputerSetting(ComputerSettings& computer, std::string_view 
 }
 
 // ---- [interbbs] ----
-SettingOutcome ReadInterBbsSetting(InterBbsSettings& /*interbbs*/, std::string_view /*name*/,
-                                   std::string_view /*value*/) {
+namespace {
+
+bool GoodLeagueName(std::string_view name) {
+  if (name.empty() || name.size() > 20) return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
+  });
+}
+
+// "21:1/100 SECRET": the address, blanks, the secret (printable, no blanks).
+std::optional<InterBbsLink> ParseLink(std::string_view value) {
+  const std::size_t blank = value.find_first_of(" \t");
+  if (blank == std::string_view::npos) return std::nullopt;
+  const std::optional<FtnAddress> address = ParseFtnAddress(value.substr(0, blank));
+  std::string_view secret = value.substr(blank);
+  secret.remove_prefix(std::min(secret.find_first_not_of(" \t"), secret.size()));
+  if (!address || secret.size() < kMinLinkSecretLength || secret.size() > kMaxLinkSecretLength) {
+    return std::nullopt;
+  }
+  for (char c : secret) {
+    if (c <= ' ' || c > '~') return std::nullopt;
+  }
+  return InterBbsLink{*address, std::string(secret)};
+}
+
+}  // namespace
+
+const InterBbsLink* InterBbsSettings::FindLink(const FtnAddress& link_address) const {
+  for (const InterBbsLink& link : links) {
+    if (link.address == link_address) return &link;
+  }
+  return nullptr;
+}
+
+SettingOutcome ReadInterBbsSetting(InterBbsSettings& interbbs, std::string_view name,
+                                   std::string_view value) {
+  if (name == "league") {
+    if (!GoodLeagueName(value)) return BadValue("a name of letters, digits, - and _ (at most 20)");
+    interbbs.league = std::string(value);
+    return Taken();
+  }
+  if (name == "address" || name == "hub") {
+    const std::optional<FtnAddress> address = ParseFtnAddress(value);
+    if (!address) return BadValue("an address zone:net/node");
+    (name == "address" ? interbbs.address : interbbs.hub) = address;
+    return Taken();
+  }
+  if (name == "link") {
+    const std::optional<InterBbsLink> link = ParseLink(value);
+    if (!link) {
+      return BadSecretValue("an address zone:net/node and a secret of 16 to 64 characters");
+    }
+    if (interbbs.FindLink(link->address) != nullptr) {
+      return BadSecretValue("a new link (that board is linked already)");
+    }
+    interbbs.links.push_back(*link);
+    return TakenOneMore();
+  }
+  if (name == "outbound" || name == "inbound") {
+    if (value.empty() || value[0] != '/') return BadValue("an absolute path");
+    (name == "outbound" ? interbbs.outbound : interbbs.inbound) = std::string(value);
+    return Taken();
+  }
   return UnknownName();
+}
+
+std::vector<std::string> InterBbsProblems(const InterBbsSettings& interbbs) {
+  std::vector<std::string> problems;
+  const std::string where = std::string(kExtensionsFileName) + ": [interbbs] ";
+  if (interbbs == InterBbsSettings{}) return problems;
+  if (!interbbs.LeaguePlayOn()) {
+    std::string missing;
+    if (interbbs.league.empty()) missing += " league";
+    if (!interbbs.address) missing += " address";
+    if (interbbs.links.empty()) missing += " link";
+    problems.push_back(where + "has no" + missing + ", league play stays off");
+    return problems;
+  }
+  if (interbbs.FindLink(*interbbs.address) != nullptr) {
+    problems.push_back(where + "link " + FtnAddressText(*interbbs.address) +
+                       " is this board's own address");
+  }
+  if (interbbs.hub && interbbs.FindLink(*interbbs.hub) == nullptr) {
+    problems.push_back(where + "hub " + FtnAddressText(*interbbs.hub) + " is not one of the links");
+  }
+  if (interbbs.outbound.empty() || interbbs.inbound.empty()) {
+    problems.push_back(where + "needs outbound and inbound, the directories binkd uses");
+  }
+  return problems;
 }
 
 // ---- [files] ----
@@ -169,6 +255,10 @@ SettingOutcome UnknownName() { return SettingOutcome{SettingVerdict::kUnknownNam
 SettingOutcome BadValue(std::string expected) {
   return SettingOutcome{SettingVerdict::kBadValue, std::move(expected)};
 }
+SettingOutcome TakenOneMore() { return SettingOutcome{SettingVerdict::kTaken, "", true, false}; }
+SettingOutcome BadSecretValue(std::string expected) {
+  return SettingOutcome{SettingVerdict::kBadValue, std::move(expected), false, true};
+}
 
 // ---- the file ----
 ExtensionSettings ReadExtensionSettings(std::string_view text, std::vector<std::string>& problems) {
@@ -182,8 +272,14 @@ ExtensionSettings ReadExtensionSettings(std::string_view text, std::vector<std::
     }
   }
   for (const IniMalformedLine& bad : ini.malformed) {
-    found.emplace_back(bad.line,
-                       At(bad.line) + "not a setting (\"" + Shown(bad.text) + "\"), ignored");
+    // A mistyped line of a section that holds secrets is not shown: it may be one.
+    std::string section;
+    for (const IniHeader& header : ini.headers) {
+      if (header.line < bad.line) section = header.section;
+    }
+    const std::string shown =
+        section == "interbbs" ? "not shown: [interbbs] lines may hold secrets" : Shown(bad.text);
+    found.emplace_back(bad.line, At(bad.line) + "not a setting (\"" + shown + "\"), ignored");
   }
   std::vector<std::pair<std::string, std::string>> taken;  // (section, name) already set
   for (const IniSetting& setting : ini.settings) {
@@ -202,7 +298,7 @@ ExtensionSettings ReadExtensionSettings(std::string_view text, std::vector<std::
         const std::pair<std::string, std::string> key{setting.section, setting.name};
         bool again = false;
         for (const auto& earlier : taken) again = again || earlier == key;
-        if (again) {
+        if (again && !outcome.repeatable) {
           found.emplace_back(setting.line, where + label + " is set again; this line counts");
         } else {
           taken.push_back(key);
@@ -213,8 +309,10 @@ ExtensionSettings ReadExtensionSettings(std::string_view text, std::vector<std::
         found.emplace_back(setting.line, where + "unknown setting " + label + ", ignored");
         break;
       case SettingVerdict::kBadValue:
-        found.emplace_back(setting.line, where + label + " = \"" + Shown(setting.value) +
-                                             "\" is not " + outcome.expected + ", ignored");
+        found.emplace_back(setting.line,
+                           where + label + " = \"" +
+                               (outcome.secret ? "(not shown)" : Shown(setting.value)) +
+                               "\" is not " + outcome.expected + ", ignored");
         break;
     }
   }

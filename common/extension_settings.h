@@ -20,11 +20,13 @@
 //
 // An unknown section or name, a bad value, a line that is not a setting: one problem line each for
 // MARVOLEN.LOG (the program writes them once, at start-up), and the setting is ignored.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/file_names.h"
+#include "common/ftn_address.h"
 #include "common/result.h"
 
 namespace marvolen {
@@ -58,10 +60,33 @@ struct ComputerSettings {
   friend bool operator==(const ComputerSettings&, const ComputerSettings&) = default;
 };
 
-// [interbbs]: games between boards.
+// [interbbs]: games between boards of a league, carried by binkd (docs/interbbs.md).
+inline constexpr std::size_t kMinLinkSecretLength = 16;
+inline constexpr std::size_t kMaxLinkSecretLength = 64;
+// A board this one exchanges packets with directly, and the secret that signs them. The secret
+// is never logged nor shown.
+struct InterBbsLink {
+  FtnAddress address;
+  std::string secret;
+  friend bool operator==(const InterBbsLink&, const InterBbsLink&) = default;
+};
 struct InterBbsSettings {
+  std::string league;                 // league = NAME: letters, digits, - and _, at most 20
+  std::optional<FtnAddress> address;  // address = zone:net/node: this board in the league
+  std::vector<InterBbsLink> links;    // link = zone:net/node SECRET, once per link
+  std::optional<FtnAddress> hub;      // hub = zone:net/node: where packets for other boards go
+  std::string outbound;               // outbound = PATH: holds one filebox per link (zone.net.node)
+  std::string inbound;                // inbound = PATH: binkd's secure inbound for the links
+  // League play is on with a league, an address and at least one link; otherwise nothing
+  // changes.
+  bool LeaguePlayOn() const { return !league.empty() && address.has_value() && !links.empty(); }
+  const InterBbsLink* FindLink(const FtnAddress& link_address) const;
   friend bool operator==(const InterBbsSettings&, const InterBbsSettings&) = default;
 };
+// What is wrong in a whole [interbbs] section, once every line is read (a hub that is not a
+// link, a link to this board itself, league play half set up): one printable line each, for the
+// log; none when the section is absent or sound. Never holds a secret.
+std::vector<std::string> InterBbsProblems(const InterBbsSettings& interbbs);
 
 // [files]: how the programs treat the game folder's files.
 struct FilesSettings {
@@ -89,7 +114,9 @@ enum class SettingVerdict {
 };
 struct SettingOutcome {
   SettingVerdict verdict = SettingVerdict::kTaken;
-  std::string expected;  // with kBadValue: what the value should be, e.g. "yes or no"
+  std::string expected;     // with kBadValue: what the value should be, e.g. "yes or no"
+  bool repeatable = false;  // with kTaken: one more of a list (a link), not "set again"
+  bool secret = false;      // the value may hold a secret: a problem line never shows it
 };
 
 SettingOutcome ReadHistorySetting(HistorySettings& history, std::string_view name,
@@ -113,6 +140,8 @@ bool ParseWholeNumber(std::string_view value, int min, int max, int& out);
 SettingOutcome Taken();
 SettingOutcome UnknownName();
 SettingOutcome BadValue(std::string expected);
+SettingOutcome TakenOneMore();                        // Taken, for a setting that may repeat
+SettingOutcome BadSecretValue(std::string expected);  // BadValue, the value never shown
 
 // The settings of a MARVOLEN.INI text. `problems` receives one printable line per problem, for
 // the log ("MARVOLEN.INI line 4: unknown section [webb], its settings are ignored"), at most 10

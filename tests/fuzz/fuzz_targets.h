@@ -12,6 +12,7 @@
 #include "common/config_reader.h"
 #include "common/door_config.h"
 #include "common/extension_settings.h"
+#include "interbbs/packet.h"
 #include "platform/doorkit/drop_file.h"
 #include "platform/doorkit/key_decoder.h"
 #include "platform/doorkit/key_input.h"
@@ -285,6 +286,51 @@ inline std::string FuzzExtensions(std::string_view input) {
   return "";
 }
 
+// League packets (interbbs/packet.h): the reader takes only the one text the writer makes for a
+// packet, so a packet it takes encodes back to the same bytes; none of its texts holds a control
+// byte; and with the link's secret, a packet read whole is refused once any one byte changes.
+inline constexpr const char* kFuzzLinkSecret = "fuzzing-link-secret";
+inline InterBbsSettings FuzzLeagueBoard() {
+  InterBbsSettings board;
+  board.league = "DRAUGHTNET";
+  board.address = FtnAddress{21, 1, 102};
+  board.links = {{FtnAddress{21, 1, 101}, kFuzzLinkSecret},
+                 {FtnAddress{21, 1, 100}, kFuzzLinkSecret}};
+  board.hub = FtnAddress{21, 1, 100};
+  return board;
+}
+
+inline std::string FuzzInterBbsPacket(std::string_view input) {
+  const PacketReading form = ParsePacket(input);
+  if (form.refusal == PacketRefusal::kNone) {
+    const Packet& packet = form.packet;
+    for (const std::string* text : {&packet.league, &packet.player, &packet.board, &packet.path}) {
+      if (HasControl(*text)) return "a packet's text holds a control byte";
+    }
+    if (packet.message && HasControl(*packet.message)) return "a message holds a control byte";
+    const PacketEncoding again = EncodePacket(packet, kFuzzLinkSecret);
+    if (again.refusal != PacketRefusal::kNone) return "a packet read does not encode";
+    const auto unsigned_part = [](std::string_view bytes) {
+      return bytes.substr(0, bytes.rfind("sig: "));
+    };
+    if (unsigned_part(again.bytes) != unsigned_part(input)) {
+      return "a packet read encodes to other bytes";
+    }
+  }
+  const InterBbsSettings board = FuzzLeagueBoard();
+  const PacketReading read = ReadPacket(input, board);
+  if (read.refusal == PacketRefusal::kNone) {
+    if (form.refusal != PacketRefusal::kNone) return "read whole, yet refused for its form";
+    std::string changed(input);
+    const std::size_t at = input.size() / 2;
+    changed[at] = static_cast<char>(changed[at] ^ 0x01);
+    if (ReadPacket(changed, board).refusal == PacketRefusal::kNone) {
+      return "a packet with a changed byte is still taken";
+    }
+  }
+  return "";
+}
+
 struct FuzzTarget {
   const char* name;
   std::string (*run)(std::string_view);
@@ -296,7 +342,7 @@ inline const std::vector<FuzzTarget>& FuzzTargets() {
       {"configuration", FuzzConfiguration}, {"drop_file", FuzzDropFile},
       {"telnet_keys", FuzzTelnetKeys},      {"move_entry", FuzzMoveEntry},
       {"input_filter", FuzzInputFilter},    {"history", FuzzHistory},
-      {"extensions", FuzzExtensions},
+      {"extensions", FuzzExtensions},       {"interbbs_packet", FuzzInterBbsPacket},
   };
   return targets;
 }

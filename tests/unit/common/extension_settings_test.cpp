@@ -207,6 +207,113 @@ TEST(ExtensionSettings, RulesSettingsAndTheirProblems) {
   }
 }
 
+TEST(ExtensionSettings, InterBbsSettingsAndTheirProblems) {
+  const std::string secret_a = "0123456789abcdef";  // the shortest secret taken
+  const std::string secret_b = std::string(64, 'S');
+  InterBbsSettings full;
+  full.league = "DRAUGHTNET";
+  full.address = FtnAddress{21, 1, 101};
+  full.links = {{{21, 1, 100}, secret_a}, {{2, 5020, 0}, secret_b}};
+  full.hub = FtnAddress{21, 1, 100};
+  full.outbound = "/var/spool/ftn/marvolen/out";
+  full.inbound = "/var/spool/ftn/marvolen/in";
+  const std::string address_rule = "is not an address zone:net/node, ignored";
+  const std::string name_rule = "is not a name of letters, digits, - and _ (at most 20), ignored";
+  struct Case {
+    std::string text;
+    InterBbsSettings expected;
+    std::vector<std::string> problems;
+  } cases[] = {
+      {"", {}, {}},
+      {"[interbbs]\nleague = DRAUGHTNET\naddress = 21:1/101\nlink = 21:1/100 " + secret_a +
+           "\nlink = 2:5020/0\t  " + secret_b +
+           "\nhub = 21:1/100\noutbound = /var/spool/ftn/marvolen/out\n"
+           "inbound = /var/spool/ftn/marvolen/in\n",
+       full,
+       {}},
+      {"[interbbs]\nleague = DRAUGHT NET\nleague = " + std::string(21, 'L') +
+           "\naddress = 21:1/101.5\nhub = 21/101\noutbound = out\ninbound =\n",
+       {},
+       {"MARVOLEN.INI line 2: [interbbs] league = \"DRAUGHT NET\" " + name_rule,
+        "MARVOLEN.INI line 3: [interbbs] league = \"" + std::string(21, 'L') + "\" " + name_rule,
+        "MARVOLEN.INI line 4: [interbbs] address = \"21:1/101.5\" " + address_rule,
+        "MARVOLEN.INI line 5: [interbbs] hub = \"21/101\" " + address_rule,
+        "MARVOLEN.INI line 6: [interbbs] outbound = \"out\" is not an absolute path, ignored",
+        "MARVOLEN.INI line 7: [interbbs] inbound = \"\" is not an absolute path, ignored"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<std::string> problems;
+    const ExtensionSettings settings = ReadExtensionSettings(c.text, problems);
+    EXPECT_EQ(settings.interbbs, c.expected);
+    EXPECT_EQ(problems, c.problems);
+  }
+}
+
+// A link's secret never reaches the log, however the line is mistyped; a second link line is
+// one more link, not the first one "set again".
+TEST(ExtensionSettings, InterBbsSecretsAreNeverInAProblemLine) {
+  const std::string secret = "Sup3rSecretLinkKey";
+  const std::string text = "[interbbs]\nlink = 21:1/100 " + secret + "\nlink = 21:1/100 " + secret +
+                           "-again" + "\nlink = 21:1/102 short\nlink = 21:1/103\nlink = " + secret +
+                           "\nlink = 21:1/104 " + secret + "\x7f" + "\nlink 21:1/105 " + secret +
+                           "\n";
+  std::vector<std::string> problems;
+  const ExtensionSettings settings = ReadExtensionSettings(text, problems);
+  ASSERT_EQ(settings.interbbs.links.size(), 1u);
+  EXPECT_EQ(settings.interbbs.links[0].secret, secret);
+  const std::string shape = "is not an address zone:net/node and a secret of 16 to 64 characters";
+  const std::string hidden = "not shown: [interbbs] lines may hold secrets";
+  const std::string again = "is not a new link (that board is linked already), ignored";
+  EXPECT_EQ(problems,
+            (std::vector<std::string>{
+                "MARVOLEN.INI line 3: [interbbs] link = \"(not shown)\" " + again,
+                "MARVOLEN.INI line 4: [interbbs] link = \"(not shown)\" " + shape + ", ignored",
+                "MARVOLEN.INI line 5: [interbbs] link = \"(not shown)\" " + shape + ", ignored",
+                "MARVOLEN.INI line 6: [interbbs] link = \"(not shown)\" " + shape + ", ignored",
+                "MARVOLEN.INI line 7: [interbbs] link = \"(not shown)\" " + shape + ", ignored",
+                "MARVOLEN.INI line 8: not a setting (\"" + hidden + "\"), ignored",
+            }));
+  for (const std::string& line : problems) {
+    EXPECT_EQ(line.find("Secret"), std::string::npos) << line;
+  }
+}
+
+// The section as a whole: league play needs a league, an address and a link; the hub is one of
+// the links; the board never links to itself; binkd's two directories are named.
+TEST(ExtensionSettings, InterBbsSectionAsAWhole) {
+  const std::string link = "link = 21:1/100 0123456789abcdef\n";
+  const std::string dirs = "outbound = /o\ninbound = /i\n";
+  const struct {
+    std::string text;
+    bool on;
+    std::vector<std::string> problems;
+  } cases[] = {
+      {"", false, {}},
+      {"[interbbs]\n", false, {}},
+      {"[interbbs]\nleague = L\naddress = 21:1/101\n" + link + dirs, true, {}},
+      {"[interbbs]\n" + link,
+       false,
+       {"MARVOLEN.INI: [interbbs] has no league address, league play stays off"}},
+      {"[interbbs]\nleague = L\naddress = 21:1/101\n" + dirs,
+       false,
+       {"MARVOLEN.INI: [interbbs] has no link, league play stays off"}},
+      {"[interbbs]\nleague = L\naddress = 21:1/100\nhub = 21:1/9\n" + link,
+       true,
+       {"MARVOLEN.INI: [interbbs] link 21:1/100 is this board's own address",
+        "MARVOLEN.INI: [interbbs] hub 21:1/9 is not one of the links",
+        "MARVOLEN.INI: [interbbs] needs outbound and inbound, the directories binkd uses"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<std::string> problems;
+    const InterBbsSettings settings = ReadExtensionSettings(c.text, problems).interbbs;
+    EXPECT_TRUE(problems.empty());
+    EXPECT_EQ(settings.LeaguePlayOn(), c.on);
+    EXPECT_EQ(InterBbsProblems(settings), c.problems);
+  }
+}
+
 TEST(ExtensionSettings, ProblemLinesAreInLineOrderPrintableShortAndCapped) {
   std::string text = "[web\x1b[2J]\n[history]\nkeep = \x07" + std::string(100, 'x') + "\n";
   std::vector<std::string> problems;

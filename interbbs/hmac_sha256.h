@@ -1,0 +1,24 @@
+#pragma once
+// SHA-256 (FIPS 180-4) and HMAC-SHA256 (RFC 2104), for signing league packets. Our own code over
+// the standard library: the programs link no crypto library. Checked against the FIPS examples
+// and the RFC 4231 vectors (tests/unit/interbbs/hmac_sha256_test.cpp).
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace marvolen {
+
+using Sha256Digest = std::array<std::uint8_t, 32>;
+
+Sha256Digest Sha256(std::string_view bytes);
+Sha256Digest HmacSha256(std::string_view key, std::string_view message);
+
+// 64 lower-case hex digits.
+std::string DigestHex(const Sha256Digest& digest);
+
+// Whether two texts are equal, in a time that depends on their lengths only (a signature check
+// must not tell a forger how many of his first digits were right).
+bool EqualInConstantTime(std::string_view a, std::string_view b);
+
+}  // namespace marvolen

@@ -1,0 +1,35 @@
+#pragma once
+// Sending league packets: which links a packet goes through, and writing it into a link's binkd
+// filebox (obox) so that binkd sees the whole packet or nothing.
+#include <string>
+#include <vector>
+
+#include "common/extension_settings.h"
+#include "common/result.h"
+#include "interbbs/packet.h"
+#include "platform/files.h"
+
+namespace marvolen {
+
+// The links a packet for `dest` leaves this board through: the link to that board if there is
+// one, else the hub; for every board (no dest), every link but `arrived_from` (the link a packet
+// being passed on came in through) and the operation's origin. Empty: no way to that board.
+std::vector<FtnAddress> RouteOf(const InterBbsSettings& settings,
+                                const std::optional<FtnAddress>& dest,
+                                const std::optional<FtnAddress>& arrived_from,
+                                const FtnAddress& origin);
+
+// The filebox of a link: the outbound directory and the link's address as zone.net.node
+// ("/var/spool/ftn/marvolen/out/21.1.100"), as the binkd node line names it.
+std::string LinkBoxDirectory(const InterBbsSettings& settings, const FtnAddress& link);
+
+// Writes the packet, signed with the link's secret, into the filebox `box` (a file system rooted
+// at the link's box directory), under PacketFileName: first as a dot-file (binkd sends no name
+// beginning with a dot), synced, then renamed to its name in one step and the box synced.
+// A leftover dot-file of a writer killed before its rename is written over. The same packet
+// already waiting in the box is success (writing it again after a crash is harmless); another
+// packet under its name is 58, and it stays. A packet the encoder refuses is 64 and nothing is
+// written. A missing box is the file system's error (76 or 53).
+Status WritePacketToBox(FileSystem& box, const Packet& packet, std::string_view secret);
+
+}  // namespace marvolen

@@ -1,0 +1,131 @@
+#pragma once
+// League packets: the signed text files boards of a league send each other through binkd, one
+// operation on one game each (docs/interbbs.md has the design). This is the format alone, pure:
+// building and signing a packet, and reading one from untrusted bytes into either a Packet or a
+// clear refusal. Applying packets to games, and the files they travel in, are elsewhere.
+//
+//   MARVOLEN-INTERBBS 1        the format and its version
+//   league: DRAUGHTNET
+//   origin: 21:1/101           the board that made the operation
+//   dest: 21:1/102             the board it is for, or * for every board
+//   from: 21:1/101             this hop: the link that wrote the file...
+//   to: 21:1/100               ...and the board that reads it
+//   game: 21:1/101#17          home address # serial (not with op leave)
+//   seq: 4                     the origin's count of packets on this game (not with op leave)
+//   op: turn
+//   side: 1                    the operation's own lines, in this order:
+//   path: F2-E3                  player, board, side, path, message, digest
+//   digest: <64 hex>
+//   sig: <64 hex>              HMAC-SHA256 of every byte before this line, the link's secret
+//
+// Every line ends in LF, names are lower case, each appears once and in this order.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/extension_settings.h"
+#include "common/ftn_address.h"
+
+namespace marvolen {
+
+inline constexpr std::size_t kMaxPacketSize = 4096;
+inline constexpr std::size_t kMaxLeagueNameLength = 20;
+inline constexpr std::size_t kMaxPacketPlayerLength = 25;   // a game record's name field
+inline constexpr std::size_t kMaxPacketBoardLength = 40;    // a board's name
+inline constexpr std::size_t kMaxPacketMessageLength = 78;  // a game record's message field
+inline constexpr std::uint32_t kMaxGameSerial = 999999;
+inline constexpr std::uint32_t kMaxPacketSequence = 999999999;
+
+enum class PacketOp {
+  kOffer,    // home -> all: a new game waits for an opponent (player, board)
+  kJoin,     // a board -> home: its caller takes the free seat (player, board)
+  kJoined,   // home -> all: the seat is taken, by this caller (player, board)
+  kTurn,     // player's board -> the other: a move (side, path, message?, digest)
+  kMessage,  // player's board -> the other: a new message alone (side, message)
+  kGiveUp,   // player's board -> the other: the player gave up (side, digest)
+  kGone,     // home -> all: a waiting game is no more
+  kLeave,    // a board -> all: it leaves the league (no game, no seq)
+};
+
+// A league game's id: the home board's address and the serial it gave the game.
+struct LeagueGameId {
+  FtnAddress home;
+  std::uint32_t serial = 0;  // 1 to kMaxGameSerial
+  friend auto operator<=>(const LeagueGameId&, const LeagueGameId&) = default;
+};
+
+struct Packet {
+  std::string league;
+  FtnAddress origin;
+  std::optional<FtnAddress> dest;  // none: every board of the league ("*")
+  FtnAddress from;
+  FtnAddress to;
+  LeagueGameId game;      // unused with kLeave
+  std::uint32_t seq = 0;  // 1 to kMaxPacketSequence; unused with kLeave
+  PacketOp op = PacketOp::kOffer;
+  std::string player;                  // offer, join, joined
+  std::string board;                   // offer, join, joined
+  int side = 0;                        // turn, message, giveup: 1 WHITE (home's player), 2 BLUE
+  std::string path;                    // turn: "F2-E3", captures "F2xD4xB6"
+  std::optional<std::string> message;  // message (required), turn (optional)
+  std::string digest;                  // turn, giveup: 64 lower-case hex digits of the play state
+  friend bool operator==(const Packet&, const Packet&) = default;
+};
+
+// Why a packet is not taken. kNone: it is.
+enum class PacketRefusal {
+  kNone,
+  kTooLong,         // more than kMaxPacketSize bytes
+  kNotAPacket,      // the first line is not "MARVOLEN-INTERBBS 1"
+  kTruncated,       // ends before its signature line is whole
+  kMalformedLine,   // a line that is not "name: value", or a control character in it
+  kUnexpectedLine,  // a line missing, out of order, twice, or not one of its operation's
+  kBadValue,        // a value out of its form or range
+  kInconsistent,    // lines that disagree (an offer not from its game's home, a join not to it)
+  kWrongLeague,     // another league's packet
+  kNotForUs,        // `to` is not this board
+  kUnknownSender,   // `from` is not one of this board's links
+  kBadSignature,    // the signature does not match the link's secret: tampered or forged
+  kForeignOrigin,   // a link that is not the hub passing on another board's operation
+};
+
+// A short English reason for the log ("the signature does not match").
+std::string_view PacketRefusalText(PacketRefusal refusal);
+
+struct PacketReading {
+  PacketRefusal refusal = PacketRefusal::kNone;
+  Packet packet;  // when refusal is kNone
+};
+
+// The packet's text with its signature line, signed with `secret`; or a refusal when the packet
+// would not read back (a value out of range, a control character in a name...): a board never
+// sends what it would refuse itself.
+struct PacketEncoding {
+  PacketRefusal refusal = PacketRefusal::kNone;
+  std::string bytes;
+};
+PacketEncoding EncodePacket(const Packet& packet, std::string_view secret);
+
+// The form alone: lines, order, values and their agreement. The signature is not checked.
+PacketReading ParsePacket(std::string_view bytes);
+
+// Everything: the form, then the league, the receiver, the sender among the links, the
+// signature with that link's secret, and the origin (only the hub passes on other boards').
+PacketReading ReadPacket(std::string_view bytes, const InterBbsSettings& settings);
+
+// What to do with a well-signed packet, given the last seq applied from its origin for its game
+// (0: none yet). Packets of one origin on one game are applied strictly one after the other.
+enum class SequenceVerdict {
+  kNext,            // last + 1: apply it
+  kAlreadyApplied,  // at most last: a duplicate or a stale copy; log it and drop it
+  kEarly,           // beyond last + 1: one before it has not come yet; keep it and wait
+};
+SequenceVerdict JudgeSequence(std::uint32_t last_applied, std::uint32_t seq);
+
+// The file name a packet travels under: unique across the league (origin, game, seq), never a
+// mail tosser's (.pkt), and never beginning with a dot (binkd leaves dot-files alone in a
+// filebox): mv21-1-102_21-1-101-17_000000004.mvp (origin _ game _ seq), mv21-1-101_leave.mvp.
+std::string PacketFileName(const Packet& packet);
+
+}  // namespace marvolen

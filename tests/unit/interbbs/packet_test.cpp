@@ -1,0 +1,341 @@
+#include "interbbs/packet.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "interbbs/hmac_sha256.h"
+
+namespace marvolen {
+namespace {
+
+constexpr FtnAddress kHub{21, 1, 100};
+constexpr FtnAddress kBoardA{21, 1, 101};
+constexpr FtnAddress kBoardB{21, 1, 102};
+constexpr FtnAddress kBoardC{21, 1, 103};
+const std::string kSecretAB = "a-and-b-share-this-one";
+const std::string kSecretHubB = "the-hub-and-b-share-this";
+
+// Board B: linked directly with A, and with the hub, which passes on C's packets.
+InterBbsSettings BoardB() {
+  InterBbsSettings b;
+  b.league = "DRAUGHTNET";
+  b.address = kBoardB;
+  b.links = {{kBoardA, kSecretAB}, {kHub, kSecretHubB}};
+  b.hub = kHub;
+  return b;
+}
+
+const std::string kDigest(64, 'c');
+
+// A's move in its game 17 against B's caller: the packet every bad one below is made from.
+Packet TurnFromA() {
+  Packet p;
+  p.league = "DRAUGHTNET";
+  p.origin = kBoardA;
+  p.dest = kBoardB;
+  p.from = kBoardA;
+  p.to = kBoardB;
+  p.game = {kBoardA, 17};
+  p.seq = 4;
+  p.op = PacketOp::kTurn;
+  p.side = 1;
+  p.path = "F2-E3";
+  p.message = "Your move, Bob!";
+  p.digest = kDigest;
+  return p;
+}
+
+std::string Signed(const std::string& text, const std::string& secret) {
+  return text + "sig: " + DigestHex(HmacSha256(secret, text)) + "\n";
+}
+
+std::string Encoded(const Packet& packet, const std::string& secret = kSecretAB) {
+  PacketEncoding encoding = EncodePacket(packet, secret);
+  EXPECT_EQ(encoding.refusal, PacketRefusal::kNone);
+  return encoding.bytes;
+}
+
+// The text of the good packet without its signature line.
+std::string UnsignedTurn() {
+  std::string text = Encoded(TurnFromA());
+  return text.substr(0, text.find("sig: "));
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+// What board B does with the bytes, given the last seq it applied from that origin on that game.
+std::string Judged(const std::string& bytes, std::uint32_t last_applied) {
+  const PacketReading reading = ReadPacket(bytes, BoardB());
+  if (reading.refusal != PacketRefusal::kNone) {
+    return std::string(PacketRefusalText(reading.refusal));
+  }
+  switch (JudgeSequence(last_applied, reading.packet.seq)) {
+    case SequenceVerdict::kNext: return "apply";
+    case SequenceVerdict::kAlreadyApplied: return "already applied";
+    case SequenceVerdict::kEarly: return "wait for the ones before";
+  }
+  return "?";
+}
+
+std::string Text(PacketRefusal refusal) { return std::string(PacketRefusalText(refusal)); }
+
+TEST(LeaguePacket, EveryOperationReadsBackAsWritten) {
+  Packet offer;
+  offer.league = "DRAUGHTNET";
+  offer.origin = kBoardA;
+  offer.from = kBoardA;
+  offer.to = kBoardB;
+  offer.game = {kBoardA, 17};
+  offer.seq = 1;
+  offer.op = PacketOp::kOffer;
+  offer.player = "ALICE LIDDELL";
+  offer.board = "Near BBS";
+  Packet join = offer;
+  join.op = PacketOp::kJoin;
+  join.origin = kBoardB;
+  join.dest = kBoardA;
+  join.from = kBoardC;        // through another board: only a hub may pass it on, so B's reader
+  join.to = kBoardA;          // is not the one to read it; here the form alone is checked
+  join.player = "B\x8ERBEL";  // CP437 letters are kept
+  Packet joined = offer;
+  joined.op = PacketOp::kJoined;
+  Packet turn = TurnFromA();
+  Packet silent_turn = TurnFromA();
+  silent_turn.message.reset();
+  silent_turn.path = "F2xD4xB6xD0";
+  Packet message = TurnFromA();
+  message.op = PacketOp::kMessage;
+  message.path.clear();
+  message.digest.clear();
+  message.message = "";
+  Packet giveup = TurnFromA();
+  giveup.op = PacketOp::kGiveUp;
+  giveup.path.clear();
+  giveup.message.reset();
+  giveup.side = 2;
+  Packet gone = offer;
+  gone.op = PacketOp::kGone;
+  gone.player.clear();
+  gone.board.clear();
+  Packet leave;
+  leave.league = "DRAUGHTNET";
+  leave.origin = kBoardA;
+  leave.from = kBoardA;
+  leave.to = kBoardB;
+  leave.op = PacketOp::kLeave;
+  for (const Packet& packet :
+       {offer, join, joined, turn, silent_turn, message, giveup, gone, leave}) {
+    SCOPED_TRACE(static_cast<int>(packet.op));
+    const std::string bytes = Encoded(packet);
+    ASSERT_FALSE(bytes.empty());
+    const PacketReading form = ParsePacket(bytes);
+    EXPECT_EQ(form.refusal, PacketRefusal::kNone);
+    EXPECT_EQ(form.packet, packet);
+    if (packet.from == kBoardA && packet.to == kBoardB) {
+      const PacketReading read = ReadPacket(bytes, BoardB());
+      EXPECT_EQ(Text(read.refusal), Text(PacketRefusal::kNone));
+      EXPECT_EQ(read.packet, packet);
+    }
+  }
+  EXPECT_EQ(Encoded(TurnFromA()),
+            Signed("MARVOLEN-INTERBBS 1\nleague: DRAUGHTNET\norigin: 21:1/101\ndest: 21:1/102\n"
+                   "from: 21:1/101\nto: 21:1/102\ngame: 21:1/101#17\nseq: 4\nop: turn\nside: 1\n"
+                   "path: F2-E3\nmessage: Your move, Bob!\ndigest: " +
+                       kDigest + "\n",
+                   kSecretAB));
+}
+
+TEST(LeaguePacket, BadPacketsAreRefusedWithTheirReason) {
+  const std::string good = Encoded(TurnFromA());
+  const std::string text = UnsignedTurn();
+  Packet from_c = TurnFromA();  // C's move, passed on by the hub, or forged by A
+  from_c.origin = kBoardC;
+  from_c.game = {kBoardC, 5};
+  from_c.from = kHub;
+  Packet unknown = TurnFromA();
+  unknown.origin = unknown.from = FtnAddress{21, 1, 109};
+  unknown.game.home = unknown.origin;
+  const std::string forged_by_a = Replaced(Replaced(text, "origin: 21:1/101", "origin: 21:1/103"),
+                                           "game: 21:1/101#17", "game: 21:1/103#5");
+  const std::string hex_sig = good.substr(good.find("sig: ") + 5, 64);
+  std::string flipped_sig = good;
+  flipped_sig[good.find("sig: ") + 5 + 63] = hex_sig.back() == '0' ? '1' : '0';
+
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::uint32_t last_applied;
+    std::string outcome;
+  } cases[] = {
+      {"the good one, next in line", good, 3, "apply"},
+      {"a duplicate of one applied", good, 4, "already applied"},
+      {"a stale one, long since applied", good, 9, "already applied"},
+      {"one that overtook the one before it", good, 2, "wait for the ones before"},
+      {"tampered: the path changed", Replaced(good, "F2-E3", "F2-E4"), 3,
+       Text(PacketRefusal::kBadSignature)},
+      {"tampered: the message changed", Replaced(good, "Bob!", "Bob?"), 3,
+       Text(PacketRefusal::kBadSignature)},
+      {"tampered: the seq raised", Replaced(good, "seq: 4", "seq: 5"), 4,
+       Text(PacketRefusal::kBadSignature)},
+      {"tampered: one digit of the signature", flipped_sig, 3, Text(PacketRefusal::kBadSignature)},
+      {"signed with another link's secret", Signed(text, kSecretHubB), 3,
+       Text(PacketRefusal::kBadSignature)},
+      {"unknown sender", Encoded(unknown, kSecretAB), 3, Text(PacketRefusal::kUnknownSender)},
+      {"C's move passed on by the hub", Encoded(from_c, kSecretHubB), 3, "apply"},
+      {"C's move sent by A, who is not the hub", Signed(forged_by_a, kSecretAB), 3,
+       Text(PacketRefusal::kForeignOrigin)},
+      {"another league", Signed(Replaced(text, "DRAUGHTNET", "CHESSNET"), kSecretAB), 3,
+       Text(PacketRefusal::kWrongLeague)},
+      {"for another board", Signed(Replaced(text, "to: 21:1/102", "to: 21:1/103"), kSecretAB), 3,
+       Text(PacketRefusal::kNotForUs)},
+      {"truncated: an empty file", "", 3, Text(PacketRefusal::kTruncated)},
+      {"truncated: within the first line", good.substr(0, 10), 3, Text(PacketRefusal::kTruncated)},
+      {"truncated: halfway", good.substr(0, good.size() / 2), 3, Text(PacketRefusal::kTruncated)},
+      {"truncated: before the signature line", text, 3, Text(PacketRefusal::kTruncated)},
+      {"truncated: within the signature", good.substr(0, good.size() - 20), 3,
+       Text(PacketRefusal::kTruncated)},
+      {"truncated: the last line end", good.substr(0, good.size() - 1), 3,
+       Text(PacketRefusal::kTruncated)},
+      {"too long", good + std::string(kMaxPacketSize, 'x'), 3, Text(PacketRefusal::kTooLong)},
+      {"not ours: another format", std::string("PKT\x02\x00\x01", 6), 3,
+       Text(PacketRefusal::kNotAPacket)},
+      {"not ours: a later version", Replaced(good, "INTERBBS 1", "INTERBBS 2"), 3,
+       Text(PacketRefusal::kNotAPacket)},
+      {"CR LF line ends", Replaced(good, "league: DRAUGHTNET\n", "league: DRAUGHTNET\r\n"), 3,
+       Text(PacketRefusal::kMalformedLine)},
+      {"a line without a colon", Signed(text + "junk\n", kSecretAB), 3,
+       Text(PacketRefusal::kMalformedLine)},
+      {"an escape in the message", Signed(Replaced(text, "Bob!", "\x1b[2J"), kSecretAB), 3,
+       Text(PacketRefusal::kMalformedLine)},
+      {"a line twice", Signed(Replaced(text, "side: 1\n", "side: 1\nside: 1\n"), kSecretAB), 3,
+       Text(PacketRefusal::kUnexpectedLine)},
+      {"lines out of order",
+       Signed(Replaced(text, "from: 21:1/101\nto: 21:1/102\n", "to: 21:1/102\nfrom: 21:1/101\n"),
+              kSecretAB),
+       3, Text(PacketRefusal::kUnexpectedLine)},
+      {"a line another operation has", Signed(text + "player: ALICE\n", kSecretAB), 3,
+       Text(PacketRefusal::kUnexpectedLine)},
+      {"a line missing", Signed(Replaced(text, "path: F2-E3\n", ""), kSecretAB), 3,
+       Text(PacketRefusal::kUnexpectedLine)},
+      {"bytes after the signature", good + "x", 3, Text(PacketRefusal::kUnexpectedLine)},
+      {"side 3", Signed(Replaced(text, "side: 1", "side: 3"), kSecretAB), 3,
+       Text(PacketRefusal::kBadValue)},
+      {"a path of two steps", Signed(Replaced(text, "F2-E3", "F2-E3-D4"), kSecretAB), 3,
+       Text(PacketRefusal::kBadValue)},
+      {"a path off the board", Signed(Replaced(text, "F2-E3", "F2-I3"), kSecretAB), 3,
+       Text(PacketRefusal::kBadValue)},
+      {"seq 0", Signed(Replaced(text, "seq: 4", "seq: 0"), kSecretAB), 0,
+       Text(PacketRefusal::kBadValue)},
+      {"seq with a leading zero", Signed(Replaced(text, "seq: 4", "seq: 04"), kSecretAB), 3,
+       Text(PacketRefusal::kBadValue)},
+      {"an address with a point",
+       Signed(Replaced(text, "from: 21:1/101", "from: 21:1/101.5"), kSecretAB), 3,
+       Text(PacketRefusal::kBadValue)},
+      {"an address with a leading zero",
+       Signed(Replaced(text, "from: 21:1/101", "from: 021:1/101"), kSecretAB), 3,
+       Text(PacketRefusal::kBadValue)},
+      {"a digest in capitals", Signed(Replaced(text, kDigest, std::string(64, 'C')), kSecretAB), 3,
+       Text(PacketRefusal::kBadValue)},
+      {"an unknown operation", Signed(Replaced(text, "op: turn", "op: draw"), kSecretAB), 3,
+       Text(PacketRefusal::kBadValue)},
+      {"a message longer than a record holds",
+       Signed(Replaced(text, "Your move, Bob!", std::string(79, 'm')), kSecretAB), 3,
+       Text(PacketRefusal::kBadValue)},
+      {"a turn for every board", Signed(Replaced(text, "dest: 21:1/102", "dest: *"), kSecretAB), 3,
+       Text(PacketRefusal::kInconsistent)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Judged(c.bytes, c.last_applied), c.outcome);
+  }
+}
+
+TEST(LeaguePacket, RulesBetweenLinesOfOffersAndJoins) {
+  Packet offer = TurnFromA();
+  offer.op = PacketOp::kOffer;
+  offer.dest.reset();
+  offer.side = 0;
+  offer.path.clear();
+  offer.message.reset();
+  offer.digest.clear();
+  offer.player = "ALICE";
+  offer.board = "Near BBS";
+  Packet offer_not_from_home = offer;
+  offer_not_from_home.game.home = kBoardC;
+  Packet join = offer;
+  join.op = PacketOp::kJoin;
+  join.origin = join.from = kBoardB;
+  join.to = kBoardA;
+  join.dest = kBoardA;
+  Packet join_not_to_home = join;
+  join_not_to_home.dest = kBoardC;
+  join_not_to_home.to = kBoardC;
+  Packet join_own_game = join;
+  join_own_game.game.home = kBoardB;
+  Packet joined_to_one = offer;
+  joined_to_one.op = PacketOp::kJoined;
+  joined_to_one.dest = kBoardB;
+  const struct {
+    const char* name;
+    Packet packet;
+    PacketRefusal refusal;
+  } cases[] = {
+      {"an offer from its home", offer, PacketRefusal::kNone},
+      {"a join to the home", join, PacketRefusal::kNone},
+      {"an offer not from its game's home", offer_not_from_home, PacketRefusal::kInconsistent},
+      {"a join to another board than the home", join_not_to_home, PacketRefusal::kInconsistent},
+      {"a join of one's own game", join_own_game, PacketRefusal::kInconsistent},
+      {"a joined for one board only", joined_to_one, PacketRefusal::kInconsistent},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Text(EncodePacket(c.packet, kSecretAB).refusal), Text(c.refusal));
+  }
+}
+
+// A board never sends what it would refuse: a caller's name with a control byte, or too long, an
+// empty board name, an op outside the list.
+TEST(LeaguePacket, EncodingRefusesWhatTheReaderWouldRefuse) {
+  const struct {
+    const char* name;
+    void (*change)(Packet&);
+  } cases[] = {
+      {"an escape in the message", [](Packet& p) { p.message = "hi\x1b[2J"; }},
+      {"a blank at the message's end", [](Packet& p) { p.message = "hi "; }},
+      {"a path of one square", [](Packet& p) { p.path = "F2"; }},
+      {"a league with a blank", [](Packet& p) { p.league = "DRAUGHT NET"; }},
+      {"a league of 21 letters", [](Packet& p) { p.league = std::string(21, 'L'); }},
+      {"seq beyond the cap", [](Packet& p) { p.seq = kMaxPacketSequence + 1; }},
+      {"serial 0", [](Packet& p) { p.game.serial = 0; }},
+      {"a line the operation has not", [](Packet& p) { p.player = "ALICE"; }},
+      {"an operation outside the list", [](Packet& p) { p.op = static_cast<PacketOp>(99); }},
+      {"sent to itself", [](Packet& p) { p.to = p.from; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Packet packet = TurnFromA();
+    c.change(packet);
+    const PacketEncoding encoding = EncodePacket(packet, kSecretAB);
+    EXPECT_NE(encoding.refusal, PacketRefusal::kNone);
+    EXPECT_TRUE(encoding.bytes.empty());
+  }
+}
+
+TEST(LeaguePacket, FileNamesAreUniquePerOriginGameAndSeq) {
+  Packet turn = TurnFromA();
+  EXPECT_EQ(PacketFileName(turn), "mv21-1-101_21-1-101-17_000000004.mvp");
+  turn.origin = kBoardB;
+  turn.seq = 123456789;
+  EXPECT_EQ(PacketFileName(turn), "mv21-1-102_21-1-101-17_123456789.mvp");
+  Packet leave = TurnFromA();
+  leave.op = PacketOp::kLeave;
+  EXPECT_EQ(PacketFileName(leave), "mv21-1-101_leave.mvp");
+}
+
+}  // namespace
+}  // namespace marvolen
