@@ -2,8 +2,9 @@
 // the fewest bytes that give the same screen. The screens are drawn by the door's own code
 // through the real door library (RealDoor and its OutputWriter) on one end of a socket pair; the
 // other end is read back, parsed into cells and re-encoded by the reference encoder.
-// Prints one line per screen, tab-separated: name, bytes sent, reference bytes, their ratio, and
-// the seconds the bytes take at 2,400 and 33,600 bit/s (ten bits a byte on an 8-N-1 line).
+// Prints one line per screen, tab-separated: name, bytes sent, the independent careful encoder's
+// bytes (careful_encoder.h), their ratio, the seconds the bytes take at 2,400 and 33,600 bit/s
+// (ten bits a byte on an 8-N-1 line), and the lenient reference's bytes (screen_model.h).
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "bench/careful_encoder.h"
 #include "bench/screen_model.h"
 #include "common/fields.h"
 #include "door/menu.h"
@@ -72,6 +74,19 @@ void MiddleGame(GameRecord& game) {
   game.MoveCount = 21;
 }
 
+// A man of the middle game moves one square diagonally (what a redraw after a move changes).
+void OneStep(Board& board) {
+  for (int column = 0; column + 1 < 8; ++column) {
+    for (int row = 0; row + 1 < 8; ++row) {
+      if (board.at(column, row) == kWhiteMan && board.at(column + 1, row + 1) == kEmpty) {
+        board.at(column + 1, row + 1) = kWhiteMan;
+        board.at(column, row) = kEmpty;
+        return;
+      }
+    }
+  }
+}
+
 struct Screen {
   const char* name;
   std::string bytes;
@@ -83,6 +98,12 @@ struct Terminal {
   int screens = 0;
 };
 
+// The door sends what it drew when it next waits: a poll for a key makes it send.
+std::string Sent(DoorLibrary& door, int peer) {
+  door.PollKey();
+  return Drain(peer);
+}
+
 // BENCH_DUMP=PREFIX keeps each screen's bytes in PREFIX.1, PREFIX.2, ... for a look.
 void Report(const Screen& screen, Terminal& terminal) {
   if (const char* dump = std::getenv("BENCH_DUMP")) {
@@ -90,11 +111,12 @@ void Report(const Screen& screen, Terminal& terminal) {
   }
   ParsedScreen parsed = ParseScreen(screen.bytes, terminal.last.end, terminal.last.end_known);
   terminal.last = parsed;
-  std::size_t reference = ReferenceBytes(parsed);
+  std::size_t lenient = ReferenceBytes(parsed);
+  std::size_t careful = CarefulBytes(screen.bytes, parsed.start, parsed.start_known);
   double sent = static_cast<double>(screen.bytes.size());
-  std::printf("%s\t%zu\t%zu\t%.3f\t%.2f\t%.3f%s\n", screen.name, screen.bytes.size(), reference,
-              sent / static_cast<double>(reference), sent * 10 / 2400, sent * 10 / 33600,
-              parsed.unknown_sequence ? "\t(unparsed sequence)" : "");
+  std::printf("%s\t%zu\t%zu\t%.3f\t%.2f\t%.3f\t%zu%s\n", screen.name, screen.bytes.size(),
+              careful, sent / static_cast<double>(careful), sent * 10 / 2400, sent * 10 / 33600,
+              lenient, parsed.unknown_sequence ? "\t(unparsed sequence)" : "");
 }
 
 int Run() {
@@ -158,21 +180,24 @@ int Run() {
   context.game.LastMoveTime = "12-20-26 10:00:00";
   SetInitialPosition(context.game);
   DrawBoard(context);
-  Report({"colour board, initial position", Drain(line[1])}, terminal);
+  Report({"colour board, initial position", Sent(*door, line[1])}, terminal);
   MiddleGame(context.game);
   DrawBoard(context);
-  Report({"colour board, middle game", Drain(line[1])}, terminal);
+  Report({"colour board, middle game", Sent(*door, line[1])}, terminal);
+  OneStep(context.game.board);
+  DrawBoard(context);
+  Report({"colour board, redrawn after a one-step move", Sent(*door, line[1])}, terminal);
   state.ColorMode = 0;
   DrawBoard(context);
-  Report({"plain board, middle game", Drain(line[1])}, terminal);
+  Report({"plain board, middle game", Sent(*door, line[1])}, terminal);
   state.ColorMode = 1;
   ShowMenu(context);
-  Report({"full menu", Drain(line[1])}, terminal);
+  Report({"full menu", Sent(*door, line[1])}, terminal);
   // Five "More" prompts and the closing key wait are answered at once.
   std::string keys = "YYYYY\r";
   if (send(line[1], keys.data(), keys.size(), 0) != static_cast<ssize_t>(keys.size())) return 1;
   ListGamesCommand(context);
-  Report({"L listing, 100 games", Drain(line[1])}, terminal);
+  Report({"L listing, 100 games", Sent(*door, line[1])}, terminal);
 
   door.reset();
   close(line[1]);

@@ -19,9 +19,11 @@ std::string BackgroundParameter(int bg) {
 void OutputWriter::SetColor(bool color) {
   if (color == color_) return;
   ReleaseHeld();
-  if (color_ && terminal_.known) pending_ += "\x1b[0m";
+  if (color_ && terminal_.known) {
+    pending_ += "\x1b[0m";
+    terminal_ = Attribute{true, false, 0, 0};  // the terminal's own colours, known from here on
+  }
   color_ = color;
-  terminal_ = Attribute{};
   intended_set_ = false;
 }
 
@@ -157,7 +159,11 @@ void OutputWriter::LineEnd() {
   // A line end at the foot of the screen scrolls in a line of the background in force.
   SetIntendedBackground();
   pending_ += "\r\n";
-  NewLine(certain_ && fill_blank_ && (!color_ || (terminal_.known && terminal_.bg == 0)));
+  // Above the foot of the screen the next line is one the clear filled.
+  bool scrolls = row_ + 1 >= rows_;
+  if (!scrolls) ++row_;
+  NewLine(certain_ && fill_blank_ &&
+          (!scrolls || !color_ || (terminal_.known && terminal_.bg == 0)));
 }
 
 void OutputWriter::Clear() {
@@ -174,6 +180,7 @@ void OutputWriter::Clear() {
     pending_ += '\f';
   }
   certain_ = true;
+  row_ = 0;
   fill_blank_ = !color_ || (terminal_.known && terminal_.bg == 0);
   NewLine(fill_blank_);
 }

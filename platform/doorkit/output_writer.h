@@ -14,7 +14,8 @@
 //
 // Blanks that draw nothing are not sent. Since the last clear the writer knows the line the
 // cursor is on (which of its 80 columns are still blank in the terminal's own background) as
-// long as the cursor only moves by the door's text and line ends; over such columns a run of
+// long as the cursor only moves by the door's text and line ends (a line scrolled in at the
+// foot of the screen (24 lines unless the writer is told otherwise) is blank only when no background was in force); over such columns a run of
 // blanks in no background is sent as a cursor move (ESC[nC, colour mode) where that is
 // shorter, and dropped at a line end or a carriage return in either mode. Before the first
 // clear, after a sysop's sequence that is not a colour, or past column 80, every blank is sent.
@@ -40,6 +41,8 @@ inline std::size_t CsiSequenceLength(std::string_view text) {
 class OutputWriter {
  public:
   static constexpr int kColumns = 80;
+  // The screen's height the writer counts on unless it is told the caller's.
+  static constexpr int kDefaultRows = 24;
 
   OutputWriter(bool color, bool utf8) : color_(color), utf8_(utf8) {}
 
@@ -47,6 +50,8 @@ class OutputWriter {
   void SetColor(bool color);
   bool color() const { return color_; }
   bool utf8() const { return utf8_; }
+  // The caller's screen height (a drop file may say it); a line end on its last line scrolls.
+  void set_rows(int rows) { rows_ = rows > 0 ? rows : kDefaultRows; }
 
   // Text in `text_color` on `back_color`; an empty text sends nothing, not even a colour.
   void Text(std::string_view cp437, int text_color, int back_color);
@@ -108,6 +113,8 @@ class OutputWriter {
   bool certain_ = false;
   bool fill_blank_ = false;  // the clear filled the screen in the terminal's own background
   int column_ = 0;
+  int rows_ = kDefaultRows;
+  int row_ = 0;  // counted from the clear, up to the foot of the screen
   std::array<bool, kColumns> blank_{};  // the cursor's line: still blank in that background
   int held_ = 0;                        // blanks not sent yet, ending at column_
   int held_fg_ = 7;

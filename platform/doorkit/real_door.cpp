@@ -168,7 +168,8 @@ void RealDoor::HandleTimer(TimerEvent event) {
 
 Key RealDoor::NextKey() {
   if (!line_ || hung_up_) Dropped();
-  Flush();
+  // Keys typed ahead are taken at once; their echo goes out with the rest at the next wait.
+  if (keys_.empty()) Flush();
   timer_.WaitBegins(Now());
   for (;;) {
     if (!keys_.empty()) {
@@ -176,6 +177,7 @@ Key RealDoor::NextKey() {
       keys_.pop_front();
       return key;
     }
+    Flush();
     if (line_->at_end() || line_->HangUpSignalled()) Dropped();
     double now = Now();
     HandleTimer(timer_.Check(now));

@@ -322,6 +322,7 @@ TEST(OutputWriterTest, EveryPictureIsTheOneTheFirstEncodingDrew) {
     };
     for (int run = 0; run < 200; ++run) {
       OutputWriter writer(terminal.colour, false);
+      writer.set_rows(terminal.rows);
       FirstEncoding first(terminal.colour);
       testing::TerminalGrid now(80, terminal.rows, terminal.start);
       testing::TerminalGrid then(80, terminal.rows, terminal.start);
