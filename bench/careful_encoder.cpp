@@ -31,7 +31,8 @@ class Grid {
       char c = bytes[at];
       if (c == '\x1b' && at + 1 < bytes.size() && bytes[at + 1] == '[') {
         std::size_t end = at + 2;
-        while (end < bytes.size() && ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';'))
+        while (end < bytes.size() &&
+               ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';'))
           ++end;
         if (end >= bytes.size()) break;
         Sequence(bytes.substr(at + 2, end - at - 2), bytes[end]);

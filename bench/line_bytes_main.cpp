@@ -114,9 +114,9 @@ void Report(const Screen& screen, Terminal& terminal) {
   std::size_t lenient = ReferenceBytes(parsed);
   std::size_t careful = CarefulBytes(screen.bytes, parsed.start, parsed.start_known);
   double sent = static_cast<double>(screen.bytes.size());
-  std::printf("%s\t%zu\t%zu\t%.3f\t%.2f\t%.3f\t%zu%s\n", screen.name, screen.bytes.size(),
-              careful, sent / static_cast<double>(careful), sent * 10 / 2400, sent * 10 / 33600,
-              lenient, parsed.unknown_sequence ? "\t(unparsed sequence)" : "");
+  std::printf("%s\t%zu\t%zu\t%.3f\t%.2f\t%.3f\t%zu%s\n", screen.name, screen.bytes.size(), careful,
+              sent / static_cast<double>(careful), sent * 10 / 2400, sent * 10 / 33600, lenient,
+              parsed.unknown_sequence ? "\t(unparsed sequence)" : "");
 }
 
 int Run() {

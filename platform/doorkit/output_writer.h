@@ -15,11 +15,12 @@
 // Blanks that draw nothing are not sent. Since the last clear the writer knows the line the
 // cursor is on (which of its 80 columns are still blank in the terminal's own background) as
 // long as the cursor only moves by the door's text and line ends (a line scrolled in at the
-// foot of the screen (24 lines unless the writer is told otherwise) is blank only when no background was in force); over such columns a run of
-// blanks in no background is sent as a cursor move (ESC[nC, colour mode) where that is
-// shorter, and dropped at a line end or a carriage return in either mode. Before the first
-// clear, after a sysop's sequence that is not a colour, or past column 80, every blank is sent.
-// A terminal narrower than 80 columns would wrap the door's lines anyway.
+// foot of the screen (24 lines unless the writer is told otherwise) is blank only when no
+// background was in force); over such columns a run of blanks in no background is sent as a cursor
+// move (ESC[nC, colour mode) where that is shorter, and dropped at a line end or a carriage return
+// in either mode. Before the first clear, after a sysop's sequence that is not a colour, or past
+// column 80, every blank is sent. A terminal narrower than 80 columns would wrap the door's lines
+// anyway.
 #include <array>
 #include <string>
 #include <string_view>
@@ -114,7 +115,7 @@ class OutputWriter {
   bool fill_blank_ = false;  // the clear filled the screen in the terminal's own background
   int column_ = 0;
   int rows_ = kDefaultRows;
-  int row_ = 0;  // counted from the clear, up to the foot of the screen
+  int row_ = 0;                         // counted from the clear, up to the foot of the screen
   std::array<bool, kColumns> blank_{};  // the cursor's line: still blank in that background
   int held_ = 0;                        // blanks not sent yet, ending at column_
   int held_fg_ = 7;
