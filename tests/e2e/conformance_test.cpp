@@ -11,6 +11,7 @@
 #include "common/game_file_name.h"
 #include "play/game_record.h"
 #include "publish/game_index.h"
+#include "tests/support/config_text.h"
 #include "tests/support/door_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -117,8 +118,11 @@ TEST(Conformance, TheDailyRunGoesOnPastUnusualGameFiles) {
 // begin adopts it and takes the number after it, even when that is the last slot of the door.
 TEST(Conformance, ABeginAdoptsAGameCutOffBeforeItsEntry) {
   TempDir dir;
-  dir.Write("MARVOLEN.CFG",
-            "DEFAULT\r\nThe Audit BBS\r\nAudit\r\nSysop\r\nDEFAULT\r\n3\r\nNULL\r\nNULL\r\n");
+  dir.Write("MARVOLEN.CFG", testing::ConfigText{.bbs_name = "The Audit BBS",
+                                                .sysop_first = "Audit",
+                                                .sysop_last = "Sysop",
+                                                .max_games = "3"}
+                                .Text());
   dir.Write(GameFileName(1), PackGameRecord(WaitingGame("ALPHA")));
   dir.Write(kIndexFileName, PackIndexEntry(IndexEntry{"ALPHA", "**", "---", "0", 2}));
   dir.Write(GameFileName(2), PackGameRecord(WaitingGame("BRAVO")));
@@ -148,9 +152,12 @@ TEST(Conformance, ABeginAdoptsAGameCutOffBeforeItsEntry) {
 // passes it over as a file not found.
 TEST(Conformance, ABulletinInAMissingFolderIsPathNotFound) {
   TempDir dir;
-  dir.Write("MARVOLEN.CFG",
-            "DEFAULT\r\nThe Audit BBS\r\nAudit\r\nSysop\r\nDEFAULT\r\n10\r\nNOSUCH/MVBULL.ASC\r\n"
-            "NULL\r\n");
+  dir.Write("MARVOLEN.CFG", testing::ConfigText{.bbs_name = "The Audit BBS",
+                                                .sysop_first = "Audit",
+                                                .sysop_last = "Sysop",
+                                                .max_games = "10",
+                                                .ascii_bulletin = "NOSUCH/MVBULL.ASC"}
+                                .Text());
   GameRecord game;
   ResetGameRecord(game);
   SetInitialPosition(game);
@@ -197,9 +204,13 @@ std::vector<std::string> ScreenLines(const std::string& text) {
 // ends in column 80, so no 80-column screen wraps it; no other line is wider either.
 TEST(Conformance, EveryDateLineFitsEightyColumns) {
   TempDir dir;
-  dir.Write("MARVOLEN.CFG",
-            "DEFAULT\r\nThe Audit BBS\r\nAudit\r\nSysop\r\nDEFAULT\r\n10\r\nMVBULL.ASC\r\n"
-            "MVBULL.ANS\r\n");
+  dir.Write("MARVOLEN.CFG", testing::ConfigText{.bbs_name = "The Audit BBS",
+                                                .sysop_first = "Audit",
+                                                .sysop_last = "Sysop",
+                                                .max_games = "10",
+                                                .ascii_bulletin = "MVBULL.ASC",
+                                                .ansi_bulletin = "MVBULL.ANS"}
+                                .Text());
   GameRecord game;
   ResetGameRecord(game);
   SetInitialPosition(game);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/config_text.h"
 #include "tests/support/temp_dir.h"
 
 using ::testing::HasSubstr;
@@ -34,9 +35,12 @@ const std::string kNotUnderstood = "Command not understood.  Please try again . 
 const std::string kIac = "\xFF";
 
 void WriteSetup(const TempDir& dir) {
-  dir.Write("MARVOLEN.CFG",
-            "DEFAULT\r\nThe Loopback BBS\r\nLoop\r\nSysop\r\nDEFAULT\r\n10\r\nNULL\r\nNULL\r\n"
-            "Hello there, ready for a game?\r\n");
+  dir.Write("MARVOLEN.CFG", testing::ConfigText{.bbs_name = "The Loopback BBS",
+                                                .sysop_first = "Loop",
+                                                .sysop_last = "Sysop",
+                                                .max_games = "10",
+                                                .chat_lines = {"Hello there, ready for a game?"}}
+                                .Text());
   // Written in upper case; the door is told "door32.sys".
   dir.Write("DOOR32.SYS",
             "2\r\n-1\r\n38400\r\nLoopback BBS\r\n7\r\nUNKNOWN\r\nDark Knight\r\n20\r\n30\r\n1\r\n"

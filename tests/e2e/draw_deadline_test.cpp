@@ -9,6 +9,7 @@
 #include "common/game_file_name.h"
 #include "play/game_record.h"
 #include "publish/game_index.h"
+#include "tests/support/config_text.h"
 #include "tests/support/door_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -61,9 +62,12 @@ GameRecord InPlay(const std::string& one, const std::string& two, int16_t turn, 
 }
 
 void WriteSettings(const TempDir& dir, const std::string& ini) {
-  dir.Write("MARVOLEN.CFG",
-            "DEFAULT\r\nThe Draw BBS\r\nDraw\r\nSysop\r\nDEFAULT\r\n100\r\n"
-            "MVBULL.ASC\r\nMVBULL.ANS\r\n");
+  dir.Write("MARVOLEN.CFG", testing::ConfigText{.bbs_name = "The Draw BBS",
+                                                .sysop_first = "Draw",
+                                                .sysop_last = "Sysop",
+                                                .ascii_bulletin = "MVBULL.ASC",
+                                                .ansi_bulletin = "MVBULL.ANS"}
+                                .Text());
   dir.Write("MARVOLEN.INI", ini);
 }
 

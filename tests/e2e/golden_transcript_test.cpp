@@ -18,6 +18,7 @@
 #include "platform/clock.h"
 #include "play/game_record.h"
 #include "publish/game_index.h"
+#include "tests/support/config_text.h"
 #include "tests/support/door_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -58,7 +59,9 @@ void ExpectGolden(const std::string& name, const std::string& screen) {
 
 void WriteConfiguration(const TempDir& dir) {
   dir.Write(kConfigFileName,
-            "DEFAULT\r\nThe Golden BBS\r\nGold\r\nSysop\r\nDEFAULT\r\n100\r\nNULL\r\nNULL\r\n");
+            testing::ConfigText{
+                .bbs_name = "The Golden BBS", .sysop_first = "Gold", .sysop_last = "Sysop"}
+                .Text());
 }
 
 // Game `number` between JOHN DOE and JANE ROE at the start position, last moved `when`.

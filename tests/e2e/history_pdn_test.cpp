@@ -9,6 +9,7 @@
 #include "common/game_file_name.h"
 #include "play/game_record.h"
 #include "publish/game_index.h"
+#include "tests/support/config_text.h"
 #include "tests/support/door_process.h"
 #include "tests/support/pdn_replay.h"
 #include "tests/support/temp_dir.h"
@@ -49,7 +50,9 @@ std::vector<std::string> Lines(const std::string& text) {
 TEST(HistoryAndPdn, TwoDoorsPlayTheHistoryKeepsEveryTurnAndTheArchiveReplaysTheGame) {
   TempDir dir;
   dir.Write("MARVOLEN.CFG",
-            "DEFAULT\r\nThe History BBS\r\nHis\r\nSysop\r\nDEFAULT\r\n100\r\nNULL\r\nNULL\r\n");
+            testing::ConfigText{
+                .bbs_name = "The History BBS", .sysop_first = "His", .sysop_last = "Sysop"}
+                .Text());
   dir.Write("MARVOLEN.INI", "[history]\r\nkeep = yes\r\narchive = MARVOLEN.PDN\r\n");
   GameRecord game;
   ResetGameRecord(game);
@@ -113,7 +116,9 @@ TEST(HistoryAndPdn, TwoDoorsPlayTheHistoryKeepsEveryTurnAndTheArchiveReplaysTheG
 TEST(HistoryAndPdn, WithoutTheExtensionsFileNoHistoryOrArchiveAppears) {
   TempDir dir;
   dir.Write("MARVOLEN.CFG",
-            "DEFAULT\r\nThe History BBS\r\nHis\r\nSysop\r\nDEFAULT\r\n100\r\nNULL\r\nNULL\r\n");
+            testing::ConfigText{
+                .bbs_name = "The History BBS", .sysop_first = "His", .sysop_last = "Sysop"}
+                .Text());
   GameRecord game;
   ResetGameRecord(game);
   SetInitialPosition(game);

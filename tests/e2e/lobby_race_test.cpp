@@ -12,6 +12,7 @@
 #include "common/game_file_name.h"
 #include "play/game_record.h"
 #include "publish/game_index.h"
+#include "tests/support/config_text.h"
 #include "tests/support/door_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -33,8 +34,10 @@ constexpr auto kPatience = std::chrono::seconds(90);
 Deadline StepDeadline() { return std::chrono::steady_clock::now() + kPatience; }
 
 void WriteSetup(const TempDir& dir) {
-  dir.Write("MARVOLEN.CFG",
-            "DEFAULT\r\nThe Race BBS\r\nRace\r\nSysop\r\nDEFAULT\r\n100\r\nNULL\r\nNULL\r\n");
+  dir.Write(
+      "MARVOLEN.CFG",
+      testing::ConfigText{.bbs_name = "The Race BBS", .sysop_first = "Race", .sysop_last = "Sysop"}
+          .Text());
 }
 
 GameRecord WaitingGame(const std::string& one) {

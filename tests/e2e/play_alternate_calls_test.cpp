@@ -9,6 +9,7 @@
 #include "common/game_file_name.h"
 #include "play/game_record.h"
 #include "publish/game_index.h"
+#include "tests/support/config_text.h"
 #include "tests/support/door_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -22,8 +23,10 @@ using testing::kCommandPrompt;
 using testing::TempDir;
 
 void WriteSetup(const TempDir& dir) {
-  dir.Write("MARVOLEN.CFG",
-            "DEFAULT\r\nThe Play BBS\r\nPlay\r\nSysop\r\nDEFAULT\r\n100\r\nNULL\r\nNULL\r\n");
+  dir.Write(
+      "MARVOLEN.CFG",
+      testing::ConfigText{.bbs_name = "The Play BBS", .sysop_first = "Play", .sysop_last = "Sysop"}
+          .Text());
 }
 
 // One call: the caller goes to the command prompt, types `keys` for the M command, and is back

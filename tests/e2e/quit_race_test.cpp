@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "publish/bulletin.h"
 #include "publish/game_index.h"
+#include "tests/support/config_text.h"
 #include "tests/support/door_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -48,9 +49,12 @@ std::string Expected(const TempDir& dir, const std::string& written, bool ansi) 
 
 TEST(QuitRace, TwoNodesQuittingAtOnceLeaveWholeBulletins) {
   TempDir dir;
-  dir.Write("MARVOLEN.CFG",
-            "DEFAULT\r\nThe Quit BBS\r\nQuit\r\nSysop\r\nDEFAULT\r\n100\r\nMVBULL.ASC\r\n"
-            "MVBULL.ANS\r\n");
+  dir.Write("MARVOLEN.CFG", testing::ConfigText{.bbs_name = "The Quit BBS",
+                                                .sysop_first = "Quit",
+                                                .sysop_last = "Sysop",
+                                                .ascii_bulletin = "MVBULL.ASC",
+                                                .ansi_bulletin = "MVBULL.ANS"}
+                                .Text());
   std::string index;
   for (int game = 1; game <= 40; ++game) {
     index += PackIndexEntry(IndexEntry{"PLAYER NUMBER " + std::to_string(game), "OPPONENT",

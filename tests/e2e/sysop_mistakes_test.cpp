@@ -24,6 +24,7 @@
 #include "common/game_file_name.h"
 #include "play/game_record.h"
 #include "publish/game_index.h"
+#include "tests/support/config_text.h"
 #include "tests/support/door_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -214,8 +215,11 @@ TEST(SysopMistakes, AGameFileTheDoorCannotWriteIsAnAccessErrorAtOnceNotABusyGame
 
 TEST(SysopMistakes, AMaxGamesThatIsNotANumberStopsBothProgramsNamingLineSix) {
   TempDir dir;
-  dir.Write("MARVOLEN.CFG",
-            "DEFAULT\r\nThe Setup BBS\r\nSet\r\nUp\r\nDEFAULT\r\nten\r\nNULL\r\nNULL\r\n");
+  dir.Write(
+      "MARVOLEN.CFG",
+      testing::ConfigText{
+          .bbs_name = "The Setup BBS", .sysop_first = "Set", .sysop_last = "Up", .max_games = "ten"}
+          .Text());
   dir.Write("door32.sys", Door32Sys("JOHN DOE", 1));
   const std::string named = "MARVOLEN.CFG: line 6 (MaxGames) must be a whole number, not \"ten\"";
 

@@ -18,6 +18,7 @@
 #include "play/game_history.h"
 #include "play/game_record.h"
 #include "publish/game_index.h"
+#include "tests/support/config_text.h"
 #include "tests/support/door_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -132,8 +133,10 @@ TEST(WebBulletinBrowser, TheDoorsPageShowsEveryBoardAndStaysInsideAPhoneScreen) 
 
   TempDir dir;
   std::filesystem::create_directory(dir.File("web"));
-  dir.Write("MARVOLEN.CFG",
-            "DEFAULT\r\nThe Web BBS\r\nWeb\r\nSysop\r\nDEFAULT\r\n100\r\nNULL\r\nNULL\r\n");
+  dir.Write(
+      "MARVOLEN.CFG",
+      testing::ConfigText{.bbs_name = "The Web BBS", .sysop_first = "Web", .sysop_last = "Sysop"}
+          .Text());
   dir.Write("MARVOLEN.INI",
             "[web]\r\nhtml_bulletin = web/games.html\r\n[history]\r\nkeep = yes\r\n");
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "door/startup.h"
+#include "tests/support/config_text.h"
 #include "tests/support/session_fixture.h"
 
 using ::testing::HasSubstr;
@@ -184,8 +185,9 @@ TEST(Startup, AMissingConfigurationIsOneConsoleLine) {
 
 TEST(Startup, ExtensionProblemsAreLoggedOnceAfterTheEntryLine) {
   SessionFixture f;
-  f.dir.Write("MARVOLEN.CFG",
-              "DEFAULT\r\nBBS\r\nSysop\r\nSmith\r\nDEFAULT\r\n10\r\nNULL\r\nNULL\r\nHi\r\n");
+  f.dir.Write(
+      "MARVOLEN.CFG",
+      testing::ConfigText{.bbs_name = "BBS", .max_games = "10", .chat_lines = {"Hi"}}.Text());
   f.dir.Write("MARVOLEN.INI", "[history]\r\nkeep = sometimes\r\n[nosuch]\r\nx = 1\r\n");
   f.state.LibraryActive = 0;
   f.door.Type({"", ""});

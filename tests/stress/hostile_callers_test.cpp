@@ -16,6 +16,7 @@
 
 #include "platform/doorkit/charset_probe.h"
 #include "tests/session/lobby_files.h"
+#include "tests/support/config_text.h"
 #include "tests/support/door_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -154,9 +155,14 @@ TEST(HostileCallers, TheTokeniserTellsForeignSequencesFromTheWriters) {
 
 TEST(HostileCallers, CallerBSeesOnlyTheDoorsOwnSequences) {
   TempDir dir;
-  dir.Write("MARVOLEN.CFG",
-            "DEFAULT\r\nThe Hostile BBS\r\nHost\r\nSysop\r\nDEFAULT\r\n10\r\nMVBULL.ASC\r\n"
-            "MVBULL.ANS\r\nHello there\r\n");
+  dir.Write("MARVOLEN.CFG", testing::ConfigText{.bbs_name = "The Hostile BBS",
+                                                .sysop_first = "Host",
+                                                .sysop_last = "Sysop",
+                                                .max_games = "10",
+                                                .ascii_bulletin = "MVBULL.ASC",
+                                                .ansi_bulletin = "MVBULL.ANS",
+                                                .chat_lines = {"Hello there"}}
+                                .Text());
   WriteIndex(dir, {Entry("JOHN DOE", "JANE ROE", "PL1", "0", 1)});
   WriteGame(dir, 1, GameInPlay("JOHN DOE", "JANE ROE"));
   const std::string hostile = HostileText();
