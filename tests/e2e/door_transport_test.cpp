@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/support/config_text.h"
+#include "tests/support/loopback_listener.h"
 #include "tests/support/temp_dir.h"
 
 using ::testing::HasSubstr;
@@ -23,6 +24,8 @@ using ::testing::Not;
 
 namespace marvolen {
 namespace {
+
+using testing::LoopbackListener;
 
 using testing::TempDir;
 using namespace std::string_literals;
@@ -136,20 +139,6 @@ Finished RunWithInput(const TempDir& dir, std::vector<std::string> args, const s
   return finished;
 }
 
-// A listening TCP socket on 127.0.0.1 and a port chosen by the system.
-int Listen(int& port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  ::listen(fd, 1);
-  socklen_t length = sizeof address;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  port = ntohs(address.sin_port);
-  return fd;
-}
-
 // The caller's keys with telnet in them: a negotiation, a window-size report, IAC IAC, and the
 // CR NUL and CR LF line ends of telnet clients.
 const std::string kTelnetInput = kIac + "\xFD\x01" + kIac + "\xFB\x1F" + "\r\0"s + "\r\n" + kIac +
@@ -211,11 +200,10 @@ TEST(DoorTransportTest, GoodbyeOnStandardIoSaysTheBbsKeepsTheLine) {
     SCOPED_TRACE("socket");
     TempDir dir;
     WriteSetup(dir);
-    int port = 0;
-    int listener = Listen(port);
-    Door door = Start(dir, {"-d", "door32.sys", "-p", std::to_string(port)});
+    LoopbackListener listener;
+    Door door = Start(dir, {"-d", "door32.sys", "-p", std::to_string(listener.port())});
     ::close(door.input);
-    int line = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    int line = listener.Accept();
     ASSERT_GE(line, 0);
     WriteAll(line, "\r\r\rG\r");
     std::string output = ReadAll(line);  // ends when the door shuts the line
@@ -224,7 +212,6 @@ TEST(DoorTransportTest, GoodbyeOnStandardIoSaysTheBbsKeepsTheLine) {
     EXPECT_THAT(output, Not(HasSubstr(notice))) << output;
     EXPECT_THAT(dir.Read("MARVOLEN.LOG"), Not(HasSubstr(kept)));
     ::close(line);
-    ::close(listener);
     ::close(door.output);
     ::close(door.errors);
   }
@@ -233,15 +220,10 @@ TEST(DoorTransportTest, GoodbyeOnStandardIoSaysTheBbsKeepsTheLine) {
 TEST(DoorTransportTest, InheritedSocketWithTelnet) {
   TempDir dir;
   WriteSetup(dir);
-  int port = 0;
-  int listener = Listen(port);
-  int caller = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::connect(caller, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  int line = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+  LoopbackListener listener;
+  int caller = testing::ConnectToLoopback(listener.port());
+  ASSERT_GE(caller, 0);
+  int line = listener.Accept();
   ASSERT_GE(line, 0);
   Door door = Start(dir, {"-d", "door32.sys", "-s", std::to_string(line)}, line);
   ::close(line);
@@ -255,7 +237,6 @@ TEST(DoorTransportTest, InheritedSocketWithTelnet) {
   ExpectMenuAndUnknownCommand(output);
   EXPECT_EQ(stdout_text, "");  // everything went over the socket
   ::close(caller);
-  ::close(listener);
   ::close(door.output);
   ::close(door.errors);
 }
@@ -263,11 +244,10 @@ TEST(DoorTransportTest, InheritedSocketWithTelnet) {
 TEST(DoorTransportTest, ConnectBackWithTelnet) {
   TempDir dir;
   WriteSetup(dir);
-  int port = 0;
-  int listener = Listen(port);
-  Door door = Start(dir, {"-d", "door32.sys", "-p", std::to_string(port)});
+  LoopbackListener listener;
+  Door door = Start(dir, {"-d", "door32.sys", "-p", std::to_string(listener.port())});
   ::close(door.input);
-  int line = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+  int line = listener.Accept();
   ASSERT_GE(line, 0);
   WriteAll(line, kTelnetInput);
   ::shutdown(line, SHUT_WR);
@@ -275,7 +255,6 @@ TEST(DoorTransportTest, ConnectBackWithTelnet) {
   EXPECT_EQ(WaitStatus(door.pid), kExitDropped) << ReadAll(door.errors);
   ExpectMenuAndUnknownCommand(output);
   ::close(line);
-  ::close(listener);
   ::close(door.output);
   ::close(door.errors);
 }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/support/door_process.h"
+#include "tests/support/loopback_listener.h"
 #include "tests/support/temp_dir.h"
 
 using ::testing::HasSubstr;
@@ -360,40 +361,6 @@ TEST(TerminalTest, BeginJoinAndMoveInTmuxWindowsWithDetect) {
       << log;
 }
 
-// A loopback listener of the test's own on an ephemeral port.
-class Listener {
- public:
-  Listener() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-        ::listen(fd_, 1) != 0 ||
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-      return;
-    }
-    port_ = ntohs(address.sin_port);
-  }
-  ~Listener() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int port() const { return port_; }
-  // The next connection (close-on-exec), or -1 when none comes within kPatience.
-  int Accept() {
-    pollfd ready{fd_, POLLIN, 0};
-    if (::poll(&ready, 1, static_cast<int>(kPatience / std::chrono::milliseconds(1))) != 1) {
-      return -1;
-    }
-    return ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-  }
-
- private:
-  int fd_ = -1;
-  int port_ = 0;
-};
-
 TEST(TerminalTest, TelnetClientOnALoopbackSocket) {
   if (FindProgram("tmux").empty()) GTEST_SKIP() << "tmux is not installed";
   std::string telnet = FindProgram("telnet");
@@ -404,12 +371,12 @@ TEST(TerminalTest, TelnetClientOnALoopbackSocket) {
   dir.Write("DOOR32.SYS",
             "2\r\n-1\r\n38400\r\nThe Terminal BBS\r\n7\r\nUNKNOWN\r\nTina Telnet\r\n20\r\n30\r\n"
             "1\r\n4\r\n");
-  Listener listener;
+  testing::LoopbackListener listener;
   ASSERT_GT(listener.port(), 0);
   Tmux tmux(dir);
   ASSERT_TRUE(tmux.Open("caller", dir.path(),
                         "exec " + telnet + " 127.0.0.1 " + std::to_string(listener.port())));
-  int line = listener.Accept();
+  int line = listener.Accept(std::chrono::duration_cast<std::chrono::milliseconds>(kPatience));
   ASSERT_GE(line, 0) << tmux.Screen("caller");
   // The door inherits the connection as it would from a BBS; nothing else of the test's.
   ASSERT_EQ(::fcntl(line, F_SETFD, 0), 0);

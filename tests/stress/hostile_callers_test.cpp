@@ -18,6 +18,7 @@
 #include "tests/session/lobby_files.h"
 #include "tests/support/config_text.h"
 #include "tests/support/door_process.h"
+#include "tests/support/loopback_listener.h"
 #include "tests/support/temp_dir.h"
 
 using ::testing::HasSubstr;
@@ -49,15 +50,7 @@ std::string HostileText() {
 class TelnetCaller {
  public:
   TelnetCaller(const std::string& directory, const std::string& name, int node) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listener_, 1);
-    socklen_t length = sizeof address;
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    int port = ntohs(address.sin_port);
+    int port = listener_.port();
     std::string drop = "2\r\n-1\r\n38400\r\nHostile BBS\r\n7\r\n" + name + "\r\n" + name +
                        "\r\n20\r\n30\r\n1\r\n" + std::to_string(node) + "\r\n";
     FILE* file = std::fopen((directory + "/door32." + std::to_string(node)).c_str(), "wb");
@@ -66,12 +59,10 @@ class TelnetCaller {
     door_ = std::make_unique<ChildProcess>(
         directory, std::vector<std::string>{kDoorProgram, "-d", "door32." + std::to_string(node),
                                             "-p", std::to_string(port)});
-    pollfd wait{listener_, POLLIN, 0};
-    if (::poll(&wait, 1, 20000) == 1) line_ = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    line_ = listener_.Accept(std::chrono::seconds(20));
   }
   ~TelnetCaller() {
     if (line_ >= 0) ::close(line_);
-    ::close(listener_);
   }
   bool connected() const { return line_ >= 0; }
 
@@ -108,7 +99,7 @@ class TelnetCaller {
   const std::string& received() const { return received_; }
 
  private:
-  int listener_ = -1;
+  testing::LoopbackListener listener_;
   int line_ = -1;
   std::unique_ptr<ChildProcess> door_;
   std::string received_;
