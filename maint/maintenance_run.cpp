@@ -109,7 +109,11 @@ std::string MaintenanceUsage() {
          "  outside the game folder), 2 stopped by a locked file or an error (see MARVOLEN.LOG)\n"
          "usage: mvkill --pdn N [CONFIG]\n"
          "  Writes game N (1 to 100), in play or finished, to standard output as PDN and\n"
-         "  changes nothing. Exit status: 0 written, 1 no such game (or a caller is in it).\n";
+         "  changes nothing. Exit status: 0 written, 1 no such game (or a caller is in it).\n"
+         "usage: mvkill --toss [GAME-FOLDER]\n"
+         "  League play: checks the packets binkd brought to [interbbs] inbound, moves the bad\n"
+         "  ones to bad/ with a line in MARVOLEN.LOG. Changes nothing without league play.\n"
+         "  Exit status: 0 done, 2 the inbound could not be read.\n";
 }
 
 int RunMaintenance(const MaintenanceContext& context, const std::string& config_path) {

@@ -2,15 +2,28 @@
 // tail, when there is one, names the configuration file; "--help" and "--version" alone say what
 // the program is.
 // mvkill --pdn N [CONFIG]: game N as PDN on standard output; nothing is changed.
+// mvkill --toss [GAME-FOLDER]: checks the league inbound after a binkd session (maint/toss.h).
 #include <iostream>
 #include <string>
 
 #include "common/product.h"
 #include "maint/archive.h"
 #include "maint/maintenance_run.h"
+#include "maint/toss.h"
 #include "platform/install_paths.h"
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::string(argv[1]) == "--toss") {
+    if (argc > 3) {
+      std::cerr << "usage: mvkill --toss [GAME-FOLDER]\n";
+      return marvolen::kRunNoConfiguration;
+    }
+    std::unique_ptr<marvolen::FileSystem> game =
+        marvolen::MakePosixFileSystem(argc == 3 ? argv[2] : ".");
+    return marvolen::RunToss(
+        *game, [](const std::string& path) { return marvolen::MakePosixFileSystem(path); },
+        std::cout);
+  }
   const bool pdn = argc >= 2 && std::string(argv[1]) == "--pdn";
   const int first = pdn ? 3 : 1;
   std::string config_path;

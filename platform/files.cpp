@@ -442,6 +442,29 @@ class PosixFileSystem final : public FileSystem {
     return Status::Ok();
   }
 
+  Result<std::vector<std::string>> ListNames() override {
+    const std::string directory = directory_.empty() ? "." : directory_;
+    DIR* listing = ::opendir(directory.c_str());
+    if (listing == nullptr) return ErrorFromErrno(errno, "opendir", directory);
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(listing)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(listing);
+    return names;
+  }
+
+  Status MakeDirectory(const std::string& name) override {
+    if (::mkdir(Path(name).c_str(), 0770) == 0) return SyncDirectory();
+    if (errno != EEXIST) return ErrorFromErrno(errno, "mkdir", name);
+    struct stat info {};
+    if (::lstat(Path(name).c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+      return Error{kPathFileAccess, "mkdir " + name + ": a file of that name is in the way"};
+    }
+    return Status::Ok();
+  }
+
   std::string CanonicalPath(const std::string& name) override {
     char resolved[PATH_MAX];
     if (::realpath(Path(name).c_str(), resolved) == nullptr) return "";
@@ -506,6 +529,10 @@ Status FileSystem::ReplaceFileFrom(const std::string& path,
 }
 
 std::string FileSystem::CanonicalPath(const std::string&) { return ""; }
+Result<std::vector<std::string>> FileSystem::ListNames() { return std::vector<std::string>{}; }
+Status FileSystem::MakeDirectory(const std::string& name) {
+  return Error{kPathFileAccess, "mkdir " + name + ": not on this file system"};
+}
 
 std::unique_ptr<FileSystem> MakePosixFileSystem(std::string directory) {
   return std::make_unique<PosixFileSystem>(std::move(directory));

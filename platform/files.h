@@ -134,6 +134,12 @@ class FileSystem {
   // the folder relative paths are taken from); empty when it cannot be resolved. For messages
   // that name a folder, and for telling two folders apart.
   virtual std::string CanonicalPath(const std::string& path);
+  // The names in the file system's own directory (without "." and ".."), in no set order. For
+  // the league inbound, which binkd fills with names of its own. This default lists nothing.
+  virtual Result<std::vector<std::string>> ListNames();
+  // Creates the directory `name` (rwx for owner and group); one that exists already is success.
+  // This default refuses (75).
+  virtual Status MakeDirectory(const std::string& name);
 };
 
 // The real file system, rooted at `directory` for relative paths ("." for the working directory).

@@ -44,6 +44,8 @@ class ForwardingFileSystem : public FileSystem {
     return real_.TryLock(first, length, kind);
   }
   std::string CanonicalPath(const std::string& path) override { return real_.CanonicalPath(path); }
+  Result<std::vector<std::string>> ListNames() override { return real_.ListNames(); }
+  Status MakeDirectory(const std::string& name) override { return real_.MakeDirectory(name); }
 
  private:
   std::unique_ptr<FileSystem> owned_;  // set when this file system owns the one it wraps

@@ -1,0 +1,101 @@
+#include "interbbs/inbound.h"
+
+#include <algorithm>
+
+#include "common/error_numbers.h"
+#include "common/fields.h"
+#include "interbbs/packet.h"
+
+namespace marvolen {
+namespace {
+
+constexpr std::size_t kShownNameLength = 60;
+constexpr std::string_view kPacketSuffix = ".mvp";
+
+bool IsPacketName(const std::string& name) {
+  return name.size() > kPacketSuffix.size() && name[0] != '.' && name.ends_with(kPacketSuffix);
+}
+
+std::string ShownName(const std::string& name) {
+  return PrintableText(name.substr(0, std::min(name.size(), kShownNameLength)));
+}
+
+// The bytes of a packet file, or the refusal it earns before it is read whole.
+struct PacketFile {
+  PacketRefusal refusal = PacketRefusal::kNone;
+  std::string bytes;
+  Status status;  // a file error (other than one that makes it no packet)
+};
+
+PacketFile ReadPacketFile(FileSystem& inbound, const std::string& name) {
+  Result<std::unique_ptr<RandomFile>> file = inbound.Open(name, OpenMode::kRead);
+  if (!file) {
+    // A link or something else in place of a file is no packet of ours.
+    if (file.number() == kPathFileAccess) return {PacketRefusal::kNotAPacket, "", Status::Ok()};
+    return {PacketRefusal::kNone, "", file.status()};
+  }
+  Result<int64_t> size = (*file)->Size();
+  if (!size) return {PacketRefusal::kNone, "", size.status()};
+  if (*size > static_cast<int64_t>(kMaxPacketSize)) {
+    return {PacketRefusal::kTooLong, "", Status::Ok()};
+  }
+  Result<std::string> bytes = (*file)->ReadAt(0, static_cast<std::size_t>(*size));
+  if (!bytes) return {PacketRefusal::kNone, "", bytes.status()};
+  return {PacketRefusal::kNone, std::move(*bytes), Status::Ok()};
+}
+
+// Moves `name` into bad/, under its own name or, when that is taken, with .1 to .9 added.
+Status MoveAside(FileSystem& inbound, const std::string& name) {
+  if (Status made = inbound.MakeDirectory(kBadPacketFolder); !made) return made;
+  const std::string target = std::string(kBadPacketFolder) + "/" + name;
+  Status moved = inbound.RenameNoReplace(name, target);
+  for (int n = 1; n <= 9 && moved.number() == kFileAlreadyExists; ++n) {
+    moved = inbound.RenameNoReplace(name, target + "." + std::to_string(n));
+  }
+  if (moved) moved = inbound.SyncDirectory();
+  return moved;
+}
+
+}  // namespace
+
+InboundCheck CheckInbound(FileSystem& inbound, const InterBbsSettings& settings) {
+  InboundCheck check;
+  Result<std::vector<std::string>> listed = inbound.ListNames();
+  if (!listed) {
+    check.listed = false;
+    check.log_lines.push_back("League inbound cannot be read (error " +
+                              std::to_string(listed.number()) + "), no packet checked");
+    return check;
+  }
+  std::vector<std::string> names = *listed;
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    if (!IsPacketName(name)) continue;
+    const PacketFile file = ReadPacketFile(inbound, name);
+    if (!file.status) {
+      check.log_lines.push_back("League packet " + ShownName(name) + " cannot be read (error " +
+                                std::to_string(file.status.number()) + "), left in the inbound");
+      continue;
+    }
+    const PacketRefusal refusal = file.refusal != PacketRefusal::kNone
+                                      ? file.refusal
+                                      : ReadPacket(file.bytes, settings).refusal;
+    if (refusal == PacketRefusal::kNone) {
+      ++check.taken;
+      continue;
+    }
+    ++check.refused;
+    const Status moved = MoveAside(inbound, name);
+    check.log_lines.push_back(
+        "League packet " + ShownName(name) +
+        " refused: " + std::string(PacketRefusalText(refusal)) +
+        (moved ? ", moved to bad/"
+               : ", cannot be moved to bad/ (error " + std::to_string(moved.number()) + ")"));
+  }
+  check.log_lines.push_back("League inbound checked: " + std::to_string(check.taken) +
+                            " waiting to be applied, " + std::to_string(check.refused) +
+                            " refused");
+  return check;
+}
+
+}  // namespace marvolen
