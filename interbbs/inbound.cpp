@@ -29,11 +29,9 @@ struct PacketFile {
 
 PacketFile ReadPacketFile(FileSystem& inbound, const std::string& name) {
   Result<std::unique_ptr<RandomFile>> file = inbound.Open(name, OpenMode::kRead);
-  if (!file) {
-    // A link or something else in place of a file is no packet of ours.
-    if (file.number() == kPathFileAccess) return {PacketRefusal::kNotAPacket, "", Status::Ok()};
-    return {PacketRefusal::kNone, "", file.status()};
-  }
+  // A link (never followed) or a file this user may not read: left where it is, with its log
+  // line; a permission binkd set wrongly is the sysop's to mend, not a bad packet.
+  if (!file) return {PacketRefusal::kNone, "", file.status()};
   Result<int64_t> size = (*file)->Size();
   if (!size) return {PacketRefusal::kNone, "", size.status()};
   if (*size > static_cast<int64_t>(kMaxPacketSize)) {
