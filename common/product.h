@@ -8,8 +8,8 @@
 namespace marvolen {
 
 inline constexpr const char* kProductName = "Marvolen";
-// "Marvolen Ver 3.4": the title of the menu, the game listing, the board, the bulletins and the
-// Hall of Fame.
+// "Marvolen Ver " and the version: the title of the menu, the game listing, the board, the
+// bulletins and the Hall of Fame.
 inline std::string ProductTitle() { return std::string(kProductName) + " Ver " + kProductVersion; }
 
 // The credit line of the menu, the game listing and the bulletins; it starts in column 59, so it

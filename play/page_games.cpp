@@ -1,6 +1,7 @@
 #include "play/page_games.h"
 
 #include "common/error_numbers.h"
+#include "common/fields.h"
 #include "common/game_file_name.h"
 #include "play/game_history.h"
 #include "play/game_record.h"
@@ -40,7 +41,7 @@ bool NoBoard(const Error& error) {
 
 Result<PageGame> PageGameFor(FileSystem& files, const BulletinRow& row, bool history_kept,
                              PageReadFailure on_failure) {
-  PageGame page{row, "**", std::nullopt, std::nullopt};
+  PageGame page{row, kEmptyField, std::nullopt, std::nullopt};
   if (row.number < 1 || row.number > kMaxGameNumber) return page;
   Result<GameRecord> game = ReadGame(files, row.number);
   if (!game) {

@@ -9,9 +9,6 @@ namespace marvolen {
 
 namespace {
 
-constexpr const char* kEmptySeatMarker = "**";
-constexpr const char* kNeverMoved = "**";
-
 // What the page says about a game's next code. A game's stage decides where it is listed; a
 // code that the door or a later version writes and this table lacks is shown as it stands. A new
 // code (a drawn game, for one) is a row here.
@@ -43,7 +40,7 @@ const NextCodeMeaning* MeaningOf(std::string_view code) {
 bool IsWaiting(const PageGame& game) {
   const NextCodeMeaning* meaning = MeaningOf(game.row.next_code);
   if (meaning) return meaning->stage == Stage::kWaiting;
-  return game.row.player_two == kEmptySeatMarker;
+  return game.row.player_two == kEmptySeat;
 }
 
 const char* SideWord(int side) { return side == 1 ? "WHITE" : "BLUE"; }
@@ -274,7 +271,7 @@ std::string GameArticle(const PageGame& game, const std::string& frame) {
   html += Fact("WHITE", HtmlText(game.row.player_one) + " <span class=\"note\">(bottom)</span>");
   html += Fact("Status", StatusHtml(game));
   html += Fact("Moves", Number(game.row.moves));
-  html += Fact("Last move", game.last_move_time == kNeverMoved ? std::string("none yet")
+  html += Fact("Last move", game.last_move_time == kEmptyField ? std::string("none yet")
                                                                : HtmlText(game.last_move_time));
   if (game.last_turn) html += Fact("Last turn", HtmlText(LastTurnWords(*game.last_turn)));
   html += "</dl>\n</article>\n";
