@@ -139,19 +139,6 @@ Result<Probe> ReadGame(MaintenanceRun& run, int number, std::string& bytes) {
   return Probe::kRead;
 }
 
-// A finished game's result from its ending file: drawn, or lost on time.
-Status ReadEndingResult(MaintenanceRun& run, ScanEntry& entry, std::string_view bytes) {
-  Result<GameRecord> game = UnpackRecordFields(bytes);
-  if (!game) return Status::Ok();
-  Result<GameEnding> ending = LoadEnding(run.files, entry.number, *game);
-  if (!ending) {
-    return run.Log(GameSideFileName(entry.number, kEndingSuffix) + " could not be read (error " +
-                   std::to_string(ending.number()) + ")");
-  }
-  ApplyEndingResult(entry, *ending);
-  return Status::Ok();
-}
-
 // Game `entry` lost on time by its side to move.
 Status TimeOutGame(MaintenanceRun& run, ScanEntry& entry) {
   Result<GameFile> file = OpenGameFile(run.files, entry.number, GamePurpose::kPlay);
@@ -198,6 +185,18 @@ Status TimeOutGame(MaintenanceRun& run, ScanEntry& entry) {
 }
 
 }  // namespace
+
+Status ReadEndingResult(MaintenanceRun& run, ScanEntry& entry, std::string_view bytes) {
+  Result<GameRecord> game = UnpackRecordFields(bytes);
+  if (!game) return Status::Ok();
+  Result<GameEnding> ending = LoadEnding(run.files, entry.number, *game);
+  if (!ending) {
+    return run.Log(GameSideFileName(entry.number, kEndingSuffix) + " could not be read (error " +
+                   std::to_string(ending.number()) + ")");
+  }
+  ApplyEndingResult(entry, *ending);
+  return Status::Ok();
+}
 
 Status ApplyDeadlines(MaintenanceRun& run, ScanTable& table) {
   if (run.extensions.rules.days_per_move <= 0) return Status::Ok();

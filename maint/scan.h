@@ -55,6 +55,9 @@ ScanEntry ExamineGameFile(int number, std::string_view bytes, const Date& today,
 // The next code of a finished game that its ending file explains: "DRW" for a draw by agreement,
 // the winner's "W-1" / "W-2" for a loss on time; other games keep theirs.
 void ApplyEndingResult(ScanEntry& entry, const GameEnding& ending);
+// The same for game file `bytes` of `entry`, from its ending file; one that cannot be read is
+// logged and the entry keeps its code.
+Status ReadEndingResult(MaintenanceRun& run, ScanEntry& entry, std::string_view bytes);
 
 // [rules] days_per_move: every Overdue game goes to the side that was not to move: the ending
 // file's TIME line, the scoreboard's line, then the record saved finished (GameOver 1, stamped

@@ -3,6 +3,7 @@
 // keep the 45-day rule; a drawn game keeps "DRW"; a second run on the same day changes nothing.
 #include <gtest/gtest.h>
 
+#include "maint/renumber.h"
 #include "play/game_ending.h"
 #include "publish/game_index.h"
 #include "publish/scoreboard.h"
@@ -112,6 +113,21 @@ TEST_F(DeadlineTest, EachGameGetsItsOutcomeOnceAndASecondRunChangesNothing) {
   for (int n = 1; n <= 7; ++n) EXPECT_EQ(run.dir.Read(GameFileName(n)), records[n - 1]) << n;
   const std::string second = run.Log().substr(log.size());
   EXPECT_EQ(second.find("lost on time"), std::string::npos) << second;
+}
+
+// The index made anew from the files after a run stopped by an error keeps a drawn game's "DRW".
+TEST(Deadline, TheIndexRebuiltAfterAnErrorKeepsADrawnGamesCode) {
+  MaintenanceFixture fixture;
+  GameRecord game = MaintenanceFixture::Game("INDIA", "JULIET", 2, "12-10-26 09:00:00", 12);
+  game.GameOver = 1;
+  fixture.WriteGame(1, game);
+  fixture.dir.Write(GameSideFileName(1, kEndingSuffix),
+                    EndingHeader(game) + "\r\nDRAWN 2 12 12-10-2026 09:00:00\r\n");
+  MaintenanceRun run(fixture.context);
+  run.settings.MaxGames = 10;
+  run.extensions.rules.draw_offers = true;
+  ASSERT_TRUE(RebuildIndexFromFiles(run).ok());
+  EXPECT_EQ(UnpackIndexEntry(fixture.dir.Read(kIndexFileName)).NextCode, kDrawnCode);
 }
 
 TEST(Deadline, WithoutTheSettingAnOverdueGameIsOnlyIdle) {
