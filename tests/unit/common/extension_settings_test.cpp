@@ -174,6 +174,10 @@ TEST(ExtensionSettings, WebSectionNamesThePageAndItsRefresh) {
 }
 
 TEST(ExtensionSettings, RulesSettingsAndTheirProblems) {
+  auto bad_days = [](int line, const std::string& value) {
+    return "MARVOLEN.INI line " + std::to_string(line) + ": [rules] days_per_move = \"" + value +
+           "\" is not a number from 0 to 44, ignored";
+  };
   struct Case {
     const char* text;
     RulesSettings expected;
@@ -188,14 +192,7 @@ TEST(ExtensionSettings, RulesSettingsAndTheirProblems) {
       {"[rules]\ndays_per_move = 45\ndays_per_move = -1\ndays_per_move = 2.5\n"
        "days_per_move =\ndraw_offers = maybe\n",
        {false, 0},
-       {"MARVOLEN.INI line 2: [rules] days_per_move = \"45\" is not a number from 0 to 44, "
-        "ignored",
-        "MARVOLEN.INI line 3: [rules] days_per_move = \"-1\" is not a number from 0 to 44, "
-        "ignored",
-        "MARVOLEN.INI line 4: [rules] days_per_move = \"2.5\" is not a number from 0 to 44, "
-        "ignored",
-        "MARVOLEN.INI line 5: [rules] days_per_move = \"\" is not a number from 0 to 44, "
-        "ignored",
+       {bad_days(2, "45"), bad_days(3, "-1"), bad_days(4, "2.5"), bad_days(5, ""),
         "MARVOLEN.INI line 6: [rules] draw_offers = \"maybe\" is not yes or no, ignored"}},
   };
   for (const Case& c : cases) {
