@@ -1,6 +1,7 @@
 // Draws and deadlines end to end, with the real marvo34 and mvkill: a draw offered on one call is
 // accepted on the opponent's next call after a mvkill run has renumbered the game in between; a
 // declined offer is told once; a real run with days_per_move = 3 ends an overdue game on time.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -15,6 +16,9 @@
 
 namespace marvolen {
 namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 using testing::DoorProcess;
 using testing::kCommandPrompt;
@@ -82,7 +86,7 @@ TEST(DrawsEndToEnd, AnOfferSurvivesARenumberingAndIsAccepted) {
                                 PackIndexEntry(IndexEntry{"JOHN DOE", "JANE ROE", "PL1", " 6", 1}));
 
   const std::string offered = Call(dir, "JOHN DOE", 1, "M\r2\rD\rY\r\r");
-  EXPECT_NE(offered.find("(G)ive up, (D)raw, Move"), std::string::npos) << offered;
+  EXPECT_THAT(offered, HasSubstr("(G)ive up, (D)raw, Move")) << offered;
   EXPECT_TRUE(dir.Exists("MARVOLEN.002.END"));
 
   // The daily run deletes game 1 and renumbers game 2, its offer with it.
@@ -93,10 +97,9 @@ TEST(DrawsEndToEnd, AnOfferSurvivesARenumberingAndIsAccepted) {
   ASSERT_TRUE(dir.Exists("MARVOLEN.001.END"));
 
   const std::string status = Call(dir, "JANE ROE", 2, "Y\r\r");
-  EXPECT_NE(status.find("Yo! It's your move in game: 1, that's it."), std::string::npos) << status;
+  EXPECT_THAT(status, HasSubstr("Yo! It's your move in game: 1, that's it.")) << status;
   const std::string accepted = Call(dir, "JANE ROE", 2, "M\r1\rY\r\r");
-  EXPECT_NE(accepted.find("JOHN DOE offers a draw.  Accept (y/N) ? "), std::string::npos)
-      << accepted;
+  EXPECT_THAT(accepted, HasSubstr("JOHN DOE offers a draw.  Accept (y/N) ? ")) << accepted;
   Result<GameRecord> game = UnpackGameRecord(dir.Read(GameFileName(1)));
   ASSERT_TRUE(game.ok());
   EXPECT_EQ(game->GameOver, 1);
@@ -104,10 +107,10 @@ TEST(DrawsEndToEnd, AnOfferSurvivesARenumberingAndIsAccepted) {
   const std::string result =
       "JOHN DOE and JANE ROE agreed a draw on " + Today4() + " after 6 moves!";
   EXPECT_EQ(dir.Read("MARVOLEN.SCR"), result + "\r\n-----\r\n");
-  EXPECT_NE(dir.Read("MARVOLEN.LOG").find("Caller accepted the draw offer: the game is drawn"),
-            std::string::npos);
+  EXPECT_THAT(dir.Read("MARVOLEN.LOG"),
+              HasSubstr("Caller accepted the draw offer: the game is drawn"));
   const std::string list = Call(dir, "JOHN DOE", 1, "L\r\r");
-  EXPECT_NE(list.find("DRW"), std::string::npos) << list;
+  EXPECT_THAT(list, HasSubstr("DRW")) << list;
 
   // The door's quit writes both bulletins and the web page from the index, the daily run from the
   // game files.
@@ -119,10 +122,10 @@ TEST(DrawsEndToEnd, AnOfferSurvivesARenumberingAndIsAccepted) {
   for (int pass = 0; pass < 2; ++pass) {
     for (const char* bulletin : {"MVBULL.ASC", "MVBULL.ANS"}) {
       const std::string text = dir.Read(bulletin);
-      EXPECT_NE(text.find("DRW    "), std::string::npos) << bulletin << " pass " << pass;
-      EXPECT_NE(text.find(result), std::string::npos) << bulletin;
+      EXPECT_THAT(text, HasSubstr("DRW    ")) << bulletin << " pass " << pass;
+      EXPECT_THAT(text, HasSubstr(result)) << bulletin;
     }
-    EXPECT_NE(dir.Read("MVWEB.HTM").find("Game over: drawn"), std::string::npos) << pass;
+    EXPECT_THAT(dir.Read("MVWEB.HTM"), HasSubstr("Game over: drawn")) << pass;
     ASSERT_EQ(testing::RunToEnd(dir.path(), {testing::kMvkillProgram}).status, 0);
   }
   EXPECT_EQ(UnpackIndexEntry(dir.Read(kIndexFileName)).NextCode, "DRW") << "after the run too";
@@ -137,10 +140,10 @@ TEST(DrawsEndToEnd, ADeclinedOfferIsToldOnceAndTheOffererMoves) {
   Call(dir, "JANE ROE", 2, "M\r1\rN\r\r");
   EXPECT_EQ(UnpackIndexEntry(dir.Read(kIndexFileName)).NextCode, "PL1");
   const std::string first = Call(dir, "JOHN DOE", 1, "M\r1\rF2-E3\r\r");
-  EXPECT_NE(first.find("Your draw offer was declined."), std::string::npos) << first;
+  EXPECT_THAT(first, HasSubstr("Your draw offer was declined.")) << first;
   EXPECT_EQ(UnpackGameRecord(dir.Read(GameFileName(1)))->MoveCount, 7);
   const std::string second = Call(dir, "JOHN DOE", 1, "M\r1\r\r");
-  EXPECT_EQ(second.find("declined"), std::string::npos) << second;
+  EXPECT_THAT(second, Not(HasSubstr("declined"))) << second;
 }
 
 TEST(DeadlinesEndToEnd, TheDailyRunEndsAnOverdueGameOnTime) {
@@ -151,8 +154,7 @@ TEST(DeadlinesEndToEnd, TheDailyRunEndsAnOverdueGameOnTime) {
   dir.Write(kIndexFileName, PackIndexEntry(IndexEntry{"JOHN DOE", "JANE ROE", "PL2", " 6", 1}) +
                                 PackIndexEntry(IndexEntry{"ALPHA", "BRAVO", "PL1", " 6", 1}));
   const std::string status = Call(dir, "JANE ROE", 2, "Y\r\r");
-  EXPECT_NE(status.find("Yo! It's your move in game: 1 (1 day left), that's it."),
-            std::string::npos)
+  EXPECT_THAT(status, HasSubstr("Yo! It's your move in game: 1 (1 day left), that's it."))
       << status;
   testing::Finished run = testing::RunToEnd(dir.path(), {testing::kMvkillProgram});
   ASSERT_EQ(run.status, 0) << run.output;
@@ -162,10 +164,10 @@ TEST(DeadlinesEndToEnd, TheDailyRunEndsAnOverdueGameOnTime) {
   EXPECT_EQ(UnpackIndexEntry(index.substr(kIndexEntrySize)).NextCode, "W-2");
   EXPECT_EQ(dir.Read("MARVOLEN.SCR"),
             "BRAVO beat ALPHA on time on " + Today4() + " after 6 moves!\r\n-----\r\n");
-  EXPECT_NE(dir.Read("MARVOLEN.LOG").find("MARVOLEN.002 lost on time by ALPHA: 4 Days since "),
-            std::string::npos);
+  EXPECT_THAT(dir.Read("MARVOLEN.LOG"),
+              HasSubstr("MARVOLEN.002 lost on time by ALPHA: 4 Days since "));
   const std::string over = Call(dir, "ALPHA", 1, "M\r2\rF2-E3\r\r");
-  EXPECT_NE(over.find("This game is History partner."), std::string::npos) << over;
+  EXPECT_THAT(over, HasSubstr("This game is History partner.")) << over;
 }
 
 }  // namespace

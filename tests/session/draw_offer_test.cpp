@@ -1,6 +1,7 @@
 // Draw offers ([rules] draw_offers = yes): D on the caller's turn, the offer put to the opponent
 // on his next visit, accepted (the game drawn) or declined (the offerer told once), and the bytes
 // they leave in the record, the index, the scoreboard and MARVOLEN.nnn.END.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "play/make_move.h"
@@ -9,6 +10,9 @@
 
 namespace marvolen {
 namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 using testing::Entry;
 using testing::GameInPlay;
@@ -45,8 +49,8 @@ class DrawOfferTest : public ::testing::Test {
 
 TEST_F(DrawOfferTest, AnOfferPassesTheTurnAndTheOpponentAcceptsIt) {
   std::string seen = Visit("JOHN DOE", {"1", "D", "y", ""});
-  EXPECT_NE(seen.find(kDrawOptions), std::string::npos) << seen;
-  EXPECT_NE(seen.find("Offer your opponent a draw (y/N) ? "), std::string::npos);
+  EXPECT_THAT(seen, HasSubstr(kDrawOptions)) << seen;
+  EXPECT_THAT(seen, HasSubstr("Offer your opponent a draw (y/N) ? "));
   GameRecord game = GameOnDisk(f.dir, 1);
   EXPECT_EQ(game.Turn, 2);
   EXPECT_EQ(game.MoveCount, 0);
@@ -57,15 +61,15 @@ TEST_F(DrawOfferTest, AnOfferPassesTheTurnAndTheOpponentAcceptsIt) {
 
   // The offerer, back before the answer: told that it waits, and it is not his turn.
   seen = Visit("JOHN DOE", {"1", "D", ""});
-  EXPECT_NE(seen.find("Your draw offer waits for JANE ROE's answer."), std::string::npos);
-  EXPECT_NE(seen.find("Sorry bud..but it's not your turn!"), std::string::npos);
+  EXPECT_THAT(seen, HasSubstr("Your draw offer waits for JANE ROE's answer."));
+  EXPECT_THAT(seen, HasSubstr("Sorry bud..but it's not your turn!"));
 
   f.clock.Advance(60);
   seen = Visit("JANE ROE", {"1", "Y", "C1-D0", ""});
   const std::size_t question = seen.find("JOHN DOE offers a draw.  Accept (y/N) ? ");
   ASSERT_NE(question, std::string::npos) << seen;
   EXPECT_LT(question, seen.find("MOVES:")) << "asked before the board";
-  EXPECT_NE(seen.find("This game is History partner."), std::string::npos);
+  EXPECT_THAT(seen, HasSubstr("This game is History partner."));
   game = GameOnDisk(f.dir, 1);
   EXPECT_EQ(game.GameOver, 1);
   EXPECT_EQ(game.Turn, 2);
@@ -75,13 +79,13 @@ TEST_F(DrawOfferTest, AnOfferPassesTheTurnAndTheOpponentAcceptsIt) {
   EXPECT_EQ(Ending(), std::string(kHeader) +
                           "OFFER 1 0 12-20-2026 10:00:00\r\n"
                           "DRAWN 2 0 12-20-2026 10:01:00\r\n");
-  EXPECT_NE(f.dir.Read("MARVOLEN.LOG").find("Caller accepted the draw offer: the game is drawn"),
-            std::string::npos);
+  EXPECT_THAT(f.dir.Read("MARVOLEN.LOG"),
+              HasSubstr("Caller accepted the draw offer: the game is drawn"));
 
   // A drawn game offers nothing more to either side.
   seen = Visit("JOHN DOE", {"1", ""});
-  EXPECT_EQ(seen.find("offers a draw"), std::string::npos);
-  EXPECT_EQ(seen.find("waits for"), std::string::npos);
+  EXPECT_THAT(seen, Not(HasSubstr("offers a draw")));
+  EXPECT_THAT(seen, Not(HasSubstr("waits for")));
 }
 
 TEST_F(DrawOfferTest, ADeclinedOfferGivesTheTurnBackAndTheOffererIsToldOnce) {
@@ -90,16 +94,16 @@ TEST_F(DrawOfferTest, ADeclinedOfferGivesTheTurnBackAndTheOffererIsToldOnce) {
   for (const char* answer : {"n", ""}) {
     SCOPED_TRACE(answer);
     std::string seen = Visit("JANE ROE", {"1", answer, "C1-D0", ""});
-    EXPECT_NE(seen.find("Declined.  It's JOHN DOE's move again."), std::string::npos);
-    EXPECT_NE(seen.find("Sorry bud..but it's not your turn!"), std::string::npos)
+    EXPECT_THAT(seen, HasSubstr("Declined.  It's JOHN DOE's move again."));
+    EXPECT_THAT(seen, HasSubstr("Sorry bud..but it's not your turn!"))
         << "no move was made, so the offerer has not given up his turn";
     EXPECT_EQ(GameOnDisk(f.dir, 1).Turn, 1);
     EXPECT_EQ(IndexEntryOnDisk(f.dir, 1).NextCode, "PL1");
 
     seen = Visit("JOHN DOE", {"1", ""});
-    EXPECT_NE(seen.find("Your draw offer was declined."), std::string::npos);
+    EXPECT_THAT(seen, HasSubstr("Your draw offer was declined."));
     seen = Visit("JOHN DOE", {"1", "D", "y", ""});
-    EXPECT_EQ(seen.find("Your draw offer was declined."), std::string::npos) << "told once";
+    EXPECT_THAT(seen, Not(HasSubstr("Your draw offer was declined."))) << "told once";
   }
   EXPECT_EQ(Ending(), std::string(kHeader) +
                           "OFFER 1 0 12-20-2026 10:00:00\r\n"
@@ -124,8 +128,8 @@ TEST(DrawOffers, WithoutTheSettingDIsAMoveEntryAndNoEndingFileAppears) {
   f.context.CallerName = "JOHN DOE";
   f.door.Type({"1", "D", ""});
   EXPECT_EQ(f.Run([&] { MakeMoveCommand(f.context); }), -1);
-  EXPECT_EQ(f.door.Screen().find("(D)raw"), std::string::npos);
-  EXPECT_EQ(f.door.Screen().find("Offer your opponent"), std::string::npos);
+  EXPECT_THAT(f.door.Screen(), Not(HasSubstr("(D)raw")));
+  EXPECT_THAT(f.door.Screen(), Not(HasSubstr("Offer your opponent")));
   EXPECT_FALSE(f.dir.Exists("MARVOLEN.001.END"));
   EXPECT_EQ(GameOnDisk(f.dir, 1).Turn, 1);
 }

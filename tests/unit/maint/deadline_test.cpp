@@ -1,6 +1,7 @@
 // [rules] days_per_move in the daily run: a game in play whose side to move has let the deadline
 // pass goes to the other side and is kept like any finished game; games waiting for an opponent
 // keep the 45-day rule; a drawn game keeps "DRW"; a second run on the same day changes nothing.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "maint/renumber.h"
@@ -11,6 +12,9 @@
 
 namespace marvolen {
 namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 using testing::MaintenanceFixture;
 
@@ -94,15 +98,12 @@ TEST_F(DeadlineTest, EachGameGetsItsOutcomeOnceAndASecondRunChangesNothing) {
       "MIKE beat NOVEMBER on time on 12-20-2026 after 12 moves!\r\n-----\r\n";
   EXPECT_EQ(run.dir.Read(kScoreboardFileName), scoreboard);
   const std::string log = run.Log();
-  EXPECT_NE(log.find("MARVOLEN.003 lost on time by ECHO: 4 Days since 12-16-26.\r\n"),
-            std::string::npos)
+  EXPECT_THAT(log, HasSubstr("MARVOLEN.003 lost on time by ECHO: 4 Days since 12-16-26.\r\n"))
       << log;
-  EXPECT_NE(log.find("MARVOLEN.008 lost on time by NOVEMBER: 61 Days since 10-20-26.\r\n"),
-            std::string::npos);
-  EXPECT_NE(log.find("MARVOLEN.005 toggled for deletion: 45 Days since 11-05-26."),
-            std::string::npos);
-  EXPECT_EQ(log.find("MARVOLEN.008 toggled"), std::string::npos) << "lost on time, not idle";
-  EXPECT_EQ(log.find("MARVOLEN.004 toggled"), std::string::npos);
+  EXPECT_THAT(log, HasSubstr("MARVOLEN.008 lost on time by NOVEMBER: 61 Days since 10-20-26.\r\n"));
+  EXPECT_THAT(log, HasSubstr("MARVOLEN.005 toggled for deletion: 45 Days since 11-05-26."));
+  EXPECT_THAT(log, Not(HasSubstr("MARVOLEN.008 toggled"))) << "lost on time, not idle";
+  EXPECT_THAT(log, Not(HasSubstr("MARVOLEN.004 toggled")));
 
   // The same day again: the same index, no new result, no game changed.
   std::vector<std::string> records;
@@ -112,7 +113,7 @@ TEST_F(DeadlineTest, EachGameGetsItsOutcomeOnceAndASecondRunChangesNothing) {
   EXPECT_EQ(run.dir.Read(kScoreboardFileName), scoreboard);
   for (int n = 1; n <= 7; ++n) EXPECT_EQ(run.dir.Read(GameFileName(n)), records[n - 1]) << n;
   const std::string second = run.Log().substr(log.size());
-  EXPECT_EQ(second.find("lost on time"), std::string::npos) << second;
+  EXPECT_THAT(second, Not(HasSubstr("lost on time"))) << second;
 }
 
 // The index made anew from the files after a run stopped by an error keeps a drawn game's "DRW".
