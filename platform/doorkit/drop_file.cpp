@@ -74,6 +74,12 @@ long TimeLeftLine(const Lines& lines, std::size_t number, DropFormat format, Dro
   return -1;
 }
 
+// A screen height on line `number`: 0 (not given) unless it is a plausible number of lines.
+int ScreenRows(const Lines& lines, std::size_t number) {
+  long rows = lines.Number(number, 0);
+  return rows >= 2 && rows <= 255 ? static_cast<int>(rows) : 0;
+}
+
 void ReadDoor32(const Lines& lines, DropFileData& data) {
   NoteMissing(lines, kDoor32Lines, DropFormat::kDoor32, data);
   long comm_type = lines.Number(1, 0);
@@ -104,6 +110,7 @@ void ReadDoorSys(const Lines& lines, DropFileData& data) {
   }
   if (minutes >= 0) data.minutes_left = static_cast<int>(ClampMinutes(minutes));
   data.ansi = UpperCased(lines[20]) == "GR";
+  data.screen_rows = ScreenRows(lines, 21);
 }
 
 int DorinfoNode(std::string_view path) {
@@ -145,6 +152,7 @@ void ReadBbsDev(const Lines& lines, DropFileData& data) {
     data.socket_named = data.handle > 2;
   }
   data.ansi = UpperCased(lines[8]) != "N";
+  data.screen_rows = ScreenRows(lines, 7);
   if (!lines[11].empty()) {
     data.logoff_time = ParseRfc3339(lines[11]);
     if (!data.logoff_time) data.notes.push_back("BBSDEV.DRP: logoff time not understood");

@@ -29,6 +29,8 @@ struct DropFileData {
   bool socket_named = false;  // the file names a socket handle (DOOR32.SYS comm type 2, BBSDEV)
   int handle = -1;            // that handle
   std::string charset;        // BBSDEV.DRP's word for the stream ("UTF-8", "IBM437"), else empty
+  int screen_rows =
+      0;  // the caller's screen height (DOOR.SYS page length, BBSDEV rows); 0: not given
   std::optional<int64_t> logoff_time;  // BBSDEV.DRP: seconds since 1970 (UTC)
   std::vector<std::string> notes;      // for the activity log
 };

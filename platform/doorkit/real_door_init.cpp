@@ -136,6 +136,8 @@ Status RealDoor::DoorInit(ConfigReader& config, DoorConfig& door_config) {
   if (charset.note) state.LibraryNotes.push_back(*charset.note);
   input_ = KeyInput(charset.utf8);
   writer_ = OutputWriter(state.ColorMode == 1, charset.utf8);
+  // The writer leaves out blanks only where it is sure the screen has not scrolled.
+  if (data != nullptr && data->screen_rows > 0) writer_.set_rows(data->screen_rows);
   if (!charset.type_ahead.empty()) TakeBytes(charset.type_ahead);
   state.MinutesLeft = minutes;
   state.LogPrefix = "Node " + std::to_string(data != nullptr ? data->node : 0);

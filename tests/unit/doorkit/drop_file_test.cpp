@@ -25,6 +25,7 @@ struct DropCase {
   bool ansi;
   int node;
   std::size_t notes;
+  int rows = 0;  // the screen height the file gives
 };
 
 TEST(DropFileTest, EveryFormatAndQuirk) {
@@ -39,16 +40,16 @@ TEST(DropFileTest, EveryFormatAndQuirk) {
       {"door32_wwiv/DOOR32.SYS", DropFormat::kDoor32, "annie", "", 59, true, 1, 0},
       // Eight lines: the time, emulation and node are missing; control bytes leave the name.
       {"door32_short/DOOR32.SYS", DropFormat::kDoor32, "NightOwl[31m", "", -1, true, 1, 1},
-      {"doorsys_full/DOOR.SYS", DropFormat::kDoorSys, "JOHN", "DOE", 45, true, 4, 0},
+      {"doorsys_full/DOOR.SYS", DropFormat::kDoorSys, "JOHN", "DOE", 45, true, 4, 0, 24},
       // An older writer's 31 lines, in lower case; NG is no colour.
-      {"doorsys_old/DOOR.SYS", DropFormat::kDoorSys, "MARY", "MAJOR", 12, false, 4, 0},
+      {"doorsys_old/DOOR.SYS", DropFormat::kDoorSys, "MARY", "MAJOR", 12, false, 4, 0, 24},
       {"dorinfo/DORINFO3.DEF", DropFormat::kDorinfo, "John", "QPublic", 30, true, 3, 0},
       // ENiGMA's DORINFO0.DEF is node 10; a last name of UNKNOWN is no name.
       {"dorinfo_node10/DORINFO0.DEF", DropFormat::kDorinfo, "ALICE", "", 15, false, 10, 0},
       // Seconds written as %8ld.00.
       {"chain/CHAIN.TXT", DropFormat::kChainTxt, "CoolCat", "", 59, true, 1, 0},
       // UTF-8 names arrive as CP437.
-      {"bbsdev/BBSDEV.DRP", DropFormat::kBbsDev, "J\x81rgen", "Gro\xE1", -1, true, 5, 0},
+      {"bbsdev/BBSDEV.DRP", DropFormat::kBbsDev, "J\x81rgen", "Gro\xE1", -1, true, 5, 0, 25},
   };
   for (const DropCase& row : cases) {
     SCOPED_TRACE(row.file);
@@ -63,6 +64,7 @@ TEST(DropFileTest, EveryFormatAndQuirk) {
     EXPECT_EQ(data->ansi, row.ansi);
     EXPECT_EQ(data->node, row.node);
     EXPECT_EQ(data->notes.size(), row.notes);
+    EXPECT_EQ(data->screen_rows, row.rows);
   }
 }
 

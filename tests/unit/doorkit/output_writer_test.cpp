@@ -217,7 +217,7 @@ TEST(OutputWriterTest, AnEraseFollowedAtOnceByAClearIsNotSent) {
     writer.Text("x", 3, 0);
     writer.Clear();
     std::string bytes = writer.Take();
-    EXPECT_EQ(bytes.rfind("\r", 0), 0u) << bytes;
+    EXPECT_TRUE(bytes.starts_with('\r')) << bytes;
     EXPECT_NE(bytes.find("x" + (colour ? kClear : "\f")), std::string::npos) << bytes;
   }
 }
@@ -288,6 +288,42 @@ class FirstEncoding {
   int fg_ = 0, bg_ = 0;
   std::string bytes_;
 };
+
+// A line end at the foot of the screen scrolls in a line of the background in force: after a
+// background and blanks in none that are left out, it is still no background.
+TEST(OutputWriterTest, AScrolledLineOrAClearAfterLeftOutBlanksHasNoBackground) {
+  OutputWriter writer(true, false);
+  writer.set_rows(3);
+  FirstEncoding first(true);
+  auto both = [&](auto&& step) {
+    step(writer);
+    step(first);
+  };
+  both([](auto& w) { w.Text("x", 7, 0); });
+  both([](auto& w) { w.Clear(); });
+  for (int line = 0; line < 2; ++line) {
+    writer.LineEnd();
+    first.Add("\r\n");
+  }
+  both([](auto& w) { w.Text("a", 7, 4); });
+  both([](auto& w) { w.Text("     ", 7, 0); });
+  writer.LineEnd();
+  first.Add("\r\n");
+  both([](auto& w) { w.Text("b", 7, 0); });
+  testing::TerminalGrid now(80, 3, {});
+  testing::TerminalGrid then(80, 3, {});
+  now.Feed(writer.Take());
+  then.Feed(first.Take());
+  EXPECT_EQ(now.Picture(), then.Picture());
+  // A clear fills the screen with the background in force in the same way.
+  both([](auto& w) { w.Text("a", 7, 4); });
+  both([](auto& w) { w.Text("     ", 7, 0); });
+  both([](auto& w) { w.Clear(); });
+  both([](auto& w) { w.Text("c", 7, 0); });
+  now.Feed(writer.Take());
+  then.Feed(first.Take());
+  EXPECT_EQ(now.Picture(), then.Picture());
+}
 
 // Random screens of texts, blank runs, lines longer than the screen is wide, backgrounds,
 // erased prompts, the sysop's colours and clears: after every write the caller's terminal shows
