@@ -189,6 +189,7 @@ TEST(ExtensionSettings, RulesSettingsAndTheirProblems) {
       {"[rules]\ndays_per_move = 1\ndays_per_move = 44\n",
        {false, 44},
        {"MARVOLEN.INI line 3: [rules] days_per_move is set again; this line counts"}},
+      // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one file text over two lines
       {"[rules]\ndays_per_move = 45\ndays_per_move = -1\ndays_per_move = 2.5\n"
        "days_per_move =\ndraw_offers = maybe\n",
        {false, 0},
