@@ -82,7 +82,11 @@ inline std::string FuzzConfiguration(std::string_view input) {
   if (!library)
     return library.number() == 62 ? "" : "entries 1-5: error " + std::to_string(library.number());
   Status door = ReadDoorEntries(reader, config);
-  if (!door && door.number() != 62) return "entries 6 on: error " + std::to_string(door.number());
+  // A configuration ending early (62) and a sixth line that is no whole number (13) are the
+  // reader's own answers; any other error is a fault.
+  if (!door && door.number() != 62 && door.number() != kMaxGamesNotNumber) {
+    return "entries 6 on: error " + std::to_string(door.number());
+  }
   for (const std::string* line :
        {&config.LibSetting1, &config.BbsName, &config.SysopFirstName, &config.SysopLastName,
         &config.LibSetting5, &config.AsciiBulletin, &config.AnsiBulletin}) {
