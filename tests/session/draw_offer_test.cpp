@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "play/make_move.h"
-#include "tests/session/lobby_files.h"
+#include "tests/support/lobby_files.h"
 #include "tests/support/session_fixture.h"
 
 namespace marvolen {

@@ -14,7 +14,7 @@
 #include "lobby/view_game.h"
 #include "platform/files.h"
 #include "play/make_move.h"
-#include "tests/session/lobby_files.h"
+#include "tests/support/lobby_files.h"
 #include "tests/support/session_fixture.h"
 
 using ::testing::HasSubstr;

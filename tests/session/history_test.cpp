@@ -9,7 +9,7 @@
 #include "lobby/begin_game.h"
 #include "play/game_history.h"
 #include "play/make_move.h"
-#include "tests/session/lobby_files.h"
+#include "tests/support/lobby_files.h"
 #include "tests/support/session_fixture.h"
 
 using ::testing::HasSubstr;

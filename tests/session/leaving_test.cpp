@@ -8,7 +8,7 @@
 
 #include "play/game_history.h"
 #include "publish/game_index.h"
-#include "tests/session/lobby_files.h"
+#include "tests/support/lobby_files.h"
 #include "tests/support/session_fixture.h"
 
 using ::testing::HasSubstr;

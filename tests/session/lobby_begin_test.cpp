@@ -3,7 +3,7 @@
 
 #include "common/error_numbers.h"
 #include "lobby/begin_game.h"
-#include "tests/session/lobby_files.h"
+#include "tests/support/lobby_files.h"
 #include "tests/support/session_fixture.h"
 
 using ::testing::HasSubstr;

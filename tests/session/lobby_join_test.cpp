@@ -5,7 +5,7 @@
 
 #include "lobby/join_game.h"
 #include "publish/game_index.h"
-#include "tests/session/lobby_files.h"
+#include "tests/support/lobby_files.h"
 #include "tests/support/session_fixture.h"
 
 using ::testing::HasSubstr;

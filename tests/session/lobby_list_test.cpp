@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "lobby/list_games.h"
-#include "tests/session/lobby_files.h"
+#include "tests/support/lobby_files.h"
 #include "tests/support/session_fixture.h"
 
 using ::testing::HasSubstr;

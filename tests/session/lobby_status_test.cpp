@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "lobby/game_status.h"
-#include "tests/session/lobby_files.h"
+#include "tests/support/lobby_files.h"
 #include "tests/support/session_fixture.h"
 
 using ::testing::HasSubstr;

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "lobby/view_game.h"
-#include "tests/session/lobby_files.h"
+#include "tests/support/lobby_files.h"
 #include "tests/support/session_fixture.h"
 
 using ::testing::HasSubstr;

@@ -15,7 +15,7 @@
 #include <regex>
 
 #include "platform/doorkit/charset_probe.h"
-#include "tests/session/lobby_files.h"
+#include "tests/support/lobby_files.h"
 #include "tests/support/config_text.h"
 #include "tests/support/door_process.h"
 #include "tests/support/loopback_listener.h"

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/session/lobby_files.h"
+#include "tests/support/lobby_files.h"
 #include "tests/support/door_process.h"
 #include "tests/support/temp_dir.h"
 

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "tests/session/lobby_files.h"
+#include "tests/support/lobby_files.h"
 #include "tests/support/door_process.h"
 #include "tests/support/temp_dir.h"
 

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/session/lobby_files.h"
+#include "tests/support/lobby_files.h"
 #include "tests/support/door_process.h"
 #include "tests/support/temp_dir.h"
 

@@ -1,6 +1,6 @@
 #pragma once
-// Small fixtures for the lobby's session tests: index entries and game files written with the
-// real pack functions, and read back the same way.
+// Small fixtures for tests that need games on disk (session, stress and end-to-end tests): index
+// entries and game files written with the real pack functions, and read back the same way.
 #include <string>
 #include <vector>
 
