@@ -11,6 +11,7 @@
 #include "play/game_record.h"
 #include "publish/game_index.h"
 #include "tests/support/config_text.h"
+#include "tests/support/door_call.h"
 #include "tests/support/door_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -20,20 +21,11 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
+using testing::CallAtPrompt;
 using testing::DoorProcess;
 using testing::kCommandPrompt;
 using testing::TempDir;
 
-std::string Call(const TempDir& dir, const std::string& name, int node, const std::string& keys) {
-  DoorProcess door(dir.path(), name, node);
-  EXPECT_TRUE(door.started());
-  door.Type("\r\r");
-  EXPECT_TRUE(door.WaitFor(kCommandPrompt)) << door.output();
-  door.Type(keys);
-  EXPECT_TRUE(door.WaitFor(kCommandPrompt, 2)) << door.output();
-  door.Finish();
-  return door.output();
-}
 
 // The local date `days_ago` days back, as a LastMoveTime ("MM-DD-YY hh:mm:ss").
 std::string DaysAgo(int days_ago) {
@@ -85,7 +77,7 @@ TEST(DrawsEndToEnd, AnOfferSurvivesARenumberingAndIsAccepted) {
   dir.Write(kIndexFileName, PackIndexEntry(IndexEntry{"ALPHA", "BRAVO", "W-1", " 6", 2}) +
                                 PackIndexEntry(IndexEntry{"JOHN DOE", "JANE ROE", "PL1", " 6", 1}));
 
-  const std::string offered = Call(dir, "JOHN DOE", 1, "M\r2\rD\rY\r\r");
+  const std::string offered = CallAtPrompt(dir, "JOHN DOE", 1, "M\r2\rD\rY\r\r");
   EXPECT_THAT(offered, HasSubstr("(G)ive up, (D)raw, Move")) << offered;
   EXPECT_TRUE(dir.Exists("MARVOLEN.002.END"));
 
@@ -96,9 +88,9 @@ TEST(DrawsEndToEnd, AnOfferSurvivesARenumberingAndIsAccepted) {
   EXPECT_FALSE(dir.Exists("MARVOLEN.002.END"));
   ASSERT_TRUE(dir.Exists("MARVOLEN.001.END"));
 
-  const std::string status = Call(dir, "JANE ROE", 2, "Y\r\r");
+  const std::string status = CallAtPrompt(dir, "JANE ROE", 2, "Y\r\r");
   EXPECT_THAT(status, HasSubstr("Yo! It's your move in game: 1, that's it.")) << status;
-  const std::string accepted = Call(dir, "JANE ROE", 2, "M\r1\rY\r\r");
+  const std::string accepted = CallAtPrompt(dir, "JANE ROE", 2, "M\r1\rY\r\r");
   EXPECT_THAT(accepted, HasSubstr("JOHN DOE offers a draw.  Accept (y/N) ? ")) << accepted;
   Result<GameRecord> game = UnpackGameRecord(dir.Read(GameFileName(1)));
   ASSERT_TRUE(game.ok());
@@ -109,7 +101,7 @@ TEST(DrawsEndToEnd, AnOfferSurvivesARenumberingAndIsAccepted) {
   EXPECT_EQ(dir.Read("MARVOLEN.SCR"), result + "\r\n-----\r\n");
   EXPECT_THAT(dir.Read("MARVOLEN.LOG"),
               HasSubstr("Caller accepted the draw offer: the game is drawn"));
-  const std::string list = Call(dir, "JOHN DOE", 1, "L\r\r");
+  const std::string list = CallAtPrompt(dir, "JOHN DOE", 1, "L\r\r");
   EXPECT_THAT(list, HasSubstr("DRW")) << list;
 
   // The door's quit writes both bulletins and the web page from the index, the daily run from the
@@ -136,13 +128,13 @@ TEST(DrawsEndToEnd, ADeclinedOfferIsToldOnceAndTheOffererMoves) {
   WriteSettings(dir, "[rules]\r\ndraw_offers = yes\r\n");
   dir.Write(GameFileName(1), PackGameRecord(InPlay("JOHN DOE", "JANE ROE", 1, 1)));
   dir.Write(kIndexFileName, PackIndexEntry(IndexEntry{"JOHN DOE", "JANE ROE", "PL1", " 6", 1}));
-  Call(dir, "JOHN DOE", 1, "M\r1\rD\rY\r\r");
-  Call(dir, "JANE ROE", 2, "M\r1\rN\r\r");
+  CallAtPrompt(dir, "JOHN DOE", 1, "M\r1\rD\rY\r\r");
+  CallAtPrompt(dir, "JANE ROE", 2, "M\r1\rN\r\r");
   EXPECT_EQ(UnpackIndexEntry(dir.Read(kIndexFileName)).NextCode, "PL1");
-  const std::string first = Call(dir, "JOHN DOE", 1, "M\r1\rF2-E3\r\r");
+  const std::string first = CallAtPrompt(dir, "JOHN DOE", 1, "M\r1\rF2-E3\r\r");
   EXPECT_THAT(first, HasSubstr("Your draw offer was declined.")) << first;
   EXPECT_EQ(UnpackGameRecord(dir.Read(GameFileName(1)))->MoveCount, 7);
-  const std::string second = Call(dir, "JOHN DOE", 1, "M\r1\r\r");
+  const std::string second = CallAtPrompt(dir, "JOHN DOE", 1, "M\r1\r\r");
   EXPECT_THAT(second, Not(HasSubstr("declined"))) << second;
 }
 
@@ -153,7 +145,7 @@ TEST(DeadlinesEndToEnd, TheDailyRunEndsAnOverdueGameOnTime) {
   dir.Write(GameFileName(2), PackGameRecord(InPlay("ALPHA", "BRAVO", 1, 4)));
   dir.Write(kIndexFileName, PackIndexEntry(IndexEntry{"JOHN DOE", "JANE ROE", "PL2", " 6", 1}) +
                                 PackIndexEntry(IndexEntry{"ALPHA", "BRAVO", "PL1", " 6", 1}));
-  const std::string status = Call(dir, "JANE ROE", 2, "Y\r\r");
+  const std::string status = CallAtPrompt(dir, "JANE ROE", 2, "Y\r\r");
   EXPECT_THAT(status, HasSubstr("Yo! It's your move in game: 1 (1 day left), that's it."))
       << status;
   testing::Finished run = testing::RunToEnd(dir.path(), {testing::kMvkillProgram});
@@ -166,7 +158,7 @@ TEST(DeadlinesEndToEnd, TheDailyRunEndsAnOverdueGameOnTime) {
             "BRAVO beat ALPHA on time on " + Today4() + " after 6 moves!\r\n-----\r\n");
   EXPECT_THAT(dir.Read("MARVOLEN.LOG"),
               HasSubstr("MARVOLEN.002 lost on time by ALPHA: 4 Days since "));
-  const std::string over = Call(dir, "ALPHA", 1, "M\r2\rF2-E3\r\r");
+  const std::string over = CallAtPrompt(dir, "ALPHA", 1, "M\r2\rF2-E3\r\r");
   EXPECT_THAT(over, HasSubstr("This game is History partner.")) << over;
 }
 

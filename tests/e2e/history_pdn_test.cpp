@@ -10,6 +10,7 @@
 #include "play/game_record.h"
 #include "publish/game_index.h"
 #include "tests/support/config_text.h"
+#include "tests/support/door_call.h"
 #include "tests/support/door_process.h"
 #include "tests/support/pdn_replay.h"
 #include "tests/support/temp_dir.h"
@@ -20,21 +21,9 @@ using ::testing::Not;
 namespace marvolen {
 namespace {
 
-using testing::DoorProcess;
-using testing::kCommandPrompt;
+using testing::CallAtPrompt;
 using testing::TempDir;
 
-// One call: to the command prompt, `keys`, back at the command prompt, then the line drops.
-std::string Call(const TempDir& dir, const std::string& name, int node, const std::string& keys) {
-  DoorProcess door(dir.path(), name, node);
-  EXPECT_TRUE(door.started());
-  door.Type("\r\r");
-  EXPECT_TRUE(door.WaitFor(kCommandPrompt)) << door.output();
-  door.Type(keys);
-  EXPECT_TRUE(door.WaitFor(kCommandPrompt, 2)) << door.output();
-  door.Finish();
-  return door.output();
-}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -64,15 +53,15 @@ TEST(HistoryAndPdn, TwoDoorsPlayTheHistoryKeepsEveryTurnAndTheArchiveReplaysTheG
   dir.Write(GameFileName(1), PackGameRecord(game));
   dir.Write(kIndexFileName, PackIndexEntry(IndexEntry{"JOHN DOE", "JANE ROE", "PL1", "0", 2}));
 
-  Call(dir, "JOHN DOE", 1, "M\r1\rF2-E3\r\r");
-  Call(dir, "JANE ROE", 2, "M\r1\rC5-D4\r\r");
-  Call(dir, "JOHN DOE", 1, "M\r1\rE3-C5\r\r\r");  // a jump, no further capture
-  Call(dir, "JANE ROE", 2, "M\r1\rB6-D4\r\r\r");  // and back
-  Call(dir, "JOHN DOE", 1, "M\r1\rG1-F2\r\r");
-  const std::string view = Call(dir, "JANE ROE", 2, "V\r1\r\r");
+  CallAtPrompt(dir, "JOHN DOE", 1, "M\r1\rF2-E3\r\r");
+  CallAtPrompt(dir, "JANE ROE", 2, "M\r1\rC5-D4\r\r");
+  CallAtPrompt(dir, "JOHN DOE", 1, "M\r1\rE3-C5\r\r\r");  // a jump, no further capture
+  CallAtPrompt(dir, "JANE ROE", 2, "M\r1\rB6-D4\r\r\r");  // and back
+  CallAtPrompt(dir, "JOHN DOE", 1, "M\r1\rG1-F2\r\r");
+  const std::string view = CallAtPrompt(dir, "JANE ROE", 2, "V\r1\r\r");
   EXPECT_THAT(view, HasSubstr("Moves so far:\r\n1.F2-E3  2.C5-D4  3.E3-C5  4.B6-D4  5.G1-F2\r\n"))
       << view;
-  Call(dir, "JANE ROE", 2, "M\r1\rG\rY\r");
+  CallAtPrompt(dir, "JANE ROE", 2, "M\r1\rG\rY\r");
 
   const std::vector<std::string> history = Lines(dir.Read("MARVOLEN.001.HIS"));
   ASSERT_EQ(history.size(), 7u);
@@ -128,10 +117,10 @@ TEST(HistoryAndPdn, WithoutTheExtensionsFileNoHistoryOrArchiveAppears) {
   game.LastMoveTime = "12-01-26 09:00:00";
   dir.Write(GameFileName(1), PackGameRecord(game));
   dir.Write(kIndexFileName, PackIndexEntry(IndexEntry{"JOHN DOE", "JANE ROE", "PL1", "0", 2}));
-  Call(dir, "JOHN DOE", 1, "M\r1\rF2-E3\r\r");
-  const std::string view = Call(dir, "JANE ROE", 2, "V\r1\r\r");
+  CallAtPrompt(dir, "JOHN DOE", 1, "M\r1\rF2-E3\r\r");
+  const std::string view = CallAtPrompt(dir, "JANE ROE", 2, "V\r1\r\r");
   EXPECT_THAT(view, Not(HasSubstr("Moves so far:")));
-  Call(dir, "JANE ROE", 2, "M\r1\rG\rY\r");
+  CallAtPrompt(dir, "JANE ROE", 2, "M\r1\rG\rY\r");
   EXPECT_EQ(testing::RunToEnd(dir.path(), {testing::kMvkillProgram}).status, 0);
   EXPECT_FALSE(dir.Exists("MARVOLEN.001.HIS"));
   EXPECT_FALSE(dir.Exists("MARVOLEN.PDN"));

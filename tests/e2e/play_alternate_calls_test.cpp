@@ -10,7 +10,7 @@
 #include "play/game_record.h"
 #include "publish/game_index.h"
 #include "tests/support/config_text.h"
-#include "tests/support/door_process.h"
+#include "tests/support/door_call.h"
 #include "tests/support/temp_dir.h"
 
 using ::testing::HasSubstr;
@@ -18,8 +18,7 @@ using ::testing::HasSubstr;
 namespace marvolen {
 namespace {
 
-using testing::DoorProcess;
-using testing::kCommandPrompt;
+using testing::CallAtPrompt;
 using testing::TempDir;
 
 void WriteSetup(const TempDir& dir) {
@@ -29,18 +28,6 @@ void WriteSetup(const TempDir& dir) {
           .Text());
 }
 
-// One call: the caller goes to the command prompt, types `keys` for the M command, and is back
-// at the command prompt afterwards; then the line drops. Returns the screen.
-std::string Call(const TempDir& dir, const std::string& name, int node, const std::string& keys) {
-  DoorProcess door(dir.path(), name, node);
-  EXPECT_TRUE(door.started());
-  door.Type("\r\r");
-  EXPECT_TRUE(door.WaitFor(kCommandPrompt)) << door.output();
-  door.Type(keys);
-  EXPECT_TRUE(door.WaitFor(kCommandPrompt, 2)) << door.output();
-  door.Finish();
-  return door.output();
-}
 
 std::size_t Count(const std::string& text, const std::string& part) {
   std::size_t count = 0;
@@ -67,23 +54,23 @@ TEST(PlayAlternateCalls, TwoCallersPlayAGameToItsEnd) {
   dir.Write(kIndexFileName, PackIndexEntry(IndexEntry{"JOHN DOE", "JANE ROE", "PL1", "0", 2}));
 
   // John steps forward and leaves a message.
-  std::string john = Call(dir, "JOHN DOE", 1, "M\r1\rf2-e3\rL\rYour move!\r\r\r");
+  std::string john = CallAtPrompt(dir, "JOHN DOE", 1, "M\r1\rf2-e3\rL\rYour move!\r\r\r");
   EXPECT_THAT(john, HasSubstr("Saving your game information .")) << john;
   EXPECT_EQ(UnpackIndexEntry(dir.Read(kIndexFileName)),
             (IndexEntry{"JOHN DOE", "JANE ROE", "PL2", " 1", 2}));
 
   // Jane reads it, does not answer, and steps into John's reach.
-  std::string jane = Call(dir, "JANE ROE", 2, "M\r1\rn\rC5-D4\r\r");
+  std::string jane = CallAtPrompt(dir, "JANE ROE", 2, "M\r1\rn\rC5-D4\r\r");
   EXPECT_THAT(jane, HasSubstr("Here is a message from JOHN DOE")) << jane;
   EXPECT_THAT(jane, HasSubstr("Your move!"));
 
   // John takes her last piece: the win, a key, no further capture, and Enter to save.
-  john = Call(dir, "JOHN DOE", 1, "M\r1\rE3-C5\r\r\r\r");
+  john = CallAtPrompt(dir, "JOHN DOE", 1, "M\r1\rE3-C5\r\r\r\r");
   EXPECT_THAT(john, HasSubstr("Congratulations!  You just beat JANE ROE!")) << john;
   EXPECT_THAT(john, HasSubstr("MOVES:  3"));
 
   // Jane comes back to a finished game.
-  jane = Call(dir, "JANE ROE", 2, "M\r1\rB0-C1\r\r");
+  jane = CallAtPrompt(dir, "JANE ROE", 2, "M\r1\rB0-C1\r\r");
   EXPECT_THAT(jane, HasSubstr("This game is History partner.")) << jane;
 
   Result<GameRecord> saved = UnpackGameRecord(dir.Read(GameFileName(1)));
