@@ -13,6 +13,7 @@
 #include "tests/support/config_text.h"
 #include "tests/support/door_call.h"
 #include "tests/support/door_process.h"
+#include "tests/support/lobby_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace marvolen {
@@ -46,11 +47,7 @@ std::string Today4() {
 }
 
 GameRecord InPlay(const std::string& one, const std::string& two, int16_t turn, int days_ago) {
-  GameRecord game;
-  ResetGameRecord(game);
-  SetInitialPosition(game);
-  game.Player1Name = one;
-  game.Player2Name = two;
+  GameRecord game = testing::GameInPlay(one, two);
   game.Turn = turn;
   game.MoveCount = 6;
   game.LastMoveTime = DaysAgo(days_ago);

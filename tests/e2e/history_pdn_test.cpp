@@ -12,6 +12,7 @@
 #include "tests/support/config_text.h"
 #include "tests/support/door_call.h"
 #include "tests/support/door_process.h"
+#include "tests/support/lobby_files.h"
 #include "tests/support/pdn_replay.h"
 #include "tests/support/temp_dir.h"
 
@@ -43,15 +44,8 @@ TEST(HistoryAndPdn, TwoDoorsPlayTheHistoryKeepsEveryTurnAndTheArchiveReplaysTheG
                 .bbs_name = "The History BBS", .sysop_first = "His", .sysop_last = "Sysop"}
                 .Text());
   dir.Write("MARVOLEN.INI", "[history]\r\nkeep = yes\r\narchive = MARVOLEN.PDN\r\n");
-  GameRecord game;
-  ResetGameRecord(game);
-  SetInitialPosition(game);
-  game.Player1Name = "JOHN DOE";
-  game.Player2Name = "JANE ROE";
-  game.Turn = 1;
-  game.LastMoveTime = "12-01-26 09:00:00";
-  dir.Write(GameFileName(1), PackGameRecord(game));
-  dir.Write(kIndexFileName, PackIndexEntry(IndexEntry{"JOHN DOE", "JANE ROE", "PL1", "0", 2}));
+  testing::WriteGame(dir, 1, testing::GameInPlay("JOHN DOE", "JANE ROE"));
+  testing::WriteIndex(dir, {testing::Entry("JOHN DOE", "JANE ROE", "PL1", "0", 2)});
 
   CallAtPrompt(dir, "JOHN DOE", 1, "M\r1\rF2-E3\r\r");
   CallAtPrompt(dir, "JANE ROE", 2, "M\r1\rC5-D4\r\r");
@@ -108,15 +102,8 @@ TEST(HistoryAndPdn, WithoutTheExtensionsFileNoHistoryOrArchiveAppears) {
             testing::ConfigText{
                 .bbs_name = "The History BBS", .sysop_first = "His", .sysop_last = "Sysop"}
                 .Text());
-  GameRecord game;
-  ResetGameRecord(game);
-  SetInitialPosition(game);
-  game.Player1Name = "JOHN DOE";
-  game.Player2Name = "JANE ROE";
-  game.Turn = 1;
-  game.LastMoveTime = "12-01-26 09:00:00";
-  dir.Write(GameFileName(1), PackGameRecord(game));
-  dir.Write(kIndexFileName, PackIndexEntry(IndexEntry{"JOHN DOE", "JANE ROE", "PL1", "0", 2}));
+  testing::WriteGame(dir, 1, testing::GameInPlay("JOHN DOE", "JANE ROE"));
+  testing::WriteIndex(dir, {testing::Entry("JOHN DOE", "JANE ROE", "PL1", "0", 2)});
   CallAtPrompt(dir, "JOHN DOE", 1, "M\r1\rF2-E3\r\r");
   const std::string view = CallAtPrompt(dir, "JANE ROE", 2, "V\r1\r\r");
   EXPECT_THAT(view, Not(HasSubstr("Moves so far:")));

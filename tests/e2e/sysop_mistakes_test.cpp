@@ -26,6 +26,7 @@
 #include "publish/game_index.h"
 #include "tests/support/config_text.h"
 #include "tests/support/door_process.h"
+#include "tests/support/lobby_files.h"
 #include "tests/support/temp_dir.h"
 
 using ::testing::HasSubstr;
@@ -180,15 +181,8 @@ TEST(SysopMistakes, AGameFileTheDoorCannotWriteIsAnAccessErrorAtOnceNotABusyGame
   Mode(dir.path(), 0777);
   dir.Write("MARVOLEN.CFG", kConfig);
   dir.Write("door32.sys", Door32Sys("JOHN DOE", 1));
-  GameRecord game;
-  ResetGameRecord(game);
-  SetInitialPosition(game);
-  game.Player1Name = "JOHN DOE";
-  game.Player2Name = "JANE ROE";
-  game.Turn = 1;
-  game.LastMoveTime = "12-01-26 09:00:00";
-  dir.Write(GameFileName(1), PackGameRecord(game));
-  dir.Write(kIndexFileName, PackIndexEntry(IndexEntry{"JOHN DOE", "JANE ROE", "PL1", "0", 2}));
+  testing::WriteGame(dir, 1, testing::GameInPlay("JOHN DOE", "JANE ROE"));
+  testing::WriteIndex(dir, {testing::Entry("JOHN DOE", "JANE ROE", "PL1", "0", 2)});
   for (const char* name : {"MARVOLEN.CFG", "door32.sys", "MARVOLEN.NDX"}) {
     Mode(dir.File(name), 0644);
   }
