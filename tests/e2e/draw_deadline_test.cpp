@@ -27,7 +27,6 @@ using testing::DoorProcess;
 using testing::kCommandPrompt;
 using testing::TempDir;
 
-
 // The local date `days_ago` days back, as a LastMoveTime ("MM-DD-YY hh:mm:ss").
 std::string DaysAgo(int days_ago) {
   std::time_t now = std::time(nullptr) - static_cast<std::time_t>(days_ago) * 86400;

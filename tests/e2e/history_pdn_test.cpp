@@ -25,7 +25,6 @@ namespace {
 using testing::CallAtPrompt;
 using testing::TempDir;
 
-
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   for (std::size_t at = 0; at < text.size();) {

@@ -8,8 +8,8 @@
 #include <iostream>
 #include <string>
 
-#include "tests/support/lobby_files.h"
 #include "tests/support/door_process.h"
+#include "tests/support/lobby_files.h"
 #include "tests/support/stress_node.h"
 #include "tests/support/temp_dir.h"
 

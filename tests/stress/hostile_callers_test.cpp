@@ -15,9 +15,9 @@
 #include <regex>
 
 #include "platform/doorkit/charset_probe.h"
-#include "tests/support/lobby_files.h"
 #include "tests/support/config_text.h"
 #include "tests/support/door_process.h"
+#include "tests/support/lobby_files.h"
 #include "tests/support/loopback_listener.h"
 #include "tests/support/temp_dir.h"
 

@@ -22,8 +22,8 @@
 
 #include "play/game_ending.h"
 #include "play/game_history.h"
-#include "tests/support/lobby_files.h"
 #include "tests/support/door_process.h"
+#include "tests/support/lobby_files.h"
 #include "tests/support/stress_node.h"
 #include "tests/support/temp_dir.h"
 

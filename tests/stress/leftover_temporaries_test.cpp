@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/lobby_files.h"
 #include "tests/support/door_process.h"
+#include "tests/support/lobby_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace marvolen {

@@ -22,8 +22,8 @@
 #include "lobby/join_game.h"
 #include "platform/clock.h"
 #include "play/make_move.h"
-#include "tests/support/lobby_files.h"
 #include "tests/support/door_process.h"
+#include "tests/support/lobby_files.h"
 #include "tests/support/stress_node.h"
 #include "tests/support/temp_dir.h"
 

@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "tests/support/lobby_files.h"
 #include "tests/support/door_process.h"
+#include "tests/support/lobby_files.h"
 #include "tests/support/temp_dir.h"
 
 using ::testing::HasSubstr;

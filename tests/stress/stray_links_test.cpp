@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/support/lobby_files.h"
 #include "tests/support/door_process.h"
+#include "tests/support/lobby_files.h"
 #include "tests/support/temp_dir.h"
 
 using ::testing::HasSubstr;
