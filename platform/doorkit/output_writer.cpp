@@ -28,6 +28,8 @@ void OutputWriter::SetColor(bool color) {
 }
 
 void OutputWriter::SetAttribute(int fg, int bg) {
+  // Asked for on every character drawn: most of the time the terminal is already there.
+  if (terminal_.known && terminal_.bold && terminal_.fg == fg && terminal_.bg == bg) return;
   std::string reset = "0;1;3" + std::to_string(fg);
   if (bg != 0) reset += ";4" + std::to_string(bg);
   std::string params = reset;
