@@ -103,6 +103,20 @@ Status WriteAll(int fd, std::string_view bytes, const std::string& path) {
   return Status::Ok();
 }
 
+// One write(2) of all of `bytes` to a file opened with O_APPEND, so that lines that other nodes
+// append at the same time never interleave with it; a short write is a full disk.
+Status AppendOnce(int fd, std::string_view bytes, const std::string& name) {
+  for (;;) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return ErrorFromErrno(errno, "write", name);
+    if (static_cast<std::size_t>(n) != bytes.size()) {
+      return Error{kDiskFull, "append " + name + ": short write"};
+    }
+    return Status::Ok();
+  }
+}
+
 // fdatasync: the file's bytes (and its length) reach the disk; a name of a new file needs the
 // directory's own sync.
 Status SyncData(int fd, const std::string& path) {
@@ -283,15 +297,7 @@ class PosixFileSystem final : public FileSystem {
     Descriptor fd(
         ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | NoFollow(name) | O_CLOEXEC, 0666));
     if (fd.get() < 0) return ErrorFromErrno(errno, "open", name);
-    for (;;) {
-      ssize_t n = ::write(fd.get(), bytes.data(), bytes.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return ErrorFromErrno(errno, "write", name);
-      if (static_cast<std::size_t>(n) != bytes.size()) {
-        return Error{kDiskFull, "append " + name + ": short write"};
-      }
-      return Status::Ok();
-    }
+    return AppendOnce(fd.get(), bytes, name);
   }
 
   Status AppendDurably(const std::string& name, std::string_view bytes) override {
@@ -309,15 +315,8 @@ class PosixFileSystem final : public FileSystem {
       }
     }
     if (fd.get() < 0) return ErrorFromErrno(errno, "open", name);
-    for (;;) {
-      ssize_t n = ::write(fd.get(), bytes.data(), bytes.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return ErrorFromErrno(errno, "write", name);
-      if (static_cast<std::size_t>(n) != bytes.size()) {
-        return Error{kDiskFull, "append " + name + ": short write"};
-      }
-      break;
-    }
+    Status appended = AppendOnce(fd.get(), bytes, name);
+    if (!appended) return appended;
     Status synced = SyncData(fd.get(), name);
     if (synced && created) synced = SyncDirectory();
     return synced;
