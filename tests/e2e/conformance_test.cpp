@@ -13,6 +13,7 @@
 #include "publish/game_index.h"
 #include "tests/support/config_text.h"
 #include "tests/support/door_process.h"
+#include "tests/support/lobby_files.h"
 #include "tests/support/temp_dir.h"
 
 using ::testing::HasSubstr;
@@ -61,21 +62,13 @@ TEST(Conformance, TheHelpFileIsShownWithTheSysopsColours) {
   EXPECT_EQ(colour.find("[1;33m", colour.find("plain line")), std::string::npos);
 }
 
-GameRecord WaitingGame(const std::string& player_one) {
-  GameRecord game;
-  ResetGameRecord(game);
-  SetInitialPosition(game);
-  game.Player1Name = player_one;
-  return game;
-}
-
 // The daily run goes on past game files with values the door never writes: they are kept,
 // renumbered and indexed, each named once in the log, and the run ends with status 0. The door
 // still refuses to play such a game.
 TEST(Conformance, TheDailyRunGoesOnPastUnusualGameFiles) {
   TempDir dir;
   dir.Write("MARVOLEN.CFG", kConfig);
-  GameRecord joined = WaitingGame("JOHN DOE");
+  GameRecord joined = testing::NewGame("JOHN DOE");
   joined.Player2Name = "JANE ROE";
   joined.Turn = 1;
   joined.LastMoveTime = "**";
@@ -83,7 +76,7 @@ TEST(Conformance, TheDailyRunGoesOnPastUnusualGameFiles) {
   turn_three[kRecordLayout.Turn.offset] = 3;
   dir.Write(GameFileName(2), turn_three);
   dir.Write(GameFileName(3), turn_three.substr(0, 200));
-  dir.Write(GameFileName(5), PackGameRecord(WaitingGame("ALPHA")));
+  dir.Write(GameFileName(5), PackGameRecord(testing::NewGame("ALPHA")));
 
   for (int day = 1; day <= 2; ++day) {
     SCOPED_TRACE(day);
@@ -93,7 +86,7 @@ TEST(Conformance, TheDailyRunGoesOnPastUnusualGameFiles) {
   }
   EXPECT_EQ(dir.Read(GameFileName(1)), turn_three);
   EXPECT_EQ(dir.Read(GameFileName(2)), turn_three.substr(0, 200));
-  EXPECT_EQ(dir.Read(GameFileName(3)), PackGameRecord(WaitingGame("ALPHA")));
+  EXPECT_EQ(dir.Read(GameFileName(3)), PackGameRecord(testing::NewGame("ALPHA")));
   EXPECT_FALSE(dir.Exists(GameFileName(5)));
   const std::string index = dir.Read(kIndexFileName);
   ASSERT_EQ(index.size(), 3 * kIndexEntrySize);
@@ -123,14 +116,14 @@ TEST(Conformance, ABeginAdoptsAGameCutOffBeforeItsEntry) {
                                                 .sysop_last = "Sysop",
                                                 .max_games = "3"}
                                 .Text());
-  dir.Write(GameFileName(1), PackGameRecord(WaitingGame("ALPHA")));
+  dir.Write(GameFileName(1), PackGameRecord(testing::NewGame("ALPHA")));
   dir.Write(kIndexFileName, PackIndexEntry(IndexEntry{"ALPHA", "**", "---", "0", 2}));
-  dir.Write(GameFileName(2), PackGameRecord(WaitingGame("BRAVO")));
+  dir.Write(GameFileName(2), PackGameRecord(testing::NewGame("BRAVO")));
 
   std::string screen = Call(dir, "B\r\r");
   EXPECT_THAT(screen, Not(HasSubstr("no more room"))) << screen;
-  EXPECT_EQ(dir.Read(GameFileName(2)), PackGameRecord(WaitingGame("BRAVO")));
-  EXPECT_EQ(dir.Read(GameFileName(3)), PackGameRecord(WaitingGame("JOHN DOE")));
+  EXPECT_EQ(dir.Read(GameFileName(2)), PackGameRecord(testing::NewGame("BRAVO")));
+  EXPECT_EQ(dir.Read(GameFileName(3)), PackGameRecord(testing::NewGame("JOHN DOE")));
   const std::string index = dir.Read(kIndexFileName);
   ASSERT_EQ(index.size(), 3 * kIndexEntrySize);
   IndexEntry second = UnpackIndexEntry(std::string_view(index).substr(kIndexEntrySize));
@@ -158,12 +151,8 @@ TEST(Conformance, ABulletinInAMissingFolderIsPathNotFound) {
                                                 .max_games = "10",
                                                 .ascii_bulletin = "NOSUCH/MVBULL.ASC"}
                                 .Text());
-  GameRecord game;
-  ResetGameRecord(game);
-  SetInitialPosition(game);
-  game.Player1Name = "ALPHA";
-  dir.Write(GameFileName(1), PackGameRecord(game));
-  dir.Write(kIndexFileName, PackIndexEntry(IndexEntry{"ALPHA", "**", "---", "0", 2}));
+  testing::WriteGame(dir, 1, testing::NewGame("ALPHA"));
+  testing::WriteIndex(dir, {testing::Entry("ALPHA", "**", "---", "0", 2)});
 
   DoorProcess door(dir.path(), "JOHN DOE", 1);
   door.Type("\r\r");
@@ -211,12 +200,8 @@ TEST(Conformance, EveryDateLineFitsEightyColumns) {
                                                 .ascii_bulletin = "MVBULL.ASC",
                                                 .ansi_bulletin = "MVBULL.ANS"}
                                 .Text());
-  GameRecord game;
-  ResetGameRecord(game);
-  SetInitialPosition(game);
-  game.Player1Name = "ALPHA";
-  dir.Write(GameFileName(1), PackGameRecord(game));
-  dir.Write(kIndexFileName, PackIndexEntry(IndexEntry{"ALPHA", "**", "---", "0", 2}));
+  testing::WriteGame(dir, 1, testing::NewGame("ALPHA"));
+  testing::WriteIndex(dir, {testing::Entry("ALPHA", "**", "---", "0", 2)});
 
   DoorProcess door(dir.path(), "JOHN DOE", 1);
   door.Type("\r\r");
