@@ -126,6 +126,14 @@ Status SyncData(int fd, const std::string& path) {
   return Status::Ok();
 }
 
+// fsync: the file's bytes and all of its metadata (a directory: the names in it) reach the disk.
+Status SyncAll(int fd, const std::string& path) {
+  while (::fsync(fd) != 0) {
+    if (errno != EINTR) return ErrorFromErrno(errno, "fsync", path);
+  }
+  return Status::Ok();
+}
+
 // Writes to a descriptor in pieces of about kSinkBuffer bytes.
 class BufferedFileSink final : public ByteSink {
  public:
@@ -339,7 +347,7 @@ class PosixFileSystem final : public FileSystem {
     BufferedFileSink sink(fd.get(), name);
     Status written = produce(sink);
     if (written) written = sink.Flush();
-    if (written && ::fsync(fd.get()) != 0) written = ErrorFromErrno(errno, "fsync", name);
+    if (written) written = SyncAll(fd.get(), name);
     if (written && ::rename(temp.c_str(), path.c_str()) != 0) {
       written = ErrorFromErrno(errno, "rename", name);
     }
@@ -435,10 +443,7 @@ class PosixFileSystem final : public FileSystem {
     const std::string directory = directory_.empty() ? "." : directory_;
     Descriptor fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() < 0) return ErrorFromErrno(errno, "open", directory);
-    while (::fsync(fd.get()) != 0) {
-      if (errno != EINTR) return ErrorFromErrno(errno, "fsync", directory);
-    }
-    return Status::Ok();
+    return SyncAll(fd.get(), directory);
   }
 
   Result<std::vector<std::string>> ListNames() override {
