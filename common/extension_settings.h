@@ -50,6 +50,8 @@ struct WebSettings {
 struct RulesSettings {
   bool draw_offers = false;  // draw_offers = yes: a player may offer a draw on his turn (D)
   int days_per_move = 0;     // days_per_move = 1-44: mvkill gives an overdue game to the other side
+  // A finished game may have ended by a draw or on time, which only its ending file tells.
+  bool EndingsMayTell() const { return draw_offers || days_per_move > 0; }
   friend bool operator==(const RulesSettings&, const RulesSettings&) = default;
 };
 

@@ -233,8 +233,7 @@ Status RebuildIndexFromFiles(MaintenanceRun& run) {
     if (!bytes || bytes->empty()) continue;
     std::vector<std::string> ignored;
     games.back() = ExamineGameFile(number, *bytes, run.clock.Now().date, ignored);
-    const RulesSettings& rules = run.extensions.rules;
-    if ((rules.draw_offers || rules.days_per_move > 0) && games.back().GameOver == 1) {
+    if (run.extensions.rules.EndingsMayTell() && games.back().GameOver == 1) {
       (void)ReadEndingResult(run, games.back(), *bytes);
     }
   }

@@ -218,7 +218,7 @@ Result<ScanTable> ScanGames(MaintenanceRun& run) {
   console.Print("Searching the Database  ");
   const Date today = run.clock.Now().date;
   const RulesSettings& rules = run.extensions.rules;
-  const bool rules_on = rules.draw_offers || rules.days_per_move > 0;
+  const bool rules_on = rules.EndingsMayTell();
   ScanTable table;
   for (int number = 1; number <= ScanLimit(run.settings.MaxGames); ++number) {
     console.Print(".");
