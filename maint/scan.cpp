@@ -87,12 +87,19 @@ ScanEntry ExamineGameFile(int number, std::string_view bytes, const Date& today,
   return ExamineGame(number, *game, today, log_lines, odd.empty() ? days_per_move : 0);
 }
 
+namespace {
+
+// The next code of a game won by the side that `loser` played against.
+const char* WinCodeAgainst(int loser) { return loser == kPlayer1Side ? "W-2" : "W-1"; }
+
+}  // namespace
+
 void ApplyEndingResult(ScanEntry& entry, const GameEnding& ending) {
   if (entry.GameOver != 1) return;
   if (ending.Result == GameResult::kDrawn) {
     entry.NextCode = kDrawnCode;
   } else if (ending.Result == GameResult::kTimeLost) {
-    entry.NextCode = ending.ResultSide == kPlayer1Side ? "W-2" : "W-1";
+    entry.NextCode = WinCodeAgainst(ending.ResultSide);
   }
 }
 
@@ -179,7 +186,7 @@ Status TimeOutGame(MaintenanceRun& run, ScanEntry& entry) {
   if (!written) return written;
   entry.GameOver = 1;
   entry.Overdue = false;
-  entry.NextCode = loser == kPlayer1Side ? "W-2" : "W-1";
+  entry.NextCode = WinCodeAgainst(loser);
   run.console.Print(".");
   return Status::Ok();
 }
