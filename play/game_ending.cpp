@@ -3,6 +3,7 @@
 #include "common/error_numbers.h"
 #include "common/fields.h"
 #include "common/game_file_name.h"
+#include "play/text_lines.h"
 
 namespace marvolen {
 namespace {
@@ -23,40 +24,11 @@ constexpr WordName kWords[] = {{EndingWord::kOffer, "OFFER"},
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-std::string_view NextLine(std::string_view text, std::size_t& pos) {
-  const std::size_t start = pos;
-  while (pos < text.size() && text[pos] != '\r' && text[pos] != '\n') ++pos;
-  const std::string_view line = text.substr(start, pos - start);
-  if (pos < text.size() && text[pos] == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n') {
-    ++pos;
-  }
-  if (pos < text.size()) ++pos;
-  return line;
-}
-
-bool HasShape(std::string_view text, std::string_view shape) {
-  if (text.size() != shape.size()) return false;
-  for (std::size_t i = 0; i < shape.size(); ++i) {
-    if (shape[i] == '9' ? !IsDigit(text[i]) : text[i] != shape[i]) return false;
-  }
-  return true;
-}
-
 // One line, or false for a line that is not one of ours.
 bool ParseLine(std::string_view line, EndingLine& out) {
   if (line.size() > kMaxLineLength) return false;
-  std::string_view fields[5];
-  std::size_t count = 0;
-  std::size_t pos = 0;
-  while (pos < line.size()) {
-    while (pos < line.size() && line[pos] == ' ') ++pos;
-    const std::size_t start = pos;
-    while (pos < line.size() && line[pos] != ' ') ++pos;
-    if (pos == start) break;
-    if (count == 5) return false;
-    fields[count++] = line.substr(start, pos - start);
-  }
-  if (count != 5) return false;
+  const std::vector<std::string_view> fields = SpaceFields(line);
+  if (fields.size() != 5) return false;
   bool known = false;
   for (const WordName& w : kWords) {
     if (fields[0] == w.name) {

@@ -5,6 +5,7 @@
 #include "common/error_numbers.h"
 #include "common/fields.h"
 #include "common/game_file_name.h"
+#include "play/text_lines.h"
 
 namespace marvolen {
 namespace {
@@ -14,39 +15,6 @@ constexpr const char* kGaveUp = "GAVE-UP";
 constexpr int kMaxTurnNumber = 32767;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// The next line of `text` from `pos`, without its line end (CR LF, LF or CR).
-std::string_view NextLine(std::string_view text, std::size_t& pos) {
-  const std::size_t start = pos;
-  while (pos < text.size() && text[pos] != '\r' && text[pos] != '\n') ++pos;
-  const std::string_view line = text.substr(start, pos - start);
-  if (pos < text.size() && text[pos] == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n') {
-    ++pos;
-  }
-  if (pos < text.size()) ++pos;
-  return line;
-}
-
-std::vector<std::string_view> Fields(std::string_view line) {
-  std::vector<std::string_view> fields;
-  std::size_t pos = 0;
-  while (pos < line.size()) {
-    while (pos < line.size() && line[pos] == ' ') ++pos;
-    const std::size_t start = pos;
-    while (pos < line.size() && line[pos] != ' ') ++pos;
-    if (pos > start) fields.push_back(line.substr(start, pos - start));
-  }
-  return fields;
-}
-
-// "MM-DD-YYYY" and "hh:mm:ss": digits where digits belong.
-bool HasShape(std::string_view text, std::string_view shape) {
-  if (text.size() != shape.size()) return false;
-  for (std::size_t i = 0; i < shape.size(); ++i) {
-    if (shape[i] == '9' ? !IsDigit(text[i]) : text[i] != shape[i]) return false;
-  }
-  return true;
-}
 
 bool IsDark(Square square) { return (square.column + square.row) % 2 == 0; }
 
@@ -85,7 +53,7 @@ enum class LineRead { kTurn, kBad, kBeyondRecord };
 
 LineRead ReadTurn(std::string_view line, int move_count, HistoryTurn& turn) {
   if (line.size() > kMaxHistoryLineLength) return LineRead::kBad;
-  const std::vector<std::string_view> fields = Fields(line);
+  const std::vector<std::string_view> fields = SpaceFields(line);
   if (fields.size() != 5) return LineRead::kBad;
   const std::string_view number = fields[0];
   if (number.empty() || number.size() > 5) return LineRead::kBad;

@@ -1,0 +1,20 @@
+#pragma once
+// Reading the line-based side files of a game (its history and its ending file): lines with any
+// line end, words between spaces, and fixed shapes such as dates.
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+namespace marvolen {
+
+// The next line of `text` from `pos`, without its line end (CR LF, LF or CR); `pos` moves past it.
+std::string_view NextLine(std::string_view text, std::size_t& pos);
+
+// The words of `line`, between runs of spaces.
+std::vector<std::string_view> SpaceFields(std::string_view line);
+
+// Whether `text` has `shape`, where each '9' of the shape stands for a digit and every other
+// character for itself: "99-99-9999" for a date, "99:99:99" for a time.
+bool HasShape(std::string_view text, std::string_view shape);
+
+}  // namespace marvolen
