@@ -13,6 +13,11 @@ namespace {
 constexpr const char* kHeaderStart = "MARVOLEN HISTORY ";
 constexpr const char* kGaveUp = "GAVE-UP";
 constexpr int kMaxTurnNumber = 32767;
+// A turn is a start and at most twelve captures (there are twelve pieces to take); an event word
+// is one the door writes, such as "OFFER" or "DECLINED", with room for newer ones. Longer text is
+// no turn the door wrote, and would not fit a line of the move list.
+constexpr std::size_t kMaxPathSquares = 13;
+constexpr std::size_t kMaxWordLength = 20;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -22,6 +27,7 @@ bool IsDark(Square square) { return (square.column + square.row) % 2 == 0; }
 // or two for every jump of a chain.
 bool ParsePath(std::string_view text, std::vector<Square>& path) {
   if (text.size() < 5 || (text.size() + 1) % 3 != 0) return false;
+  if ((text.size() + 1) / 3 > kMaxPathSquares) return false;
   for (std::size_t i = 0; i < text.size(); i += 3) {
     if (i > 0 && text[i - 1] != '-') return false;
     const char letter = text[i];
@@ -42,7 +48,7 @@ bool ParsePath(std::string_view text, std::vector<Square>& path) {
 }
 
 bool IsWord(std::string_view text) {
-  if (text.empty()) return false;
+  if (text.empty() || text.size() > kMaxWordLength) return false;
   for (char c : text) {
     if ((c < 'A' || c > 'Z') && c != '-') return false;
   }

@@ -83,9 +83,11 @@ TEST(GameHistory, UnreadableLinesAreSkippedAndCounted) {
       "4 WHITE 12-20-2026 10:00",                 // cut short by a crash
       "4 WHITE 12-20-2026 10:00:00 GIVE_UP",      // not a word of capitals and "-"
       "4 WHITE 12-20-2026 10:00:00 " + std::string(200, 'A'),  // too long
-      std::string("4 WHITE 12-20-2026 10:00:00 F2-E3\0", 34),  // a NUL byte
-      "\x1b[2J\x1b[31m\xff\xfe\x80",                           // terminal escapes, binary
-      "6 WHITE 12-20-2026 10:00:00 F2-E3",                     // out of order: after move 5 below
+      "4 WHITE 12-20-2026 10:00:00 " + std::string(21, 'D'),   // a word wider than any event
+      "4 WHITE 12-20-2026 10:00:00 B0-D2-B4-D6-B4-D2-B0-D2-B4-D6-B4-D2-B0-D2",  // 13 captures
+      std::string("4 WHITE 12-20-2026 10:00:00 F2-E3\0", 34),                   // a NUL byte
+      "\x1b[2J\x1b[31m\xff\xfe\x80",        // terminal escapes, binary
+      "6 WHITE 12-20-2026 10:00:00 F2-E3",  // out of order: after move 5 below
   };
   for (const std::string& bad : cases) {
     SCOPED_TRACE(bad);
