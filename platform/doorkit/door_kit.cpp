@@ -44,6 +44,8 @@ Result<DoorKitOptions> ParseDoorCommandLine(int argc, const char* const* argv) {
       std::optional<int> seconds = NumberArgument(*text, 1, 60);
       if (!seconds) return Usage("bad --test-minute value: " + *text);
       options.minute_seconds = *seconds;
+    } else if (arg == "--classic-encoding") {
+      options.classic_encoding = true;
     } else if (arg == "-L") {
       options.local = true;
     } else if (arg == "-d" || arg == "-c") {

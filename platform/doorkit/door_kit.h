@@ -27,6 +27,9 @@ struct DoorKitOptions {
   // long a minute of the call's limits lasts (the time limit, the inactivity limit and its
   // warnings, and the one minute a caller may take no output before the line counts as dropped).
   double minute_seconds = 60.0;
+  // --classic-encoding, for tests and benchmarks and left out of the usage: the caller's bytes
+  // as the door sent them before its careful encoding (OutputWriter::Encoding::kClassic).
+  bool classic_encoding = false;
 };
 
 // A caller who takes no output for this long (in the call's minutes) has dropped the line.

@@ -19,8 +19,11 @@ std::string BackgroundParameter(int bg) {
 void OutputWriter::SetColor(bool color) {
   if (color == color_) return;
   ReleaseHeld();
-  if (color_ && terminal_.known) {
-    pending_ += "\x1b[0m";
+  if (!careful_) {
+    if (color_ && terminal_.known) pending_ += "\x1b[0m";
+    terminal_ = Attribute{};
+  } else if (color_ && terminal_.known) {
+    pending_ += "\x1b[m";                      // the same reset as ESC[0m, one byte shorter
     terminal_ = Attribute{true, false, 0, 0};  // the terminal's own colours, known from here on
   }
   color_ = color;
@@ -50,7 +53,7 @@ void OutputWriter::SetAttribute(int fg, int bg) {
 }
 
 void OutputWriter::SetIntendedBackground() {
-  if (!color_ || !intended_set_ || sysop_attribute_) return;
+  if (!careful_ || !color_ || !intended_set_ || sysop_attribute_) return;
   if (!terminal_.known) {
     SetAttribute(intended_fg_, intended_bg_);
   } else if (terminal_.bg != intended_bg_) {
@@ -65,6 +68,8 @@ void OutputWriter::Text(std::string_view cp437, int text_color, int back_color) 
     intended_fg_ = ForegroundOf(text_color);
     intended_bg_ = BackgroundOf(back_color);
     intended_set_ = true;
+    // The classic encoding puts the colour at the start of every text, drawn or not.
+    if (!careful_) SetAttribute(intended_fg_, intended_bg_);
   }
   sysop_attribute_ = false;
   Characters(cp437, intended_fg_, intended_bg_, true);
@@ -170,7 +175,7 @@ void OutputWriter::LineEnd() {
 
 void OutputWriter::Clear() {
   DropHeld();
-  if (color_ && erasable_ && pending_.size() == erase_end_) {
+  if (careful_ && color_ && erasable_ && pending_.size() == erase_end_) {
     pending_.resize(erase_start_);
     terminal_ = erase_attribute_;
   }
@@ -181,7 +186,7 @@ void OutputWriter::Clear() {
   } else {
     pending_ += '\f';
   }
-  certain_ = true;
+  certain_ = careful_;  // the classic encoding never counts on what the screen holds
   row_ = 0;
   fill_blank_ = !color_ || (terminal_.known && terminal_.bg == 0);
   NewLine(fill_blank_);

@@ -21,6 +21,12 @@
 // in either mode. Before the first clear, after a sysop's sequence that is not a colour, or past
 // column 80, every blank is sent. A terminal narrower than 80 columns would wrap the door's lines
 // anyway.
+//
+// The classic encoding (`OutputWriter::Encoding::kClassic`, the door's hidden --classic-encoding
+// for tests and benchmarks) turns every one of these rules off and sends the bytes the door sent
+// before them: every blank, a colour sequence at the start of each text that changes it, the
+// whole erasing of a prompt, and the long reset at the switch to plain text. The end-to-end test
+// of the pictures (tests/e2e/terminal_picture_test.cpp) compares the two on a terminal emulator.
 #include <array>
 #include <string>
 #include <string_view>
@@ -45,9 +51,13 @@ class OutputWriter {
   // The screen's height the writer counts on unless it is told the caller's.
   static constexpr int kDefaultRows = 24;
 
-  OutputWriter(bool color, bool utf8) : color_(color), utf8_(utf8) {}
+  enum class Encoding { kCareful, kClassic };
 
-  // Switching colour off ends with one reset (the last escape sequence of colour mode).
+  OutputWriter(bool color, bool utf8, Encoding encoding = Encoding::kCareful)
+      : color_(color), utf8_(utf8), careful_(encoding == Encoding::kCareful) {}
+
+  // Switching colour off ends with one reset (the last escape sequence of colour mode): ESC[m,
+  // or ESC[0m in the classic encoding.
   void SetColor(bool color);
   bool color() const { return color_; }
   bool utf8() const { return utf8_; }
@@ -105,6 +115,7 @@ class OutputWriter {
 
   bool color_;
   bool utf8_;
+  bool careful_;  // false: the classic encoding, every rule of the careful one off
   Attribute terminal_;
   bool sysop_attribute_ = false;  // the sysop's own sequence set the attribute last
   int intended_fg_ = 7;           // the door's colour, as the last Text asked for it

@@ -128,14 +128,17 @@ Status RealDoor::DoorInit(ConfigReader& config, DoorConfig& door_config) {
   bool dumb_console = options_.local && term != nullptr && std::string(term) == "dumb";
   state.ColorMode = data != nullptr ? (data->ansi ? 1 : 0) : (dumb_console ? 0 : 1);
   // The question to the terminal goes out through the one writer, before any text.
-  writer_ = OutputWriter(state.ColorMode == 1, false);
+  const OutputWriter::Encoding encoding = options_.classic_encoding
+                                              ? OutputWriter::Encoding::kClassic
+                                              : OutputWriter::Encoding::kCareful;
+  writer_ = OutputWriter(state.ColorMode == 1, false, encoding);
   LineForProbe probe_line(*this);
   Charset setting = options_.charset ? *options_.charset : settings_.charset;
   CharsetDecision charset = DecideCharset(ChooseLineCharset(data), setting == Charset::kDetect,
                                           state.ColorMode == 1, probe_line);
   if (charset.note) state.LibraryNotes.push_back(*charset.note);
   input_ = KeyInput(charset.utf8);
-  writer_ = OutputWriter(state.ColorMode == 1, charset.utf8);
+  writer_ = OutputWriter(state.ColorMode == 1, charset.utf8, encoding);
   // The writer leaves out blanks only where it is sure the screen has not scrolled.
   if (data != nullptr && data->screen_rows > 0) writer_.set_rows(data->screen_rows);
   if (!charset.type_ahead.empty()) TakeBytes(charset.type_ahead);

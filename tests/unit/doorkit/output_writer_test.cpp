@@ -117,7 +117,16 @@ TEST(OutputWriterTest, ClearAndSwitchingColourOff) {
   writer.SetColor(false);
   writer.Text("b", 2, 0);
   writer.Clear();
-  EXPECT_EQ(writer.Take(), kClear + ESC "[0;1;36ma" ESC "[0mb\f");
+  EXPECT_EQ(writer.Take(), kClear + ESC "[0;1;36ma" ESC "[mb\f");
+  // The classic encoding's reset is the long one, and colour starts again from a reset.
+  OutputWriter classic(true, false, OutputWriter::Encoding::kClassic);
+  classic.Clear();
+  classic.Text("a", 6, 0);
+  classic.SetColor(false);
+  classic.Text("b", 2, 0);
+  classic.SetColor(true);
+  classic.Text("c", 2, 0);
+  EXPECT_EQ(classic.Take(), kClear + ESC "[0;1;36ma" ESC "[0mb" + kFirstGreen + "c");
 }
 
 TEST(OutputWriterTest, Cp437OrUtf8AtTheEdgeAndNever0xFF) {
@@ -359,6 +368,13 @@ TEST(OutputWriterTest, EveryPictureIsTheOneTheFirstEncodingDrew) {
     for (int run = 0; run < 200; ++run) {
       OutputWriter writer(terminal.colour, false);
       writer.set_rows(terminal.rows);
+      // The writer's own classic encoding sends exactly the first encoding's bytes.
+      OutputWriter classic(terminal.colour, false, OutputWriter::Encoding::kClassic);
+      classic.set_rows(terminal.rows);
+      auto each = [&](auto&& step) {
+        step(writer);
+        step(classic);
+      };
       FirstEncoding first(terminal.colour);
       testing::TerminalGrid now(80, terminal.rows, terminal.start);
       testing::TerminalGrid then(80, terminal.rows, terminal.start);
@@ -369,49 +385,55 @@ TEST(OutputWriterTest, EveryPictureIsTheOneTheFirstEncodingDrew) {
         int kind = below(100);
         if (kind < 45) {
           std::string text = some_text();
-          writer.Text(text, fg, bg);
+          each([&](OutputWriter& w) { w.Text(text, fg, bg); });
           first.Text(text, fg, bg);
           log += "T" + std::to_string(bg) + "'" + text + "' ";
         } else if (kind < 65) {
-          writer.LineEnd();
+          each([](OutputWriter& w) { w.LineEnd(); });
           first.Add("\r\n");
           log += "L ";
         } else if (kind < 69) {
-          writer.Clear();
+          each([](OutputWriter& w) { w.Clear(); });
           first.Clear();
           log += "C ";
         } else if (kind < 73) {
-          writer.CarriageReturn();
+          each([](OutputWriter& w) { w.CarriageReturn(); });
           first.Add("\r");
           log += "R ";
         } else if (kind < 76) {
-          writer.Backspace();
+          each([](OutputWriter& w) { w.Backspace(); });
           first.Add("\b");
           log += "B ";
         } else if (kind < 82) {
           std::string blanks(static_cast<std::size_t>(1 + below(30)), ' ');
-          writer.BeginErasable();
-          writer.CarriageReturn();
-          writer.Text(blanks, fg, 0);
-          writer.CarriageReturn();
-          writer.EndErasable();
+          each([&](OutputWriter& w) {
+            w.BeginErasable();
+            w.CarriageReturn();
+            w.Text(blanks, fg, 0);
+            w.CarriageReturn();
+            w.EndErasable();
+          });
           first.Add("\r");
           first.Text(blanks, fg, 0);
           first.Add("\r");
           log += "E" + std::to_string(blanks.size()) + " ";
         } else if (kind < 85) {
           std::string text = "x" ESC "[35m " + some_text();
-          writer.TextWithSequences(text, fg, bg);
+          each([&](OutputWriter& w) { w.TextWithSequences(text, fg, bg); });
           first.Sysop(text, fg, bg);
           log += "S ";
         } else {
+          std::string first_bytes = first.Take();
+          ASSERT_EQ(classic.Take(), first_bytes) << "run " << run << ": " << log;
           now.Feed(writer.Take());
-          then.Feed(first.Take());
+          then.Feed(first_bytes);
           ASSERT_EQ(now.Picture(), then.Picture()) << "run " << run << ": " << log;
         }
       }
+      std::string first_bytes = first.Take();
+      ASSERT_EQ(classic.Take(), first_bytes) << "run " << run << ": " << log;
       now.Feed(writer.Take());
-      then.Feed(first.Take());
+      then.Feed(first_bytes);
       ASSERT_EQ(now.Picture(), then.Picture()) << "run " << run << ": " << log;
     }
   }

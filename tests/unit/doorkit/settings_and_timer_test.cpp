@@ -81,6 +81,13 @@ TEST(CommandLineTest, GoodAndBadUsage) {
   EXPECT_EQ(options->drop_file, "door32.sys");
   EXPECT_EQ(options->socket_fd, 5);
   EXPECT_EQ(options->config_path, "X.CFG");
+  EXPECT_FALSE(options->classic_encoding);
+  // The classic encoding, for tests and benchmarks, is not in the usage text.
+  const char* classic[] = {"marvo34", "--classic-encoding", "-d", "door32.sys"};
+  options = ParseDoorCommandLine(4, classic);
+  ASSERT_TRUE(options.ok());
+  EXPECT_TRUE(options->classic_encoding);
+  EXPECT_EQ(DoorUsage().find("classic"), std::string::npos);
 
   const char* local[] = {"marvo34", "-L", "--version"};
   options = ParseDoorCommandLine(3, local);
