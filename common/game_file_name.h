@@ -14,7 +14,10 @@ std::string GameFileName(int number);
 // kind of per-game file only needs its suffix added here.
 inline constexpr const char* kHistorySuffix = ".HIS";  // the moves, MARVOLEN.nnn.HIS
 inline constexpr const char* kEndingSuffix = ".END";   // draw offers and results, MARVOLEN.nnn.END
-inline constexpr const char* kGameSideFileSuffixes[] = {kHistorySuffix, kEndingSuffix};
+inline constexpr const char* kLeagueSuffix =
+    ".LGE";  // a league game's id and state, MARVOLEN.nnn.LGE
+inline constexpr const char* kGameSideFileSuffixes[] = {kHistorySuffix, kEndingSuffix,
+                                                        kLeagueSuffix};
 // GameFileName(number) + suffix: MARVOLEN.007.HIS.
 std::string GameSideFileName(int number, const char* suffix);
 

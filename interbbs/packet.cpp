@@ -98,20 +98,6 @@ bool ParseCount(std::string_view text, std::uint32_t max, std::uint32_t& out) {
   return true;
 }
 
-std::optional<LeagueGameId> ParseGameId(std::string_view text) {
-  const std::size_t hash = text.find('#');
-  if (hash == std::string_view::npos) return std::nullopt;
-  const std::optional<FtnAddress> home = ParseFtnAddress(text.substr(0, hash));
-  LeagueGameId id;
-  if (!home || !ParseCount(text.substr(hash + 1), kMaxGameSerial, id.serial)) return std::nullopt;
-  id.home = *home;
-  return id;
-}
-
-std::string GameIdText(const LeagueGameId& id) {
-  return FtnAddressText(id.home) + "#" + std::to_string(id.serial);
-}
-
 // A square as typed on the board: a row letter A-H and a column digit 0-7.
 bool GoodSquare(std::string_view text) {
   return text.size() == 2 && text[0] >= 'A' && text[0] <= 'H' && text[1] >= '0' && text[1] <= '7';
@@ -233,7 +219,7 @@ PacketReading ParseLines(const std::vector<Line>& lines) {
   const std::optional<std::string_view> game = cursor.Take("game");
   bool has_game = false;
   if (game) {
-    const std::optional<LeagueGameId> id = ParseGameId(*game);
+    const std::optional<LeagueGameId> id = ParseLeagueGameId(*game);
     if (!id) return Refused(PacketRefusal::kBadValue);
     packet.game = *id;
     const std::optional<std::string_view> seq = cursor.Take("seq");
@@ -314,7 +300,7 @@ std::string Unsigned(const Packet& packet) {
   line("to", FtnAddressText(packet.to));
   if (rule == nullptr) return text;  // an op value outside the enum: the reader refuses it
   if (rule->about_a_game) {
-    line("game", GameIdText(packet.game));
+    line("game", LeagueGameIdText(packet.game));
     line("seq", std::to_string(packet.seq));
   }
   line("op", rule->name);
@@ -334,6 +320,20 @@ std::string AddressForFileName(const FtnAddress& address) {
 }
 
 }  // namespace
+
+std::optional<LeagueGameId> ParseLeagueGameId(std::string_view text) {
+  const std::size_t hash = text.find('#');
+  if (hash == std::string_view::npos) return std::nullopt;
+  const std::optional<FtnAddress> home = ParseFtnAddress(text.substr(0, hash));
+  LeagueGameId id;
+  if (!home || !ParseCount(text.substr(hash + 1), kMaxGameSerial, id.serial)) return std::nullopt;
+  id.home = *home;
+  return id;
+}
+
+std::string LeagueGameIdText(const LeagueGameId& id) {
+  return FtnAddressText(id.home) + "#" + std::to_string(id.serial);
+}
 
 std::string_view PacketRefusalText(PacketRefusal refusal) {
   switch (refusal) {

@@ -55,6 +55,10 @@ struct LeagueGameId {
   friend auto operator<=>(const LeagueGameId&, const LeagueGameId&) = default;
 };
 
+// "21:1/101#17", and its reading (nullopt for anything else).
+std::string LeagueGameIdText(const LeagueGameId& id);
+std::optional<LeagueGameId> ParseLeagueGameId(std::string_view text);
+
 struct Packet {
   std::string league;
   FtnAddress origin;

@@ -12,6 +12,7 @@
 #include "common/config_reader.h"
 #include "common/door_config.h"
 #include "common/extension_settings.h"
+#include "interbbs/league_file.h"
 #include "interbbs/packet.h"
 #include "platform/doorkit/drop_file.h"
 #include "platform/doorkit/key_decoder.h"
@@ -335,6 +336,23 @@ inline std::string FuzzInterBbsPacket(std::string_view input) {
   return "";
 }
 
+// League file: a file that reads formats back to its own bytes (one text per state), holds no
+// control byte in a name, and passes the writer's own check; the serial file likewise.
+inline std::string FuzzLeagueFile(std::string_view input) {
+  if (const std::optional<LeagueGame> game = ParseLeagueGame(input)) {
+    if (FormatLeagueGame(*game) != input) return "a league file read formats to other bytes";
+    if (!LeagueGameProblem(*game).empty()) return "a league file read fails the writer's check";
+    for (const std::string* text :
+         {&game->player1, &game->remote_player, &game->remote_board, &game->lost_player}) {
+      if (HasControl(*text)) return "a league file's name holds a control byte";
+    }
+  }
+  if (const std::optional<std::uint32_t> next = ParseLeagueSerial(input)) {
+    if (FormatLeagueSerial(*next) != input) return "a serial file read formats to other bytes";
+  }
+  return "";
+}
+
 struct FuzzTarget {
   const char* name;
   std::string (*run)(std::string_view);
@@ -347,6 +365,7 @@ inline const std::vector<FuzzTarget>& FuzzTargets() {
       {"telnet_keys", FuzzTelnetKeys},      {"move_entry", FuzzMoveEntry},
       {"input_filter", FuzzInputFilter},    {"history", FuzzHistory},
       {"extensions", FuzzExtensions},       {"interbbs_packet", FuzzInterBbsPacket},
+      {"league_file", FuzzLeagueFile},
   };
   return targets;
 }
