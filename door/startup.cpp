@@ -1,6 +1,7 @@
 #include "door/startup.h"
 
 #include "common/error_numbers.h"
+#include "common/extension_settings.h"
 #include "common/fields.h"
 #include "door/menu.h"
 #include "lobby/game_status.h"
@@ -92,6 +93,11 @@ int RunDoor(DoorParts parts, const std::string& config_path) {
     context.section = kSectionStartup;
     std::vector<std::string> extension_problems;
     context.extensions = LoadExtensionSettings(parts.files, extension_problems);
+    // League play checked as a whole (a hub that is no link, a section half set up): logged with
+    // the lines' own problems. Nothing when there is no [interbbs] section.
+    for (std::string& problem : InterBbsProblems(context.extensions.interbbs)) {
+      extension_problems.push_back(std::move(problem));
+    }
     if (context.extensions.files.links) {
       parts.files.AllowLinks({kLogFileName, kScoreboardFileName});
     }

@@ -8,6 +8,7 @@
 #include "tests/support/session_fixture.h"
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace marvolen {
 namespace {
@@ -197,6 +198,42 @@ TEST(Startup, ExtensionProblemsAreLoggedOnceAfterTheEntryLine) {
             "Node 1: MARVOLEN.INI line 2: [history] keep = \"sometimes\" is not yes or no, "
             "ignored\r\n"
             "Node 1: MARVOLEN.INI line 3: unknown section [nosuch], its settings are ignored\r\n");
+}
+
+TEST(Startup, LeagueSettingsAreCheckedAsAWholeAndLoggedOnce) {
+  struct Case {
+    const char* name;
+    std::string ini;
+    std::string problems;  // the log after the entry line
+  };
+  const std::string link = "link = 21:1/100 0123456789abcdef0123\r\n";
+  const Case cases[] = {
+      {"half set up", "[interbbs]\r\nleague = DRAUGHTNET\r\n",
+       "Node 1: MARVOLEN.INI: [interbbs] has no address link, league play stays off\r\n"},
+      {"a hub that is no link, no directories",
+       "[interbbs]\r\nleague = DRAUGHTNET\r\naddress = 21:1/101\r\n" + link +
+           "hub = 21:1/99\r\n",
+       "Node 1: MARVOLEN.INI: [interbbs] hub 21:1/99 is not one of the links\r\n"
+       "Node 1: MARVOLEN.INI: [interbbs] needs outbound and inbound, the directories binkd "
+       "uses\r\n"},
+      {"sound", "[interbbs]\r\nleague = DRAUGHTNET\r\naddress = 21:1/101\r\n" + link +
+                    "outbound = /tmp/out\r\ninbound = /tmp/in\r\n",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SessionFixture f;
+    f.dir.Write(
+        "MARVOLEN.CFG",
+        testing::ConfigText{.bbs_name = "BBS", .max_games = "10", .chat_lines = {"Hi"}}.Text());
+    f.dir.Write("MARVOLEN.INI", c.ini);
+    f.state.LibraryActive = 0;
+    f.door.Type({"", ""});
+    RunDoor(DoorParts{f.door, f.trap, *f.files, f.clock, f.random, f.console}, "MARVOLEN.CFG");
+    EXPECT_EQ(f.dir.Read("MARVOLEN.LOG"),
+              "Node 1: JOHN DOE entered Marvolen Door 12-20-2026 10:00:00\r\n" + c.problems);
+    EXPECT_THAT(f.dir.Read("MARVOLEN.LOG"), Not(HasSubstr("0123456789abcdef")));
+  }
 }
 
 }  // namespace
