@@ -7,6 +7,7 @@
 #include "common/fields.h"
 #include "common/game_file_name.h"
 #include "lobby/game_access.h"
+#include "lobby/league_lobby.h"
 #include "session/game_messages.h"
 
 namespace marvolen {
@@ -216,6 +217,7 @@ Next BeginGameCommand(DoorContext& context) {
   context.state.RetryError = kPermissionDenied;
   context.trap.Run(kSectionBegin,
                    [&] { return WriteIndexEntry(context.files, context.table, number); });
+  OfferToLeague(context, number);
   return Next::kMenu;
 }
 

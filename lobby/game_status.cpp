@@ -7,6 +7,8 @@
 #include "common/day_count.h"
 #include "common/game_file_name.h"
 #include "lobby/game_access.h"
+#include "lobby/league_lobby.h"
+#include "session/league_seats.h"
 
 namespace marvolen {
 namespace {
@@ -59,9 +61,15 @@ Next ShowGameStatus(DoorContext& context, bool startup) {
   const bool deadline = context.extensions.rules.days_per_move > 0;
   for (int number = 1; number <= last; ++number) {
     const IndexEntry& entry = context.table.entry(number);
-    const bool to_move = entry.PlayerOne == caller   ? entry.NextCode == "PL1"
-                         : entry.PlayerTwo == caller ? entry.NextCode == "PL2"
-                                                     : false;
+    if (entry.PlayerOne != caller && entry.PlayerTwo != caller) continue;
+    // A seat of a caller of another board is not this caller's, whatever its name.
+    const std::optional<LeagueGame> league = LeagueOfListing(context, number, entry.PlayerOne);
+    if (league && !league->Listed()) continue;
+    const bool seat_one = entry.PlayerOne == caller && !RemoteSeat(league, 1);
+    const bool seat_two = entry.PlayerTwo == caller && !RemoteSeat(league, 2);
+    const bool to_move = seat_one   ? entry.NextCode == "PL1"
+                         : seat_two ? entry.NextCode == "PL2"
+                                    : false;
     if (!to_move) continue;
     if (deadline) {
       AppendWithDaysLeft(context, list, hurry, number);
@@ -85,12 +93,16 @@ Next ShowGameStatus(DoorContext& context, bool startup) {
   list.clear();
   door.ShowLine();
   for (int number = 1; number <= last; ++number) {
-    if (context.table.entry(number).NextCode == "---") AppendNumber(list, number);
+    const IndexEntry& entry = context.table.entry(number);
+    if (entry.NextCode != "---") continue;
+    const std::optional<LeagueGame> league = LeagueOfListing(context, number, entry.PlayerOne);
+    if (OpenToJoin(context, league)) AppendNumber(list, number);
   }
   if (!list.empty()) {
     door.ShowLine(kWhite,
                   "The following games need a Player to get going:" + list + " and that's it.");
   }
+  TellLostJoins(context);
   door.ShowLine();
   door.WaitKey();
   return startup ? Next::kPrompt : Next::kMenu;

@@ -5,7 +5,10 @@
 #include "common/fields.h"
 #include "common/game_file_name.h"
 #include "lobby/game_access.h"
+#include "lobby/league_lobby.h"
+#include "play/league_send.h"
 #include "session/game_messages.h"
+#include "session/league_seats.h"
 
 namespace marvolen {
 namespace {
@@ -18,10 +21,13 @@ int ChooseGame(DoorContext& context) {
   for (int number = 1; number <= context.table.count; ++number) {
     const IndexEntry& entry = context.table.entry(number);
     if (entry.NextCode != "---") continue;
-    if (entry.PlayerOne == caller || entry.PlayerTwo == caller) continue;
+    const std::optional<LeagueGame> league = LeagueOfListing(context, number, entry.PlayerOne);
+    if (!OpenToJoin(context, league)) continue;
+    if ((entry.PlayerOne == caller && !RemoteSeat(league, 1)) || entry.PlayerTwo == caller)
+      continue;
     door.ShowLine();
-    door.ShowPrompt("Join Game [ " + std::to_string(number) + " ] against (" + entry.PlayerOne +
-                    ")  [Y]/N/Q ? ");
+    door.ShowPrompt("Join Game [ " + std::to_string(number) + " ] against (" +
+                    SeatLabel(league, 1, entry.PlayerOne, kLeagueLabelWidth) + ")  [Y]/N/Q ? ");
     door.ReadLine();
     std::string answer = state.Reply.substr(0, 1);
     DoorLibrary::UpperCase(answer);
@@ -77,6 +83,23 @@ Next JoinGameCommand(DoorContext& context) {
     return Next::kMenu;
   }
 
+  // A league game as its file says now, under the game's lock.
+  std::optional<LeagueGame> league;
+  if (!ReadLeagueOf(context, kSectionJoin, number, context.game.Player1Name, league)) {
+    file.Close();
+    ShowGameDamaged(context, LeagueFileName(number));
+    door.WaitKey();
+    return Next::kMenu;
+  }
+  if (league && !OpenToJoin(context, league)) {
+    file.Close();
+    ShowGameBusy(context);
+    return Next::kMenu;
+  }
+  if (league && league->state == LeagueState::kWaiting) {
+    return JoinOtherBoardsGame(context, number, file, *league);
+  }
+
   GameRecord& game = context.game;
   game.Player2Name = context.CallerName;
   game.Turn = kTurnPlayer1;
@@ -105,7 +128,9 @@ Next JoinGameCommand(DoorContext& context) {
   state.RetryError = kPermissionDenied;
   context.trap.Run(kSectionJoin,
                    [&] { return WriteIndexEntry(context.files, context.table, number); });
+  const bool announced = !league || AnnounceLocalJoin(context, number, *league);
   file.Close();
+  if (!announced) TellLeagueSent(context, LeagueSaveReport{LeagueSent::kFailed, "join", ""});
   return Next::kMenu;
 }
 

@@ -5,6 +5,7 @@
 #include "common/fields.h"
 #include "common/product.h"
 #include "lobby/game_access.h"
+#include "session/league_seats.h"
 
 namespace marvolen {
 namespace {
@@ -44,16 +45,20 @@ void ShowHeading(DoorContext& context) {
 
 // One row of the table: every piece but the last with ShowText, so the columns line up at 35,
 // 65 and 72 for games 1-99 whatever the lengths of the names.
-void ShowGameRow(DoorContext& context, int number, const IndexEntry& entry) {
+// A caller of another board is shown as "ALICE@Far BBS", cut to fit the column.
+void ShowGameRow(DoorContext& context, int number, const IndexEntry& entry,
+                 const std::optional<LeagueGame>& league) {
   DoorLibrary& door = context.door;
+  const std::string player_one = SeatLabel(league, 1, entry.PlayerOne, kLeagueLabelWidth);
   // The number with one space in front, right-aligned in 3 characters: game 100 takes four.
   std::string number_text = " " + std::to_string(number);
   door.ShowText(kWhite, Spaces(3 - static_cast<int>(number_text.size())) + number_text);
-  door.ShowText(kGreen, " " + entry.PlayerOne);
+  door.ShowText(kGreen, " " + player_one);
   bool waiting = entry.PlayerTwo == kEmptySeat;
-  std::string player_two = waiting ? kNeedsOpponent : entry.PlayerTwo;
+  std::string player_two =
+      waiting ? kNeedsOpponent : SeatLabel(league, 2, entry.PlayerTwo, kLeagueLabelWidth);
   door.ShowText(kGreen,
-                Spaces(kNameColumnWidth - static_cast<int>(entry.PlayerOne.size())) + player_two);
+                Spaces(kNameColumnWidth - static_cast<int>(player_one.size())) + player_two);
   door.ShowText(
       5, Spaces(kNameColumnWidth - static_cast<int>(player_two.size())) + entry.NextCode + "    ");
   door.ShowLine(kMagenta, entry.MoveText);
@@ -67,8 +72,11 @@ Next ListGamesCommand(DoorContext& context) {
   context.LoadIndex(kSectionList, context.table);
   int line_counter = 0;
   for (int number = 1; number <= context.table.count; ++number) {
+    const IndexEntry& entry = context.table.entry(number);
+    const std::optional<LeagueGame> league = LeagueOfListing(context, number, entry.PlayerOne);
+    if (league && !league->Listed()) continue;  // no longer this board's game
     ++line_counter;
-    ShowGameRow(context, number, context.table.entry(number));
+    ShowGameRow(context, number, entry, league);
     if (line_counter == kRowsPerPage) {
       line_counter = 0;
       door.MorePrompt();

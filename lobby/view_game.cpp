@@ -8,6 +8,7 @@
 #include "play/board_display.h"
 #include "play/move_list.h"
 #include "session/game_messages.h"
+#include "session/league_seats.h"
 
 namespace marvolen {
 namespace {
@@ -68,9 +69,12 @@ void ListPairings(DoorContext& context) {
   int line_counter = 0;
   for (int number = 1; number <= context.table.count; ++number) {
     const IndexEntry& entry = context.table.entry(number);
+    const std::optional<LeagueGame> league = LeagueOfListing(context, number, entry.PlayerOne);
+    if (league && !league->Listed()) continue;  // no longer this board's game
     ++line_counter;
-    door.ShowPrompt("Game [ " + std::to_string(number) + " ] is (" + entry.PlayerOne + ") vs. (" +
-                    entry.PlayerTwo + ")");
+    door.ShowPrompt("Game [ " + std::to_string(number) + " ] is (" +
+                    SeatLabel(league, 1, entry.PlayerOne, kLeagueLabelWidth) + ") vs. (" +
+                    SeatLabel(league, 2, entry.PlayerTwo, kLeagueLabelWidth) + ")");
     door.ShowLine();
     if (line_counter == kRowsPerPage) {
       line_counter = 0;
@@ -99,6 +103,7 @@ bool ShowGame(DoorContext& context, int number) {
     return false;
   }
   if (!LoadLobbyGame(context, kSectionView, file)) return false;
+  context.League = LeagueOfListing(context, number, context.game.Player1Name);
   const std::vector<HistoryTurn> turns = ReadTurns(context, number);
   file.Close();
   DrawBoard(context);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/product.h"
+#include "session/league_seats.h"
 
 namespace marvolen {
 namespace {
@@ -69,23 +70,21 @@ void DrawSquare(DoorContext& context, int column, int row) {
 void DrawSideText(DoorContext& context, int row) {
   DoorLibrary& door = context.door;
   const GameRecord& game = context.game;
+  const std::string player1 = SeatLabel(context.League, 1, game.Player1Name, kBoardLabelWidth);
+  const std::string player2 = SeatLabel(context.League, 2, game.Player2Name, kBoardLabelWidth);
   // The side text stands beside the board, not on a square's background.
   SetBack(context.state, kNoBack);
   switch (row) {
-    case 7:
-      door.ShowLine(kBluePieceColor, "          BLUE: " + game.Player2Name + " Home=Top");
-      break;
-    case 6:
-      door.ShowLine(kWhitePieceColor, "         WHITE: " + game.Player1Name + " Home=Bottom");
-      break;
+    case 7: door.ShowLine(kBluePieceColor, "          BLUE: " + player2 + " Home=Top"); break;
+    case 6: door.ShowLine(kWhitePieceColor, "         WHITE: " + player1 + " Home=Bottom"); break;
     case 5:
       // The label keeps the colour last set: the row letter's, or the row's last piece's.
       if (game.Turn == kTurnPlayer1) {
         door.ShowText("       TO MOVE: ");
-        door.ShowLine(kWhitePieceColor, game.Player1Name);
+        door.ShowLine(kWhitePieceColor, player1);
       } else if (game.Turn == kTurnPlayer2) {
         door.ShowText("       TO MOVE: ");
-        door.ShowLine(kBluePieceColor, game.Player2Name);
+        door.ShowLine(kBluePieceColor, player2);
       } else if (game.Turn == kTurnWaiting) {
         door.ShowLine("       TO MOVE: Needs a Player!");
       } else {

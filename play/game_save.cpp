@@ -6,6 +6,7 @@
 #include "common/error_numbers.h"
 #include "common/fields.h"
 #include "common/game_file_name.h"
+#include "play/league_send.h"
 #include "play/make_move_steps.h"
 #include "publish/game_index.h"
 
@@ -79,6 +80,7 @@ void KeepVisitTurns(DoorContext& context) {
 
 void LeaveGame(DoorContext& context, const VisitStart& start) {
   DoorLibrary& door = context.door;
+  LeagueSaveReport league;
   if (context.GameChanged == 1) {
     door.ShowLine();
     door.ShowText("Saving your game information .");
@@ -90,8 +92,11 @@ void LeaveGame(DoorContext& context, const VisitStart& start) {
     KeepVisitTurns(context);
     WriteEndingAfterSave(context);
     WriteGameEntry(context, start);
+    // A league game's packets leave once the save they tell of is on the disk.
+    league = SendVisitPackets(context);
   }
   context.game_file.Close();
+  TellLeagueSent(context, league);
 }
 
 }  // namespace marvolen

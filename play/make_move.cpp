@@ -5,9 +5,11 @@
 #include "common/game_file_name.h"
 #include "common/number_text.h"
 #include "play/board_display.h"
+#include "play/league_send.h"
 #include "play/make_move_steps.h"
 #include "publish/game_index.h"
 #include "session/game_messages.h"
+#include "session/league_seats.h"
 
 namespace marvolen {
 namespace {
@@ -48,7 +50,7 @@ void ShowIncomingMessage(DoorContext& context) {
   if (incoming.size() > 2) {
     door.ShowLine();
     door.ShowText(kCyan, "Here is a message from ");
-    door.ShowLine(kGreen, OpponentName(context));
+    door.ShowLine(kGreen, OpponentLabel(context));
     std::string frame = RuleLine(kFrameCode, kFrameWidth);
     door.ShowLine(kMagenta, frame);
     door.ShowLine(incoming);
@@ -111,14 +113,32 @@ Next MakeMoveCommand(DoorContext& context) {
     return Next::kMenu;
   }
 
+  if (!LoadCurrentLeague(context, number)) {
+    context.game_file.Close();
+    context.door.WaitKey();
+    return Next::kMenu;
+  }
   const GameRecord& game = context.game;
+  const std::optional<LeagueGame>& league = context.League;
   std::string caller = context.StoredCallerName();
-  if (caller != game.Player1Name && caller != game.Player2Name) {
+  // A seat of a caller of another board is never this board's caller's, whatever his name; a
+  // league game this board has no part in any more is nobody's here.
+  const bool listed = !league || league->Listed();
+  const bool first = listed && caller == game.Player1Name && !RemoteSeat(league, 1);
+  const bool second = listed && caller == game.Player2Name && !RemoteSeat(league, 2);
+  if (!first && !second) {
     door.ShowLine(kRed, "You are not a player in this game!");
     return Next::kPrompt;
   }
-  context.CallerSide = caller == game.Player1Name ? kPlayer1Side : kPlayer2Side;
+  if (league && league->state == LeagueState::kJoinSent) {
+    door.ShowLine(kCyan, "Your join waits for the answer of " +
+                             SeatLabel(league, 1, game.Player1Name, kLeagueLabelWidth) +
+                             "'s board.");
+    return Next::kPrompt;
+  }
+  context.CallerSide = first ? kPlayer1Side : kPlayer2Side;
   context.GameChanged = 0;
+  context.LeagueOwnMessage = OwnMessage(context);
 
   ShowIncomingMessage(context);
   FaceDrawOffer(context);

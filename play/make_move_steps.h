@@ -16,6 +16,10 @@ struct VisitStart {
 
 // The opponent's seat name ("**" while nobody has joined).
 const std::string& OpponentName(const DoorContext& context);
+// The opponent as the screens name him: "ALICE@Far BBS" (cut to kLeagueLabelWidth) for a caller
+// of another board; and as a result line of the scoreboard names him (uncut).
+std::string OpponentLabel(const DoorContext& context);
+std::string OpponentResultName(const DoorContext& context);
 // The message the opponent left for the caller, and the caller's own (outgoing) slot.
 const std::string& IncomingMessage(const DoorContext& context);
 std::string& OwnMessage(DoorContext& context);

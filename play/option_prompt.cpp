@@ -3,10 +3,12 @@
 #include "common/error_numbers.h"
 #include "common/fields.h"
 #include "play/board_display.h"
+#include "play/league_send.h"
 #include "play/make_move.h"
 #include "play/make_move_steps.h"
 #include "play/move_rules.h"
 #include "publish/scoreboard.h"
+#include "session/league_seats.h"
 
 namespace marvolen {
 namespace {
@@ -20,8 +22,9 @@ constexpr const char* kOptionPrompt =
 constexpr const char* kDrawOptionPrompt =
     "(L)eave Message, (R)edraw, (G)ive up, (D)raw, Move  [i.e. A5-B6] (ENTER)=Quit ? ";
 
+// Not in a league game: no packet carries a draw offer between boards.
 bool DrawOffered(const DoorContext& context) {
-  return context.extensions.rules.draw_offers && context.LiveGame == 0;
+  return context.extensions.rules.draw_offers && context.LiveGame == 0 && !context.League;
 }
 
 bool IsCallersTurn(const DoorContext& context) {
@@ -68,8 +71,9 @@ void GiveUp(DoorContext& context) {
   game.Turn = kTurnGivenUp;
   context.GameChanged = 1;
   KeepTurn(context, TurnKind::kGiveUp);
-  const std::string& opponent = OpponentName(context);
-  if (opponent != kEmptyField) {
+  KeepLeagueGiveUp(context);
+  const std::string opponent = OpponentResultName(context);
+  if (OpponentName(context) != kEmptyField) {
     std::string caller = context.CallerSide == kPlayer1Side ? game.Player1Name : game.Player2Name;
     Date today = context.clock.Now().date;
     context.trap.Run(context.section,
@@ -97,6 +101,17 @@ const std::string& IncomingMessage(const DoorContext& context) {
                                             : context.game.Player1Message;
 }
 
+std::string OpponentLabel(const DoorContext& context) {
+  const int side = context.CallerSide == kPlayer1Side ? 2 : 1;
+  return SeatLabel(context.League, side, OpponentName(context), kLeagueLabelWidth);
+}
+
+std::string OpponentResultName(const DoorContext& context) {
+  const int side = context.CallerSide == kPlayer1Side ? 2 : 1;
+  if (!RemoteSeat(context.League, side)) return OpponentName(context);
+  return RemoteName(context.League->remote_player, context.League->remote_board);
+}
+
 std::string& OwnMessage(DoorContext& context) {
   return context.CallerSide == kPlayer1Side ? context.game.Player1Message
                                             : context.game.Player2Message;
@@ -110,10 +125,10 @@ std::string AskPrivateMessage(DoorContext& context, int name_color) {
   DoorLibrary& door = context.door;
   SessionState& state = context.state;
   if (name_color == 4) {
-    door.ShowLine(kBlue, "This will be a Private one-line message for " + OpponentName(context));
+    door.ShowLine(kBlue, "This will be a Private one-line message for " + OpponentLabel(context));
   } else {
     door.ShowText(kBlue, "This will be a Private one-line message for ");
-    door.ShowLine(name_color, OpponentName(context));
+    door.ShowLine(name_color, OpponentLabel(context));
   }
   door.ShowLine(kMagenta, "[" + RuleLine(kRulerCode, kRulerDots) + "]");
   door.ShowPrompt(" ");
@@ -130,14 +145,15 @@ void DeclareWin(DoorContext& context) {
   GameRecord& game = context.game;
   game.GameOver = 1;
   context.door.ShowText("Congratulations!  You just beat ");
-  context.door.ShowLine(kCyan, OpponentName(context) + "!");
+  context.door.ShowLine(kCyan, OpponentLabel(context) + "!");
   context.WriteLog("Caller just won the Game!");
   if (context.LiveGame == 0) {
     const std::string& winner =
         context.CallerSide == kPlayer1Side ? game.Player1Name : game.Player2Name;
     Date today = context.clock.Now().date;
     context.trap.Run(context.section, [&] {
-      return AppendWinLine(context.files, winner, OpponentName(context), game.MoveCount, today);
+      return AppendWinLine(context.files, winner, OpponentResultName(context), game.MoveCount,
+                           today);
     });
   }
   context.door.WaitKey();
@@ -230,6 +246,7 @@ OptionOutcome OptionPrompt(DoorContext& context) {
     if (!live) {
       context.table.entry(context.GameNumber).MoveText = " " + std::to_string(game.MoveCount);
       KeepTurn(context, TurnKind::kMove);
+      KeepLeagueTurn(context);
     }
     DrawBoard(context);
   }

@@ -94,6 +94,9 @@ void DoorContext::ResetVisit() {
   VisitTurns.clear();
   EndingBeforeSave.reset();
   EndingAfterSave.reset();
+  League.reset();
+  LeagueSends.clear();
+  LeagueOwnMessage.clear();
   trap.NotFoundFlag = 0;
 }
 

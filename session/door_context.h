@@ -2,6 +2,7 @@
 // DoorContext: what every command of the door works with, owned by the door's top level and
 // passed down: the door library, the error trap, files, clock, random source, the configuration,
 // the caller's identity, the current game and the game table.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +12,8 @@
 #include "common/extension_settings.h"
 #include "common/file_names.h"
 #include "doorlib/door_library.h"
+#include "interbbs/league_file.h"
+#include "interbbs/packet.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "play/game_ending.h"
@@ -47,7 +50,8 @@ struct DoorContext {
         files(file_system),
         clock(system_clock),
         random(random_source),
-        config(door_config) {
+        config(door_config),
+        open_directory([](const std::string& path) { return MakePosixFileSystem(path); }) {
     LogReportsOf(trap, files, state);
   }
 
@@ -60,6 +64,8 @@ struct DoorContext {
   DoorConfig& config;
   // MARVOLEN.INI, read once at start-up; the classic door when the file is absent.
   ExtensionSettings extensions;
+  // A directory outside the game folder as a file system: a link's outbound filebox.
+  std::function<std::unique_ptr<FileSystem>(const std::string&)> open_directory;
 
   std::string CallerName;  // first and last name, one space, trimmed, upper case
   // CallerName as game files and the index hold it: cut to the 25 characters of a name field.
@@ -83,6 +89,12 @@ struct DoorContext {
   // before the record is saved (an offer, an accepted draw) and one after it (a declined offer).
   std::optional<EndingLine> EndingBeforeSave;
   std::optional<EndingLine> EndingAfterSave;
+  // The current game's league file (MARVOLEN.nnn.LGE) when it is a league game, read under the
+  // game's lock; the packets this visit sends after the save (a turn, a give-up), and the
+  // caller's own message slot as the game was loaded, to tell whether he changed it.
+  std::optional<LeagueGame> League;
+  std::vector<Packet> LeagueSends;
+  std::string LeagueOwnMessage;
 
   GameTable table;
 

@@ -211,13 +211,13 @@ TEST(Startup, LeagueSettingsAreCheckedAsAWholeAndLoggedOnce) {
       {"half set up", "[interbbs]\r\nleague = DRAUGHTNET\r\n",
        "Node 1: MARVOLEN.INI: [interbbs] has no address link, league play stays off\r\n"},
       {"a hub that is no link, no directories",
-       "[interbbs]\r\nleague = DRAUGHTNET\r\naddress = 21:1/101\r\n" + link +
-           "hub = 21:1/99\r\n",
+       "[interbbs]\r\nleague = DRAUGHTNET\r\naddress = 21:1/101\r\n" + link + "hub = 21:1/99\r\n",
        "Node 1: MARVOLEN.INI: [interbbs] hub 21:1/99 is not one of the links\r\n"
        "Node 1: MARVOLEN.INI: [interbbs] needs outbound and inbound, the directories binkd "
        "uses\r\n"},
-      {"sound", "[interbbs]\r\nleague = DRAUGHTNET\r\naddress = 21:1/101\r\n" + link +
-                    "outbound = /tmp/out\r\ninbound = /tmp/in\r\n",
+      {"sound",
+       "[interbbs]\r\nleague = DRAUGHTNET\r\naddress = 21:1/101\r\n" + link +
+           "outbound = /tmp/out\r\ninbound = /tmp/in\r\n",
        ""},
   };
   for (const Case& c : cases) {

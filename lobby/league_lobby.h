@@ -1,0 +1,37 @@
+#pragma once
+// The lobby's part in league play: which league games a caller of this board may join, the
+// offer of a game begun here to the league, the join of another board's game (sent to its home
+// board) and of a game offered here (announced to the league), and the notice to a caller whose
+// join lost the race for a seat.
+#include <optional>
+
+#include "interbbs/league_file.h"
+#include "session/door_context.h"
+
+namespace marvolen {
+
+// True when a game waiting for an opponent may be offered to this board's callers in J and
+// listed by Y as needing a player: a game of this board alone, or a league game still open
+// (offered here, or another board's offer) while league play is on.
+bool OpenToJoin(const DoorContext& context, const std::optional<LeagueGame>& league);
+
+// B, after the game is saved and listed, with league play on: "Offer it to the other boards of
+// the LEAGUE league as well (Y/n) ? "; on yes, the game's league file with a new serial and the
+// offer to every link.
+void OfferToLeague(DoorContext& context, int number);
+
+// J on another board's offer (`league` in state waiting, read under the game's lock, its seat
+// still free): the caller's name is saved in the seat with the game still waiting ("joined,
+// waiting for the home board"), then the join goes to the home board, which answers `joined`.
+// The game file is closed when it returns.
+Next JoinOtherBoardsGame(DoorContext& context, int number, GameFile& file, LeagueGame league);
+// After the classic join of a game offered here (saved, its entry written, still held): the
+// league is told who took the seat (`joined` to every link) and the game is this board's alone
+// from then on. False, logged, when a packet or the league file could not be written.
+bool AnnounceLocalJoin(DoorContext& context, int number, LeagueGame league);
+
+// Y and the start-up status: a caller of this board whose join lost the race is told that
+// another caller got the seat first, once; the game is then dropped from this board.
+void TellLostJoins(DoorContext& context);
+
+}  // namespace marvolen

@@ -1,0 +1,188 @@
+#include "play/league_send.h"
+
+#include "common/fields.h"
+#include "common/game_file_name.h"
+#include "interbbs/outbound.h"
+#include "play/make_move_steps.h"
+#include "session/game_messages.h"
+#include "session/league_seats.h"
+
+namespace marvolen {
+namespace {
+
+constexpr int kSentColor = kGreen;
+constexpr int kNotSentColor = kRed;
+
+std::string_view OpName(PacketOp op) {
+  switch (op) {
+    case PacketOp::kOffer: return "offer";
+    case PacketOp::kJoin: return "join";
+    case PacketOp::kJoined: return "joined";
+    case PacketOp::kTurn: return "turn";
+    case PacketOp::kMessage: return "message";
+    case PacketOp::kGiveUp: return "giveup";
+    case PacketOp::kGone: return "gone";
+    case PacketOp::kLeave: return "leave";
+  }
+  return "packet";
+}
+
+// A message slot as a packet carries it: printable, no blank at either end, at most 78.
+std::string PacketMessage(const std::string& slot) {
+  std::string text = PrintableText(slot);
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  text = text.substr(first, kMaxPacketMessageLength);
+  TrimText(text);
+  return text;
+}
+
+bool RemoteOpponent(const LeagueGame& league) {
+  return league.state == LeagueState::kPlaying && league.remote_side != 0 &&
+         league.remote_address.has_value();
+}
+
+}  // namespace
+
+bool SendLeaguePacket(DoorContext& context, LeagueGame& league, Packet packet) {
+  const InterBbsSettings& settings = context.extensions.interbbs;
+  const std::string about = std::string("League ") + std::string(OpName(packet.op)) + " of game " +
+                            LeagueGameIdText(league.id);
+  if (!LeagueDoorOn(settings)) {
+    context.WriteLog(about + " not sent: league play is off in " + kExtensionsFileName);
+    return false;
+  }
+  packet.league = settings.league;
+  packet.origin = *settings.address;
+  packet.from = *settings.address;
+  packet.game = league.id;
+  packet.seq = league.TakeSeq();
+  const std::string seq_text = " (seq " + std::to_string(packet.seq) + ")";
+  const std::vector<FtnAddress> route = RouteOf(settings, packet.dest, std::nullopt, packet.origin);
+  if (route.empty()) {
+    context.WriteLog(about + seq_text + " not sent: no link leads to " +
+                     (packet.dest ? FtnAddressText(*packet.dest) : std::string("the league")));
+    return false;
+  }
+  bool all = true;
+  for (const FtnAddress& link_address : route) {
+    const InterBbsLink* link = settings.FindLink(link_address);
+    packet.to = link_address;
+    std::unique_ptr<FileSystem> box =
+        context.open_directory(LinkBoxDirectory(settings, link_address));
+    const Status written = WritePacketToBox(*box, packet, link->secret);
+    if (written) {
+      context.WriteLog(about + seq_text + " written for " + FtnAddressText(link_address));
+    } else {
+      all = false;
+      context.WriteLog(about + seq_text + " could not be written for " +
+                       FtnAddressText(link_address) + " (error " +
+                       std::to_string(written.number()) + ")");
+    }
+  }
+  return all;
+}
+
+bool RecordLeague(DoorContext& context, int number, const LeagueGame& league) {
+  const Status written = WriteLeagueGame(context.files, number, league);
+  if (written) return true;
+  context.WriteLog(LeagueFileName(number) + " could not be written (error " +
+                   std::to_string(written.number()) + ")");
+  return false;
+}
+
+bool LoadCurrentLeague(DoorContext& context, int number) {
+  if (ReadLeagueOf(context, context.section, number, context.game.Player1Name, context.League)) {
+    return true;
+  }
+  ShowGameDamaged(context, LeagueFileName(number));
+  return false;
+}
+
+void KeepLeagueTurn(DoorContext& context) {
+  if (!context.League || !RemoteOpponent(*context.League)) return;
+  Packet turn;
+  turn.op = PacketOp::kTurn;
+  turn.side = context.CallerSide;
+  turn.path = LeaguePathText(context.TurnPath);
+  turn.digest = PlayStateDigest(context.game);
+  context.LeagueSends.push_back(std::move(turn));
+}
+
+void KeepLeagueGiveUp(DoorContext& context) {
+  if (!context.League) return;
+  Packet giveup;
+  giveup.op = PacketOp::kGiveUp;
+  giveup.side = context.CallerSide;
+  giveup.digest = PlayStateDigest(context.game);
+  context.LeagueSends.push_back(std::move(giveup));
+}
+
+LeagueSaveReport SendVisitPackets(DoorContext& context) {
+  LeagueSaveReport report;
+  if (!context.League) return report;
+  LeagueGame& league = *context.League;
+  const GameRecord& game = context.game;
+  std::vector<Packet> sends = std::move(context.LeagueSends);
+  context.LeagueSends.clear();
+  bool all = true;
+  if (RemoteOpponent(league)) {
+    const int side = league.remote_side == 1 ? 2 : 1;
+    const std::string own = PacketMessage(side == 1 ? game.Player1Message : game.Player2Message);
+    bool moved = false;
+    bool gave_up = false;
+    for (Packet& packet : sends) {
+      if (packet.op == PacketOp::kTurn) {
+        moved = true;
+        if (!own.empty() && own != kEmptyField) packet.message = own;
+      }
+      if (packet.op == PacketOp::kGiveUp) gave_up = true;
+    }
+    if (!moved && !gave_up && own != PacketMessage(context.LeagueOwnMessage)) {
+      Packet message;
+      message.op = PacketOp::kMessage;
+      message.side = side;
+      message.message = own.empty() ? std::string(kEmptyField) : own;
+      sends.push_back(std::move(message));
+    }
+    if (sends.empty()) return report;
+    report.what = gave_up ? "give-up" : moved ? "move" : "message";
+    report.to = LeagueLabel(league.remote_player, league.remote_board, kLeagueLabelWidth);
+    for (Packet& packet : sends) {
+      packet.dest = league.remote_address;
+      all = SendLeaguePacket(context, league, std::move(packet)) && all;
+    }
+  } else if (league.state == LeagueState::kOffered && game.GameOver == 1) {
+    // Given up before anybody joined: the other boards drop the offer.
+    report.what = "game";
+    Packet gone;
+    gone.op = PacketOp::kGone;
+    all = SendLeaguePacket(context, league, std::move(gone));
+  } else {
+    return report;
+  }
+  if (game.GameOver == 1) league.state = LeagueState::kEnded;
+  all = RecordLeague(context, context.GameNumber, league) && all;
+  report.sent = all ? LeagueSent::kSent : LeagueSent::kFailed;
+  return report;
+}
+
+void TellLeagueSent(DoorContext& context, const LeagueSaveReport& report) {
+  if (report.sent == LeagueSent::kNothing) return;
+  DoorLibrary& door = context.door;
+  door.ShowLine();
+  door.ShowLine();
+  if (report.sent == LeagueSent::kSent) {
+    door.ShowLine(kSentColor, report.to.empty()
+                                  ? std::string("The other boards of the league have been told.")
+                                  : "Your " + report.what + " has been sent to " + report.to + ".");
+  } else {
+    context.state.AlertFlag = 1;
+    door.ShowLine(kNotSentColor, "Your " + report.what +
+                                     " is saved, but it could not be sent yet: please tell your "
+                                     "Sysop.");
+  }
+  door.WaitKey();
+}
+
+}  // namespace marvolen
