@@ -3,7 +3,9 @@
 once its output has been quiet for a moment. Prints one line per screen, tab-separated: the reply
 that ended the screen before it (or "start"), the bytes the caller received, the write calls the
 door made to the line, and the seconds the bytes take at 2,400 bit/s.
-usage: pty_writes.py DOOR_DIR MARVO34 REPLY...   (replies with \\r written as \\r)"""
+usage: pty_writes.py [--classic] DOOR_DIR MARVO34 REPLY...   (replies with \\r written as \\r)
+--classic runs the door with its hidden --classic-encoding: the bytes it sent before its careful
+encoding, the reference of the bytes per screen."""
 import os
 import pty
 import re
@@ -47,12 +49,18 @@ def line_writes(trace_path):
 
 
 def main():
-    directory, door = sys.argv[1], os.path.abspath(sys.argv[2])
-    replies = [r.replace("\\r", "\r") for r in sys.argv[3:]]
+    args = sys.argv[1:]
+    encoding = []
+    if args and args[0] == "--classic":
+        encoding = ["--classic-encoding"]
+        args = args[1:]
+    directory, door = args[0], os.path.abspath(args[1])
+    replies = [r.replace("\\r", "\r") for r in args[2:]]
     trace = tempfile.NamedTemporaryFile(delete=False, suffix=".strace").name
     controller, terminal = pty.openpty()
     process = subprocess.Popen(
-        ["strace", "-ttt", "-e", "trace=openat,write", "-o", trace, door, "-d", "DOOR32.SYS"],
+        ["strace", "-ttt", "-e", "trace=openat,write", "-o", trace, door, "-d", "DOOR32.SYS"]
+        + encoding,
         cwd=directory, stdin=terminal, stdout=terminal, stderr=subprocess.DEVNULL, close_fds=True)
     os.close(terminal)
     screens = []

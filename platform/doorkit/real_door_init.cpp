@@ -62,11 +62,11 @@ CharsetChoice RealDoor::ChooseLineCharset(const DropFileData* drop) const {
 class RealDoor::LineForProbe final : public ProbeLine {
  public:
   explicit LineForProbe(RealDoor& door) : door_(door) {}
-  void Write(std::string_view bytes) override {
-    door_.writer_.Raw(bytes);
-    door_.Flush();
-  }
+  // The question goes out when the probe waits for its answer; the erasing of its trace goes
+  // with the first screen.
+  void Write(std::string_view bytes) override { door_.writer_.Raw(bytes); }
   bool Read(double seconds, std::string& bytes) override {
+    door_.Flush();
     return door_.line_->Read(seconds, bytes) != CallerLine::Wait::kHangUp;
   }
   double Now() override { return door_.Now(); }
@@ -138,7 +138,9 @@ Status RealDoor::DoorInit(ConfigReader& config, DoorConfig& door_config) {
                                           state.ColorMode == 1, probe_line);
   if (charset.note) state.LibraryNotes.push_back(*charset.note);
   input_ = KeyInput(charset.utf8);
+  std::string erase = writer_.Take();
   writer_ = OutputWriter(state.ColorMode == 1, charset.utf8, encoding);
+  if (!erase.empty()) writer_.Raw(erase);
   // The writer leaves out blanks only where it is sure the screen has not scrolled.
   if (data != nullptr && data->screen_rows > 0) writer_.set_rows(data->screen_rows);
   if (!charset.type_ahead.empty()) TakeBytes(charset.type_ahead);
