@@ -406,4 +406,14 @@ std::string PacketFileName(const Packet& packet) {
          "_" + seq + ".mvp";
 }
 
+std::string PacketText(std::string_view text, std::size_t limit) {
+  std::string clean;
+  for (char c : text) clean += IsControl(static_cast<unsigned char>(c)) ? ' ' : c;
+  const std::size_t first = clean.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  clean = clean.substr(first, limit);
+  while (!clean.empty() && clean.back() == ' ') clean.pop_back();
+  return clean;
+}
+
 }  // namespace marvolen

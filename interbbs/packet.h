@@ -132,4 +132,10 @@ SequenceVerdict JudgeSequence(std::uint32_t last_applied, std::uint32_t seq);
 // filebox): mv21-1-102_21-1-101-17_000000004.mvp (origin _ game _ seq), mv21-1-101_leave.mvp.
 std::string PacketFileName(const Packet& packet);
 
+// A name, a board or a message as a packet carries it: control characters made spaces, blanks at
+// either end removed, cut to `limit` (kMaxPacketPlayerLength, kMaxPacketBoardLength,
+// kMaxPacketMessageLength). Both the door and the toss name this board with
+// PacketText(BBS name, kMaxPacketBoardLength), so a `joined` for this board's caller is known.
+std::string PacketText(std::string_view text, std::size_t limit);
+
 }  // namespace marvolen

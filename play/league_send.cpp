@@ -27,16 +27,6 @@ std::string_view OpName(PacketOp op) {
   return "packet";
 }
 
-// A message slot as a packet carries it: printable, no blank at either end, at most 78.
-std::string PacketMessage(const std::string& slot) {
-  std::string text = PrintableText(slot);
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  text = text.substr(first, kMaxPacketMessageLength);
-  TrimText(text);
-  return text;
-}
-
 bool RemoteOpponent(const LeagueGame& league) {
   return league.state == LeagueState::kPlaying && league.remote_side != 0 &&
          league.remote_address.has_value();
@@ -128,17 +118,20 @@ LeagueSaveReport SendVisitPackets(DoorContext& context) {
   bool all = true;
   if (RemoteOpponent(league)) {
     const int side = league.remote_side == 1 ? 2 : 1;
-    const std::string own = PacketMessage(side == 1 ? game.Player1Message : game.Player2Message);
+    const std::string own =
+        PacketText(side == 1 ? game.Player1Message : game.Player2Message, kMaxPacketMessageLength);
     bool moved = false;
     bool gave_up = false;
     for (Packet& packet : sends) {
       if (packet.op == PacketOp::kTurn) {
         moved = true;
-        if (!own.empty() && own != kEmptyField) packet.message = own;
+        // A slot of two characters or fewer reads as no message, on both boards.
+        if (own.size() > 2) packet.message = own;
       }
       if (packet.op == PacketOp::kGiveUp) gave_up = true;
     }
-    if (!moved && !gave_up && own != PacketMessage(context.LeagueOwnMessage)) {
+    if (!moved && !gave_up &&
+        own != PacketText(context.LeagueOwnMessage, kMaxPacketMessageLength)) {
       Packet message;
       message.op = PacketOp::kMessage;
       message.side = side;

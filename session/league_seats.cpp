@@ -7,20 +7,6 @@
 #include "interbbs/packet.h"
 
 namespace marvolen {
-namespace {
-
-// Printable, cut to `limit`, no blank at either end.
-std::string PacketText(std::string_view text, std::size_t limit) {
-  std::string clean = PrintableText(text);
-  const std::size_t first = clean.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  clean = clean.substr(first, limit);
-  TrimText(clean);
-  return clean;
-}
-
-}  // namespace
-
 std::string LeagueLabel(std::string_view player, std::string_view board, std::size_t width) {
   std::string label = RemoteName(player, board);
   if (label.size() > width) label.resize(std::max(width, player.size() + 1));

@@ -339,3 +339,32 @@ TEST(LeaguePacket, FileNamesAreUniquePerOriginGameAndSeq) {
 
 }  // namespace
 }  // namespace marvolen
+
+namespace marvolen {
+namespace {
+
+TEST(PacketText, MakesANameABoardOrAMessageFitForAPacket) {
+  struct Case {
+    std::string text;
+    std::size_t limit;
+    std::string fit;
+  };
+  const Case cases[] = {
+      {"Far BBS", 40, "Far BBS"},
+      {"  Far BBS  ", 40, "Far BBS"},
+      {"Far\x1b[2JBBS", 40, "Far [2JBBS"},
+      {"Caf\x82 \xff", 40, "Caf\x82"},
+      {"A board name that is far longer than forty characters", 40,
+       "A board name that is far longer than for"},
+      {"cut before a blank x", 19, "cut before a blank"},
+      {"   ", 40, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string fit = PacketText(c.text, c.limit);
+    EXPECT_EQ(fit, c.fit);
+  }
+}
+
+}  // namespace
+}  // namespace marvolen
