@@ -68,7 +68,13 @@ void OfferToLeague(DoorContext& context, int number) {
     door.WaitKey();
     return;
   }
-  const Result<std::uint32_t> serial = TakeLeagueSerial(context.files, *settings.address);
+  // Another node holding the index is waited for, as every index access is.
+  Result<std::uint32_t> serial = Error{kPermissionDenied, kLeagueSerialFileName};
+  context.state.RetryError = kPermissionDenied;
+  context.trap.Run(kSectionBegin, [&]() -> Status {
+    serial = TakeLeagueSerial(context.files, *settings.address);
+    return !serial && serial.number() == kPermissionDenied ? serial.status() : Status::Ok();
+  });
   if (!serial) {
     file.Close();
     context.WriteLog(std::string(kLeagueSerialFileName) + ": no serial for game " +

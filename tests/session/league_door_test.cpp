@@ -437,3 +437,30 @@ TEST(LeagueDoor, WithLeaguePlayOffAnotherBoardsOfferIsNotOfferedAndNothingIsWrit
 
 }  // namespace
 }  // namespace marvolen
+
+namespace marvolen {
+namespace {
+
+TEST(LeagueDoor, AGameGivenUpBeforeAnybodyJoinedIsGoneForEveryBoard) {
+  SessionFixture f;
+  LeagueOn(f);
+  WriteIndex(f.dir, {Entry("JOHN DOE", "**", "---")});
+  WriteGame(f.dir, 1, NewGame("JOHN DOE"));
+  LeagueGame offered = League(5, kHere, "JOHN DOE", LeagueState::kOffered);
+  offered.next_seq = 2;
+  ASSERT_TRUE(WriteLeagueGame(*f.files, 1, offered).ok());
+  f.door.Type({"1", "L", "anyone?", "", "G", "y", ""});
+  MakeMoveCommand(f.context);
+  EXPECT_THAT(f.door.Screen(), EndsWith("The other boards of the league have been told.\n"));
+  for (const auto& [link, secret] : {std::pair{kFar, kFarSecret}, {kOther, kOtherSecret}}) {
+    const std::vector<Packet> packets = PacketsFor(f, link, secret);
+    ASSERT_EQ(packets.size(), 1u);  // the message had nobody to go to
+    EXPECT_EQ(packets[0].op, PacketOp::kGone);
+    EXPECT_EQ(packets[0].seq, 2u);
+  }
+  EXPECT_EQ(OnDisk(f, 1, "JOHN DOE").state, LeagueState::kEnded);
+  EXPECT_FALSE(f.dir.Exists("MARVOLEN.SCR"));
+}
+
+}  // namespace
+}  // namespace marvolen
