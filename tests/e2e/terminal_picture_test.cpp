@@ -4,7 +4,8 @@
 // terminal_pictures.py beside this file) must show the same screen, characters, colours and
 // cursor, after every step: the menu, boards before and after a move, a capture that crowns,
 // refusals that scroll the screen and the redraw after them, listing and help pages, and a live
-// game against the computer. In 80 x 24 (DOOR.SYS) and 80 x 50 (BBSDEV.DRP).
+// game against the computer. In 80 x 24 (DOOR.SYS) and 80 x 50 (BBSDEV.DRP) in colour, in UTF-8,
+// and in plain text.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -58,8 +59,8 @@ void WriteGames(const TempDir& dir) {
   testing::WriteIndex(dir, entries);
 }
 
-// DOOR.SYS for a colour caller whose screen is `rows` high (its page length, line 21).
-std::string DoorSys(int rows) {
+// DOOR.SYS for a caller whose screen is `rows` high (its page length, line 21).
+std::string DoorSys(int rows, bool colour) {
   std::vector<std::string> lines(52, "");
   lines[0] = "COM0:";
   lines[1] = "38400";
@@ -67,7 +68,7 @@ std::string DoorSys(int rows) {
   lines[9] = kCaller;
   lines[17] = "3600";
   lines[18] = "60";
-  lines[19] = "GR";
+  lines[19] = colour ? "GR" : "NG";
   lines[20] = std::to_string(rows);
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
@@ -105,7 +106,8 @@ TEST(TerminalPictures, TheClassicAndTheCarefulEncodingDrawTheSameScreens) {
   std::string help((std::istreambuf_iterator<char>(sample)), std::istreambuf_iterator<char>());
   ASSERT_FALSE(help.empty());
   dir.Write("MARVOLEN.INS", help + "\x1b[1;33mGold\x1b[0m rules and \x1b[44m blue \x1b[0m\r\n");
-  dir.Write("DOOR.SYS", DoorSys(24));
+  dir.Write("DOOR.SYS", DoorSys(24, true));
+  dir.Write("DOORPLN.SYS", DoorSys(24, false));
   dir.Write("BBSDEV.DRP", BbsDev(50));
   std::string command = std::string(kPython) + " " + kScript + " " + testing::kDoorProgram + " " +
                         dir.path() + " > " + dir.File("report.txt") + " 2>&1";

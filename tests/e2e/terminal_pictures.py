@@ -4,12 +4,14 @@ usage: /usr/bin/python3 terminal_pictures.py MARVO34 GAME_DIR
 
 Plays one scripted call on the real marvo34 on a pty for each encoding (the hidden
 --classic-encoding and the default) and each screen height (80 x 24 from DOOR.SYS, 80 x 50 from
-BBSDEV.DRP), every call on its own copy of GAME_DIR, all four at once. After every step (the
-door has shown the step's last text and waits for the caller, with nothing left on the line) the
-screen of a terminal emulator (pyte) is kept: characters, colours and the cursor. The two
+BBSDEV.DRP) in colour, 80 x 24 in UTF-8 and in plain text, every call on its own copy of
+GAME_DIR, all eight at once. After every step (the door has shown the step's last text and waits
+for the caller, with nothing left on the line) the screen of a terminal emulator (pyte) is kept:
+characters, colours and the cursor. The two
 encodings' screens must be identical at every step; the first difference is printed with both
 pictures and the script exits 1.
 Run by tests/e2e/terminal_picture_test.cpp, which writes GAME_DIR."""
+import codecs
 import os
 import pty
 import re
@@ -60,7 +62,10 @@ STEPS = (
        ("the menu after the live game", "\r", "Enter Marvolen Door Command?"),
        ("goodbye", "G\r", None)])
 
-CALLS = [("80 x 24", "DOOR.SYS", 24), ("80 x 50", "BBSDEV.DRP", 50)]
+# (name, drop file, screen height, character set): colour in CP437 and in UTF-8, and plain text
+# (DOORPLN.SYS is a DOOR.SYS without ANSI).
+CALLS = [("80 x 24", "DOOR.SYS", 24, "CP437"), ("80 x 50", "BBSDEV.DRP", 50, "CP437"),
+         ("80 x 24, UTF-8", "DOOR.SYS", 24, "UTF8"), ("80 x 24, plain", "DOORPLN.SYS", 24, "CP437")]
 PATIENCE = 60.0  # seconds a step may take at most (the live game's typing takes about ten)
 SETTLE = 0.1     # seconds of silence while the door waits, before a screen is taken
 CLOCK = re.compile(r"\d\d:\d\d:\d\d")
@@ -135,17 +140,21 @@ def waits_for_caller(pid):
 
 
 class Call:
-    def __init__(self, door, directory, drop_file, rows, classic):
+    def __init__(self, door, directory, drop_file, rows, charset, classic):
         self.rows = rows
+        self.decoder = codecs.getincrementaldecoder("utf-8" if charset == "UTF8" else "cp437")()
         self.screen = Screen(80, rows)
         self.stream = pyte.Stream(self.screen)
+        # The BBS leaves its last screen behind, the cursor high on it: a form feed that does not
+        # clear (pyte's, xterm's) leaves the door's plain lines over that text.
+        self.stream.feed("\r\n".join("%02d" % y + "~" * 77 for y in range(rows)) + "\x1b[3;1H")
         self.pictures = []
         self.error = None
         self.received = 0
         self.text = ""  # what arrived since the last keys, without its colour sequences
         controller, terminal = pty.openpty()
         tty.setraw(terminal)
-        args = [door, "-d", drop_file, "-C", "CP437"] + (["--classic-encoding"] if classic else [])
+        args = [door, "-d", drop_file, "-C", charset] + (["--classic-encoding"] if classic else [])
         self.process = subprocess.Popen(args, cwd=directory, stdin=terminal, stdout=terminal,
                                         stderr=subprocess.DEVNULL, close_fds=True)
         os.close(terminal)
@@ -162,7 +171,7 @@ class Call:
         if not data:
             raise EOFError
         self.received += len(data)
-        text = data.decode("cp437")
+        text = self.decoder.decode(data)
         self.stream.feed(text)
         self.text += text
         return True
@@ -215,13 +224,19 @@ class Call:
 
 def main():
     door, template = os.path.abspath(sys.argv[1]), sys.argv[2]
+    try:
+        waits_for_caller(os.getpid())
+        open("/proc/self/syscall").close()
+    except OSError as error:
+        print("cannot tell when the door waits: /proc/PID/syscall: %s" % error)
+        return 2
     calls = {}
-    for size, drop_file, rows in CALLS:
+    for number, (size, drop_file, rows, charset) in enumerate(CALLS):
         for encoding in ("classic", "careful"):
-            directory = os.path.join(template, "call-%d-%s" % (rows, encoding))
+            directory = os.path.join(template, "call-%d-%s" % (number, encoding))
             shutil.copytree(template, directory,
                             ignore=shutil.ignore_patterns("call-*", "report.txt"))
-            calls[(size, encoding)] = Call(door, directory, drop_file, rows,
+            calls[(size, encoding)] = Call(door, directory, drop_file, rows, charset,
                                            encoding == "classic")
     threads = [threading.Thread(target=call.play) for call in calls.values()]
     for thread in threads:
@@ -229,7 +244,7 @@ def main():
     for thread in threads:
         thread.join()
     failed = False
-    for size, _, _ in CALLS:
+    for size, _, _, _ in CALLS:
         classic, careful = calls[(size, "classic")], calls[(size, "careful")]
         for call, encoding in ((classic, "classic"), (careful, "careful")):
             if call.error:
@@ -247,7 +262,7 @@ def main():
             print("%s: %d steps, identical screens; %d bytes classic, %d careful" %
                   (size, len(classic.pictures), classic.received, careful.received))
     if os.environ.get("MARVOLEN_PICTURES_SHOW"):
-        for size, _, _ in CALLS:
+        for size, _, _, _ in CALLS:
             for name, screen_picture in calls[(size, "careful")].pictures:
                 print("== %s: %s\n%s" % (size, name, show(screen_picture)))
     return 1 if failed else 0
