@@ -16,10 +16,6 @@ bool IsPacketName(const std::string& name) {
   return name.size() > kPacketSuffix.size() && name[0] != '.' && name.ends_with(kPacketSuffix);
 }
 
-std::string ShownName(const std::string& name) {
-  return PrintableText(name.substr(0, std::min(name.size(), kShownNameLength)));
-}
-
 // The bytes of a packet file, or the refusal it earns before it is read whole.
 struct PacketFile {
   PacketRefusal refusal = PacketRefusal::kNone;
@@ -42,8 +38,14 @@ PacketFile ReadPacketFile(FileSystem& inbound, const std::string& name) {
   return {PacketRefusal::kNone, std::move(*bytes), Status::Ok()};
 }
 
+}  // namespace
+
+std::string ShownPacketName(const std::string& name) {
+  return PrintableText(name.substr(0, std::min(name.size(), kShownNameLength)));
+}
+
 // Moves `name` into bad/, under its own name or, when that is taken, with .1 to .9 added.
-Status MoveAside(FileSystem& inbound, const std::string& name) {
+Status MovePacketToBad(FileSystem& inbound, const std::string& name) {
   if (Status made = inbound.MakeDirectory(kBadPacketFolder); !made) return made;
   const std::string target = std::string(kBadPacketFolder) + "/" + name;
   Status moved = inbound.RenameNoReplace(name, target);
@@ -54,7 +56,6 @@ Status MoveAside(FileSystem& inbound, const std::string& name) {
   return moved;
 }
 
-}  // namespace
 
 InboundCheck CheckInbound(FileSystem& inbound, const InterBbsSettings& settings) {
   InboundCheck check;
@@ -71,28 +72,30 @@ InboundCheck CheckInbound(FileSystem& inbound, const InterBbsSettings& settings)
     if (!IsPacketName(name)) continue;
     const PacketFile file = ReadPacketFile(inbound, name);
     if (!file.status) {
-      check.log_lines.push_back("League packet " + ShownName(name) + " cannot be read (error " +
+      check.log_lines.push_back("League packet " + ShownPacketName(name) + " cannot be read (error " +
                                 std::to_string(file.status.number()) + "), left in the inbound");
       continue;
     }
-    const PacketRefusal refusal = file.refusal != PacketRefusal::kNone
-                                      ? file.refusal
-                                      : ReadPacket(file.bytes, settings).refusal;
+    PacketReading reading;
+    if (file.refusal != PacketRefusal::kNone) {
+      reading.refusal = file.refusal;
+    } else {
+      reading = ReadPacket(file.bytes, settings);
+    }
+    const PacketRefusal refusal = reading.refusal;
     if (refusal == PacketRefusal::kNone) {
       ++check.taken;
+      check.packets.push_back(TakenPacket{name, std::move(reading.packet)});
       continue;
     }
     ++check.refused;
-    const Status moved = MoveAside(inbound, name);
+    const Status moved = MovePacketToBad(inbound, name);
     check.log_lines.push_back(
-        "League packet " + ShownName(name) +
+        "League packet " + ShownPacketName(name) +
         " refused: " + std::string(PacketRefusalText(refusal)) +
         (moved ? ", moved to bad/"
                : ", cannot be moved to bad/ (error " + std::to_string(moved.number()) + ")"));
   }
-  check.log_lines.push_back("League inbound checked: " + std::to_string(check.taken) +
-                            " waiting to be applied, " + std::to_string(check.refused) +
-                            " refused");
   return check;
 }
 

@@ -1,23 +1,30 @@
 #pragma once
 // Checking the league packets binkd brought: every *.mvp file of the inbound is read and
-// verified; a refused one is moved aside to bad/ with a log line and never applied. Applying the
-// packets taken is still to come (docs/interbbs.md): for now they wait in the inbound.
+// verified; a refused one is moved aside to bad/ with a log line and never applied. The packets
+// taken are applied by mvkill --toss (maint/toss.h).
 #include <string>
 #include <vector>
 
 #include "common/extension_settings.h"
+#include "interbbs/packet.h"
 #include "platform/files.h"
 
 namespace marvolen {
 
 inline constexpr const char* kBadPacketFolder = "bad";
 
+struct TakenPacket {
+  std::string name;  // its file name in the inbound
+  Packet packet;
+};
+
 struct InboundCheck {
   int taken = 0;       // read whole and signed by a link: left in the inbound
+  std::vector<TakenPacket> packets;  // those, in name order
   int refused = 0;     // moved to bad/
   bool listed = true;  // false: the inbound itself could not be read
-  // For MARVOLEN.LOG, printable: one per refused packet and one summary; a file name from the
-  // inbound is shown cut and without control characters.
+  // For MARVOLEN.LOG, printable: one per refused packet; a file name from the inbound is shown
+  // cut and without control characters.
   std::vector<std::string> log_lines;
 };
 
@@ -26,5 +33,11 @@ struct InboundCheck {
 // up to the size a packet may have. A packet that cannot be moved to bad/ stays where it is and
 // is logged again by the next check.
 InboundCheck CheckInbound(FileSystem& inbound, const InterBbsSettings& settings);
+
+// A packet's file name as the log shows it: cut to 60 characters, control characters replaced.
+std::string ShownPacketName(const std::string& name);
+// Moves the packet file `name` into bad/, under its own name or, when that is taken, with .1 to
+// .9 added; the inbound is synced.
+Status MovePacketToBad(FileSystem& inbound, const std::string& name);
 
 }  // namespace marvolen

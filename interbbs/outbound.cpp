@@ -61,4 +61,23 @@ Status WritePacketToBox(FileSystem& box, const Packet& packet, std::string_view 
   return box.SyncDirectory();
 }
 
+Status SendPacket(const InterBbsSettings& settings, Packet packet,
+                  const std::optional<FtnAddress>& arrived_from,
+                  const OpenDirectory& open_directory) {
+  const std::vector<FtnAddress> route = RouteOf(settings, packet.dest, arrived_from, packet.origin);
+  if (route.empty() || !settings.address) {
+    return Error{kPathNotFound, "league packet " + PacketFileName(packet) + ": no link to send it"};
+  }
+  Status first = Status::Ok();
+  for (const FtnAddress& link : route) {
+    const InterBbsLink* secret = settings.FindLink(link);
+    packet.from = *settings.address;
+    packet.to = link;
+    std::unique_ptr<FileSystem> box = open_directory(LinkBoxDirectory(settings, link));
+    Status written = WritePacketToBox(*box, packet, secret->secret);
+    if (!written && first) first = written;
+  }
+  return first;
+}
+
 }  // namespace marvolen

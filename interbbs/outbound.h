@@ -1,6 +1,8 @@
 #pragma once
 // Sending league packets: which links a packet goes through, and writing it into a link's binkd
 // filebox (obox) so that binkd sees the whole packet or nothing.
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,5 +33,17 @@ std::string LinkBoxDirectory(const InterBbsSettings& settings, const FtnAddress&
 // packet under its name is 58, and it stays. A packet the encoder refuses is 64 and nothing is
 // written. A missing box is the file system's error (76 or 53).
 Status WritePacketToBox(FileSystem& box, const Packet& packet, std::string_view secret);
+
+// Gives a file system rooted at a directory (a link's filebox).
+using OpenDirectory = std::function<std::unique_ptr<FileSystem>(const std::string&)>;
+
+// Sends `packet` on: one copy into the filebox of every link RouteOf gives for it (`arrived_from`
+// is the link a packet being passed on came in through), each with `from` this board, `to` that
+// link, and signed with that link's secret. Every copy is written even when one fails; the first
+// failure is returned. No route at all (no link to the board, no hub) is 76. Sending the same
+// packet again writes the same bytes, which a box still holding them takes as success.
+Status SendPacket(const InterBbsSettings& settings, Packet packet,
+                  const std::optional<FtnAddress>& arrived_from,
+                  const OpenDirectory& open_directory);
 
 }  // namespace marvolen

@@ -2,7 +2,8 @@
 // tail, when there is one, names the configuration file; "--help" and "--version" alone say what
 // the program is.
 // mvkill --pdn N [CONFIG]: game N as PDN on standard output; nothing is changed.
-// mvkill --toss [GAME-FOLDER]: checks the league inbound after a binkd session (maint/toss.h).
+// mvkill --toss [GAME-FOLDER]: applies the league packets of the inbound after a binkd session
+// (maint/toss.h).
 #include <iostream>
 #include <string>
 
@@ -20,9 +21,10 @@ int main(int argc, char** argv) {
     }
     std::unique_ptr<marvolen::FileSystem> game =
         marvolen::MakePosixFileSystem(argc == 3 ? argv[2] : ".");
+    std::unique_ptr<marvolen::Clock> clock = marvolen::MakeSystemClock();
     return marvolen::RunToss(
         *game, [](const std::string& path) { return marvolen::MakePosixFileSystem(path); },
-        std::cout);
+        *clock, std::cout);
   }
   const bool pdn = argc >= 2 && std::string(argv[1]) == "--pdn";
   const int first = pdn ? 3 : 1;

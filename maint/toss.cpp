@@ -1,15 +1,546 @@
 #include "maint/toss.h"
 
+#include <algorithm>
+#include <set>
 #include <vector>
 
+#include "common/dates.h"
+#include "common/error_numbers.h"
+#include "common/fields.h"
 #include "common/file_names.h"
+#include "common/game_file_name.h"
 #include "interbbs/inbound.h"
+#include "interbbs/league_file.h"
+#include "interbbs/outbound.h"
+#include "maint/league_apply.h"
+#include "maint/maintenance_settings.h"
 #include "platform/extensions_file.h"
+#include "play/game_history.h"
+#include "play/page_games.h"
+#include "publish/bulletin.h"
+#include "publish/game_index.h"
+#include "publish/html_bulletin.h"
+#include "publish/scoreboard.h"
 
 namespace marvolen {
+namespace {
 
-int RunToss(FileSystem& game,
-            const std::function<std::unique_ptr<FileSystem>(const std::string&)>& open_directory,
+class NoDots final : public ProgressSink {
+ public:
+  void Dot() override {}
+};
+
+std::string ErrorText(int number) { return "(error " + std::to_string(number) + ")"; }
+
+bool HasControl(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u < 32 || u == 127;
+  });
+}
+
+// What happened to one packet in this toss.
+enum class Handled {
+  kDone,     // applied, dropped, refused or passed on: its file is gone (or in bad/)
+  kWaiting,  // stays in the inbound for a later toss; `wait_reason` says why
+  kStuck,    // stays, and is not tried again in this toss (a write failed half-way)
+};
+
+struct Toss {
+  Toss(FileSystem& game_folder, FileSystem& inbound_folder, const ExtensionSettings& settings,
+       const OpenDirectory& opener, Clock& time)
+      : game(game_folder),
+        inbound(inbound_folder),
+        extensions(settings),
+        league(settings.interbbs),
+        open_directory(opener),
+        clock(time) {}
+  FileSystem& game;
+  FileSystem& inbound;
+  const ExtensionSettings& extensions;
+  const InterBbsSettings& league;
+  const OpenDirectory& open_directory;
+  Clock& clock;
+
+  std::optional<MaintenanceSettings> config;
+  bool config_read = false;
+  std::unique_ptr<GameTable> table = std::make_unique<GameTable>();
+  std::vector<NumberedLeagueGame> games;
+  std::set<std::string> logged_waiting;  // named in the log as waiting by an earlier toss
+  std::set<std::string> waiting;         // waiting after this toss
+  std::set<std::string> passed_before;   // broadcasts passed on by an earlier toss, still here
+  std::set<std::string> passed_names;    // broadcasts passed on, kept for this board's games
+  std::string wait_reason;
+  int applied = 0;
+  int dropped = 0;
+  int refused = 0;
+  int passed = 0;
+  bool games_changed = false;
+
+  const FtnAddress& self() const { return *league.address; }
+
+  void Log(const std::string& line) { (void)game.Append(kLogFileName, line + "\r\n"); }
+
+  // The configuration, read when a packet first needs it (the board's name, MaxGames, the
+  // bulletins); nullptr when it cannot be read, said once in the log.
+  const MaintenanceSettings* Config() {
+    if (!config_read) {
+      config_read = true;
+      Result<std::string> text = game.ReadFile(kConfigFileName);
+      Result<MaintenanceSettings> settings =
+          text ? ReadMaintenanceSettings(*text, kConfigFileName)
+               : Result<MaintenanceSettings>(text.error());
+      if (settings) {
+        config = *settings;
+      } else {
+        Log(std::string("League packets wait: ") + kConfigFileName + " cannot be read " +
+            ErrorText(settings.number()));
+      }
+    }
+    return config ? &*config : nullptr;
+  }
+
+  NumberedLeagueGame* Find(const LeagueGameId& id) {
+    for (NumberedLeagueGame& numbered : games) {
+      if (numbered.game.id == id) return &numbered;
+    }
+    return nullptr;
+  }
+};
+
+std::string Named(const TakenPacket& taken) {
+  return "League packet " + ShownPacketName(taken.name);
+}
+
+std::string SeqText(const Packet& packet) {
+  return "seq " + std::to_string(packet.seq) + " from " + FtnAddressText(packet.origin);
+}
+
+// The index entry of league game `number` as its record now stands.
+void UpdateEntry(IndexEntry& entry, const GameRecord& record, int winner_side) {
+  entry.PlayerOne = record.Player1Name;
+  entry.PlayerTwo = record.Player2Name.empty() ? kEmptySeat : record.Player2Name;
+  if (record.GameOver == 1) {
+    if (winner_side != 0) entry.NextCode = winner_side == kPlayer1Side ? "W-1" : "W-2";
+  } else if (record.Turn == kTurnPlayer1) {
+    entry.NextCode = "PL1";
+  } else if (record.Turn == kTurnPlayer2) {
+    entry.NextCode = "PL2";
+  } else if (record.Turn == kTurnWaiting) {
+    entry.NextCode = "---";
+  }
+  entry.MoveText = record.MoveCount == 0 ? "0" : " " + std::to_string(record.MoveCount);
+}
+
+Status WriteEntry(Toss& toss, int number, const GameRecord& record, int winner_side) {
+  GameTable& table = *toss.table;
+  if (number > table.count + 1) return Error{kBadRecordNumber, GameFileName(number)};
+  if (number == table.count + 1) {
+    table.entry(number) = IndexEntry{};
+    table.count = number;
+  }
+  UpdateEntry(table.entry(number), record, winner_side);
+  return WriteIndexEntry(toss.game, table, number);
+}
+
+// A league game the index does not list yet (a toss killed between the game and its entry):
+// listed now, in number order.
+void HealIndex(Toss& toss) {
+  std::vector<NumberedLeagueGame*> unlisted;
+  for (NumberedLeagueGame& numbered : toss.games) {
+    if (numbered.number > toss.table->count) unlisted.push_back(&numbered);
+  }
+  std::sort(unlisted.begin(), unlisted.end(),
+            [](auto* a, auto* b) { return a->number < b->number; });
+  for (NumberedLeagueGame* numbered : unlisted) {
+    if (numbered->number != toss.table->count + 1) break;
+    Result<std::string> bytes = toss.game.ReadFile(GameFileName(numbered->number));
+    if (!bytes) break;
+    Result<GameRecord> record = UnpackRecordFields(*bytes);
+    if (!record) break;
+    if (WriteEntry(toss, numbered->number, *record, 0)) {
+      toss.Log("Game index: league game " + GameFileName(numbered->number) + " listed again");
+    }
+  }
+}
+
+// The files of a game that went, left at the number a new replica takes: set aside, as a begin
+// does, so that they never stand beside the new game.
+void SetAsideLeftSideFiles(Toss& toss, int number) {
+  for (const char* suffix : kGameSideFileSuffixes) {
+    if (std::string_view(suffix) == kLeagueSuffix) continue;
+    const std::string name = GameSideFileName(number, suffix);
+    if (!toss.game.Exists(name)) continue;
+    const std::string lost = FreeLostName(toss.game, name);
+    if (!lost.empty() && toss.game.RenameNoReplace(name, lost)) {
+      toss.Log(name + " had no game file - kept as " + lost);
+    }
+  }
+}
+
+// The scoreboard line of a finished game, unless a toss killed after writing it left it there
+// already (a packet the record held).
+Status WriteScore(Toss& toss, const ApplyResult& result, const Date& today) {
+  if (result.score == ScoreLine::kNone) return Status::Ok();
+  if (result.verdict == ApplyVerdict::kHeld) {
+    const std::string start =
+        PrintableText(result.winner) +
+        (result.score == ScoreLine::kWin ? " beat " : " won the game Vs. ") +
+        PrintableText(result.loser) + (result.score == ScoreLine::kWin ? " on " : " by default on ");
+    Result<std::string> board = toss.game.ReadFile(kScoreboardFileName);
+    if (board && (board->starts_with(start) || board->find("\n" + start) != std::string::npos)) {
+      return Status::Ok();
+    }
+  }
+  if (result.score == ScoreLine::kWin) {
+    return AppendWinLine(toss.game, result.winner, result.loser, result.moves, today);
+  }
+  return AppendDefaultLine(toss.game, result.winner, result.loser, today);
+}
+
+// The turn added to the history ([history] keep), unless it is there already.
+void WriteHistory(Toss& toss, int number, const ApplyResult& result, const DateTime& now) {
+  if (!toss.extensions.history.keep || !result.turn) return;
+  const GameRecord& record = result.game.record;
+  if (result.verdict == ApplyVerdict::kHeld) {
+    Result<GameHistory> history = LoadHistory(toss.game, number, record);
+    if (history && !history->turns.empty()) {
+      const HistoryTurn& last = history->turns.back();
+      if (last.Number == result.turn->Number && last.Side == result.turn->Side &&
+          last.Kind == result.turn->Kind) {
+        return;
+      }
+    }
+  }
+  HistoryTurn turn = *result.turn;
+  turn.Date = FormatDate4(now.date);
+  turn.Time = FormatTime(now.time);
+  Result<HistoryAppend> appended = AppendHistory(toss.game, number, record, {turn});
+  const std::string name = GameSideFileName(number, kHistorySuffix);
+  if (!appended) {
+    toss.Log(name + ": the turn could not be added " + ErrorText(appended.number()));
+  } else if (*appended == HistoryAppend::kForeign) {
+    toss.Log(name + " belongs to another game - the turn was not added");
+  }
+}
+
+// A new replica: its league file first (a kill before its game leaves a league file without a
+// game, which no caller ever sees and the next toss writes over), then the game, then the entry.
+Handled CreateGame(Toss& toss, const MaintenanceSettings& config, const ApplyResult& result) {
+  const int limit = std::min(config.MaxGames, kMaxGameNumber);
+  const int number = toss.table->count + 1;
+  if (number > limit) {
+    toss.wait_reason = "no game number is free (" + std::to_string(limit) + " games)";
+    return Handled::kWaiting;
+  }
+  const std::string name = GameFileName(number);
+  if (Result<std::string> there = toss.game.ReadFile(name); there && !there->empty()) {
+    toss.wait_reason = name + " is in the way (a game the index does not list) - Run MVKILL!";
+    return Handled::kWaiting;
+  }
+  SetAsideLeftSideFiles(toss, number);
+  Status written = WriteLeagueGame(toss.game, number, result.game.league);
+  Result<GameFile> file = written ? OpenGameFile(toss.game, number, GamePurpose::kCreate)
+                                  : Result<GameFile>(written.error());
+  if (file) written = SaveGameRecord(*file, result.game.record);
+  if (file && written) written = toss.game.SyncDirectory();
+  if (file) file->Close();
+  if (!file) written = file.status();
+  if (written) written = WriteEntry(toss, number, result.game.record, 0);
+  if (!written) {
+    toss.wait_reason = name + " could not be written " + ErrorText(written.number());
+    return Handled::kStuck;
+  }
+  toss.games.push_back(NumberedLeagueGame{number, result.game.league});
+  return Handled::kDone;
+}
+
+// The packet's effect on game `number`, in the order a kill at any moment heals: the record,
+// its history and score, the replies and the passing on, then the league file with the seq.
+Handled SaveGame(Toss& toss, int number, const ApplyResult& result, const TakenPacket& taken,
+                 const DateTime& now) {
+  const std::string name = GameFileName(number);
+  if (result.record_changed) {
+    Result<GameFile> file = OpenGameFile(toss.game, number, GamePurpose::kPlay);
+    Status saved = file ? SaveGameRecord(*file, result.game.record) : file.status();
+    if (!saved) {
+      toss.wait_reason = name + " could not be saved " + ErrorText(saved.number());
+      return Handled::kStuck;
+    }
+  }
+  WriteHistory(toss, number, result, now);
+  if (Status scored = WriteScore(toss, result, now.date); !scored) {
+    toss.Log(std::string(kScoreboardFileName) + ": the result could not be added " +
+             ErrorText(scored.number()));
+  }
+  for (const Packet& reply : result.replies) {
+    if (Status sent = SendPacket(toss.league, reply, std::nullopt, toss.open_directory); !sent) {
+      toss.wait_reason = "its reply could not be written " + ErrorText(sent.number());
+      return Handled::kStuck;
+    }
+  }
+  Status written = WriteLeagueGame(toss.game, number, result.game.league);
+  if (written) written = WriteEntry(toss, number, result.game.record, result.winner_side);
+  if (!written) {
+    toss.wait_reason = LeagueFileName(number) + " could not be written " +
+                       ErrorText(written.number());
+    return Handled::kStuck;
+  }
+  if (NumberedLeagueGame* numbered = toss.Find(result.game.league.id)) {
+    numbered->game = result.game.league;
+  }
+  (void)taken;
+  return Handled::kDone;
+}
+
+// A broadcast goes on from a board that is the hub of others: one without a hub of its own and
+// with more than one link.
+bool PassesOnBroadcasts(const Toss& toss) {
+  return !toss.league.hub.has_value() && toss.league.links.size() > 1;
+}
+
+Handled Apply(Toss& toss, const TakenPacket& taken) {
+  const Packet& packet = taken.packet;
+  const MaintenanceSettings* config = toss.Config();
+  if (config == nullptr) {
+    toss.wait_reason = std::string(kConfigFileName) + " cannot be read";
+    return Handled::kWaiting;
+  }
+  NumberedLeagueGame* numbered = toss.Find(packet.game);
+  std::optional<LeagueCopy> copy;
+  if (numbered != nullptr) {
+    Result<GameFile> file = OpenGameFile(toss.game, numbered->number, GamePurpose::kView);
+    Result<GameRecord> record = file ? LoadGameRecord(*file) : Result<GameRecord>(file.error());
+    if (!record) {
+      toss.wait_reason =
+          GameFileName(numbered->number) + " cannot be read " + ErrorText(record.number());
+      return Handled::kWaiting;
+    }
+    copy = LeagueCopy{*record, numbered->game};
+  }
+  const DateTime now = toss.clock.Now();
+  const LeagueBoard board{toss.self(), toss.league.league, config->BbsName};
+  const ApplyResult result =
+      ApplyLeaguePacket(board, copy, packet, LastMoveText(now.date, FormatTime(now.time)));
+  const std::string game_name = numbered ? " (" + GameFileName(numbered->number) + ")" : "";
+  switch (result.verdict) {
+    case ApplyVerdict::kRefused: {
+      const Status moved = MovePacketToBad(toss.inbound, taken.name);
+      toss.Log(Named(taken) + " refused by the game" + game_name + ": " +
+               PrintableText(result.reason) +
+               (moved ? ", moved to bad/" : ", cannot be moved to bad/ " + ErrorText(moved.number())));
+      ++toss.refused;
+      return moved ? Handled::kDone : Handled::kStuck;
+    }
+    case ApplyVerdict::kNotOurs:
+      toss.Log(Named(taken) + " not applied: " + PrintableText(result.reason) + " - deleted");
+      (void)toss.inbound.Remove(taken.name);
+      ++toss.dropped;
+      return Handled::kDone;
+    case ApplyVerdict::kApplied:
+    case ApplyVerdict::kHeld: break;
+  }
+  Handled handled = Handled::kDone;
+  if (result.created) {
+    handled = CreateGame(toss, *config, result);
+  } else {
+    handled = SaveGame(toss, numbered->number, result, taken, now);
+  }
+  if (handled != Handled::kDone) return handled;
+  const int number = toss.Find(packet.game)->number;
+  toss.Log(Named(taken) + " applied to " + GameFileName(number) + ": " +
+           PrintableText(result.reason) +
+           (result.verdict == ApplyVerdict::kHeld ? " (already saved)" : ""));
+  (void)toss.inbound.Remove(taken.name);
+  ++toss.applied;
+  toss.games_changed = true;
+  return Handled::kDone;
+}
+
+// A packet for another board, through this one (the hub): passed on, signed for the next link.
+Handled PassOn(Toss& toss, const TakenPacket& taken) {
+  const Packet& packet = taken.packet;
+  Status sent = SendPacket(toss.league, packet, packet.from, toss.open_directory);
+  if (!sent) {
+    toss.wait_reason = "it cannot be passed on to " + FtnAddressText(*packet.dest) + " " +
+                       ErrorText(sent.number());
+    return Handled::kWaiting;
+  }
+  toss.Log(Named(taken) + " passed on to " + FtnAddressText(*packet.dest));
+  (void)toss.inbound.Remove(taken.name);
+  ++toss.passed;
+  return Handled::kDone;
+}
+
+void ReadLoggedWaiting(Toss& toss) {
+  Result<std::string> text = toss.game.ReadFile(kLeagueWaitingFileName);
+  if (!text) return;
+  std::size_t pos = 0;
+  while (pos < text->size()) {
+    std::size_t end = text->find("\r\n", pos);
+    if (end == std::string::npos) end = text->size();
+    const std::string line = text->substr(pos, end - pos);
+    if (line.starts_with("waiting ")) toss.logged_waiting.insert(line.substr(8));
+    if (line.starts_with("passed ")) toss.passed_before.insert(line.substr(7));
+    pos = end + 2;
+  }
+}
+
+void WriteLoggedWaiting(Toss& toss, const std::vector<TakenPacket>& left) {
+  std::set<std::string> waiting;
+  std::set<std::string> passed;
+  for (const TakenPacket& taken : left) {
+    if (HasControl(taken.name)) continue;
+    if (toss.waiting.count(taken.name) == 0) continue;  // gone from the inbound
+    waiting.insert(taken.name);
+    if (toss.passed_names.count(taken.name) != 0) passed.insert(taken.name);
+  }
+  if (waiting == toss.logged_waiting && passed == toss.passed_before) return;
+  if (waiting.empty() && passed.empty()) {
+    (void)toss.game.Remove(kLeagueWaitingFileName);
+    return;
+  }
+  std::string text;
+  for (const std::string& name : waiting) text += "waiting " + name + "\r\n";
+  for (const std::string& name : passed) text += "passed " + name + "\r\n";
+  (void)toss.game.ReplaceFile(kLeagueWaitingFileName, text);
+}
+
+void RewriteBulletins(Toss& toss) {
+  const MaintenanceSettings* config = toss.Config();
+  if (config == nullptr) return;
+  std::vector<BulletinRow> rows;
+  for (const BulletinRow& row : BulletinRowsFromTable(*toss.table)) {
+    const NumberedLeagueGame* numbered = nullptr;
+    for (const NumberedLeagueGame& game : toss.games) {
+      if (game.number == row.number) numbered = &game;
+    }
+    // A replica that is not this board's any more is shown to nobody.
+    if (numbered == nullptr || numbered->game.Listed()) rows.push_back(row);
+  }
+  const DateTime now = toss.clock.Now();
+  const BulletinHeading heading{config->BbsName, now.date, FormatTime(now.time), false};
+  NoDots dots;
+  for (const auto& [path, ansi] : {std::pair{&config->AsciiBulletin, false},
+                                   std::pair{&config->AnsiBulletin, true}}) {
+    if (*path == "NULL") continue;
+    if (Status written = WriteBulletin(toss.game, *path, ansi, rows, heading, dots); !written) {
+      toss.Log(PrintableText(*path) + " could not be written " + ErrorText(written.number()));
+    }
+  }
+  const WebSettings& web = toss.extensions.web;
+  if (web.html_bulletin.empty()) return;
+  const std::vector<PageGame> games =
+      PageGamesFor(toss.game, rows, toss.extensions.history.keep, PageReadFailure::kSkip).value();
+  const PageHeading page_heading{heading.bbs_name, heading.date, heading.time_text, web.refresh};
+  if (Status written = WriteHtmlBulletin(toss.game, web.html_bulletin, games, page_heading, dots);
+      !written) {
+    toss.Log(PrintableText(web.html_bulletin) + " could not be written " +
+             ErrorText(written.number()));
+  }
+}
+
+// Every packet taken, in the order of game, origin and seq, until none is next any more.
+void ApplyAll(Toss& toss, std::vector<TakenPacket>& packets) {
+  std::stable_sort(packets.begin(), packets.end(), [](const TakenPacket& a, const TakenPacket& b) {
+    const Packet& p = a.packet;
+    const Packet& q = b.packet;
+    if (p.game != q.game) return p.game < q.game;
+    if (p.origin != q.origin) return p.origin < q.origin;
+    return p.seq < q.seq;
+  });
+  std::vector<bool> settled(packets.size(), false);
+  std::vector<std::string> reasons(packets.size());
+  for (std::size_t i = 0; i < packets.size(); ++i) {
+    const Packet& packet = packets[i].packet;
+    const bool for_another = packet.dest && *packet.dest != toss.self();
+    toss.wait_reason.clear();
+    if (!for_another && !packet.dest && PassesOnBroadcasts(toss) &&
+        packet.op != PacketOp::kLeave) {
+      // Passed on at once, and once: the other boards judge its seq themselves.
+      if (toss.passed_before.count(packets[i].name) == 0) {
+        Status sent = SendPacket(toss.league, packet, packet.from, toss.open_directory);
+        if (!sent && sent.number() != kPathNotFound) {
+          reasons[i] = "it cannot be passed on " + ErrorText(sent.number());
+          continue;
+        }
+        toss.Log(Named(packets[i]) + " passed on to every board");
+        ++toss.passed;
+      }
+      // A hub without a door of its own keeps nothing.
+      if (toss.Config() == nullptr) {
+        (void)toss.inbound.Remove(packets[i].name);
+        settled[i] = true;
+      } else {
+        toss.passed_names.insert(packets[i].name);
+      }
+      continue;
+    }
+    if (!for_another && packet.op != PacketOp::kLeave) continue;
+    if (packet.op == PacketOp::kLeave && !for_another) {
+      // Leaving is not applied yet: the packet waits for a version that does.
+      reasons[i] = "leaving a league is not applied by this version";
+      continue;
+    }
+    const Handled handled = PassOn(toss, packets[i]);
+    settled[i] = handled != Handled::kWaiting;
+    reasons[i] = toss.wait_reason;
+  }
+  for (bool progress = true; progress;) {
+    progress = false;
+    for (std::size_t i = 0; i < packets.size(); ++i) {
+      if (settled[i] || !reasons[i].empty()) continue;
+      const TakenPacket& taken = packets[i];
+      const Packet& packet = taken.packet;
+      const NumberedLeagueGame* numbered = toss.Find(packet.game);
+      const std::uint32_t last = numbered ? numbered->game.LastApplied(packet.origin) : 0;
+      switch (JudgeSequence(last, packet.seq)) {
+        case SequenceVerdict::kAlreadyApplied:
+          toss.Log(Named(taken) + " (" + SeqText(packet) + ") was applied before - deleted");
+          (void)toss.inbound.Remove(taken.name);
+          ++toss.dropped;
+          settled[i] = true;
+          progress = true;
+          break;
+        case SequenceVerdict::kEarly: break;
+        case SequenceVerdict::kNext: {
+          toss.wait_reason.clear();
+          const Handled handled = Apply(toss, taken);
+          if (handled == Handled::kDone) {
+            settled[i] = true;
+            progress = true;
+          } else {
+            reasons[i] = toss.wait_reason;
+            if (handled == Handled::kStuck) {
+              toss.Log(Named(taken) + " left in the inbound: " + toss.wait_reason);
+              settled[i] = true;
+            }
+          }
+          break;
+        }
+      }
+    }
+  }
+  for (std::size_t i = 0; i < packets.size(); ++i) {
+    if (settled[i]) continue;
+    const TakenPacket& taken = packets[i];
+    toss.waiting.insert(taken.name);
+    if (toss.logged_waiting.count(taken.name) != 0) continue;
+    const Packet& packet = taken.packet;
+    if (!reasons[i].empty()) {
+      toss.Log(Named(taken) + " waits: " + reasons[i]);
+    } else {
+      const NumberedLeagueGame* numbered = toss.Find(packet.game);
+      const std::uint32_t last = numbered ? numbered->game.LastApplied(packet.origin) : 0;
+      toss.Log(Named(taken) + " (" + SeqText(packet) + ") waits for seq " +
+               std::to_string(last + 1) + " first");
+    }
+  }
+}
+
+}  // namespace
+
+int RunToss(FileSystem& game, const OpenDirectory& open_directory, Clock& clock,
             std::ostream& out) {
   std::vector<std::string> problems;
   const ExtensionSettings extensions = LoadExtensionSettings(game, problems);
@@ -28,10 +559,55 @@ int RunToss(FileSystem& game,
   for (const std::string& line : problems) log(line);
   for (const std::string& line : InterBbsProblems(league)) log(line);
   std::unique_ptr<FileSystem> inbound = open_directory(league.inbound);
-  const InboundCheck check = CheckInbound(*inbound, league);
+  InboundCheck check = CheckInbound(*inbound, league);
   for (const std::string& line : check.log_lines) log(line);
-  out << check.log_lines.back() << "\n";
-  return check.listed ? kTossDone : kTossNoInbound;
+  if (!check.listed) {
+    out << check.log_lines.back() << "\n";
+    return kTossNoInbound;
+  }
+
+  int status = kTossDone;
+  std::size_t waiting = check.packets.size();
+  Toss toss(game, *inbound, extensions, open_directory, clock);
+  if (!check.packets.empty()) {
+    // The daily run's lock: no door plays, begins or joins a game while packets are applied.
+    Result<std::unique_ptr<FileLock>> lock = game.TryLock(0, kAllLockBytes, LockKind::kExclusive);
+    if (!lock) {
+      log("League packets wait: the game folder is in use " + ErrorText(lock.number()));
+      status = kTossBusy;
+    } else {
+      std::vector<std::string> league_problems;
+      toss.games = ReadLeagueGames(game, league_problems);
+      for (const std::string& line : league_problems) log(PrintableText(line));
+      Result<IndexLoad> loaded = LoadGameIndex(game, *toss.table);
+      if (!loaded) {
+        log("League packets wait: " + std::string(kIndexFileName) + " cannot be read " +
+            ErrorText(loaded.number()));
+        status = kTossBusy;
+      } else {
+        HealIndex(toss);
+        ReadLoggedWaiting(toss);
+        ApplyAll(toss, check.packets);
+        WriteLoggedWaiting(toss, check.packets);
+        if (toss.games_changed) RewriteBulletins(toss);
+        waiting = toss.waiting.size();
+      }
+    }
+  }
+  if (toss.applied + toss.dropped + toss.refused + toss.passed > 0) {
+    const std::string line = "League packets: " + std::to_string(toss.applied) + " applied, " +
+                             std::to_string(toss.passed) + " passed on, " +
+                             std::to_string(toss.dropped) + " dropped, " +
+                             std::to_string(toss.refused) + " refused by their game";
+    log(line);
+    out << line << "\n";
+  }
+  const std::string summary = "League inbound checked: " + std::to_string(waiting) +
+                              " waiting to be applied, " + std::to_string(check.refused) +
+                              " refused";
+  log(summary);
+  out << summary << "\n";
+  return status;
 }
 
 }  // namespace marvolen

@@ -152,6 +152,8 @@ TEST(Toss, GoodPacketsWaitAndBadOnesGoToTheBadFolderWithALogLine) {
             "League packet mv21-1-101_21-1-101-17_000000007.mvp refused: cut off before its "
             "signature, moved to bad/\r\n"
             "League packet mvlink.mvp cannot be read (error 75), left in the inbound\r\n"
+            "League packet mv21-1-101_21-1-101-17_000000004.mvp (seq 4 from 21:1/101) waits for "
+            "seq 1 first\r\n"
             "League inbound checked: 1 waiting to be applied, 4 refused\r\n");
   EXPECT_EQ(b.dir.Read("MARVOLEN.LOG").find(kSecret), std::string::npos);
 
@@ -159,6 +161,9 @@ TEST(Toss, GoodPacketsWaitAndBadOnesGoToTheBadFolderWithALogLine) {
   const Finished second = RunToss(b.dir.path());
   EXPECT_EQ(second.out, "League inbound checked: 1 waiting to be applied, 0 refused\n");
   EXPECT_EQ(NamesIn(in + "bad").size(), 4u);
+  // A packet that waits is named in the log once, not at every toss.
+  const std::string log = b.dir.Read("MARVOLEN.LOG");
+  EXPECT_EQ(log.find("waits for seq 1"), log.rfind("waits for seq 1"));
 }
 
 // An inbound that is not there (binkd not set up yet): said on the console and in the log, exit 2.

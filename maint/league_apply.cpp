@@ -1,0 +1,301 @@
+#include "maint/league_apply.h"
+
+#include "common/fields.h"
+#include "play/move_verdict.h"
+
+namespace marvolen {
+namespace {
+
+ApplyResult Refused(std::string reason) {
+  ApplyResult result;
+  result.verdict = ApplyVerdict::kRefused;
+  result.reason = std::move(reason);
+  return result;
+}
+
+ApplyResult NotOurs(std::string reason) {
+  ApplyResult result;
+  result.verdict = ApplyVerdict::kNotOurs;
+  result.reason = std::move(reason);
+  return result;
+}
+
+// The copy with the packet's seq recorded: a result that changes nothing else.
+ApplyResult Recorded(const LeagueCopy& copy, const Packet& packet, ApplyVerdict verdict,
+                     std::string reason) {
+  ApplyResult result;
+  result.verdict = verdict;
+  result.reason = std::move(reason);
+  result.game = copy;
+  result.game.league.MarkApplied(packet.origin, packet.seq);
+  return result;
+}
+
+std::string& MessageSlot(GameRecord& record, int side) {
+  return side == kPlayer1Side ? record.Player1Message : record.Player2Message;
+}
+
+const std::string& SeatName(const GameRecord& record, int side) {
+  return side == kPlayer1Side ? record.Player1Name : record.Player2Name;
+}
+
+// A reply of this board's about the copy's game, with the game's next seq.
+Packet Reply(const LeagueBoard& board, LeagueCopy& copy, PacketOp op) {
+  Packet reply;
+  reply.league = board.league;
+  reply.origin = board.self;
+  reply.game = copy.league.id;
+  reply.seq = copy.league.TakeSeq();
+  reply.op = op;
+  return reply;
+}
+
+ApplyResult Offer(const std::optional<LeagueCopy>& copy, const Packet& packet,
+                  const std::string& last_move_time) {
+  if (copy) return Refused("an offer of a game this board has already");
+  ApplyResult result;
+  result.verdict = ApplyVerdict::kApplied;
+  result.created = true;
+  result.record_changed = true;
+  GameRecord& record = result.game.record;
+  SetInitialPosition(record);
+  record.Player1Name = packet.player;
+  record.LastMoveTime = last_move_time;
+  LeagueGame& league = result.game.league;
+  league.id = packet.game;
+  league.player1 = packet.player;
+  league.state = LeagueState::kWaiting;
+  league.remote_side = kPlayer1Side;
+  league.remote_player = packet.player;
+  league.remote_board = packet.board;
+  league.remote_address = packet.origin;
+  league.MarkApplied(packet.origin, packet.seq);
+  result.reason = "offered by " + RemoteName(packet.player, packet.board);
+  return result;
+}
+
+ApplyResult Join(const LeagueBoard& board, const LeagueCopy& copy, const Packet& packet,
+                 const std::string& last_move_time) {
+  if (!copy.league.IsHome(board.self)) return NotOurs("a join sent to a board not the game's home");
+  const GameRecord& record = copy.record;
+  const bool seat_free = copy.league.state == LeagueState::kOffered &&
+                         record.Turn == kTurnWaiting && record.Player2Name == kEmptySeat &&
+                         record.GameOver == 0;
+  // Saved before a kill, the league file not yet: the seat is this joiner's already.
+  const bool held = copy.league.state == LeagueState::kOffered &&
+                    record.Player2Name == packet.player && record.Turn == kTurnPlayer1 &&
+                    record.MoveCount == 0;
+  if (!seat_free && !held) {
+    // Another caller got the seat first; the `joined` that went to every board tells his.
+    return Recorded(copy, packet, ApplyVerdict::kApplied,
+                    "join of " + RemoteName(packet.player, packet.board) +
+                        " too late: the seat is taken");
+  }
+  ApplyResult result = Recorded(copy, packet, held ? ApplyVerdict::kHeld : ApplyVerdict::kApplied,
+                                "joined by " + RemoteName(packet.player, packet.board));
+  LeagueCopy& game = result.game;
+  if (!held) {
+    game.record.Player2Name = packet.player;
+    game.record.Turn = kTurnPlayer1;
+    game.record.LastMoveTime = last_move_time;
+    result.record_changed = true;
+  }
+  game.league.state = LeagueState::kPlaying;
+  game.league.remote_side = kPlayer2Side;
+  game.league.remote_player = packet.player;
+  game.league.remote_board = packet.board;
+  game.league.remote_address = packet.origin;
+  Packet joined = Reply(board, game, PacketOp::kJoined);
+  joined.player = packet.player;
+  joined.board = packet.board;
+  result.replies.push_back(std::move(joined));
+  return result;
+}
+
+ApplyResult Joined(const LeagueBoard& board, const LeagueCopy& copy, const Packet& packet) {
+  const LeagueState state = copy.league.state;
+  if (state == LeagueState::kJoinSent) {
+    const bool ours =
+        packet.player == copy.record.Player2Name && packet.board == board.board_name;
+    if (ours) {
+      ApplyResult result = Recorded(copy, packet, ApplyVerdict::kApplied,
+                                    "the seat is " + copy.record.Player2Name + "'s");
+      result.game.league.state = LeagueState::kPlaying;
+      if (result.game.record.Turn == kTurnWaiting) {
+        result.game.record.Turn = kTurnPlayer1;
+        result.record_changed = true;
+      }
+      return result;
+    }
+    ApplyResult result =
+        Recorded(copy, packet, ApplyVerdict::kApplied,
+                 "the seat went to " + RemoteName(packet.player, packet.board) + ", not to " +
+                     copy.record.Player2Name);
+    result.game.league.state = LeagueState::kLost;
+    result.game.league.lost_player = copy.record.Player2Name;
+    return result;
+  }
+  ApplyResult result = Recorded(copy, packet, ApplyVerdict::kApplied,
+                                "joined by " + RemoteName(packet.player, packet.board));
+  if (state == LeagueState::kWaiting) result.game.league.state = LeagueState::kDropped;
+  return result;
+}
+
+ApplyResult Gone(const LeagueCopy& copy, const Packet& packet) {
+  ApplyResult result = Recorded(copy, packet, ApplyVerdict::kApplied, "gone from the league");
+  LeagueGame& league = result.game.league;
+  if (league.state == LeagueState::kWaiting) {
+    league.state = LeagueState::kDropped;
+  } else if (league.state == LeagueState::kJoinSent) {
+    league.state = LeagueState::kLost;
+    league.lost_player = copy.record.Player2Name;
+  }
+  return result;
+}
+
+// The checks every operation of a player on a game in play shares: its side is the remote one.
+std::string PlayerProblem(const LeagueCopy& copy, const Packet& packet) {
+  if (copy.league.state != LeagueState::kPlaying && copy.league.state != LeagueState::kEnded) {
+    return std::string("the game is ") + std::string(LeagueStateName(copy.league.state)) +
+           " here, not in play";
+  }
+  if (packet.side != copy.league.remote_side) {
+    return "side " + std::to_string(packet.side) + " is this board's player";
+  }
+  if (packet.origin != copy.league.remote_address) return "not from the other player's board";
+  return "";
+}
+
+ApplyResult PlayTurn(const LeagueCopy& copy, const Packet& packet, const std::string& last_move_time) {
+  if (std::string problem = PlayerProblem(copy, packet); !problem.empty()) {
+    return Refused(problem);
+  }
+  const GameRecord& record = copy.record;
+  if (PlayStateDigest(record) == packet.digest) {
+    // Saved before a kill, its seq not yet recorded; its history line may still be missing.
+    ApplyResult held = Recorded(copy, packet, ApplyVerdict::kHeld, "moved " + packet.path);
+    if (const std::optional<std::vector<Square>> path = ParseLeaguePath(packet.path)) {
+      HistoryTurn turn;
+      turn.Number = record.MoveCount;
+      turn.Side = packet.side;
+      turn.Path = *path;
+      held.turn = turn;
+    }
+    if (record.GameOver == 1) held.game.league.state = LeagueState::kEnded;
+    return held;
+  }
+  // A move that crossed this board's player giving up: the game ended before it came.
+  if (record.GameOver != 0) return NotOurs("a move in a game over here");
+  if (record.Turn != packet.side) return Refused("not side " + std::to_string(packet.side) + "'s turn");
+  const std::optional<std::vector<Square>> path = ParseLeaguePath(packet.path);
+  if (!path) return Refused("the path " + packet.path + " is no move");
+  GameRecord after = record;
+  const PathPlay play = PlayPath(after, packet.side, *path);
+  if (play.refusal != Refusal::kNone) return Refused("the rules refuse " + packet.path);
+  if (PlayStateDigest(after) != packet.digest) {
+    return Refused("the board after " + packet.path + " is not the sender's");
+  }
+  MessageSlot(after, packet.side) =
+      packet.message && packet.message->size() > 2 ? *packet.message : kEmptyField;
+  after.LastMoveTime = last_move_time;
+  ApplyResult result = Recorded(copy, packet, ApplyVerdict::kApplied, "moved " + packet.path);
+  result.game.record = after;
+  result.record_changed = true;
+  HistoryTurn turn;
+  turn.Number = after.MoveCount;
+  turn.Side = packet.side;
+  turn.Kind = TurnKind::kMove;
+  turn.Path = *path;
+  result.turn = turn;
+  if (play.won) {
+    result.game.league.state = LeagueState::kEnded;
+    result.score = ScoreLine::kWin;
+    result.winner = SeatName(after, packet.side);
+    result.loser = SeatName(after, packet.side == kPlayer1Side ? kPlayer2Side : kPlayer1Side);
+    result.moves = play.won_at;
+    result.winner_side = packet.side;
+  }
+  return result;
+}
+
+ApplyResult NewMessage(const LeagueCopy& copy, const Packet& packet) {
+  if (std::string problem = PlayerProblem(copy, packet); !problem.empty()) {
+    return Refused(problem);
+  }
+  const std::string text =
+      packet.message && packet.message->size() > 2 ? *packet.message : kEmptyField;
+  GameRecord record = copy.record;
+  const bool held = MessageSlot(record, packet.side) == text;
+  ApplyResult result = Recorded(copy, packet, held ? ApplyVerdict::kHeld : ApplyVerdict::kApplied,
+                                "a message");
+  if (!held) {
+    MessageSlot(result.game.record, packet.side) = text;
+    result.record_changed = true;
+  }
+  return result;
+}
+
+ApplyResult GaveUp(const LeagueCopy& copy, const Packet& packet,
+                   const std::string& last_move_time) {
+  if (std::string problem = PlayerProblem(copy, packet); !problem.empty()) {
+    return Refused(problem);
+  }
+  const GameRecord& record = copy.record;
+  const int winner = packet.side == kPlayer1Side ? kPlayer2Side : kPlayer1Side;
+  ApplyResult result;
+  if (record.Turn == kTurnGivenUp && record.GameOver == 1) {
+    result = Recorded(copy, packet, ApplyVerdict::kHeld, "given up");
+    HistoryTurn turn;
+    turn.Number = record.MoveCount;
+    turn.Side = packet.side;
+    turn.Kind = TurnKind::kGiveUp;
+    result.turn = turn;
+  } else {
+    if (record.GameOver != 0) return Refused("the game is over");
+    GameRecord after = record;
+    after.GameOver = 1;
+    after.Turn = kTurnGivenUp;
+    // A give-up may cross a move of this board's player that the giver had not seen yet: the
+    // player gave the game up all the same.
+    const bool crossed = PlayStateDigest(after) != packet.digest;
+    after.LastMoveTime = last_move_time;
+    result = Recorded(copy, packet, ApplyVerdict::kApplied,
+                      crossed ? "given up (crossing a move of this board's)" : "given up");
+    result.game.record = after;
+    result.record_changed = true;
+    HistoryTurn turn;
+    turn.Number = after.MoveCount;
+    turn.Side = packet.side;
+    turn.Kind = TurnKind::kGiveUp;
+    result.turn = turn;
+  }
+  result.game.league.state = LeagueState::kEnded;
+  if (SeatName(record, winner) != kEmptySeat) {
+    result.score = ScoreLine::kDefault;
+    result.winner = SeatName(record, winner);
+    result.loser = SeatName(record, packet.side);
+  }
+  result.winner_side = winner;
+  return result;
+}
+
+}  // namespace
+
+ApplyResult ApplyLeaguePacket(const LeagueBoard& board, const std::optional<LeagueCopy>& copy,
+                              const Packet& packet, const std::string& last_move_time) {
+  if (packet.origin == board.self) return NotOurs("a packet of this board's own");
+  if (packet.op == PacketOp::kOffer) return Offer(copy, packet, last_move_time);
+  if (!copy) return NotOurs("about a game this board does not have");
+  // Only the home board speaks for the game's seat; only the two players' boards for its play.
+  switch (packet.op) {
+    case PacketOp::kJoin: return Join(board, *copy, packet, last_move_time);
+    case PacketOp::kJoined: return Joined(board, *copy, packet);
+    case PacketOp::kGone: return Gone(*copy, packet);
+    case PacketOp::kTurn: return PlayTurn(*copy, packet, last_move_time);
+    case PacketOp::kMessage: return NewMessage(*copy, packet);
+    case PacketOp::kGiveUp: return GaveUp(*copy, packet, last_move_time);
+    default: return NotOurs("not about one game");
+  }
+}
+
+}  // namespace marvolen

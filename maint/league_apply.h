@@ -1,0 +1,66 @@
+#pragma once
+// What one league packet does to this board's copy of its game, pure: mvkill --toss reads the
+// game and its league file, asks this, and writes what it says (maint/toss.cpp). The packet has
+// already been verified and its seq found to be the next one from its origin for its game.
+//
+// A turn is judged and played with the door's own rules (PlayPath) and must leave the board with
+// the packet's digest; a give-up likewise. A packet whose effect the record already holds (a toss
+// killed after saving the record and before recording the seq) is recognised by its digest, or
+// for a join by the seat already given to that player, and only records its seq; its replies are
+// made again, with the same seq, so they are the same bytes as the first time.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "interbbs/league_file.h"
+#include "interbbs/packet.h"
+#include "play/game_history.h"
+#include "play/game_record.h"
+
+namespace marvolen {
+
+// This board, as the packets name it.
+struct LeagueBoard {
+  FtnAddress self;
+  std::string league;
+  std::string board_name;  // MARVOLEN.CFG's BBS name, as a join names its board
+};
+
+// A league game of this board: its record and its league file.
+struct LeagueCopy {
+  GameRecord record;
+  LeagueGame league;
+};
+
+enum class ApplyVerdict {
+  kApplied,   // the game changes: save what the result holds
+  kHeld,      // the record already holds it: the league file records the seq, replies again
+  kRefused,   // the record refuses it (wrong side, illegal path, another digest): to bad/
+  kNotOurs,   // about a game this board does not have, or not its to apply: logged, deleted
+};
+
+enum class ScoreLine { kNone, kWin, kDefault };
+
+struct ApplyResult {
+  ApplyVerdict verdict = ApplyVerdict::kRefused;
+  std::string reason;     // kRefused, kNotOurs: why, for the log; kApplied: what it did
+  bool created = false;   // an offer: a new game for this board (a replica waiting for an opponent)
+  bool record_changed = false;
+  LeagueCopy game;        // the game after the packet (kApplied, kHeld)
+  std::vector<Packet> replies;  // to send, from and to left for the sender
+  // The scoreboard line a finished game earns (kApplied, kHeld: the line is written unless
+  // MARVOLEN.SCR already holds it).
+  ScoreLine score = ScoreLine::kNone;
+  std::string winner;
+  std::string loser;
+  int moves = 0;          // kWin: the move count the win was declared at
+  int winner_side = 0;    // the side that won (kWin, kDefault), for the index's W-1 / W-2
+  std::optional<HistoryTurn> turn;  // the turn for the history (its date and time left empty)
+};
+
+// The packet applied to `copy` (nullopt: this board has no such game). `last_move_time` is the
+// record's LastMoveTime text for now (a league move counts from when it arrived).
+ApplyResult ApplyLeaguePacket(const LeagueBoard& board, const std::optional<LeagueCopy>& copy,
+                              const Packet& packet, const std::string& last_move_time);
+
+}  // namespace marvolen

@@ -1,0 +1,373 @@
+#include "maint/league_apply.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/fields.h"
+#include "play/move_verdict.h"
+#include "tests/support/board_picture.h"
+
+namespace marvolen {
+namespace {
+
+constexpr FtnAddress kHome{21, 1, 101};
+constexpr FtnAddress kFar{21, 1, 102};
+constexpr FtnAddress kThird{21, 1, 103};
+constexpr LeagueGameId kGame{kHome, 17};
+const std::string kNow = "12-20-26 10:04:11";
+
+LeagueBoard Board(FtnAddress self, const char* name) { return {self, "DRAUGHTNET", name}; }
+
+Packet About(FtnAddress origin, std::uint32_t seq, PacketOp op) {
+  Packet packet;
+  packet.league = "DRAUGHTNET";
+  packet.origin = packet.from = origin;
+  packet.game = kGame;
+  packet.seq = seq;
+  packet.op = op;
+  return packet;
+}
+
+Packet Named(FtnAddress origin, std::uint32_t seq, PacketOp op, const char* player,
+             const char* board) {
+  Packet packet = About(origin, seq, op);
+  packet.player = player;
+  packet.board = board;
+  return packet;
+}
+
+// The first step the rules give `side` on the record's board.
+std::vector<Square> FirstStep(const GameRecord& record, int side) {
+  for (int c = 0; c < 8; ++c) {
+    for (int r = 0; r < 8; ++r) {
+      for (int dc : {-1, 1}) {
+        for (int dr : {-1, 1}) {
+          const Square from{c, r};
+          const Square to{c + dc, r + dr};
+          if (JudgeMove(record.board, side, from, to) == Refusal::kNone) return {from, to};
+        }
+      }
+    }
+  }
+  return {};
+}
+
+// The turn packet a player's board sends for `path` played on `record`.
+Packet TurnOf(const GameRecord& record, FtnAddress origin, std::uint32_t seq, int side,
+              const std::vector<Square>& path, const char* message = nullptr) {
+  GameRecord after = record;
+  PlayPath(after, side, path);
+  Packet packet = About(origin, seq, PacketOp::kTurn);
+  packet.side = side;
+  packet.path = LeaguePathText(path);
+  packet.digest = PlayStateDigest(after);
+  if (message) packet.message = message;
+  return packet;
+}
+
+// The home board's game ALICE offered, and the far board's replica of it.
+LeagueCopy HomeOffered() {
+  LeagueCopy copy;
+  SetInitialPosition(copy.record);
+  copy.record.Player1Name = "ALICE";
+  copy.league.id = kGame;
+  copy.league.player1 = "ALICE";
+  copy.league.state = LeagueState::kOffered;
+  copy.league.next_seq = 2;
+  return copy;
+}
+
+// A game in play between ALICE (home, side 1) and BOB (far, side 2), as the far board holds it.
+LeagueCopy FarPlaying() {
+  LeagueCopy copy;
+  SetInitialPosition(copy.record);
+  copy.record.Player1Name = "ALICE";
+  copy.record.Player2Name = "BOB";
+  copy.record.Turn = kTurnPlayer1;
+  copy.league.id = kGame;
+  copy.league.player1 = "ALICE";
+  copy.league.state = LeagueState::kPlaying;
+  copy.league.remote_side = 1;
+  copy.league.remote_player = "ALICE";
+  copy.league.remote_board = "Near BBS";
+  copy.league.remote_address = kHome;
+  copy.league.next_seq = 2;
+  copy.league.applied = {{kHome, 2}};
+  return copy;
+}
+
+TEST(LeagueApply, AnOfferBecomesAReplicaWaitingForAnOpponent) {
+  const ApplyResult result =
+      ApplyLeaguePacket(Board(kFar, "Far BBS"), std::nullopt,
+                        Named(kHome, 1, PacketOp::kOffer, "ALICE", "Near BBS"), kNow);
+  ASSERT_EQ(result.verdict, ApplyVerdict::kApplied);
+  EXPECT_TRUE(result.created);
+  GameRecord expected;
+  SetInitialPosition(expected);
+  expected.Player1Name = "ALICE";
+  expected.LastMoveTime = kNow;
+  EXPECT_EQ(result.game.record, expected);
+  const LeagueGame& league = result.game.league;
+  EXPECT_EQ(league.id, kGame);
+  EXPECT_EQ(league.state, LeagueState::kWaiting);
+  EXPECT_EQ(league.remote_side, 1);
+  EXPECT_EQ(RemoteName(league.remote_player, league.remote_board), "ALICE@Near BBS");
+  EXPECT_EQ(league.remote_address, kHome);
+  EXPECT_EQ(league.LastApplied(kHome), 1u);
+  EXPECT_EQ(LeagueGameProblem(league), "");
+  EXPECT_TRUE(result.replies.empty());
+
+  // The same game offered again is no new game.
+  EXPECT_EQ(ApplyLeaguePacket(Board(kFar, "Far BBS"), result.game,
+                              Named(kHome, 1, PacketOp::kOffer, "ALICE", "Near BBS"), kNow)
+                .verdict,
+            ApplyVerdict::kRefused);
+}
+
+TEST(LeagueApply, TheHomeBoardGivesTheSeatToTheFirstJoinAndAnswersEveryBoard) {
+  const LeagueBoard home = Board(kHome, "Near BBS");
+  const ApplyResult first =
+      ApplyLeaguePacket(home, HomeOffered(), Named(kFar, 1, PacketOp::kJoin, "BOB", "Far BBS"),
+                        kNow);
+  ASSERT_EQ(first.verdict, ApplyVerdict::kApplied);
+  EXPECT_TRUE(first.record_changed);
+  EXPECT_EQ(first.game.record.Player2Name, "BOB");
+  EXPECT_EQ(first.game.record.Turn, kTurnPlayer1);
+  EXPECT_EQ(first.game.league.state, LeagueState::kPlaying);
+  EXPECT_EQ(first.game.league.remote_side, 2);
+  EXPECT_EQ(first.game.league.remote_address, kFar);
+  EXPECT_EQ(first.game.league.LastApplied(kFar), 1u);
+  EXPECT_EQ(first.game.league.next_seq, 3u);
+  ASSERT_EQ(first.replies.size(), 1u);
+  const Packet& joined = first.replies[0];
+  EXPECT_EQ(joined.op, PacketOp::kJoined);
+  EXPECT_EQ(joined.origin, kHome);
+  EXPECT_EQ(joined.dest, std::nullopt);  // every board
+  EXPECT_EQ(joined.seq, 2u);
+  EXPECT_EQ(joined.player, "BOB");
+  EXPECT_EQ(joined.board, "Far BBS");
+
+  // A toss killed after saving the record: the join is recognised, the same reply made again.
+  LeagueCopy saved = HomeOffered();
+  saved.record = first.game.record;
+  const ApplyResult again = ApplyLeaguePacket(
+      home, saved, Named(kFar, 1, PacketOp::kJoin, "BOB", "Far BBS"), kNow);
+  EXPECT_EQ(again.verdict, ApplyVerdict::kHeld);
+  EXPECT_FALSE(again.record_changed);
+  EXPECT_EQ(again.game.league, first.game.league);
+  EXPECT_EQ(again.replies, first.replies);
+
+  // A later join from a third board: the seat is taken; its seq is recorded, nothing answered
+  // (the `joined` to every board tells that board).
+  const ApplyResult late = ApplyLeaguePacket(
+      home, first.game, Named(kThird, 1, PacketOp::kJoin, "CAROL", "Third BBS"), kNow);
+  EXPECT_EQ(late.verdict, ApplyVerdict::kApplied);
+  EXPECT_FALSE(late.record_changed);
+  EXPECT_EQ(late.game.record, first.game.record);
+  EXPECT_EQ(late.game.league.LastApplied(kThird), 1u);
+  EXPECT_EQ(late.game.league.state, LeagueState::kPlaying);
+  EXPECT_TRUE(late.replies.empty());
+
+  // A join sent to a board that is not the game's home.
+  EXPECT_EQ(ApplyLeaguePacket(Board(kThird, "Third BBS"), FarPlaying(),
+                              Named(kFar, 1, PacketOp::kJoin, "BOB", "Far BBS"), kNow)
+                .verdict,
+            ApplyVerdict::kNotOurs);
+}
+
+TEST(LeagueApply, JoinedAndGoneSettleEveryOtherBoardsReplica) {
+  LeagueCopy waiting;
+  SetInitialPosition(waiting.record);
+  waiting.record.Player1Name = "ALICE";
+  waiting.league.id = kGame;
+  waiting.league.player1 = "ALICE";
+  waiting.league.state = LeagueState::kWaiting;
+  waiting.league.remote_side = 1;
+  waiting.league.remote_address = kHome;
+  waiting.league.applied = {{kHome, 1}};
+  LeagueCopy join_sent = waiting;
+  join_sent.record.Player2Name = "BOB";
+  join_sent.league.state = LeagueState::kJoinSent;
+  const Packet joined_bob = Named(kHome, 2, PacketOp::kJoined, "BOB", "Far BBS");
+  const struct {
+    const char* what;
+    const char* board;
+    LeagueCopy copy;
+    Packet packet;
+    LeagueState state;
+    std::string lost_player;
+    int16_t turn;
+  } cases[] = {
+      {"our caller got the seat", "Far BBS", join_sent, joined_bob, LeagueState::kPlaying, "",
+       kTurnPlayer1},
+      {"a caller of the same name on another board got it", "Other BBS", join_sent, joined_bob,
+       LeagueState::kLost, "BOB", kTurnWaiting},
+      {"another caller got it", "Far BBS", join_sent,
+       Named(kHome, 2, PacketOp::kJoined, "CAROL", "Third BBS"), LeagueState::kLost, "BOB",
+       kTurnWaiting},
+      {"nobody here had joined", "Far BBS", waiting, joined_bob, LeagueState::kDropped, "",
+       kTurnWaiting},
+      {"gone while waiting", "Far BBS", waiting, About(kHome, 2, PacketOp::kGone),
+       LeagueState::kDropped, "", kTurnWaiting},
+      {"gone after our caller joined", "Far BBS", join_sent, About(kHome, 2, PacketOp::kGone),
+       LeagueState::kLost, "BOB", kTurnWaiting},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ApplyResult result = ApplyLeaguePacket(Board(kFar, c.board), c.copy, c.packet, kNow);
+    ASSERT_EQ(result.verdict, ApplyVerdict::kApplied);
+    EXPECT_EQ(result.game.league.state, c.state);
+    EXPECT_EQ(result.game.league.lost_player, c.lost_player);
+    EXPECT_EQ(result.game.record.Turn, c.turn);
+    EXPECT_EQ(result.game.league.LastApplied(kHome), 2u);
+    EXPECT_EQ(result.game.league.Listed(), c.state == LeagueState::kPlaying);
+    EXPECT_EQ(LeagueGameProblem(result.game.league), "");
+    EXPECT_TRUE(result.replies.empty());
+  }
+}
+
+TEST(LeagueApply, ATurnIsPlayedByTheRulesAndMustLeaveTheSendersBoard) {
+  const LeagueBoard far = Board(kFar, "Far BBS");
+  const LeagueCopy copy = FarPlaying();
+  const std::vector<Square> step = FirstStep(copy.record, 1);
+  ASSERT_EQ(step.size(), 2u);
+  const Packet good = TurnOf(copy.record, kHome, 3, 1, step, "Your move, Bob");
+  const ApplyResult moved = ApplyLeaguePacket(far, copy, good, kNow);
+  ASSERT_EQ(moved.verdict, ApplyVerdict::kApplied) << moved.reason;
+  EXPECT_TRUE(moved.record_changed);
+  EXPECT_EQ(moved.game.record.MoveCount, 1);
+  EXPECT_EQ(moved.game.record.Turn, kTurnPlayer2);
+  EXPECT_EQ(moved.game.record.Player1Message, "Your move, Bob");
+  EXPECT_EQ(moved.game.record.LastMoveTime, kNow);
+  EXPECT_EQ(PlayStateDigest(moved.game.record), good.digest);
+  EXPECT_EQ(moved.game.league.LastApplied(kHome), 3u);
+  ASSERT_TRUE(moved.turn.has_value());
+  EXPECT_EQ(moved.turn->Number, 1);
+  EXPECT_EQ(moved.turn->Path, step);
+  EXPECT_EQ(moved.score, ScoreLine::kNone);
+
+  // The same turn on the record that already holds it: only its seq.
+  LeagueCopy saved = copy;
+  saved.record = moved.game.record;
+  const ApplyResult held = ApplyLeaguePacket(far, saved, good, kNow);
+  EXPECT_EQ(held.verdict, ApplyVerdict::kHeld);
+  EXPECT_FALSE(held.record_changed);
+  EXPECT_EQ(held.game.league.LastApplied(kHome), 3u);
+
+  Packet other_digest = good;
+  other_digest.digest[0] = other_digest.digest[0] == '0' ? '1' : '0';
+  Packet illegal = good;
+  illegal.path = "A1-B2";
+  illegal.digest = PlayStateDigest(copy.record);
+  illegal.digest[5] = illegal.digest[5] == 'a' ? 'b' : 'a';
+  // WHITE's man, one step forwards already, stepping back to where it stood.
+  LeagueCopy stepped = copy;
+  PlayPath(stepped.record, 1, step);
+  stepped.record.Turn = kTurnPlayer1;
+  Packet backwards = good;
+  backwards.path = LeaguePathText({step[1], step[0]});
+  Packet own_side = TurnOf(copy.record, kHome, 3, 2, FirstStep(copy.record, 2));
+  Packet from_elsewhere = good;
+  from_elsewhere.origin = kThird;
+  LeagueCopy blue_to_move = copy;
+  blue_to_move.record.Turn = kTurnPlayer2;
+  LeagueCopy not_in_play = copy;
+  not_in_play.league.state = LeagueState::kWaiting;
+  const struct {
+    const char* what;
+    LeagueCopy copy;
+    Packet packet;
+  } refused[] = {
+      {"another board after the move", copy, other_digest},
+      {"a path with no piece to move", copy, illegal},
+      {"a man stepping backwards", stepped, backwards},
+      {"a move for this board's own player", copy, own_side},
+      {"from a board not the other player's", copy, from_elsewhere},
+      {"not that side's turn", blue_to_move, good},
+      {"a game not in play here", not_in_play, good},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.what);
+    const ApplyResult result = ApplyLeaguePacket(far, c.copy, c.packet, kNow);
+    EXPECT_EQ(result.verdict, ApplyVerdict::kRefused);
+    EXPECT_FALSE(result.reason.empty());
+  }
+  // A turn about a game this board does not have, and one of this board's own.
+  EXPECT_EQ(ApplyLeaguePacket(far, std::nullopt, good, kNow).verdict, ApplyVerdict::kNotOurs);
+  Packet own = good;
+  own.origin = kFar;
+  EXPECT_EQ(ApplyLeaguePacket(far, copy, own, kNow).verdict, ApplyVerdict::kNotOurs);
+}
+
+TEST(LeagueApply, TakingTheLastPieceWinsWithTheMoveCountTheDoorWrites) {
+  LeagueCopy copy = FarPlaying();
+  copy.record.board = testing::Picture({
+      "........",
+      "........",
+      "........",
+      "........",
+      "........",
+      "..b.....",
+      ".w......",
+      "........",
+  });
+  copy.record.Player1Pieces = 1;
+  copy.record.Player2Pieces = 1;
+  copy.record.MoveCount = 30;
+  // WHITE's man at G1 jumps BLUE's last man at F2 and lands on E3.
+  const std::vector<Square> jump{{1, 1}, {3, 3}};
+  const ApplyResult won =
+      ApplyLeaguePacket(Board(kFar, "Far BBS"), copy, TurnOf(copy.record, kHome, 3, 1, jump), kNow);
+  ASSERT_EQ(won.verdict, ApplyVerdict::kApplied) << won.reason;
+  EXPECT_EQ(won.game.record.GameOver, 1);
+  EXPECT_EQ(won.game.record.Player2Pieces, 0);
+  EXPECT_EQ(won.game.record.MoveCount, 31);
+  EXPECT_EQ(won.game.league.state, LeagueState::kEnded);
+  EXPECT_EQ(won.score, ScoreLine::kWin);
+  EXPECT_EQ(won.winner, "ALICE");
+  EXPECT_EQ(won.loser, "BOB");
+  EXPECT_EQ(won.moves, 30);
+  EXPECT_EQ(won.winner_side, 1);
+}
+
+TEST(LeagueApply, MessagesAndGivingUp) {
+  const LeagueBoard far = Board(kFar, "Far BBS");
+  const LeagueCopy copy = FarPlaying();
+  Packet message = About(kHome, 3, PacketOp::kMessage);
+  message.side = 1;
+  message.message = "Back next week";
+  const ApplyResult said = ApplyLeaguePacket(far, copy, message, kNow);
+  ASSERT_EQ(said.verdict, ApplyVerdict::kApplied);
+  EXPECT_EQ(said.game.record.Player1Message, "Back next week");
+  EXPECT_EQ(said.game.record.Player2Message, copy.record.Player2Message);
+  EXPECT_EQ(ApplyLeaguePacket(far, said.game, message, kNow).verdict, ApplyVerdict::kHeld);
+
+  GameRecord given_up = copy.record;
+  given_up.GameOver = 1;
+  given_up.Turn = kTurnGivenUp;
+  Packet giveup = About(kHome, 3, PacketOp::kGiveUp);
+  giveup.side = 1;
+  giveup.digest = PlayStateDigest(given_up);
+  const ApplyResult gave = ApplyLeaguePacket(far, copy, giveup, kNow);
+  ASSERT_EQ(gave.verdict, ApplyVerdict::kApplied);
+  EXPECT_EQ(PlayStateDigest(gave.game.record), giveup.digest);
+  EXPECT_EQ(gave.game.league.state, LeagueState::kEnded);
+  EXPECT_EQ(gave.score, ScoreLine::kDefault);
+  EXPECT_EQ(gave.winner, "BOB");
+  EXPECT_EQ(gave.loser, "ALICE");
+  EXPECT_EQ(gave.winner_side, 2);
+  ASSERT_TRUE(gave.turn.has_value());
+  EXPECT_EQ(gave.turn->Kind, TurnKind::kGiveUp);
+  // Again on the saved record: held, and the score line is still asked for (if it is missing).
+  const ApplyResult again = ApplyLeaguePacket(far, gave.game, giveup, kNow);
+  EXPECT_EQ(again.verdict, ApplyVerdict::kHeld);
+  EXPECT_EQ(again.score, ScoreLine::kDefault);
+  // A move after the give-up (it crossed it): nothing for this board to play.
+  const Packet late = TurnOf(copy.record, kHome, 4, 1, FirstStep(copy.record, 1));
+  EXPECT_EQ(ApplyLeaguePacket(far, gave.game, late, kNow).verdict, ApplyVerdict::kNotOurs);
+}
+
+}  // namespace
+}  // namespace marvolen
