@@ -112,8 +112,10 @@ std::string MaintenanceUsage() {
          "  changes nothing. Exit status: 0 written, 1 no such game (or a caller is in it).\n"
          "usage: mvkill --toss [GAME-FOLDER]\n"
          "  League play: checks the packets binkd brought to [interbbs] inbound, moves the bad\n"
-         "  ones to bad/ with a line in MARVOLEN.LOG. Changes nothing without league play.\n"
-         "  Exit status: 0 done, 2 the inbound could not be read.\n";
+         "  ones to bad/ with a line in MARVOLEN.LOG, applies the others to the games in order,\n"
+         "  writes the replies and rewrites the bulletins. Changes nothing without league play.\n"
+         "  Exit status: 0 done, 2 the inbound could not be read, 3 the game folder was in use\n"
+         "  (the packets wait for the next toss).\n";
 }
 
 int RunMaintenance(const MaintenanceContext& context, const std::string& config_path) {

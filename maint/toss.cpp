@@ -136,7 +136,10 @@ Status WriteEntry(Toss& toss, int number, const GameRecord& record, int winner_s
   GameTable& table = *toss.table;
   if (number > table.count + 1) return Error{kBadRecordNumber, GameFileName(number)};
   if (number == table.count + 1) {
+    // A new entry's drawn side, as a begin gives game 1 (the door draws it for later games; a
+    // replica takes the first of the two).
     table.entry(number) = IndexEntry{};
+    table.entry(number).DrawnSide = static_cast<int16_t>(number == 1 ? 2 : 1);
     table.count = number;
   }
   UpdateEntry(table.entry(number), record, winner_side);

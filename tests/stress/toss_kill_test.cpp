@@ -1,0 +1,217 @@
+// kill -9 of mvkill --toss at every moment it writes: the toss runs in a forked child whose file
+// systems (the game folder, the inbound, the fileboxes) count every step that changes a file
+// (a write, a sync, a create, a rename, a removal) and SIGKILL the child just before step N; the
+// next toss, unkilled, must then leave every file as one toss that was never killed leaves it:
+// the records, league files, index, history, scoreboard (no result twice, none missing),
+// bulletins, the replies in the fileboxes and what is left of the inbound. N goes from 1 until a
+// toss ends before its N-th step.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "maint/toss.h"
+#include "tests/support/forwarding_files.h"
+#include "tests/support/league_boards.h"
+
+namespace marvolen {
+namespace {
+
+using testing::Carry;
+using testing::LeagueBoardDir;
+
+constexpr FtnAddress kNear{21, 1, 101};
+constexpr FtnAddress kFar{21, 1, 102};
+
+// Every step that changes a file counts; the step numbered `kill_at` is never taken.
+struct StepCounter {
+  int steps = 0;
+  int kill_at = 0;  // 0: never
+  void Step() {
+    ++steps;
+    if (steps == kill_at) ::raise(SIGKILL);
+  }
+};
+
+class CountedFile final : public RandomFile {
+ public:
+  CountedFile(std::unique_ptr<RandomFile> real, StepCounter& counter)
+      : real_(std::move(real)), counter_(counter) {}
+  Result<std::string> ReadAt(int64_t offset, std::size_t length) override {
+    return real_->ReadAt(offset, length);
+  }
+  Status WriteAt(int64_t offset, std::string_view bytes) override {
+    counter_.Step();
+    return real_->WriteAt(offset, bytes);
+  }
+  Result<int64_t> Size() override { return real_->Size(); }
+  Status Sync() override {
+    counter_.Step();
+    return real_->Sync();
+  }
+
+ private:
+  std::unique_ptr<RandomFile> real_;
+  StepCounter& counter_;
+};
+
+class CountedFileSystem final : public testing::ForwardingFileSystem {
+ public:
+  CountedFileSystem(std::unique_ptr<FileSystem> real, StepCounter& counter)
+      : ForwardingFileSystem(std::move(real)), counter_(counter) {}
+  Status Append(const std::string& path, std::string_view bytes) override {
+    counter_.Step();
+    return ForwardingFileSystem::Append(path, bytes);
+  }
+  Status AppendDurably(const std::string& path, std::string_view bytes) override {
+    counter_.Step();
+    return ForwardingFileSystem::AppendDurably(path, bytes);
+  }
+  Status ReplaceFile(const std::string& path, std::string_view bytes) override {
+    counter_.Step();
+    return ForwardingFileSystem::ReplaceFile(path, bytes);
+  }
+  Result<std::unique_ptr<RandomFile>> Open(const std::string& path, OpenMode mode) override {
+    if (mode != OpenMode::kRead) counter_.Step();
+    Result<std::unique_ptr<RandomFile>> file = ForwardingFileSystem::Open(path, mode);
+    if (!file) return file;
+    return std::unique_ptr<RandomFile>(new CountedFile(std::move(*file), counter_));
+  }
+  Status Remove(const std::string& path) override {
+    counter_.Step();
+    return ForwardingFileSystem::Remove(path);
+  }
+  Status RenameNoReplace(const std::string& from, const std::string& to) override {
+    counter_.Step();
+    return ForwardingFileSystem::RenameNoReplace(from, to);
+  }
+  Status SyncDirectory() override {
+    counter_.Step();
+    return ForwardingFileSystem::SyncDirectory();
+  }
+  Status MakeDirectory(const std::string& name) override {
+    counter_.Step();
+    return ForwardingFileSystem::MakeDirectory(name);
+  }
+
+ private:
+  StepCounter& counter_;
+};
+
+// One toss in a child process, killed before step `kill_at` (0: not killed). True when the child
+// was killed.
+bool TossInChild(const LeagueBoardDir& board, int kill_at) {
+  std::cout.flush();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    StepCounter counter{0, kill_at};
+    CountedFileSystem game(MakePosixFileSystem(board.dir.path()), counter);
+    VirtualClock clock(DateTime{{12, 21, 2026}, {9, 30, 0}});
+    std::ostringstream out;
+    RunToss(
+        game,
+        [&counter](const std::string& path) -> std::unique_ptr<FileSystem> {
+          return std::make_unique<CountedFileSystem>(MakePosixFileSystem(path), counter);
+        },
+        clock, out);
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+// Every file under `root` (relative name -> bytes), without the log, the toss's own notes of
+// what it logged, the leftovers of killed replacements and the dot-files binkd never sends.
+std::map<std::string, std::string> Image(const std::string& root) {
+  std::map<std::string, std::string> image;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string name = std::filesystem::relative(entry.path(), root).string();
+    const std::string base = entry.path().filename().string();
+    if (base == "MARVOLEN.LOG" || base == kLeagueWaitingFileName || base[0] == '.' ||
+        base.find(".tmp") != std::string::npos) {
+      continue;
+    }
+    std::ifstream in(entry.path(), std::ios::binary);
+    image[name] = std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  return image;
+}
+
+void Restore(const std::string& from, const std::string& to) {
+  for (const auto& entry : std::filesystem::directory_iterator(to)) {
+    std::filesystem::remove_all(entry.path());
+  }
+  std::filesystem::copy(from, to, std::filesystem::copy_options::recursive);
+}
+
+// Kills the toss of `board` before each of its steps in turn, from the folder as it is now; after
+// each kill the next toss must leave what an unkilled toss leaves. Returns the kills made, and
+// leaves the board as the unkilled toss leaves it.
+int SweepKills(const LeagueBoardDir& board) {
+  testing::TempDir saved;
+  std::filesystem::copy(board.dir.path(), saved.path(), std::filesystem::copy_options::recursive);
+  EXPECT_FALSE(TossInChild(board, 0));
+  const std::map<std::string, std::string> expected = Image(board.dir.path());
+  int kills = 0;
+  for (int kill_at = 1; kill_at < 1000; ++kill_at) {
+    Restore(saved.path(), board.dir.path());
+    if (!TossInChild(board, kill_at)) break;
+    ++kills;
+    SCOPED_TRACE("killed before step " + std::to_string(kill_at));
+    EXPECT_FALSE(TossInChild(board, 0));
+    const std::map<std::string, std::string> healed = Image(board.dir.path());
+    EXPECT_EQ(healed.size(), expected.size());
+    for (const auto& [name, bytes] : expected) {
+      SCOPED_TRACE(name);
+      if (healed.count(name) == 0) {
+        ADD_FAILURE() << "missing";
+        continue;
+      }
+      EXPECT_EQ(healed.at(name), bytes);
+    }
+    if (::testing::Test::HasFailure()) break;
+  }
+  return kills;
+}
+
+TEST(TossKill, EveryKillIsHealedByTheNextToss) {
+  LeagueBoardDir near(kNear, "Near BBS", {kFar});
+  LeagueBoardDir far(kFar, "Far BBS", {kNear});
+  // ALICE's game on Near, offered to Far, where BOB joins.
+  ASSERT_EQ(testing::DoorBegin(near, "ALICE"), 1);
+  Carry(near, far);
+  const int offer_kills = SweepKills(far);
+  ASSERT_EQ(far.League(1).state, LeagueState::kWaiting);
+  testing::DoorJoin(far, 1, "BOB");
+  Carry(far, near);
+  // Near gives BOB the seat and answers `joined`.
+  const int join_kills = SweepKills(near);
+  ASSERT_EQ(near.Record(1).Player2Name, "BOB");
+  ASSERT_EQ(testing::NamesIn(near.Box(kFar)).size(), 1u);
+  // ALICE moves and gives up; Far gets the three packets at once, and one cut off.
+  testing::DoorMove(near, 1, 1, testing::AnyMove(near.Record(1), 1), "Good luck");
+  testing::DoorGiveUp(near, 1, 1);
+  ASSERT_EQ(Carry(near, far).size(), 3u);  // joined, turn, giveup
+  far.dir.Write("in/mvcut.mvp", "MARVOLEN-INTERBBS 1\nleague: DRAUGHTNET\n");
+  const int play_kills = SweepKills(far);
+  EXPECT_EQ(far.League(1).state, LeagueState::kEnded);
+  EXPECT_EQ(far.Record(1).Turn, kTurnGivenUp);
+  EXPECT_EQ(PlayStateDigest(far.Record(1)), PlayStateDigest(near.Record(1)));
+  EXPECT_GT(offer_kills, 5);
+  EXPECT_GT(join_kills, 5);
+  EXPECT_GT(play_kills, 20);
+  std::cout << "toss kill -9: " << offer_kills << " + " << join_kills << " + " << play_kills
+            << " kills, each healed by the next toss\n";
+}
+
+}  // namespace
+}  // namespace marvolen
