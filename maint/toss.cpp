@@ -71,6 +71,10 @@ struct Toss {
   std::set<std::string> passed_before;   // broadcasts passed on by an earlier toss, still here
   std::set<std::string> passed_names;    // broadcasts passed on, kept for this board's games
   std::string wait_reason;
+  // The packets done with, deleted last: after the bulletins, so that a toss killed before them
+  // leaves a packet whose second coming (a duplicate now) makes the next toss write them.
+  std::vector<std::string> done;
+  bool index_healed = false;
   int applied = 0;
   int dropped = 0;
   int refused = 0;
@@ -162,6 +166,7 @@ void HealIndex(Toss& toss) {
     Result<GameRecord> record = UnpackRecordFields(*bytes);
     if (!record) break;
     if (WriteEntry(toss, numbered->number, *record, 0)) {
+      toss.index_healed = true;
       toss.Log("Game index: league game " + GameFileName(numbered->number) + " listed again");
     }
   }
@@ -259,7 +264,7 @@ Handled CreateGame(Toss& toss, const MaintenanceSettings& config, const ApplyRes
 }
 
 // The packet's effect on game `number`, in the order a kill at any moment heals: the record,
-// its history and score, the replies and the passing on, then the league file with the seq.
+// its history and score, the replies, the index entry, then the league file with the seq.
 Handled SaveGame(Toss& toss, int number, const ApplyResult& result, const TakenPacket& taken,
                  const DateTime& now) {
   const std::string name = GameFileName(number);
@@ -282,8 +287,9 @@ Handled SaveGame(Toss& toss, int number, const ApplyResult& result, const TakenP
       return Handled::kStuck;
     }
   }
-  Status written = WriteLeagueGame(toss.game, number, result.game.league);
-  if (written) written = WriteEntry(toss, number, result.game.record, result.winner_side);
+  // The index entry before the league file: once the seq is recorded, nothing is done again.
+  Status written = WriteEntry(toss, number, result.game.record, result.winner_side);
+  if (written) written = WriteLeagueGame(toss.game, number, result.game.league);
   if (!written) {
     toss.wait_reason = LeagueFileName(number) + " could not be written " +
                        ErrorText(written.number());
@@ -337,7 +343,7 @@ Handled Apply(Toss& toss, const TakenPacket& taken) {
     }
     case ApplyVerdict::kNotOurs:
       toss.Log(Named(taken) + " not applied: " + PrintableText(result.reason) + " - deleted");
-      (void)toss.inbound.Remove(taken.name);
+      toss.done.push_back(taken.name);
       ++toss.dropped;
       return Handled::kDone;
     case ApplyVerdict::kApplied:
@@ -354,7 +360,7 @@ Handled Apply(Toss& toss, const TakenPacket& taken) {
   toss.Log(Named(taken) + " applied to " + GameFileName(number) + ": " +
            PrintableText(result.reason) +
            (result.verdict == ApplyVerdict::kHeld ? " (already saved)" : ""));
-  (void)toss.inbound.Remove(taken.name);
+  toss.done.push_back(taken.name);
   ++toss.applied;
   toss.games_changed = true;
   return Handled::kDone;
@@ -370,7 +376,7 @@ Handled PassOn(Toss& toss, const TakenPacket& taken) {
     return Handled::kWaiting;
   }
   toss.Log(Named(taken) + " passed on to " + FtnAddressText(*packet.dest));
-  (void)toss.inbound.Remove(taken.name);
+  toss.done.push_back(taken.name);
   ++toss.passed;
   return Handled::kDone;
 }
@@ -472,7 +478,7 @@ void ApplyAll(Toss& toss, std::vector<TakenPacket>& packets) {
       }
       // A hub without a door of its own keeps nothing.
       if (toss.Config() == nullptr) {
-        (void)toss.inbound.Remove(packets[i].name);
+        toss.done.push_back(packets[i].name);
         settled[i] = true;
       } else {
         toss.passed_names.insert(packets[i].name);
@@ -500,7 +506,7 @@ void ApplyAll(Toss& toss, std::vector<TakenPacket>& packets) {
       switch (JudgeSequence(last, packet.seq)) {
         case SequenceVerdict::kAlreadyApplied:
           toss.Log(Named(taken) + " (" + SeqText(packet) + ") was applied before - deleted");
-          (void)toss.inbound.Remove(taken.name);
+          toss.done.push_back(taken.name);
           ++toss.dropped;
           settled[i] = true;
           progress = true;
@@ -592,7 +598,8 @@ int RunToss(FileSystem& game, const OpenDirectory& open_directory, Clock& clock,
         ReadLoggedWaiting(toss);
         ApplyAll(toss, check.packets);
         WriteLoggedWaiting(toss, check.packets);
-        if (toss.games_changed) RewriteBulletins(toss);
+        if (toss.games_changed || toss.index_healed || toss.dropped > 0) RewriteBulletins(toss);
+        for (const std::string& name : toss.done) (void)inbound->Remove(name);
         waiting = toss.waiting.size();
       }
     }
