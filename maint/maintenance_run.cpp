@@ -1,5 +1,7 @@
 #include "maint/maintenance_run.h"
 
+#include <sstream>
+
 #include "common/door_config.h"
 #include "common/error_numbers.h"
 #include "common/fields.h"
@@ -9,6 +11,7 @@
 #include "maint/maintenance_state.h"
 #include "maint/renumber.h"
 #include "maint/scan.h"
+#include "maint/toss.h"
 #include "maint/startup.h"
 #include "publish/game_index.h"
 
@@ -97,6 +100,17 @@ bool StartedInTheWrongFolder(MaintenanceRun& run, const std::string& config_path
   return true;
 }
 
+// With league play on, the packets binkd brought are applied before the games are scanned, so
+// that the day's expiry and renumbering see them; the toss's summary goes to the console.
+void TossFirst(MaintenanceRun& run, const MaintenanceContext& context) {
+  const InterBbsSettings& league = run.extensions.interbbs;
+  if (!context.open_directory || !league.LeaguePlayOn() || league.inbound.empty()) return;
+  std::ostringstream out;
+  (void)RunToss(run.files, context.open_directory, run.clock, out);
+  std::istringstream lines(out.str());
+  for (std::string line; std::getline(lines, line);) run.console.PrintLine(line);
+}
+
 }  // namespace
 
 std::string MaintenanceUsage() {
@@ -124,6 +138,7 @@ int RunMaintenance(const MaintenanceContext& context, const std::string& config_
   Result<StartOutcome> started = StartMaintenance(run, config_path);
   if (!started) return StopWithReport(run, started.error());
   if (*started == StartOutcome::kNoConfiguration) return kRunNoConfiguration;
+  TossFirst(run, context);
 
   // Every byte of the lock file, for the rest of the run. A door that holds a game's byte keeps
   // it from us; the scan then finds which game that is and stops there.

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 
+#include "interbbs/outbound.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -26,6 +27,9 @@ struct MaintenanceContext {
   // The installed sample MARVOLEN.CFG, for the message of a missing configuration; empty when
   // the program does not run from an installed tree.
   std::string sample_config = {};
+  // Opens another directory (the league inbound and fileboxes): with league play on, the run
+  // tosses the inbound first (mvkill --toss). Empty: no toss.
+  OpenDirectory open_directory = {};
 };
 
 // Exit statuses of mvkill.

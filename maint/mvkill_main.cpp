@@ -48,7 +48,13 @@ int main(int argc, char** argv) {
   std::unique_ptr<marvolen::Clock> clock = marvolen::MakeSystemClock();
   std::unique_ptr<marvolen::RandomSource> random = marvolen::MakeTimeSeededRandom();
   std::unique_ptr<marvolen::Console> console = marvolen::MakeStandardConsole();
-  marvolen::MaintenanceContext context{*files,   *clock,     *random,
-                                       *console, &std::cerr, marvolen::InstalledSampleConfig()};
+  marvolen::MaintenanceContext context{
+      *files,
+      *clock,
+      *random,
+      *console,
+      &std::cerr,
+      marvolen::InstalledSampleConfig(),
+      [](const std::string& path) { return marvolen::MakePosixFileSystem(path); }};
   return marvolen::RunMaintenance(context, config_path);
 }

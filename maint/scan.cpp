@@ -6,12 +6,25 @@
 #include "common/error_numbers.h"
 #include "common/fields.h"
 #include "common/game_file_name.h"
+#include "interbbs/league_file.h"
 #include "maint/archive.h"
 #include "publish/bulletin_text.h"
 #include "publish/game_index.h"
 #include "publish/scoreboard.h"
 
 namespace marvolen {
+
+// A league game that is not this board's any more (another board's caller got its seat, it is
+// gone from the league, or the caller whose join lost has been told): deleted with the others.
+void MarkDroppedLeagueGame(MaintenanceRun& run, ScanEntry& entry,
+                           std::vector<std::string>& log_lines) {
+  if (entry.DeleteMark || !run.files.Exists(LeagueFileName(entry.number))) return;
+  Result<std::optional<LeagueGame>> league =
+      ReadLeagueGame(run.files, entry.number, entry.PlayerOne);
+  if (!league || !*league || (*league)->state != LeagueState::kDropped) return;
+  entry.DeleteMark = true;
+  log_lines.push_back(entry.FileName + " toggled for deletion: LEAGUE GAME DROPPED");
+}
 
 ScanEntry EmptyGameEntry(int number) {
   ScanEntry entry;
@@ -257,6 +270,7 @@ Result<ScanTable> ScanGames(MaintenanceRun& run) {
 
     std::vector<std::string> log_lines;
     table.push_back(ExamineGameFile(number, bytes, today, log_lines, rules.days_per_move));
+    MarkDroppedLeagueGame(run, table.back(), log_lines);
     for (const std::string& line : log_lines) {
       Status logged = run.Log(line);
       if (!logged) return logged.error();

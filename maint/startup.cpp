@@ -103,6 +103,12 @@ Result<StartOutcome> StartMaintenance(MaintenanceRun& run, const std::string& co
   Result<MaintenanceSettings> settings = ReadMaintenanceSettings(std::move(text).value(), name);
   if (!settings) return settings.error();
   run.settings = std::move(settings).value();
+  // A league section half set up is named here; with league play on, the toss names it.
+  if (!run.extensions.interbbs.LeaguePlayOn()) {
+    for (const std::string& problem : InterBbsProblems(run.extensions.interbbs)) {
+      extension_problems.push_back(problem);
+    }
+  }
   for (const std::string& problem : extension_problems) {
     Status logged_problem = run.Log(problem);
     if (!logged_problem) return logged_problem.error();

@@ -290,7 +290,10 @@ TEST(TossPlay, TwoBoardsJoiningAtOnceExactlyOneGetsTheSeatOnEveryBoard) {
   EXPECT_THAT(hub.dir.Read("MARVOLEN.LOG"), HasSubstr("join of CAROL@Third BBS too late"));
   Carry(hub, far);
   Carry(hub, third);
-  ASSERT_EQ(Toss(far).status, 0);
+  // Far's packets come in with its daily run, which tosses before anything else.
+  const testing::Finished daily = testing::RunToEnd(far.dir.path(), {testing::kMvkillProgram});
+  EXPECT_EQ(daily.status, 0) << daily.output;
+  EXPECT_THAT(daily.output, HasSubstr("League packets: 1 applied"));
   ASSERT_EQ(Toss(third).status, 0);
   EXPECT_EQ(far.League(1).state, LeagueState::kPlaying);
   EXPECT_EQ(far.Record(1).Turn, kTurnPlayer1);
@@ -304,6 +307,17 @@ TEST(TossPlay, TwoBoardsJoiningAtOnceExactlyOneGetsTheSeatOnEveryBoard) {
   EXPECT_TRUE(PacketsIn(hub).empty());
   EXPECT_TRUE(PacketsIn(far).empty());
   EXPECT_TRUE(PacketsIn(third).empty());
+
+  // CAROL is told at her next call and the door drops the game; the next daily run deletes it.
+  LeagueGame told = third.League(1);
+  told.state = LeagueState::kDropped;
+  told.lost_player.clear();
+  third.dir.Write(LeagueFileName(1), FormatLeagueGame(told));
+  EXPECT_EQ(testing::RunToEnd(third.dir.path(), {testing::kMvkillProgram}).status, 0);
+  EXPECT_FALSE(third.dir.Exists("MARVOLEN.001"));
+  EXPECT_FALSE(third.dir.Exists(LeagueFileName(1)));
+  EXPECT_THAT(third.dir.Read("MARVOLEN.LOG"),
+              HasSubstr("MARVOLEN.001 toggled for deletion: LEAGUE GAME DROPPED"));
 }
 
 }  // namespace
