@@ -316,6 +316,11 @@ Handled Apply(Toss& toss, const TakenPacket& taken) {
     return Handled::kWaiting;
   }
   NumberedLeagueGame* numbered = toss.Find(packet.game);
+  if (numbered == nullptr && packet.op != PacketOp::kOffer) {
+    // Its offer may still be on its way (or the game went from here): kept, nothing is lost.
+    toss.wait_reason = "this board has no game " + LeagueGameIdText(packet.game);
+    return Handled::kWaiting;
+  }
   std::optional<LeagueCopy> copy;
   if (numbered != nullptr) {
     Result<GameFile> file = OpenGameFile(toss.game, numbered->number, GamePurpose::kView);
