@@ -112,6 +112,21 @@ struct Toss {
   }
 };
 
+// This board's name as its door puts it in a packet (control characters made blanks, no blank at
+// either end, at most 40; the address when nothing is left), so a `joined` for this board's own
+// caller is known for one.
+std::string PacketBoardText(const Toss& toss, const MaintenanceSettings& config) {
+  std::string name;
+  for (char c : config.BbsName) {
+    const auto u = static_cast<unsigned char>(c);
+    name += u < 32 || u == 127 || u == 255 ? ' ' : c;
+  }
+  const std::size_t first = name.find_first_not_of(' ');
+  name = first == std::string::npos ? "" : name.substr(first, kMaxPacketBoardLength);
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  return name.empty() ? FtnAddressText(toss.self()) : name;
+}
+
 std::string Named(const TakenPacket& taken) {
   return "League packet " + ShownPacketName(taken.name);
 }
@@ -333,7 +348,7 @@ Handled Apply(Toss& toss, const TakenPacket& taken) {
     copy = LeagueCopy{*record, numbered->game};
   }
   const DateTime now = toss.clock.Now();
-  const LeagueBoard board{toss.self(), toss.league.league, config->BbsName};
+  const LeagueBoard board{toss.self(), toss.league.league, PacketBoardText(toss, *config)};
   const ApplyResult result =
       ApplyLeaguePacket(board, copy, packet, LastMoveText(now.date, FormatTime(now.time)));
   const std::string game_name = numbered ? " (" + GameFileName(numbered->number) + ")" : "";
