@@ -56,7 +56,6 @@ Status MovePacketToBad(FileSystem& inbound, const std::string& name) {
   return moved;
 }
 
-
 InboundCheck CheckInbound(FileSystem& inbound, const InterBbsSettings& settings) {
   InboundCheck check;
   Result<std::vector<std::string>> listed = inbound.ListNames();
@@ -72,8 +71,9 @@ InboundCheck CheckInbound(FileSystem& inbound, const InterBbsSettings& settings)
     if (!IsPacketName(name)) continue;
     const PacketFile file = ReadPacketFile(inbound, name);
     if (!file.status) {
-      check.log_lines.push_back("League packet " + ShownPacketName(name) + " cannot be read (error " +
-                                std::to_string(file.status.number()) + "), left in the inbound");
+      check.log_lines.push_back("League packet " + ShownPacketName(name) +
+                                " cannot be read (error " + std::to_string(file.status.number()) +
+                                "), left in the inbound");
       continue;
     }
     PacketReading reading;

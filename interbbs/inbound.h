@@ -19,10 +19,10 @@ struct TakenPacket {
 };
 
 struct InboundCheck {
-  int taken = 0;       // read whole and signed by a link: left in the inbound
+  int taken = 0;                     // read whole and signed by a link: left in the inbound
   std::vector<TakenPacket> packets;  // those, in name order
-  int refused = 0;     // moved to bad/
-  bool listed = true;  // false: the inbound itself could not be read
+  int refused = 0;                   // moved to bad/
+  bool listed = true;                // false: the inbound itself could not be read
   // For MARVOLEN.LOG, printable: one per refused packet; a file name from the inbound is shown
   // cut and without control characters.
   std::vector<std::string> log_lines;

@@ -87,9 +87,9 @@ ApplyResult Join(const LeagueBoard& board, const LeagueCopy& copy, const Packet&
                     record.MoveCount == 0;
   if (!seat_free && !held) {
     // Another caller got the seat first; the `joined` that went to every board tells his.
-    return Recorded(copy, packet, ApplyVerdict::kApplied,
-                    "join of " + RemoteName(packet.player, packet.board) +
-                        " too late: the seat is taken");
+    return Recorded(
+        copy, packet, ApplyVerdict::kApplied,
+        "join of " + RemoteName(packet.player, packet.board) + " too late: the seat is taken");
   }
   ApplyResult result = Recorded(copy, packet, held ? ApplyVerdict::kHeld : ApplyVerdict::kApplied,
                                 "joined by " + RemoteName(packet.player, packet.board));
@@ -115,8 +115,7 @@ ApplyResult Join(const LeagueBoard& board, const LeagueCopy& copy, const Packet&
 ApplyResult Joined(const LeagueBoard& board, const LeagueCopy& copy, const Packet& packet) {
   const LeagueState state = copy.league.state;
   if (state == LeagueState::kJoinSent) {
-    const bool ours =
-        packet.player == copy.record.Player2Name && packet.board == board.board_name;
+    const bool ours = packet.player == copy.record.Player2Name && packet.board == board.board_name;
     if (ours) {
       ApplyResult result = Recorded(copy, packet, ApplyVerdict::kApplied,
                                     "the seat is " + copy.record.Player2Name + "'s");
@@ -127,10 +126,9 @@ ApplyResult Joined(const LeagueBoard& board, const LeagueCopy& copy, const Packe
       }
       return result;
     }
-    ApplyResult result =
-        Recorded(copy, packet, ApplyVerdict::kApplied,
-                 "the seat went to " + RemoteName(packet.player, packet.board) + ", not to " +
-                     copy.record.Player2Name);
+    ApplyResult result = Recorded(copy, packet, ApplyVerdict::kApplied,
+                                  "the seat went to " + RemoteName(packet.player, packet.board) +
+                                      ", not to " + copy.record.Player2Name);
     result.game.league.state = LeagueState::kLost;
     result.game.league.lost_player = copy.record.Player2Name;
     return result;
@@ -166,7 +164,8 @@ std::string PlayerProblem(const LeagueCopy& copy, const Packet& packet) {
   return "";
 }
 
-ApplyResult PlayTurn(const LeagueCopy& copy, const Packet& packet, const std::string& last_move_time) {
+ApplyResult PlayTurn(const LeagueCopy& copy, const Packet& packet,
+                     const std::string& last_move_time) {
   if (std::string problem = PlayerProblem(copy, packet); !problem.empty()) {
     return Refused(problem);
   }
@@ -186,7 +185,8 @@ ApplyResult PlayTurn(const LeagueCopy& copy, const Packet& packet, const std::st
   }
   // A move that crossed this board's player giving up: the game ended before it came.
   if (record.GameOver != 0) return NotOurs("a move in a game over here");
-  if (record.Turn != packet.side) return Refused("not side " + std::to_string(packet.side) + "'s turn");
+  if (record.Turn != packet.side)
+    return Refused("not side " + std::to_string(packet.side) + "'s turn");
   const std::optional<std::vector<Square>> path = ParseLeaguePath(packet.path);
   if (!path) return Refused("the path " + packet.path + " is no move");
   GameRecord after = record;
@@ -226,8 +226,8 @@ ApplyResult NewMessage(const LeagueCopy& copy, const Packet& packet) {
       packet.message && packet.message->size() > 2 ? *packet.message : kEmptyField;
   GameRecord record = copy.record;
   const bool held = MessageSlot(record, packet.side) == text;
-  ApplyResult result = Recorded(copy, packet, held ? ApplyVerdict::kHeld : ApplyVerdict::kApplied,
-                                "a message");
+  ApplyResult result =
+      Recorded(copy, packet, held ? ApplyVerdict::kHeld : ApplyVerdict::kApplied, "a message");
   if (!held) {
     MessageSlot(result.game.record, packet.side) = text;
     result.record_changed = true;

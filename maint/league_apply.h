@@ -33,28 +33,28 @@ struct LeagueCopy {
 };
 
 enum class ApplyVerdict {
-  kApplied,   // the game changes: save what the result holds
-  kHeld,      // the record already holds it: the league file records the seq, replies again
-  kRefused,   // the record refuses it (wrong side, illegal path, another digest): to bad/
-  kNotOurs,   // about a game this board does not have, or not its to apply: logged, deleted
+  kApplied,  // the game changes: save what the result holds
+  kHeld,     // the record already holds it: the league file records the seq, replies again
+  kRefused,  // the record refuses it (wrong side, illegal path, another digest): to bad/
+  kNotOurs,  // about a game this board does not have, or not its to apply: logged, deleted
 };
 
 enum class ScoreLine { kNone, kWin, kDefault };
 
 struct ApplyResult {
   ApplyVerdict verdict = ApplyVerdict::kRefused;
-  std::string reason;     // kRefused, kNotOurs: why, for the log; kApplied: what it did
-  bool created = false;   // an offer: a new game for this board (a replica waiting for an opponent)
+  std::string reason;    // kRefused, kNotOurs: why, for the log; kApplied: what it did
+  bool created = false;  // an offer: a new game for this board (a replica waiting for an opponent)
   bool record_changed = false;
-  LeagueCopy game;        // the game after the packet (kApplied, kHeld)
+  LeagueCopy game;              // the game after the packet (kApplied, kHeld)
   std::vector<Packet> replies;  // to send, from and to left for the sender
   // The scoreboard line a finished game earns (kApplied, kHeld: the line is written unless
   // MARVOLEN.SCR already holds it).
   ScoreLine score = ScoreLine::kNone;
   std::string winner;
   std::string loser;
-  int moves = 0;          // kWin: the move count the win was declared at
-  int winner_side = 0;    // the side that won (kWin, kDefault), for the index's W-1 / W-2
+  int moves = 0;                    // kWin: the move count the win was declared at
+  int winner_side = 0;              // the side that won (kWin, kDefault), for the index's W-1 / W-2
   std::optional<HistoryTurn> turn;  // the turn for the history (its date and time left empty)
 };
 

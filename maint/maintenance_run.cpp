@@ -11,8 +11,8 @@
 #include "maint/maintenance_state.h"
 #include "maint/renumber.h"
 #include "maint/scan.h"
-#include "maint/toss.h"
 #include "maint/startup.h"
+#include "maint/toss.h"
 #include "publish/game_index.h"
 
 namespace marvolen {

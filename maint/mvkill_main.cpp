@@ -23,8 +23,8 @@ int main(int argc, char** argv) {
         marvolen::MakePosixFileSystem(argc == 3 ? argv[2] : ".");
     std::unique_ptr<marvolen::Clock> clock = marvolen::MakeSystemClock();
     return marvolen::RunToss(
-        *game, [](const std::string& path) { return marvolen::MakePosixFileSystem(path); },
-        *clock, std::cout);
+        *game, [](const std::string& path) { return marvolen::MakePosixFileSystem(path); }, *clock,
+        std::cout);
   }
   const bool pdn = argc >= 2 && std::string(argv[1]) == "--pdn";
   const int first = pdn ? 3 : 1;

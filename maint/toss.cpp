@@ -91,9 +91,8 @@ struct Toss {
     if (!config_read) {
       config_read = true;
       Result<std::string> text = game.ReadFile(kConfigFileName);
-      Result<MaintenanceSettings> settings =
-          text ? ReadMaintenanceSettings(*text, kConfigFileName)
-               : Result<MaintenanceSettings>(text.error());
+      Result<MaintenanceSettings> settings = text ? ReadMaintenanceSettings(*text, kConfigFileName)
+                                                  : Result<MaintenanceSettings>(text.error());
       if (settings) {
         config = *settings;
       } else {
@@ -206,10 +205,10 @@ void SetAsideLeftSideFiles(Toss& toss, int number) {
 Status WriteScore(Toss& toss, const ApplyResult& result, const Date& today) {
   if (result.score == ScoreLine::kNone) return Status::Ok();
   if (result.verdict == ApplyVerdict::kHeld) {
-    const std::string start =
-        PrintableText(result.winner) +
-        (result.score == ScoreLine::kWin ? " beat " : " won the game Vs. ") +
-        PrintableText(result.loser) + (result.score == ScoreLine::kWin ? " on " : " by default on ");
+    const std::string start = PrintableText(result.winner) +
+                              (result.score == ScoreLine::kWin ? " beat " : " won the game Vs. ") +
+                              PrintableText(result.loser) +
+                              (result.score == ScoreLine::kWin ? " on " : " by default on ");
     Result<std::string> board = toss.game.ReadFile(kScoreboardFileName);
     if (board && (board->starts_with(start) || board->find("\n" + start) != std::string::npos)) {
       return Status::Ok();
@@ -306,8 +305,8 @@ Handled SaveGame(Toss& toss, int number, const ApplyResult& result, const TakenP
   Status written = WriteEntry(toss, number, result.game.record, result.winner_side);
   if (written) written = WriteLeagueGame(toss.game, number, result.game.league);
   if (!written) {
-    toss.wait_reason = LeagueFileName(number) + " could not be written " +
-                       ErrorText(written.number());
+    toss.wait_reason =
+        LeagueFileName(number) + " could not be written " + ErrorText(written.number());
     return Handled::kStuck;
   }
   if (NumberedLeagueGame* numbered = toss.Find(result.game.league.id)) {
@@ -355,9 +354,9 @@ Handled Apply(Toss& toss, const TakenPacket& taken) {
   switch (result.verdict) {
     case ApplyVerdict::kRefused: {
       const Status moved = MovePacketToBad(toss.inbound, taken.name);
-      toss.Log(Named(taken) + " refused by the game" + game_name + ": " +
-               PrintableText(result.reason) +
-               (moved ? ", moved to bad/" : ", cannot be moved to bad/ " + ErrorText(moved.number())));
+      toss.Log(
+          Named(taken) + " refused by the game" + game_name + ": " + PrintableText(result.reason) +
+          (moved ? ", moved to bad/" : ", cannot be moved to bad/ " + ErrorText(moved.number())));
       ++toss.refused;
       return moved ? Handled::kDone : Handled::kStuck;
     }
@@ -450,8 +449,8 @@ void RewriteBulletins(Toss& toss) {
   const DateTime now = toss.clock.Now();
   const BulletinHeading heading{config->BbsName, now.date, FormatTime(now.time), false};
   NoDots dots;
-  for (const auto& [path, ansi] : {std::pair{&config->AsciiBulletin, false},
-                                   std::pair{&config->AnsiBulletin, true}}) {
+  for (const auto& [path, ansi] :
+       {std::pair{&config->AsciiBulletin, false}, std::pair{&config->AnsiBulletin, true}}) {
     if (*path == "NULL") continue;
     if (Status written = WriteBulletin(toss.game, *path, ansi, rows, heading, dots); !written) {
       toss.Log(PrintableText(*path) + " could not be written " + ErrorText(written.number()));
@@ -484,8 +483,7 @@ void ApplyAll(Toss& toss, std::vector<TakenPacket>& packets) {
     const Packet& packet = packets[i].packet;
     const bool for_another = packet.dest && *packet.dest != toss.self();
     toss.wait_reason.clear();
-    if (!for_another && !packet.dest && PassesOnBroadcasts(toss) &&
-        packet.op != PacketOp::kLeave) {
+    if (!for_another && !packet.dest && PassesOnBroadcasts(toss) && packet.op != PacketOp::kLeave) {
       // Passed on at once, and once: the other boards judge its seq themselves.
       if (toss.passed_before.count(packets[i].name) == 0) {
         Status sent = SendPacket(toss.league, packet, packet.from, toss.open_directory);

@@ -29,7 +29,6 @@ inline constexpr const char* kLeagueWaitingFileName = "MARVOLEN.LGW";
 // `game` is rooted at the game folder; `open_directory` gives a file system rooted at another
 // directory (the inbound, the links' fileboxes). The summary goes to `out`, the lines for the
 // sysop to MARVOLEN.LOG.
-int RunToss(FileSystem& game, const OpenDirectory& open_directory, Clock& clock,
-            std::ostream& out);
+int RunToss(FileSystem& game, const OpenDirectory& open_directory, Clock& clock, std::ostream& out);
 
 }  // namespace marvolen

@@ -63,8 +63,8 @@ void PassTurn(GameRecord& game);
 // them. On a refusal the game is left as it was.
 struct PathPlay {
   Refusal refusal = Refusal::kNone;
-  bool won = false;     // a jump took the opponent's last piece: GameOver is now 1
-  int16_t won_at = 0;   // the MoveCount when it did (before the turn's count), for the scoreboard
+  bool won = false;    // a jump took the opponent's last piece: GameOver is now 1
+  int16_t won_at = 0;  // the MoveCount when it did (before the turn's count), for the scoreboard
 };
 PathPlay PlayPath(GameRecord& game, int side, const std::vector<Square>& path);
 

@@ -133,8 +133,7 @@ TEST(TossPlay, OfferJoinTenTurnsAndAGiveUpAgreeOnBothBoards) {
   EXPECT_EQ(near.Record(1).Player2Name, "BOB");
   EXPECT_EQ(near.Record(1).Turn, kTurnPlayer1);
   EXPECT_EQ(near.League(1).state, LeagueState::kPlaying);
-  EXPECT_EQ(RemoteName(near.League(1).remote_player, near.League(1).remote_board),
-            "BOB@Far BBS");
+  EXPECT_EQ(RemoteName(near.League(1).remote_player, near.League(1).remote_board), "BOB@Far BBS");
   EXPECT_EQ(testing::IndexEntryOnDisk(near.dir, 1).NextCode, "PL1");
   ASSERT_EQ(Carry(near, far).size(), 1u);  // the `joined`
   ASSERT_EQ(Toss(far).status, 0);
@@ -236,9 +235,8 @@ TEST(TossPlay, DuplicatesEarlyTamperedForeignCutAndRefusedPackets) {
   const std::string good = near.dir.Read("in/" + bob[0]);
   std::filesystem::remove(near.Inbound(bob[0]));
   std::string tampered = good;
-  tampered.replace(tampered.find("path: ") + 6, 1, tampered[tampered.find("path: ") + 6] == 'A'
-                                                       ? "B"
-                                                       : "A");
+  tampered.replace(tampered.find("path: ") + 6, 1,
+                   tampered[tampered.find("path: ") + 6] == 'A' ? "B" : "A");
   near.dir.Write("in/tampered.mvp", tampered);
   Packet stranger = ParsePacket(good).packet;
   stranger.origin = stranger.from = kThird;
@@ -248,8 +246,7 @@ TEST(TossPlay, DuplicatesEarlyTamperedForeignCutAndRefusedPackets) {
   Packet illegal = ParsePacket(good).packet;
   const std::vector<Square> back{reply[1], reply[0]};
   illegal.path = LeaguePathText(back);
-  near.dir.Write("in/illegal.mvp",
-                 EncodePacket(illegal, testing::LinkSecret(kNear, kFar)).bytes);
+  near.dir.Write("in/illegal.mvp", EncodePacket(illegal, testing::LinkSecret(kNear, kFar)).bytes);
   testing::Finished spoilt = Toss(near);
   EXPECT_EQ(spoilt.status, 0);
   EXPECT_EQ(spoilt.output,

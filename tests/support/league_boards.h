@@ -19,12 +19,12 @@
 #include "interbbs/league_file.h"
 #include "interbbs/outbound.h"
 #include "interbbs/packet.h"
+#include "platform/clock.h"
 #include "play/game_history.h"
 #include "play/game_record.h"
 #include "play/move_verdict.h"
-#include "platform/clock.h"
-#include "publish/scoreboard.h"
 #include "publish/game_index.h"
+#include "publish/scoreboard.h"
 #include "tests/support/config_text.h"
 #include "tests/support/temp_dir.h"
 
@@ -68,8 +68,9 @@ struct LeagueBoardDir {
     settings.outbound = dir.File("out");
     settings.inbound = dir.File("in");
     std::filesystem::create_directories(settings.inbound);
-    std::string ini = "[history]\r\nkeep = yes\r\n[interbbs]\r\nleague = " +
-                      std::string(kLeagueName) + "\r\naddress = " + FtnAddressText(self) + "\r\n";
+    std::string ini =
+        "[history]\r\nkeep = yes\r\n[interbbs]\r\nleague = " + std::string(kLeagueName) +
+        "\r\naddress = " + FtnAddressText(self) + "\r\n";
     for (const InterBbsLink& link : settings.links) {
       std::filesystem::create_directories(LinkBoxDirectory(settings, link.address));
       ini += "link = " + FtnAddressText(link.address) + " " + link.secret + "\r\n";

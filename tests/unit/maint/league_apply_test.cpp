@@ -128,9 +128,8 @@ TEST(LeagueApply, AnOfferBecomesAReplicaWaitingForAnOpponent) {
 
 TEST(LeagueApply, TheHomeBoardGivesTheSeatToTheFirstJoinAndAnswersEveryBoard) {
   const LeagueBoard home = Board(kHome, "Near BBS");
-  const ApplyResult first =
-      ApplyLeaguePacket(home, HomeOffered(), Named(kFar, 1, PacketOp::kJoin, "BOB", "Far BBS"),
-                        kNow);
+  const ApplyResult first = ApplyLeaguePacket(
+      home, HomeOffered(), Named(kFar, 1, PacketOp::kJoin, "BOB", "Far BBS"), kNow);
   ASSERT_EQ(first.verdict, ApplyVerdict::kApplied);
   EXPECT_TRUE(first.record_changed);
   EXPECT_EQ(first.game.record.Player2Name, "BOB");
@@ -152,8 +151,8 @@ TEST(LeagueApply, TheHomeBoardGivesTheSeatToTheFirstJoinAndAnswersEveryBoard) {
   // A toss killed after saving the record: the join is recognised, the same reply made again.
   LeagueCopy saved = HomeOffered();
   saved.record = first.game.record;
-  const ApplyResult again = ApplyLeaguePacket(
-      home, saved, Named(kFar, 1, PacketOp::kJoin, "BOB", "Far BBS"), kNow);
+  const ApplyResult again =
+      ApplyLeaguePacket(home, saved, Named(kFar, 1, PacketOp::kJoin, "BOB", "Far BBS"), kNow);
   EXPECT_EQ(again.verdict, ApplyVerdict::kHeld);
   EXPECT_FALSE(again.record_changed);
   EXPECT_EQ(again.game.league, first.game.league);
