@@ -5,6 +5,7 @@
 #include "publish/bulletin.h"
 #include "publish/game_index.h"
 #include "publish/html_bulletin.h"
+#include "session/league_seats.h"
 
 namespace marvolen {
 namespace {
@@ -36,9 +37,34 @@ Next GoodbyeCommand(DoorContext& context) {
   return Next::kMenu;  // not reached: ExitDoor leaves the door
 }
 
+namespace {
+
+// A league game's row names a caller of another board "ALICE@Far BBS" (the row cuts it to its
+// 25-character name width); a game this board has no part in any more is left out. A league file
+// that cannot be read just now only costs its row the board's name: the caller is leaving. Only
+// while league play is on: the classic door reads nothing more for its bulletins.
+std::vector<BulletinRow> LeagueRows(DoorContext& context, std::vector<BulletinRow> rows) {
+  if (!LeagueDoorOn(context.extensions.interbbs)) return rows;
+  std::vector<BulletinRow> shown;
+  for (BulletinRow& row : rows) {
+    Result<std::optional<LeagueGame>> read =
+        ReadLeagueGame(context.files, row.number, row.player_one);
+    const std::optional<LeagueGame> league = read ? *read : std::nullopt;
+    if (league && !league->Listed()) continue;
+    row.player_one = SeatLabel(league, 1, row.player_one, kBoardLabelWidth);
+    if (row.player_two != kEmptySeat) {
+      row.player_two = SeatLabel(league, 2, row.player_two, kBoardLabelWidth);
+    }
+    shown.push_back(std::move(row));
+  }
+  return shown;
+}
+
+}  // namespace
+
 void UpdateBulletins(DoorContext& context) {
   context.LoadIndex(context.section, context.table, true, true);
-  std::vector<BulletinRow> rows = BulletinRowsFromTable(context.table);
+  std::vector<BulletinRow> rows = LeagueRows(context, BulletinRowsFromTable(context.table));
   context.door.GetTime();
   BulletinHeading heading{context.state.BbsName, context.clock.Now().date, context.state.TimeText,
                           false};

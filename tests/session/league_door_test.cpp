@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "door/leaving.h"
 #include "interbbs/league_file.h"
 #include "interbbs/packet.h"
 #include "lobby/begin_game.h"
@@ -460,6 +461,33 @@ TEST(LeagueDoor, AGameGivenUpBeforeAnybodyJoinedIsGoneForEveryBoard) {
   }
   EXPECT_EQ(OnDisk(f, 1, "JOHN DOE").state, LeagueState::kEnded);
   EXPECT_FALSE(f.dir.Exists("MARVOLEN.SCR"));
+}
+
+}  // namespace
+}  // namespace marvolen
+
+namespace marvolen {
+namespace {
+
+TEST(LeagueDoor, TheDoorsBulletinNamesRemotePlayersWithinItsNameWidth) {
+  SessionFixture f;
+  LeagueOn(f);
+  WriteFiveGames(f);
+  f.config.AsciiBulletin = "MVBULL.ASC";
+  f.context.section = kSectionQuit;
+  UpdateBulletins(f.context);
+  const std::string bulletin = f.dir.Read("MVBULL.ASC");
+  // Player one from column 5, player two from 34, each cut to 25 as every name of the bulletin.
+  EXPECT_THAT(bulletin,
+              HasSubstr("\r\n  1 JOHN DOE                     BOB@Far BBS                  "
+                        "PL1       4\r\n"
+                        "  2 ALICE@Far BBS of the Seve    Needs an opponent !          "
+                        "---       0\r\n"
+                        "  4 CAROL                        Needs an opponent !          "
+                        "---       0\r\n"
+                        "  5 JOHN DOE@Other BBS           DAVE                         "
+                        "PL1       2\r\n"));
+  EXPECT_THAT(bulletin, Not(HasSubstr("ERIN")));
 }
 
 }  // namespace
