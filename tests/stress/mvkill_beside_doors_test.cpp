@@ -4,8 +4,10 @@
 // player one whatever number the renumbering gives it. After a last mvkill run: the game files
 // are numbered 1..n without gaps, each index entry k describes MARVOLEN.k, no game is there
 // twice, every game begun and not given up is there with exactly the moves its players saved,
-// no game given up is left, and the bulletin lists the same games under the same numbers.
+// no game given up is left, no begin the door refused left a game, and the bulletin lists the
+// same games under the same numbers.
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <unistd.h>
@@ -30,6 +32,7 @@
 namespace marvolen {
 namespace {
 
+using ::testing::HasSubstr;
 using testing::NodeVisit;
 using testing::TempDir;
 
@@ -57,6 +60,26 @@ std::string AnyStep(const Board& board, int side) {
     }
   }
   return "";
+}
+
+// How a begin ended, as its caller saw it. The door shows "Saving your game information ."
+// before it takes the index's lock; a begin that saved its game shows nothing after that but
+// the dots of its lock retries. Every refusal says so after it: the game's number held by
+// another process ("Sorry, somebody is already in that game" - an mvkill run that found a door
+// holding a lock probes each game's byte in turn, and may hold the new game's byte for that
+// moment), no room, or no lock on the index. A call cut off by an error report may or may not
+// have saved the game (the record is written before the index entry).
+enum class BeginEnd { kSaved, kRefused, kCutOff };
+
+BeginEnd EndOfBegin(const std::string& screen, bool ended) {
+  if (!ended) return BeginEnd::kCutOff;
+  const std::string saving = "Saving your game information .";
+  std::size_t at = screen.rfind(saving);
+  if (at == std::string::npos) return BeginEnd::kRefused;
+  for (char c : screen.substr(at + saving.size())) {
+    if (c != '.' && c != ' ' && c != '\r' && c != '\n') return BeginEnd::kRefused;
+  }
+  return BeginEnd::kSaved;
 }
 
 // One of the caller's games where it is this caller's turn, found by looking at the files as
@@ -92,8 +115,9 @@ bool FindSeat(FileSystem& files, const std::set<std::string>& names, SeededRando
   return true;
 }
 
-// Node `node`'s visits; its report is one line per event: "B name" for a begin that ended
-// normally, "M player-one" for a saved move, "G player-one" for a saved give-up.
+// Node `node`'s visits; its report is one line per event: "B name" for a begin that saved its
+// game, "R name" for a begin the door refused, "M player-one" for a saved move, "G player-one"
+// for a saved give-up.
 // The door's retries for a held lock pass in virtual time, in no time at all; a node whose visit
 // met one waits, for real, until nobody holds the index's byte of the lock file (an mvkill run
 // holds it for its whole run, a begin or a save while it writes the index).
@@ -109,13 +133,23 @@ void WaitWhileTheIndexIsHeld(const std::string& dir) {
   ::close(fd);  // the shared lock goes with the descriptor
 }
 
+// Node `node`'s own game, in play from the start, both of whose players call from that node, so
+// the node always has a move to make until the game is given up.
+std::string OwnPlayer(int node, int seat) {
+  return "N" + std::to_string(node) + (seat == 1 ? " WHITE" : " BLUE");
+}
+
 // Each visit that got through (met no lock held by a run) writes one byte to `progress`.
+// The node's first visit is a move, made again until it is saved, so every node saves a move
+// however the runs and the other nodes' visits fall.
 std::string RunNode(const std::string& dir, int node, int visits, bool locks, int progress) {
   std::unique_ptr<FileSystem> files = MakePosixFileSystem(dir);
   if (!locks) files = std::make_unique<testing::NoLockFileSystem>(std::move(files));
   SeededRandom pick(static_cast<uint64_t>(node) * 31 + 5);
   const std::string first = "N" + std::to_string(node);
-  std::set<std::string> names;  // every name this node has called under
+  // every name this node has called under
+  std::set<std::string> names = {OwnPlayer(node, 1), OwnPlayer(node, 2)};
+  bool moved = false;
   std::ostringstream report;
   int begun = 0;
   int joined = 0;
@@ -132,7 +166,7 @@ std::string RunNode(const std::string& dir, int node, int visits, bool locks, in
     (void)!::write(progress, &byte, 1);  // a full pipe only drops a byte of progress
   };
   for (int visit = 0, attempts = 0; visit < visits && attempts < visits * 20; ++visit, ++attempts) {
-    int action = pick.NextBelow(10);
+    int action = moved ? pick.NextBelow(10) : 4;
     uint64_t seed = static_cast<uint64_t>(node * 100000 + visit);
     if (action < 1 || (action < 2 && visit % 3 == 0)) {
       std::string last = "G" + std::to_string(++begun);
@@ -145,18 +179,19 @@ std::string RunNode(const std::string& dir, int node, int visits, bool locks, in
       } else {
         got_through();
       }
-      std::string screen = call.door.Screen();
-      if (ended && screen.find("no more room") == std::string::npos &&
-          screen.find("Whoops") == std::string::npos &&
-          screen.find("in use") == std::string::npos) {
-        report << "B " << first << " " << last << "\n";
+      switch (EndOfBegin(call.door.Screen(), ended)) {
+        case BeginEnd::kSaved: report << "B " << first << " " << last << "\n"; break;
+        case BeginEnd::kRefused: report << "R " << first << " " << last << "\n"; break;
+        case BeginEnd::kCutOff: break;
       }
     } else if (action < 4) {
       std::string last = "J" + std::to_string(++joined);
       names.insert(first + " " + last);
       NodeVisit call(*files, first, last, {"Y", "", ""}, seed);
+      // The index through the door's own load, so that one held by a run is retried and
+      // reported as it would be, not read as a folder with no games to join.
       call.Run([](DoorContext& context) {
-        (void)LoadGameIndex(context.files, context.table);
+        context.LoadIndex(kSectionJoin, context.table);
         JoinGameCommand(context);
       });
       if (held(call)) {
@@ -167,10 +202,13 @@ std::string RunNode(const std::string& dir, int node, int visits, bool locks, in
       }
     } else {
       Seat seat;
-      if (!FindSeat(*files, names, pick, seat)) continue;
       const bool give_up = action == 9;
-      std::string step = AnyStep(seat.game.board, seat.side);
-      if (!give_up && step.empty()) continue;
+      std::string step;
+      if (FindSeat(*files, names, pick, seat)) step = AnyStep(seat.game.board, seat.side);
+      if (step.empty() && (!give_up || seat.number == 0)) {
+        if (!moved) --visit;  // its own game is in play, and has a step: looked at mid-change
+        continue;
+      }
       std::vector<std::string> script = {std::to_string(seat.number)};
       if (give_up) {
         script.insert(script.end(), {"G", "Y", ""});
@@ -186,8 +224,10 @@ std::string RunNode(const std::string& dir, int node, int visits, bool locks, in
         got_through();
       }
       if (call.door.Screen().find("Saving your game information .") == std::string::npos) {
+        if (!moved && !held(call)) --visit;  // the first move is made again until it is saved
         continue;
       }
+      if (!give_up) moved = true;
       // The door names the game it opened on its board and in its record; only a save of the
       // game that was looked at counts for it (another of this caller's games may have taken the
       // number since).
@@ -204,7 +244,8 @@ struct Verdict {
   int games = 0;
   int moves = 0;
   int mvkill_runs = 0;
-  int begun = 0;
+  int begun = 0;    // begins that saved their game
+  int refused = 0;  // begins the door refused (a held number, no room)
   int given_up = 0;
   std::vector<std::string> faults;
 };
@@ -218,8 +259,13 @@ Verdict RunBeside(int nodes, int visits, bool locks) {
   GameRecord seed = testing::GameInPlay("SEED PLAYER", "OTHER PLAYER");
   seed.LastMoveTime = LastMoveText(MakeSystemClock()->Now().date, "09:00:00");
   testing::WriteGame(dir, 1, seed);
-  dir.Write(kIndexFileName,
-            PackIndexEntry(IndexEntry{"SEED PLAYER", "OTHER PLAYER", "PL1", "0", 2}));
+  std::string index = PackIndexEntry(IndexEntry{"SEED PLAYER", "OTHER PLAYER", "PL1", "0", 2});
+  for (int node = 0; node < nodes; ++node) {
+    GameRecord own = testing::GameInPlayToday(OwnPlayer(node, 1), OwnPlayer(node, 2));
+    testing::WriteGame(dir, node + 2, own);
+    index += PackIndexEntry(IndexEntry{own.Player1Name, own.Player2Name, "PL1", "0", 2});
+  }
+  dir.Write(kIndexFileName, index);
   Verdict verdict;
   // The runs go on while the nodes work, but a run starts only after the nodes have got some
   // visits through since the one before: back to back, runs that sync as they go hold every
@@ -251,7 +297,9 @@ Verdict RunBeside(int nodes, int visits, bool locks) {
   testing::Finished last = testing::RunToEnd(dir.path(), {testing::kMvkillProgram});
   ++verdict.mvkill_runs;
 
-  std::set<std::string> begun;
+  std::set<std::string> begun;  // the nodes' own games are there from the start
+  for (int node = 0; node < nodes; ++node) begun.insert(OwnPlayer(node, 1));
+  std::set<std::string> refused;
   std::set<std::string> given_up;
   std::map<std::string, int> moves;
   for (const std::string& report : reports) {
@@ -260,12 +308,14 @@ Verdict RunBeside(int nodes, int visits, bool locks) {
     while (std::getline(lines, line)) {
       std::string name = line.substr(2);
       if (line[0] == 'B') begun.insert(name);
+      if (line[0] == 'R') refused.insert(name);
       if (line[0] == 'G') given_up.insert(name);
       if (line[0] == 'M') ++moves[name];
       if (line[0] == 'M') ++verdict.moves;
     }
   }
-  verdict.begun = static_cast<int>(begun.size());
+  verdict.begun = static_cast<int>(begun.size()) - nodes;
+  verdict.refused = static_cast<int>(refused.size());
   verdict.given_up = static_cast<int>(given_up.size());
 
   std::unique_ptr<FileSystem> files = MakePosixFileSystem(dir.path());
@@ -285,6 +335,7 @@ Verdict RunBeside(int nodes, int visits, bool locks) {
     const std::string& name = game.Player1Name;
     if (!present.insert(name).second) fault(name + "'s game is there twice");
     if (given_up.count(name) != 0) fault(name + "'s game was given up but is still there");
+    if (refused.count(name) != 0) fault(name + "'s begin was refused but left a game");
     if (moves[name] != game.MoveCount) {
       fault(name + "'s game has " + std::to_string(game.MoveCount) + " moves, its players saved " +
             std::to_string(moves[name]));
@@ -304,16 +355,57 @@ Verdict RunBeside(int nodes, int visits, bool locks) {
 }
 
 int Visits() { return testing::LongRun() ? 3000 : 400; }
+constexpr int kNodes = 6;
 
 TEST(MvkillBesideDoors, NoGameIsLostDuplicatedOrMisnumbered) {
-  Verdict verdict = RunBeside(6, Visits(), true);
+  Verdict verdict = RunBeside(kNodes, Visits(), true);
   for (const std::string& fault : verdict.faults) ADD_FAILURE() << fault;
   std::cout << "mvkill beside doors: " << verdict.faults.size() << " faults after "
             << verdict.mvkill_runs << " mvkill runs (" << verdict.begun << " games begun, "
-            << verdict.given_up << " given up, " << verdict.moves << " moves, " << verdict.games
-            << " games kept)\n";
+            << verdict.refused << " begins refused, " << verdict.given_up << " given up, "
+            << verdict.moves << " moves, " << verdict.games << " games kept)\n";
   EXPECT_GT(verdict.mvkill_runs, 2);
-  EXPECT_GT(verdict.moves, 0);
+  // Each node's first visit is a move in its own game, made again until it is saved.
+  EXPECT_GE(verdict.moves, kNodes);
+}
+
+// The audit counts a begin as begun only when the door saved its game. An mvkill run that
+// starts while a door holds a lock takes no lock of its own for the run, but probes each game's
+// byte in turn; a begin that meets the new game's byte held in that moment is refused ("Sorry,
+// somebody is already in that game") with nothing written, and its caller is told so. Counted
+// as begun, such a begin read as a lost game on a busy machine. An index held for a whole run
+// ends the call with the error report.
+TEST(MvkillBesideDoors, ABeginRefusedForAHeldNumberIsNotCountedAsBegun) {
+  TempDir dir;
+  dir.Write("MARVOLEN.CFG", kConfig);
+  testing::WriteGame(dir, 1, testing::GameInPlayToday("SEED PLAYER", "OTHER PLAYER"));
+  dir.Write(kIndexFileName,
+            PackIndexEntry(IndexEntry{"SEED PLAYER", "OTHER PLAYER", "PL1", "0", 2}));
+  std::unique_ptr<FileSystem> files = MakePosixFileSystem(dir.path());
+  std::unique_ptr<FileSystem> run = MakePosixFileSystem(dir.path());
+  auto begin = [&](const std::string& last, BeginEnd expected, const std::string& shown) {
+    SCOPED_TRACE(last);
+    NodeVisit call(*files, "N0", last, {"", "", ""}, 1);
+    const bool ended = call.Run([](DoorContext& context) { BeginGameCommand(context); });
+    EXPECT_THAT(call.door.Screen(), HasSubstr(shown));
+    EXPECT_EQ(EndOfBegin(call.door.Screen(), ended), expected) << call.door.Screen();
+  };
+  {
+    // As the run's probe of game 2 holds it.
+    Result<std::unique_ptr<FileLock>> probe = run->TryLock(2, 1, LockKind::kExclusive);
+    ASSERT_TRUE(probe.ok());
+    begin("G1", BeginEnd::kRefused, "Sorry, somebody is already in that game");
+    EXPECT_FALSE(dir.Exists(GameFileName(2)));
+  }
+  begin("G2", BeginEnd::kSaved, "Saving your game information .");
+  EXPECT_EQ(testing::GameOnDisk(dir, 2).Player1Name, "N0 G2");
+  {
+    // As a run holds every lock.
+    Result<std::unique_ptr<FileLock>> whole = run->TryLock(0, kAllLockBytes, LockKind::kExclusive);
+    ASSERT_TRUE(whole.ok());
+    begin("G3", BeginEnd::kCutOff, "Error # 70 ");
+    EXPECT_FALSE(dir.Exists(GameFileName(3)));
+  }
 }
 
 TEST(MvkillBesideDoors, NegativeControlDoorsWithoutLocksLoseOrMisnumberGames) {
@@ -322,7 +414,7 @@ TEST(MvkillBesideDoors, NegativeControlDoorsWithoutLocksLoseOrMisnumberGames) {
   Verdict verdict;
   int rounds = 0;
   while (verdict.faults.empty() && rounds < 10) {
-    verdict = RunBeside(6, Visits(), false);
+    verdict = RunBeside(kNodes, Visits(), false);
     ++rounds;
   }
   std::cout << "mvkill beside doors without locks: " << verdict.faults.size() << " faults after "

@@ -2,9 +2,12 @@
 // Small fixtures for tests that need games on disk (session, stress and end-to-end tests): index
 // entries and game files written with the real pack functions, and read back the same way.
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "common/dates.h"
 #include "common/game_file_name.h"
+#include "platform/clock.h"
 #include "play/game_record.h"
 #include "publish/game_index.h"
 #include "tests/support/temp_dir.h"
@@ -50,6 +53,20 @@ inline GameRecord GameInPlay(std::string one, std::string two) {
   game.Player2Name = std::move(two);
   game.Turn = 1;
   game.LastMoveTime = "12-01-26 09:00:00";
+  return game;
+}
+
+// The real clock's date today as a LastMoveTime ("MM-DD-YY hh:mm:ss"). The real door and mvkill
+// judge a game's age by the real date, so a game that a test of those processes means to stay in
+// play carries today's date, never a fixed one that turns idle as the calendar moves on.
+inline std::string TodaysMoveTime(std::string_view time = "09:00:00") {
+  return LastMoveText(MakeSystemClock()->Now().date, time);
+}
+
+// GameInPlay, last moved today by the real clock: for tests of the real processes.
+inline GameRecord GameInPlayToday(std::string one, std::string two) {
+  GameRecord game = GameInPlay(std::move(one), std::move(two));
+  game.LastMoveTime = TodaysMoveTime();
   return game;
 }
 

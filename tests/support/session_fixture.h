@@ -17,11 +17,13 @@ namespace marvolen::testing {
 inline constexpr DateTime kTestStart{Date{12, 20, 2026}, TimeOfDay{10, 0, 0}};
 
 // The door's side of a session over any file system: the scripted door for `caller` (JOHN DOE by
-// default), its virtual clock, a seeded random source, the error trap, a configuration (THE TEST
-// BBS, SYSOP SMITH, MaxGames 100, both bulletins NULL) and the DoorContext.
+// default), its virtual clock (from `start`), a seeded random source, the error trap, a
+// configuration (THE TEST BBS, SYSOP SMITH, MaxGames 100, both bulletins NULL) and the
+// DoorContext.
 struct DoorSession {
-  explicit DoorSession(FileSystem& files, const ScriptedCaller& caller = {}, uint64_t seed = 1)
-      : clock(kTestStart),
+  explicit DoorSession(FileSystem& files, const ScriptedCaller& caller = {}, uint64_t seed = 1,
+                       DateTime start = kTestStart)
+      : clock(start),
         random(seed),
         door(state, clock, caller),
         trap(state, console),

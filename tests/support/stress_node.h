@@ -48,11 +48,15 @@ class NoLockFileSystem final : public ForwardingFileSystem {
   }
 };
 
-// One caller's visit on a node: the door's context with a fresh script, over `files`.
+// One caller's visit on a node: the door's context with a fresh script, over `files`. Its
+// virtual clock starts at the real time: the nodes share their folder with the real mvkill,
+// which judges a game's age by the real date, so the games they date must not carry the
+// scripted sessions' fixed day (they would turn idle once the real date is far enough past it).
 struct NodeVisit : DoorSession {
   NodeVisit(FileSystem& file_system, const std::string& first, const std::string& last,
             std::vector<std::string> script, uint64_t seed)
-      : DoorSession(file_system, ScriptedCaller{first, last, "Node 1", 60, 0}, seed) {
+      : DoorSession(file_system, ScriptedCaller{first, last, "Node 1", 60, 0}, seed,
+                    MakeSystemClock()->Now()) {
     for (std::string& entry : script) door.Type(std::move(entry));
   }
   // Runs one command; false when the call ended inside it (the script ran out or a fatal error).
