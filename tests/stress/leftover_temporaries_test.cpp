@@ -88,9 +88,8 @@ pid_t EndedProcess() {
 void WriteSetup(const TempDir& dir) {
   dir.Write("MARVOLEN.CFG", kConfig);
   dir.Write(kIndexFileName, PackIndexEntry(IndexEntry{"JOHN DOE", "JANE ROE", "PL1", "0", 2}));
-  GameRecord game = testing::GameInPlay("JOHN DOE", "JANE ROE");
-  game.LastMoveTime = "12-19-26 09:00:00";
-  testing::WriteGame(dir, 1, game);
+  // Dated today: the runs below must find it in play, whatever the real date.
+  testing::WriteGame(dir, 1, testing::GameInPlayToday("JOHN DOE", "JANE ROE"));
   // About 20 MB: each bulletin takes a while to write.
   std::string line = "ALICE ONE beat BOB TWO on 12-01-2026 in 9 moves!\r\n-----\r\n";
   std::string scoreboard;

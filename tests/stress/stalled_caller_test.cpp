@@ -269,7 +269,8 @@ void WriteSetup(const TempDir& dir, const std::string& library_settings) {
   dir.Write("MARVOLEN.CFG", "DEFAULT\r\nThe Stall BBS\r\nStall\r\nSysop\r\n" + library_settings +
                                 "\r\n10\r\nMVBULL.ASC\r\nNULL\r\n");
   dir.Write(kIndexFileName, PackIndexEntry(IndexEntry{"JOHN DOE", "JANE ROE", "PL1", "0", 2}));
-  GameRecord game = testing::GameInPlay("JOHN DOE", "JANE ROE");
+  // Dated today: each row's mvkill run must find the game in play, whatever the real date.
+  GameRecord game = testing::GameInPlayToday("JOHN DOE", "JANE ROE");
   game.Player2Message = "Your move, John.";
   testing::WriteGame(dir, 1, game);
 }

@@ -83,7 +83,8 @@ TEST(StrayLinks, NothingOutsideTheFolderIsWrittenOrCreated) {
       TempDir elsewhere;
       dir.Write("MARVOLEN.CFG", kConfig);
       testing::WriteIndex(dir, {testing::Entry("JOHN DOE", "JANE ROE", "PL1")});
-      testing::WriteGame(dir, 1, testing::GameInPlay("JOHN DOE", "JANE ROE"));
+      // Dated today: the mvkill rows must find the game in play, whatever the real date.
+      testing::WriteGame(dir, 1, testing::GameInPlayToday("JOHN DOE", "JANE ROE"));
       dir.Write("MARVOLEN.SCR", "JOHN DOE beat JANE ROE on 12-01-2026 in 9 moves!\r\n-----\r\n");
       dir.Write("MARVOLEN.LOG", "");
       dir.Write("MARVOLEN.LCK", "");
@@ -146,8 +147,8 @@ TEST(StrayLinks, TheSysopMayAllowTheLogAndTheScoreboardToBeLinks) {
   dir.Write("MARVOLEN.INI", "[files]\nlinks = yes\n");
   testing::WriteIndex(dir, {testing::Entry("JOHN DOE", "JANE ROE", "PL1"),
                             testing::Entry("JOHN DOE", "JANE ROE", "PL1")});
-  testing::WriteGame(dir, 1, testing::GameInPlay("JOHN DOE", "JANE ROE"));
-  testing::WriteGame(dir, 2, testing::GameInPlay("JOHN DOE", "JANE ROE"));
+  testing::WriteGame(dir, 1, testing::GameInPlayToday("JOHN DOE", "JANE ROE"));
+  testing::WriteGame(dir, 2, testing::GameInPlayToday("JOHN DOE", "JANE ROE"));
   elsewhere.Write("log", "");
   elsewhere.Write("scores", "");
   ASSERT_EQ(::symlink(elsewhere.File("log").c_str(), dir.File("MARVOLEN.LOG").c_str()), 0);
