@@ -2,10 +2,24 @@
 // pty or pipes. A caller who stops reading and keeps typing redraws fills the line; the door
 // must not sit in a write for ever: it ends as a dropped line (status 2, the reason in the log)
 // once the caller has taken no output for a minute, or when the call's time runs out first. The
-// idle and time limits of a caller who reads on are in the same table. Every row ends within its
-// limit plus 2 s, with the game's lock free: mvkill runs and another door opens the game.
+// idle and time limits of a caller who reads on are in the same table. Every row ends by itself
+// with the status and log line of its limit, never before that limit, and soon after it, with
+// the game's lock free: mvkill runs and another door opens the game.
 //
-// The door's hidden --test-minute makes a minute of its limits last a few seconds.
+// The door's hidden --test-minute makes a minute of its limits last a few seconds. The rows run
+// side by side, each with its own folder and door.
+//
+// The timing does not depend on the machine's load. A limit is counted from the moment the door
+// itself starts counting it, or from one the test sees before that moment (the lower bound) and
+// one it sees after it (the upper bound): the time limit from the door's start (before the fork;
+// the door's first output), the inactivity limit from the caller's last key (before it is typed;
+// the prompt that follows), the minute without output from the first redraw typed (before it;
+// once the line takes no more keys). The lower bound is exact: no row may end before its limit.
+// The upper bound allows kSlackSeconds: on a machine shared by many builds a process can wait
+// seconds for a processor, and a pty's kernel buffer may take the door's bytes late (each byte
+// taken starts the minute again), so only a door that sits on far past its limit fails it.
+// The time limits are long enough (kTimeMinute) for the call to reach its prompt first on a
+// busy machine, so that the time runs out where the row means it to.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gmock/gmock.h>
@@ -21,7 +35,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/files.h"
@@ -106,7 +122,10 @@ class StalledDoor {
       keys_ = screen_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
       ::grantpt(keys_);
       ::unlockpt(keys_);
-      child_in = child_out = ::open(::ptsname(keys_), O_RDWR | O_NOCTTY | O_CLOEXEC);
+      char name[64] = "";
+      if (::ptsname_r(keys_, name, sizeof name) == 0) {
+        child_in = child_out = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+      }
     } else {
       int in[2], out[2];
       ::pipe2(in, O_CLOEXEC);
@@ -214,12 +233,15 @@ class StalledDoor {
     return status_;
   }
   const std::string& shown() const { return shown_; }
+  // When the test first read the door's output (its call's timer had started by then).
+  Steady::time_point first_output() const { return first_output_; }
 
  private:
   bool ReadScreen() {
     char buffer[65536];
     ssize_t n = ::read(screen_, buffer, sizeof buffer);
     if (n <= 0) return false;
+    if (shown_.empty()) first_output_ = Steady::now();
     shown_.append(buffer, static_cast<std::size_t>(n));
     return true;
   }
@@ -231,6 +253,7 @@ class StalledDoor {
   int bbs_out_ = -1;
   int status_ = -1;
   std::string shown_;
+  Steady::time_point first_output_;
 };
 
 struct Row {
@@ -245,6 +268,11 @@ struct Row {
   const char* log_line;  // the door's last log line, after the node's prefix; "" for none
 };
 
+// A time limit of one minute counts from the door's start, so the minute must hold the start-up
+// and the steps to the option prompt (and the redraws that fill the line) on a busy machine.
+constexpr int kTimeMinute = 12;
+constexpr double kSlackSeconds = 10.0;
+
 const Row kRows[] = {
     {"stops reading", Transport::kUnixSocket, Caller::kStopsReading, "DEFAULT", 2, 1,
      Row::kFromStalling, 2, "Caller took no output for 2 seconds - line dropped"},
@@ -253,13 +281,15 @@ const Row kRows[] = {
     {"stops reading", Transport::kPipes, Caller::kStopsReading, "DEFAULT", 2, 1, Row::kFromStalling,
      2, "Caller took no output for 2 seconds - line dropped"},
     // The call's time runs out before the minute without output does.
-    {"stops reading, time runs out", Transport::kTcp, Caller::kStopsReading, "MAXMIN=1", 4, 1,
-     Row::kFromStart, 2, "Caller's time ran out while the door waited to send - line dropped"},
-    {"stops reading, time runs out", Transport::kPty, Caller::kStopsReading, "MAXMIN=1", 4, 1,
-     Row::kFromStart, 2, "Caller's time ran out while the door waited to send - line dropped"},
+    {"stops reading, time runs out", Transport::kTcp, Caller::kStopsReading, "MAXMIN=1",
+     kTimeMinute, 1, Row::kFromStart, 2,
+     "Caller's time ran out while the door waited to send - line dropped"},
+    {"stops reading, time runs out", Transport::kPty, Caller::kStopsReading, "MAXMIN=1",
+     kTimeMinute, 1, Row::kFromStart, 2,
+     "Caller's time ran out while the door waited to send - line dropped"},
     {"reads, no key: inactivity limit", Transport::kTcp, Caller::kReadsIdle, "IDLE=1", 2, 1,
      Row::kFromPrompt, 3, ""},
-    {"reads, no key: time limit", Transport::kPty, Caller::kReadsIdle, "MAXMIN=1", 3, 1,
+    {"reads, no key: time limit", Transport::kPty, Caller::kReadsIdle, "MAXMIN=1", kTimeMinute, 1,
      Row::kFromStart, 3, ""},
 };
 
@@ -282,63 +312,97 @@ std::string LastLogLine(const TempDir& dir) {
   return end == std::string::npos ? log : log.substr(end + 2);
 }
 
+// What one row came to, for the figure.
+struct Outcome {
+  bool good = false;
+  double past_limit = 0;  // seconds from the limit to the end, against the upper bound
+};
+
+void RunRow(const Row& row, Outcome& outcome) {
+  SCOPED_TRACE(std::string(row.what) + ", " + NameOf(row.transport));
+  TempDir dir;
+  WriteSetup(dir, row.library_settings);
+  const Steady::time_point start = Steady::now();
+  StalledDoor door(dir, row.transport, row.minute_seconds);
+  ASSERT_TRUE(door.connected());
+  ASSERT_TRUE(door.Type("\r\r"));
+  ASSERT_TRUE(door.WaitFor(testing::kCommandPrompt)) << door.shown();
+  ASSERT_TRUE(door.Type("M\r1\r"));
+  ASSERT_TRUE(door.WaitFor("Would you like to reply")) << door.shown();
+  const Steady::time_point before_last_key = Steady::now();
+  ASSERT_TRUE(door.Type("n\r"));
+  ASSERT_TRUE(door.WaitFor("Select an Option:")) << door.shown();
+  // From (lower) and to (upper) which the limit is counted: see the top of this file.
+  Steady::time_point lower = start;
+  Steady::time_point upper = door.first_output();
+  if (row.counted_from == Row::kFromPrompt) {
+    lower = before_last_key;
+    upper = Steady::now();
+  }
+  int typed = 0;
+  if (row.caller == Caller::kStopsReading) {
+    const Steady::time_point before_redraws = Steady::now();
+    typed = door.TypeWhileTaken("R\r", kRedraws);
+    if (row.counted_from == Row::kFromStalling) {
+      lower = before_redraws;
+      upper = Steady::now();
+    }
+  }
+  // Negative control: while the door waits, it holds the game.
+  std::unique_ptr<FileSystem> other = MakePosixFileSystem(dir.path());
+  EXPECT_FALSE(other->TryLock(1, 1, LockKind::kExclusive).ok()) << "the game is not held";
+  EXPECT_TRUE(door.OutputStillBlocking());
+
+  const double limit = row.limit_minutes * row.minute_seconds;
+  const int status = door.WaitForExit(limit + kSlackSeconds - Since(upper) + 30.0,
+                                      row.caller == Caller::kReadsIdle);
+  const double after_upper = Since(upper);
+  const double after_lower = Since(lower);
+  EXPECT_EQ(status, row.status) << typed << " redraws typed";
+  EXPECT_GE(after_lower, limit) << "the call ended before its limit";
+  EXPECT_LE(after_upper, limit + kSlackSeconds);
+  outcome.past_limit = after_upper - limit;
+  if (row.log_line[0] != '\0') {
+    EXPECT_EQ(LastLogLine(dir), std::string("Node 1: ") + row.log_line);
+  } else {
+    EXPECT_THAT(dir.Read("MARVOLEN.LOG"), Not(HasSubstr("line dropped")));
+  }
+
+  bool free = other->TryLock(0, kAllLockBytes, LockKind::kExclusive).ok();
+  EXPECT_TRUE(free);
+  // Another caller opens the game at once, and the daily run goes through.
+  testing::DoorProcess again(dir.path(), "JOHN DOE", 2);
+  again.Type("\r\rM\r1\r");
+  bool opened = again.WaitFor("Would you like to reply", 1, std::chrono::seconds(30));
+  EXPECT_TRUE(opened) << again.output();
+  again.Kill(SIGTERM);
+  testing::Finished run = testing::RunToEnd(dir.path(), {testing::kMvkillProgram});
+  EXPECT_EQ(run.status, 0) << run.output;
+  std::string log = dir.Read("MARVOLEN.LOG");
+  EXPECT_THAT(log, HasSubstr("- Marvolen Daily Maintenance completed -")) << log;
+  outcome.good = status == row.status && after_lower >= limit &&
+                 after_upper <= limit + kSlackSeconds && free && opened && run.status == 0;
+}
+
 TEST(StalledCaller, EveryRowEndsInTimeWithTheLockFree) {
+  // A door that has ended closes the line under the test's typing: a failed write, not a signal
+  // that ends the test program.
+  ::signal(SIGPIPE, SIG_IGN);
+  std::vector<Outcome> outcomes(std::size(kRows));
+  std::vector<std::thread> rows;
+  for (std::size_t i = 0; i < std::size(kRows); ++i) {
+    rows.emplace_back(RunRow, std::cref(kRows[i]), std::ref(outcomes[i]));
+  }
+  for (std::thread& row : rows) row.join();
   int good = 0;
   double worst_margin = -1e9;  // seconds past the limit, the largest
-  for (const Row& row : kRows) {
-    SCOPED_TRACE(std::string(row.what) + ", " + NameOf(row.transport));
-    TempDir dir;
-    WriteSetup(dir, row.library_settings);
-    Steady::time_point start = Steady::now();
-    StalledDoor door(dir, row.transport, row.minute_seconds);
-    ASSERT_TRUE(door.connected());
-    ASSERT_TRUE(door.Type("\r\r"));
-    ASSERT_TRUE(door.WaitFor(testing::kCommandPrompt)) << door.shown();
-    ASSERT_TRUE(door.Type("M\r1\r"));
-    ASSERT_TRUE(door.WaitFor("Would you like to reply")) << door.shown();
-    ASSERT_TRUE(door.Type("n\r"));
-    ASSERT_TRUE(door.WaitFor("Select an Option:")) << door.shown();
-    Steady::time_point counted = row.counted_from == Row::kFromStart ? start : Steady::now();
-    int typed = 0;
-    if (row.caller == Caller::kStopsReading) {
-      typed = door.TypeWhileTaken("R\r", kRedraws);
-      if (row.counted_from == Row::kFromStalling) counted = Steady::now();
-    }
-    // Negative control: while the door waits, it holds the game.
-    std::unique_ptr<FileSystem> other = MakePosixFileSystem(dir.path());
-    EXPECT_FALSE(other->TryLock(1, 1, LockKind::kExclusive).ok()) << "the game is not held";
-    EXPECT_TRUE(door.OutputStillBlocking());
-
-    double limit = row.limit_minutes * row.minute_seconds;
-    int status =
-        door.WaitForExit(limit + 2.0 - Since(counted) + 10.0, row.caller == Caller::kReadsIdle);
-    double took = Since(counted);
-    EXPECT_EQ(status, row.status) << typed << " redraws typed";
-    EXPECT_LE(took, limit + 2.0);
-    if (took - limit > worst_margin) worst_margin = took - limit;
-    if (row.log_line[0] != '\0') {
-      EXPECT_EQ(LastLogLine(dir), std::string("Node 1: ") + row.log_line);
-    } else {
-      EXPECT_THAT(dir.Read("MARVOLEN.LOG"), Not(HasSubstr("line dropped")));
-    }
-
-    bool free = other->TryLock(0, kAllLockBytes, LockKind::kExclusive).ok();
-    EXPECT_TRUE(free);
-    // Another caller opens the game at once, and the daily run goes through.
-    testing::DoorProcess again(dir.path(), "JOHN DOE", 2);
-    again.Type("\r\rM\r1\r");
-    bool opened = again.WaitFor("Would you like to reply", 1, std::chrono::seconds(10));
-    EXPECT_TRUE(opened) << again.output();
-    again.Kill(SIGTERM);
-    testing::Finished run = testing::RunToEnd(dir.path(), {testing::kMvkillProgram});
-    EXPECT_EQ(run.status, 0) << run.output;
-    std::string log = dir.Read("MARVOLEN.LOG");
-    EXPECT_THAT(log, HasSubstr("- Marvolen Daily Maintenance completed -")) << log;
-    if (status == row.status && took <= limit + 2.0 && free && opened && run.status == 0) ++good;
+  for (const Outcome& outcome : outcomes) {
+    if (outcome.good) ++good;
+    if (outcome.past_limit > worst_margin) worst_margin = outcome.past_limit;
   }
   std::printf(
       "stalled callers: %d of %zu rows (sockets, pty, pipes x stops reading, time and "
-      "inactivity limits) ended within their limit + 2 s with the lock free; latest "
+      "inactivity limits) ended by their limit, never before it, with the lock free; latest "
       "%.3f s past the limit\n",
       good, std::size(kRows), worst_margin);
 }
