@@ -130,7 +130,10 @@ Next JoinGameCommand(DoorContext& context) {
                    [&] { return WriteIndexEntry(context.files, context.table, number); });
   const bool announced = !league || AnnounceLocalJoin(context, number, *league);
   file.Close();
-  if (!announced) TellLeagueSent(context, LeagueSaveReport{LeagueSent::kFailed, "join", ""});
+  // With league play turned off only the log says that the league was not told.
+  if (!announced && LeagueDoorOn(context.extensions.interbbs)) {
+    TellLeagueSent(context, LeagueSaveReport{LeagueSent::kFailed, "join", ""});
+  }
   return Next::kMenu;
 }
 

@@ -31,8 +31,10 @@ void TellNotSent(DoorContext& context, const char* what) {
 
 bool OpenToJoin(const DoorContext& context, const std::optional<LeagueGame>& league) {
   if (!league) return true;
-  if (!LeagueDoorOn(context.extensions.interbbs)) return false;
-  return league->state == LeagueState::kOffered || league->state == LeagueState::kWaiting;
+  // A game offered here stays this board's callers' to join when league play is turned off;
+  // another board's offer needs the league to reach its home.
+  if (league->state == LeagueState::kOffered) return true;
+  return league->state == LeagueState::kWaiting && LeagueDoorOn(context.extensions.interbbs);
 }
 
 void OfferToLeague(DoorContext& context, int number) {

@@ -11,8 +11,8 @@
 namespace marvolen {
 
 // True when a game waiting for an opponent may be offered to this board's callers in J and
-// listed by Y as needing a player: a game of this board alone, or a league game still open
-// (offered here, or another board's offer) while league play is on.
+// listed by Y as needing a player: a game of this board alone, a game offered here, or another
+// board's offer while league play is on.
 bool OpenToJoin(const DoorContext& context, const std::optional<LeagueGame>& league);
 
 // B, after the game is saved and listed, with league play on: "Offer it to the other boards of

@@ -492,3 +492,26 @@ TEST(LeagueDoor, TheDoorsBulletinNamesRemotePlayersWithinItsNameWidth) {
 
 }  // namespace
 }  // namespace marvolen
+
+namespace marvolen {
+namespace {
+
+TEST(LeagueDoor, AGameOfferedHereIsStillJoinedHereWithLeaguePlayOff) {
+  SessionFixture g;
+  WriteIndex(g.dir, {Entry("CAROL", "**", "---")});
+  WriteGame(g.dir, 1, NewGame("CAROL"));
+  ASSERT_TRUE(WriteLeagueGame(*g.files, 1, League(9, kHere, "CAROL", LeagueState::kOffered)).ok());
+  ASSERT_TRUE(LoadGameIndex(*g.files, g.context.table).ok());
+  g.door.Type({"y", ""});
+  JoinGameCommand(g.context);
+  EXPECT_EQ(g.door.Unread(), 0u);
+  EXPECT_THAT(g.door.Screen(), EndsWith("Saving new game information ."));
+  EXPECT_EQ(GameOnDisk(g.dir, 1).Player2Name, "JOHN DOE");
+  EXPECT_EQ(OnDisk(g, 1, "CAROL").state, LeagueState::kPlaying);
+  EXPECT_THAT(g.dir.Read("MARVOLEN.LOG"),
+              HasSubstr("League joined of game 21:1/101#9 not sent: league play is off in "
+                        "MARVOLEN.INI\r\n"));
+}
+
+}  // namespace
+}  // namespace marvolen
