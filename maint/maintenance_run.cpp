@@ -171,6 +171,11 @@ int RunMaintenance(const MaintenanceContext& context, const std::string& config_
     run.files.RemoveLeftoverTemporaries(run.extensions.web.html_bulletin);
   }
   ScanTable& table = *scanned;
+  // And of the league files beside the games (a door or a toss killed while replacing one).
+  for (const ScanEntry& game : table) {
+    const std::string league = GameSideFileName(game.number, kLeagueSuffix);
+    if (run.files.Exists(league)) run.files.RemoveLeftoverTemporaries(league);
+  }
   if (table.empty()) return NoGamesEnding(run);
 
   Status deadlines = ApplyDeadlines(run, table);

@@ -157,6 +157,8 @@ LeagueSaveReport SendVisitPackets(DoorContext& context) {
   if (game.GameOver == 1) league.state = LeagueState::kEnded;
   all = RecordLeague(context, context.GameNumber, league) && all;
   report.sent = all ? LeagueSent::kSent : LeagueSent::kFailed;
+  // With league play turned off the sysop knows why nothing leaves: only the log says it.
+  if (!LeagueDoorOn(context.extensions.interbbs)) report.sent = LeagueSent::kNothing;
   return report;
 }
 

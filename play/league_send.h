@@ -37,7 +37,8 @@ struct LeagueSaveReport {
   std::string to;    // the opponent as shown ("ALICE@Far BBS"); empty for every board
 };
 // After the make-a-move command's save: the visit's packets (a turn with the mover's message, a
-// message alone, a give-up; `gone` for a game nobody had joined), then the league file.
+// message alone, a give-up; `gone` for a game nobody had joined), then the league file. With
+// league play turned off nothing is sent, the log says so and the caller is not told.
 LeagueSaveReport SendVisitPackets(DoorContext& context);
 // "Your move has been sent to ALICE@Far BBS." or, when a packet could not be written, that it is
 // saved but not sent yet; then a key wait. Nothing for kNothing.

@@ -3,11 +3,14 @@
 // begin, a join, a give-up, a winning capture, the quit command's bulletins and its web page, each
 // with a small
 // directory to start from and the script of one caller.
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "door/leaving.h"
+#include "interbbs/league_file.h"
 #include "lobby/begin_game.h"
 #include "lobby/join_game.h"
 #include "play/game_history.h"
@@ -37,6 +40,28 @@ inline void UseBulletins(DoorSession& session) {
 
 inline constexpr const char* kWebPageName = "MVWEB.HTM";
 inline void WriteOldWebPage(const TempDir& dir) { dir.Write(kWebPageName, "the old page\n"); }
+
+// Game 1 of this board (21:1/101) against BOB of Far BBS (21:1/102), and league play on with a
+// link to Far BBS whose filebox is under `outbound`.
+inline LeagueGame LeagueAgainstBob() {
+  LeagueGame league;
+  league.id = LeagueGameId{FtnAddress{21, 1, 101}, 7};
+  league.player1 = "JOHN DOE";
+  league.state = LeagueState::kPlaying;
+  league.remote_side = 2;
+  league.remote_player = "BOB";
+  league.remote_board = "Far BBS";
+  league.remote_address = FtnAddress{21, 1, 102};
+  league.next_seq = 3;
+  return league;
+}
+inline void LeagueOnWithBob(InterBbsSettings& league, const std::string& outbound) {
+  league.league = "DRAUGHTNET";
+  league.address = FtnAddress{21, 1, 101};
+  league.links = {{FtnAddress{21, 1, 102}, "far-and-near-secret-1"}};
+  league.outbound = outbound;
+  league.inbound = outbound + "/in";
+}
 
 inline std::vector<DoorPath> DoorPaths() {
   return {
@@ -75,6 +100,24 @@ inline std::vector<DoorPath> DoorPaths() {
        [](DoorSession& s) {
          s.context.extensions.history.keep = true;
          s.door.Type({"1", "F2-E3", ""});
+         MakeMoveCommand(s.context);
+       }},
+      // A league game: after the save, the turn's packet goes to the opponent's board (a filebox
+      // outside the game folder, in a directory of its own) and the league file records its seq.
+      {"league save", kSectionMakeMove,
+       [](const TempDir& dir) {
+         WriteIndex(dir, {Entry("JOHN DOE", "BOB", "PL1", " 4", 1)});
+         WriteGame(dir, 1, GameInPlay("JOHN DOE", "BOB"));
+         dir.Write(LeagueFileName(1), FormatLeagueGame(LeagueAgainstBob()));
+       },
+       [](DoorSession& s) {
+         auto box = std::make_shared<TempDir>();
+         LeagueOnWithBob(s.context.extensions.interbbs, box->path());
+         s.context.open_directory = [box](const std::string& path) {
+           std::filesystem::create_directories(path);
+           return MakePosixFileSystem(path);
+         };
+         s.door.Type({"1", "F2-E3", "", ""});
          MakeMoveCommand(s.context);
        }},
       {"begin", kSectionBegin,

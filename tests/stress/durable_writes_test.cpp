@@ -51,6 +51,11 @@ TEST(DurableWrites, EachDoorPathSyncsWhatItConfirmsAndNothingMore) {
       {"save with the history kept",
        {"WriteAt MARVOLEN.001", "Sync MARVOLEN.001", "AppendDurably MARVOLEN.001.HIS",
         "WriteAt MARVOLEN.NDX", "Sync MARVOLEN.NDX"}},
+      // The packet goes to a filebox outside the game folder (a synced dot-file renamed into it),
+      // after the save and its entry; then the league file, replaced whole.
+      {"league save",
+       {"WriteAt MARVOLEN.001", "Sync MARVOLEN.001", "WriteAt MARVOLEN.NDX", "Sync MARVOLEN.NDX",
+        "ReplaceFile MARVOLEN.001.LGE"}},
       {"begin",
        {"WriteAt MARVOLEN.002", "Sync MARVOLEN.002", "SyncDirectory .", "WriteAt MARVOLEN.NDX",
         "Sync MARVOLEN.NDX"}},
