@@ -317,5 +317,50 @@ TEST(TossPlay, TwoBoardsJoiningAtOnceExactlyOneGetsTheSeatOnEveryBoard) {
               HasSubstr("MARVOLEN.001 toggled for deletion: LEAGUE GAME DROPPED"));
 }
 
+// A league of three through a hub that runs a door too: Near and Far link only to the hub, which
+// checks each packet with its sender's secret and passes it on signed with the next link's.
+TEST(TossPlay, TheHubPassesPacketsOnBetweenItsMembers) {
+  constexpr FtnAddress kHub{21, 1, 100};
+  LeagueBoardDir hub(kHub, "Hub BBS", {kNear, kFar});
+  LeagueBoardDir near(kNear, "Near BBS", {kHub}, kHub);
+  LeagueBoardDir far(kFar, "Far BBS", {kHub}, kHub);
+  const auto relay = [&hub](const LeagueBoardDir& from, const LeagueBoardDir& to) {
+    Carry(from, hub);
+    const testing::Finished tossed = Toss(hub);
+    EXPECT_EQ(tossed.status, 0) << tossed.output;
+    return Carry(hub, to);
+  };
+  ASSERT_EQ(testing::DoorBegin(near, "ALICE"), 1);
+  // The offer: the hub keeps a replica for its own callers and passes it on to Far (not back).
+  ASSERT_EQ(relay(near, far).size(), 1u);
+  EXPECT_TRUE(testing::NamesIn(hub.Box(kNear)).empty());
+  EXPECT_EQ(hub.League(1).state, LeagueState::kWaiting);
+  ASSERT_EQ(Toss(far).status, 0);
+  ASSERT_EQ(far.League(1).state, LeagueState::kWaiting);
+  // Far's join goes through the hub to Near; Near's `joined` comes back to Far and the hub.
+  testing::DoorJoin(far, 1, "BOB");
+  ASSERT_EQ(relay(far, near).size(), 1u);
+  EXPECT_THAT(hub.dir.Read("MARVOLEN.LOG"), HasSubstr("passed on to 21:1/101"));
+  ASSERT_EQ(Toss(near).status, 0);
+  EXPECT_EQ(near.Record(1).Player2Name, "BOB");
+  ASSERT_EQ(relay(near, far).size(), 1u);
+  EXPECT_EQ(hub.League(1).state, LeagueState::kDropped);  // not the hub's callers' game
+  ASSERT_EQ(Toss(far).status, 0);
+  EXPECT_EQ(far.League(1).state, LeagueState::kPlaying);
+  // Two turns, one each way, through the hub.
+  testing::DoorMove(near, 1, 1, testing::AnyMove(near.Record(1), 1));
+  ASSERT_EQ(relay(near, far).size(), 1u);
+  ASSERT_EQ(Toss(far).status, 0);
+  testing::DoorMove(far, 1, 2, testing::AnyMove(far.Record(1), 2));
+  ASSERT_EQ(relay(far, near).size(), 1u);
+  ASSERT_EQ(Toss(near).status, 0);
+  ExpectSameGame(near, 1, far, 1);
+  EXPECT_EQ(near.Record(1).MoveCount, 2);
+  for (const LeagueBoardDir* board : {&hub, &near, &far}) {
+    EXPECT_TRUE(PacketsIn(*board).empty());
+    EXPECT_THAT(board->dir.Read("MARVOLEN.LOG"), Not(HasSubstr("refused:")));
+  }
+}
+
 }  // namespace
 }  // namespace marvolen
