@@ -80,4 +80,49 @@ Status SendPacket(const InterBbsSettings& settings, Packet packet,
   return first;
 }
 
+Status KeepSentCopy(FileSystem& sent, const InterBbsSettings& settings, Packet packet) {
+  const std::vector<FtnAddress> route = RouteOf(settings, packet.dest, std::nullopt, packet.origin);
+  if (route.empty() || !settings.address) return Error{kPathNotFound, PacketFileName(packet)};
+  packet.from = *settings.address;
+  packet.to = route.front();
+  // Only its form is read back: signed with a word of no secret at all.
+  const PacketEncoding encoding = EncodePacket(packet, "sent-copy");
+  if (encoding.refusal != PacketRefusal::kNone) return Error{kBadFileName, PacketFileName(packet)};
+  return sent.ReplaceFile(PacketFileName(packet), encoding.bytes);
+}
+
+std::unique_ptr<FileSystem> OpenSentFolder(FileSystem& game, const OpenDirectory& open_directory) {
+  if (!game.MakeDirectory("interbbs") || !game.MakeDirectory(kSentFolder)) return nullptr;
+  const std::string path = game.CanonicalPath(kSentFolder);
+  if (path.empty()) return nullptr;
+  return open_directory(path);
+}
+
+Result<int> ResendThrough(FileSystem& sent, const InterBbsSettings& settings,
+                          const FtnAddress& link, const OpenDirectory& open_directory) {
+  const InterBbsLink* secret = settings.FindLink(link);
+  if (secret == nullptr || !settings.address) return Error{kPathNotFound, FtnAddressText(link)};
+  Result<std::vector<std::string>> names = sent.ListNames();
+  if (!names) return names.error();
+  std::sort(names->begin(), names->end());
+  std::unique_ptr<FileSystem> box = open_directory(LinkBoxDirectory(settings, link));
+  int written = 0;
+  for (const std::string& name : *names) {
+    if (name.empty() || name[0] == '.' || !name.ends_with(".mvp")) continue;
+    Result<std::string> bytes = sent.ReadFile(name);
+    if (!bytes) continue;
+    PacketReading reading = ParsePacket(*bytes);
+    if (reading.refusal != PacketRefusal::kNone) continue;
+    Packet& packet = reading.packet;
+    const std::vector<FtnAddress> route =
+        RouteOf(settings, packet.dest, std::nullopt, packet.origin);
+    if (std::find(route.begin(), route.end(), link) == route.end()) continue;
+    packet.from = *settings.address;
+    packet.to = link;
+    if (Status status = WritePacketToBox(*box, packet, secret->secret); !status) return status.error();
+    ++written;
+  }
+  return written;
+}
+
 }  // namespace marvolen

@@ -46,4 +46,23 @@ Status SendPacket(const InterBbsSettings& settings, Packet packet,
                   const std::optional<FtnAddress>& arrived_from,
                   const OpenDirectory& open_directory);
 
+// Where a board keeps a copy of every packet it sends, in its game folder, until the packet's game
+// is no more on the board: for mvkill --resend, when a link lost packets for good.
+inline constexpr const char* kSentFolder = "interbbs/sent";
+
+// Keeps `packet` (its from and to are set here: this board, and the first link of its route) in
+// `sent`, a file system rooted at the sent folder, under its file name. Writing the same copy
+// again is harmless.
+Status KeepSentCopy(FileSystem& sent, const InterBbsSettings& settings, Packet packet);
+
+// The game folder's sent folder, made when missing (interbbs/, then interbbs/sent/), opened with
+// `open_directory`; null when it cannot be made.
+std::unique_ptr<FileSystem> OpenSentFolder(FileSystem& game, const OpenDirectory& open_directory);
+
+// Writes again into `link`'s filebox every kept copy in `sent` whose route goes through `link`,
+// signed for that link; returns how many, or the first error. A board that has them already drops
+// them as duplicates.
+Result<int> ResendThrough(FileSystem& sent, const InterBbsSettings& settings,
+                          const FtnAddress& link, const OpenDirectory& open_directory);
+
 }  // namespace marvolen

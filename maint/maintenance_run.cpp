@@ -129,7 +129,11 @@ std::string MaintenanceUsage() {
          "  ones to bad/ with a line in MARVOLEN.LOG, applies the others to the games in order,\n"
          "  writes the replies and rewrites the bulletins. Changes nothing without league play.\n"
          "  Exit status: 0 done, 2 the inbound could not be read, 3 the game folder was in use\n"
-         "  (the packets wait for the next toss).\n";
+         "  (the packets wait for the next toss).\n"
+         "usage: mvkill --resend ADDRESS [GAME-FOLDER]\n"
+         "  League play: writes again, for link ADDRESS, every packet this board sent that is\n"
+         "  kept in interbbs/sent/ (after the link lost files for good).\n"
+         "  Exit status: 0 done, 1 ADDRESS is not a link, 2 the copies could not be written.\n";
 }
 
 int RunMaintenance(const MaintenanceContext& context, const std::string& config_path) {

@@ -2,6 +2,7 @@
 // tail, when there is one, names the configuration file; "--help" and "--version" alone say what
 // the program is.
 // mvkill --pdn N [CONFIG]: game N as PDN on standard output; nothing is changed.
+// mvkill --resend ADDRESS [GAME-FOLDER]: writes the kept copies of sent packets again for a link.
 // mvkill --toss [GAME-FOLDER]: applies the league packets of the inbound after a binkd session
 // (maint/toss.h).
 #include <iostream>
@@ -25,6 +26,17 @@ int main(int argc, char** argv) {
     return marvolen::RunToss(
         *game, [](const std::string& path) { return marvolen::MakePosixFileSystem(path); }, *clock,
         std::cout);
+  }
+  if (argc >= 2 && std::string(argv[1]) == "--resend") {
+    if (argc < 3 || argc > 4) {
+      std::cerr << "usage: mvkill --resend ADDRESS [GAME-FOLDER]\n";
+      return marvolen::kRunNoConfiguration;
+    }
+    std::unique_ptr<marvolen::FileSystem> game =
+        marvolen::MakePosixFileSystem(argc == 4 ? argv[3] : ".");
+    return marvolen::RunResend(
+        *game, [](const std::string& path) { return marvolen::MakePosixFileSystem(path); },
+        argv[2], std::cout);
   }
   const bool pdn = argc >= 2 && std::string(argv[1]) == "--pdn";
   const int first = pdn ? 3 : 1;

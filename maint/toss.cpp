@@ -74,6 +74,8 @@ struct Toss {
   // The packets done with, deleted last: after the bulletins, so that a toss killed before them
   // leaves a packet whose second coming (a duplicate now) makes the next toss write them.
   std::vector<std::string> done;
+  std::unique_ptr<FileSystem> sent;  // the sent folder, opened when a reply is first kept
+  bool sent_tried = false;
   bool index_healed = false;
   int applied = 0;
   int dropped = 0;
@@ -101,6 +103,17 @@ struct Toss {
       }
     }
     return config ? &*config : nullptr;
+  }
+
+  // A copy of every packet this board sends, for mvkill --resend; a copy that cannot be kept is
+  // logged, and the packet goes all the same.
+  void KeepCopy(const Packet& packet) {
+    if (!sent_tried) {
+      sent_tried = true;
+      sent = OpenSentFolder(game, open_directory);
+      if (!sent) Log(std::string("League packets sent are not kept: ") + kSentFolder + " cannot be made");
+    }
+    if (sent) (void)KeepSentCopy(*sent, league, packet);
   }
 
   NumberedLeagueGame* Find(const LeagueGameId& id) {
@@ -300,6 +313,7 @@ Handled SaveGame(Toss& toss, int number, const ApplyResult& result, const TakenP
       toss.wait_reason = "its reply could not be written " + ErrorText(sent.number());
       return Handled::kStuck;
     }
+    toss.KeepCopy(reply);
   }
   // The index entry before the league file: once the seq is recorded, nothing is done again.
   Status written = WriteEntry(toss, number, result.game.record, result.winner_side);
@@ -432,6 +446,23 @@ void WriteLoggedWaiting(Toss& toss, const std::vector<TakenPacket>& left) {
   for (const std::string& name : waiting) text += "waiting " + name + "\r\n";
   for (const std::string& name : passed) text += "passed " + name + "\r\n";
   (void)toss.game.ReplaceFile(kLeagueWaitingFileName, text);
+}
+
+// The copies of packets whose game is no more on this board go.
+void PruneSentCopies(Toss& toss) {
+  const std::string path = toss.game.CanonicalPath(kSentFolder);
+  if (path.empty()) return;
+  std::unique_ptr<FileSystem> sent = toss.open_directory(path);
+  Result<std::vector<std::string>> names = sent->ListNames();
+  if (!names) return;
+  for (const std::string& name : *names) {
+    if (!name.ends_with(".mvp") || name[0] == '.') continue;
+    Result<std::string> bytes = sent->ReadFile(name);
+    if (!bytes) continue;
+    const PacketReading reading = ParsePacket(*bytes);
+    if (reading.refusal != PacketRefusal::kNone || reading.packet.op == PacketOp::kLeave) continue;
+    if (toss.Find(reading.packet.game) == nullptr) (void)sent->Remove(name);
+  }
 }
 
 void RewriteBulletins(Toss& toss) {
@@ -567,6 +598,38 @@ void ApplyAll(Toss& toss, std::vector<TakenPacket>& packets) {
 
 }  // namespace
 
+int RunResend(FileSystem& game, const OpenDirectory& open_directory, const std::string& link_text,
+              std::ostream& out) {
+  std::vector<std::string> problems;
+  const ExtensionSettings extensions = LoadExtensionSettings(game, problems);
+  const InterBbsSettings& league = extensions.interbbs;
+  if (!league.LeaguePlayOn()) {
+    out << "League play is off (MARVOLEN.INI has no [interbbs] league, address and link): "
+           "nothing to resend.\n";
+    return kTossDone;
+  }
+  const std::optional<FtnAddress> link = ParseFtnAddress(link_text);
+  if (!link || league.FindLink(*link) == nullptr) {
+    out << "mvkill --resend: " << PrintableText(link_text.substr(0, 40))
+        << " is not one of this board's links\n";
+    return kTossNoLink;
+  }
+  const std::string path = game.CanonicalPath(kSentFolder);
+  Result<int> written = Error{kPathNotFound, kSentFolder};
+  if (!path.empty()) {
+    std::unique_ptr<FileSystem> sent = open_directory(path);
+    written = ResendThrough(*sent, league, *link, open_directory);
+  }
+  const std::string line =
+      written ? "League packets written again for " + FtnAddressText(*link) + ": " +
+                    std::to_string(*written)
+              : "League packets cannot be written again for " + FtnAddressText(*link) + " " +
+                    ErrorText(written.number());
+  (void)game.Append(kLogFileName, line + "\r\n");
+  out << line << "\n";
+  return written ? kTossDone : kTossNoInbound;
+}
+
 int RunToss(FileSystem& game, const OpenDirectory& open_directory, Clock& clock,
             std::ostream& out) {
   std::vector<std::string> problems;
@@ -618,6 +681,7 @@ int RunToss(FileSystem& game, const OpenDirectory& open_directory, Clock& clock,
         WriteLoggedWaiting(toss, check.packets);
         if (toss.games_changed || toss.index_healed || toss.dropped > 0) RewriteBulletins(toss);
         for (const std::string& name : toss.done) (void)inbound->Remove(name);
+        PruneSentCopies(toss);
         waiting = toss.waiting.size();
       }
     }

@@ -19,6 +19,7 @@ namespace marvolen {
 // Exit statuses of mvkill --toss.
 inline constexpr int kTossDone = 0;       // checked, or league play is off
 inline constexpr int kTossNoInbound = 2;  // the inbound could not be read
+inline constexpr int kTossNoLink = 1;    // --resend: the address given is not a link
 inline constexpr int kTossBusy = 3;       // a door or the daily run held the game folder: the
                                           // packets wait for the next toss
 
@@ -30,5 +31,12 @@ inline constexpr const char* kLeagueWaitingFileName = "MARVOLEN.LGW";
 // directory (the inbound, the links' fileboxes). The summary goes to `out`, the lines for the
 // sysop to MARVOLEN.LOG.
 int RunToss(FileSystem& game, const OpenDirectory& open_directory, Clock& clock, std::ostream& out);
+
+// mvkill --resend ADDRESS [GAME-FOLDER]: every packet this board sent that is still kept in
+// interbbs/sent/ and goes through link ADDRESS is written into that link's filebox again (after
+// a link lost files for good; the other board drops what it has already). 0 done, 1 ADDRESS is
+// no link, 2 the copies could not be read or written.
+int RunResend(FileSystem& game, const OpenDirectory& open_directory, const std::string& link_text,
+              std::ostream& out);
 
 }  // namespace marvolen

@@ -317,6 +317,37 @@ TEST(TossPlay, TwoBoardsJoiningAtOnceExactlyOneGetsTheSeatOnEveryBoard) {
               HasSubstr("MARVOLEN.001 toggled for deletion: LEAGUE GAME DROPPED"));
 }
 
+// A link loses packets for good (a disk crash on the way): mvkill --resend writes every kept copy
+// for that link again; the other board applies what it lacks and drops what it has.
+TEST(TossPlay, ResendWritesTheKeptCopiesAgainForALinkThatLostThem) {
+  TwoBoards boards;
+  LeagueBoardDir& near = boards.near;
+  LeagueBoardDir& far = boards.far;
+  OfferAndJoin(boards);
+  testing::DoorMove(near, 1, 1, testing::AnyMove(near.Record(1), 1));
+  ASSERT_EQ(Carry(near, far).size(), 1u);
+  // Near's turn is lost on Far's side before any toss.
+  for (const std::string& name : PacketsIn(far)) std::filesystem::remove(far.Inbound(name));
+  // Near keeps a copy of each packet it sent: the offer, the `joined`, the turn.
+  EXPECT_EQ(NamesIn(near.dir.File("interbbs/sent")).size(), 3u);
+
+  const testing::Finished resent = testing::RunToEnd(
+      near.dir.path(), {testing::kMvkillProgram, "--resend", "21:1/102", near.dir.path()});
+  EXPECT_EQ(resent.status, 0);
+  EXPECT_EQ(resent.output, "League packets written again for 21:1/102: 3\n");
+  ASSERT_EQ(Carry(near, far).size(), 3u);
+  const testing::Finished tossed = Toss(far);
+  EXPECT_THAT(tossed.output, HasSubstr("1 applied, 0 passed on, 2 dropped"));
+  EXPECT_EQ(far.Record(1).MoveCount, 1);
+  ExpectSameGame(near, 1, far, 1);
+
+  // Not a link, and a board without league play.
+  EXPECT_EQ(testing::RunToEnd(near.dir.path(),
+                              {testing::kMvkillProgram, "--resend", "21:1/109", near.dir.path()})
+                .status,
+            1);
+}
+
 // A league of three through a hub that runs a door too: Near and Far link only to the hub, which
 // checks each packet with its sender's secret and passes it on signed with the next link's.
 TEST(TossPlay, TheHubPassesPacketsOnBetweenItsMembers) {

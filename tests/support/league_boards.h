@@ -185,6 +185,9 @@ inline void DoorSend(const LeagueBoardDir& board, int number, LeagueGame& league
                      const Packet& packet) {
   std::unique_ptr<FileSystem> files = board.Files();
   (void)SendPacket(board.settings, packet, std::nullopt, board.Opener());
+  if (std::unique_ptr<FileSystem> sent = OpenSentFolder(*files, board.Opener())) {
+    (void)KeepSentCopy(*sent, board.settings, packet);
+  }
   (void)WriteLeagueGame(*files, number, league);
 }
 
