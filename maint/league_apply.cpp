@@ -279,7 +279,65 @@ ApplyResult GaveUp(const LeagueCopy& copy, const Packet& packet,
   return result;
 }
 
+// Game over as given up by `side`: the record, its history turn and its scoreboard line.
+void EndAsGivenUp(ApplyResult& result, int side, const std::string& last_move_time) {
+  GameRecord& record = result.game.record;
+  const int winner = side == kPlayer1Side ? kPlayer2Side : kPlayer1Side;
+  record.GameOver = 1;
+  record.Turn = kTurnGivenUp;
+  record.LastMoveTime = last_move_time;
+  result.record_changed = true;
+  result.game.league.state = LeagueState::kEnded;
+  HistoryTurn turn;
+  turn.Number = record.MoveCount;
+  turn.Side = side;
+  turn.Kind = TurnKind::kGiveUp;
+  result.turn = turn;
+  result.winner_side = winner;
+  if (SeatName(record, winner) != kEmptySeat) {
+    result.score = ScoreLine::kDefault;
+    result.winner = SeatName(record, winner);
+    result.loser = SeatName(record, side);
+  }
+}
+
 }  // namespace
+
+ApplyResult ApplyBoardLeft(const LeagueBoard& board, const LeagueCopy& copy, const FtnAddress& left,
+                           const std::string& last_move_time) {
+  ApplyResult result;
+  result.verdict = ApplyVerdict::kApplied;
+  result.game = copy;
+  LeagueGame& league = result.game.league;
+  const bool self = left == board.self;
+  const bool in_play = copy.record.GameOver == 0 && league.state == LeagueState::kPlaying;
+  if (in_play && (self || league.remote_address == left)) {
+    const int side = self ? (league.remote_side == kPlayer1Side ? kPlayer2Side : kPlayer1Side)
+                          : league.remote_side;
+    EndAsGivenUp(result, side, last_move_time);
+    result.reason = "given up by " + SeatName(copy.record, side) + ": " + FtnAddressText(left) +
+                    " left the league";
+    return result;
+  }
+  if ((self || league.id.home == left) &&
+      (league.state == LeagueState::kWaiting || league.state == LeagueState::kJoinSent)) {
+    if (league.state == LeagueState::kJoinSent) {
+      league.state = LeagueState::kLost;
+      league.lost_player = copy.record.Player2Name;
+    } else {
+      league.state = LeagueState::kDropped;
+    }
+    result.reason = "dropped: " + FtnAddressText(left) + " left the league";
+    return result;
+  }
+  if (self && league.state == LeagueState::kOffered && copy.record.GameOver == 0) {
+    EndAsGivenUp(result, kPlayer1Side, last_move_time);
+    result.replies.push_back(Reply(board, result.game, PacketOp::kGone));
+    result.reason = "offer withdrawn: this board leaves the league";
+    return result;
+  }
+  return NotOurs("not a game with " + FtnAddressText(left));
+}
 
 ApplyResult ApplyLeaguePacket(const LeagueBoard& board, const std::optional<LeagueCopy>& copy,
                               const Packet& packet, const std::string& last_move_time) {

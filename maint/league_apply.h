@@ -63,4 +63,13 @@ struct ApplyResult {
 ApplyResult ApplyLeaguePacket(const LeagueBoard& board, const std::optional<LeagueCopy>& copy,
                               const Packet& packet, const std::string& last_move_time);
 
+// What board `left` leaving the league does to `copy` (a `leave` packet from it, or the sysop's
+// mvkill --leave): a game in play with that board's player ends as given up by him (this board's
+// player wins; when `left` is this board itself, this board's player gives up and the other
+// board's wins), a replica of its offer is dropped (lost, for a caller here who joined it), and
+// when this board leaves, an offer of its own that waits is given up and `gone` goes to every
+// board. kNotOurs when the game has nothing to do with `left`. No seq is recorded.
+ApplyResult ApplyBoardLeft(const LeagueBoard& board, const LeagueCopy& copy, const FtnAddress& left,
+                           const std::string& last_move_time);
+
 }  // namespace marvolen

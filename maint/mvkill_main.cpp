@@ -2,12 +2,14 @@
 // tail, when there is one, names the configuration file; "--help" and "--version" alone say what
 // the program is.
 // mvkill --pdn N [CONFIG]: game N as PDN on standard output; nothing is changed.
+// mvkill --leave [ADDRESS] [GAME-FOLDER]: this board (or board ADDRESS) leaves the league.
 // mvkill --resend ADDRESS [GAME-FOLDER]: writes the kept copies of sent packets again for a link.
 // mvkill --toss [GAME-FOLDER]: applies the league packets of the inbound after a binkd session
 // (maint/toss.h).
 #include <iostream>
 #include <string>
 
+#include "common/ftn_address.h"
 #include "common/product.h"
 #include "maint/archive.h"
 #include "maint/maintenance_run.h"
@@ -26,6 +28,27 @@ int main(int argc, char** argv) {
     return marvolen::RunToss(
         *game, [](const std::string& path) { return marvolen::MakePosixFileSystem(path); }, *clock,
         std::cout);
+  }
+  if (argc >= 2 && std::string(argv[1]) == "--leave") {
+    // --leave [ADDRESS] [GAME-FOLDER]: an argument that is an address is the board that left.
+    std::string address;
+    std::string folder = ".";
+    for (int i = 2; i < argc; ++i) {
+      const std::string arg = argv[i];
+      if (address.empty() && i == 2 && marvolen::ParseFtnAddress(arg)) {
+        address = arg;
+      } else if (folder == "." && i == argc - 1) {
+        folder = arg;
+      } else {
+        std::cerr << "usage: mvkill --leave [ADDRESS] [GAME-FOLDER]\n";
+        return marvolen::kRunNoConfiguration;
+      }
+    }
+    std::unique_ptr<marvolen::FileSystem> game = marvolen::MakePosixFileSystem(folder);
+    std::unique_ptr<marvolen::Clock> clock = marvolen::MakeSystemClock();
+    return marvolen::RunLeave(
+        *game, [](const std::string& path) { return marvolen::MakePosixFileSystem(path); }, *clock,
+        address, std::cout);
   }
   if (argc >= 2 && std::string(argv[1]) == "--resend") {
     if (argc < 3 || argc > 4) {

@@ -499,6 +499,39 @@ void RewriteBulletins(Toss& toss) {
   }
 }
 
+// Every league game of this board with board `left`, as that board's leaving ends it.
+Handled ApplyLeave(Toss& toss, const FtnAddress& left) {
+  const MaintenanceSettings* config = toss.Config();
+  if (config == nullptr) {
+    toss.wait_reason = std::string(kConfigFileName) + " cannot be read";
+    return Handled::kWaiting;
+  }
+  const DateTime now = toss.clock.Now();
+  const LeagueBoard board{toss.self(), toss.league.league, PacketBoardText(toss, *config)};
+  const std::vector<NumberedLeagueGame> games = toss.games;
+  for (const NumberedLeagueGame& numbered : games) {
+    Result<GameFile> file = OpenGameFile(toss.game, numbered.number, GamePurpose::kView);
+    Result<GameRecord> record = file ? LoadGameRecord(*file) : Result<GameRecord>(file.error());
+    if (file) file->Close();
+    if (!record) {
+      toss.Log(GameFileName(numbered.number) + " cannot be read " + ErrorText(record.number()) +
+               " - left as it is");
+      continue;
+    }
+    const ApplyResult result = ApplyBoardLeft(board, LeagueCopy{*record, numbered.game}, left,
+                                              LastMoveText(now.date, FormatTime(now.time)));
+    if (result.verdict != ApplyVerdict::kApplied) continue;
+    TakenPacket none;
+    if (SaveGame(toss, numbered.number, result, none, now) != Handled::kDone) {
+      toss.Log(GameFileName(numbered.number) + ": " + toss.wait_reason);
+      return Handled::kStuck;
+    }
+    toss.Log(GameFileName(numbered.number) + " " + PrintableText(result.reason));
+    toss.games_changed = true;
+  }
+  return Handled::kDone;
+}
+
 // Every packet taken, in the order of game, origin and seq, until none is next any more.
 void ApplyAll(Toss& toss, std::vector<TakenPacket>& packets) {
   std::stable_sort(packets.begin(), packets.end(), [](const TakenPacket& a, const TakenPacket& b) {
@@ -510,11 +543,12 @@ void ApplyAll(Toss& toss, std::vector<TakenPacket>& packets) {
   });
   std::vector<bool> settled(packets.size(), false);
   std::vector<std::string> reasons(packets.size());
+  std::vector<std::size_t> leaves;
   for (std::size_t i = 0; i < packets.size(); ++i) {
     const Packet& packet = packets[i].packet;
     const bool for_another = packet.dest && *packet.dest != toss.self();
     toss.wait_reason.clear();
-    if (!for_another && !packet.dest && PassesOnBroadcasts(toss) && packet.op != PacketOp::kLeave) {
+    if (!for_another && !packet.dest && PassesOnBroadcasts(toss)) {
       // Passed on at once, and once: the other boards judge its seq themselves.
       if (toss.passed_before.count(packets[i].name) == 0) {
         Status sent = SendPacket(toss.league, packet, packet.from, toss.open_directory);
@@ -529,17 +563,18 @@ void ApplyAll(Toss& toss, std::vector<TakenPacket>& packets) {
       if (toss.Config() == nullptr) {
         toss.done.push_back(packets[i].name);
         settled[i] = true;
-      } else {
-        toss.passed_names.insert(packets[i].name);
+        continue;
       }
-      continue;
+      toss.passed_names.insert(packets[i].name);
+      if (packet.op != PacketOp::kLeave) continue;
     }
-    if (!for_another && packet.op != PacketOp::kLeave) continue;
     if (packet.op == PacketOp::kLeave && !for_another) {
-      // Leaving is not applied yet: the packet waits for a version that does.
-      reasons[i] = "leaving a league is not applied by this version";
+      // Applied once the packets before it are: a board's last moves count.
+      leaves.push_back(i);
+      settled[i] = true;
       continue;
     }
+    if (!for_another) continue;
     const Handled handled = PassOn(toss, packets[i]);
     settled[i] = handled != Handled::kWaiting;
     reasons[i] = toss.wait_reason;
@@ -579,6 +614,18 @@ void ApplyAll(Toss& toss, std::vector<TakenPacket>& packets) {
       }
     }
   }
+  for (std::size_t i : leaves) {
+    toss.wait_reason.clear();
+    if (ApplyLeave(toss, packets[i].packet.origin) == Handled::kDone) {
+      toss.Log(Named(packets[i]) + ": " + FtnAddressText(packets[i].packet.origin) +
+               " left the league");
+      toss.done.push_back(packets[i].name);
+      ++toss.applied;
+    } else {
+      settled[i] = false;
+      reasons[i] = toss.wait_reason;
+    }
+  }
   for (std::size_t i = 0; i < packets.size(); ++i) {
     if (settled[i]) continue;
     const TakenPacket& taken = packets[i];
@@ -597,6 +644,56 @@ void ApplyAll(Toss& toss, std::vector<TakenPacket>& packets) {
 }
 
 }  // namespace
+
+int RunLeave(FileSystem& game, const OpenDirectory& open_directory, Clock& clock,
+             const std::string& address_text, std::ostream& out) {
+  std::vector<std::string> problems;
+  const ExtensionSettings extensions = LoadExtensionSettings(game, problems);
+  const InterBbsSettings& league = extensions.interbbs;
+  if (!league.LeaguePlayOn()) {
+    out << "League play is off (MARVOLEN.INI has no [interbbs] league, address and link): "
+           "no league to leave.\n";
+    return kTossDone;
+  }
+  std::optional<FtnAddress> left = league.address;
+  if (!address_text.empty()) left = ParseFtnAddress(address_text);
+  if (!left) {
+    out << "mvkill --leave: " << PrintableText(address_text.substr(0, 40))
+        << " is not an address (zone:net/node)\n";
+    return kTossNoLink;
+  }
+  const bool self = *left == *league.address;
+  Result<std::unique_ptr<FileLock>> lock = game.TryLock(0, kAllLockBytes, LockKind::kExclusive);
+  if (!lock) {
+    out << "The game folder is in use " << ErrorText(lock.number()) << ": try again later.\n";
+    return kTossBusy;
+  }
+  Toss toss(game, game, extensions, open_directory, clock);  // no packet of the inbound is read
+  std::vector<std::string> league_problems;
+  toss.games = ReadLeagueGames(game, league_problems);
+  for (const std::string& line : league_problems) toss.Log(PrintableText(line));
+  if (Result<IndexLoad> loaded = LoadGameIndex(game, *toss.table); !loaded) {
+    out << kIndexFileName << " cannot be read " << ErrorText(loaded.number()) << "\n";
+    return kTossNoInbound;
+  }
+  const Handled handled = ApplyLeave(toss, *left);
+  std::string line = FtnAddressText(*left) + (self ? " (this board)" : "") +
+                     " leaves the league: its games here are ended";
+  if (handled != Handled::kDone) line += " but for one that could not be saved (see the log)";
+  if (self) {
+    Packet leave;
+    leave.league = league.league;
+    leave.origin = *league.address;
+    leave.op = PacketOp::kLeave;
+    const Status sent = SendPacket(league, leave, std::nullopt, open_directory);
+    if (sent) toss.KeepCopy(leave);
+    line += sent ? "; leave sent to every link" : "; leave NOT sent " + ErrorText(sent.number());
+  }
+  toss.Log(line);
+  out << line << "\n";
+  if (toss.games_changed) RewriteBulletins(toss);
+  return handled == Handled::kDone ? kTossDone : kTossNoInbound;
+}
 
 int RunResend(FileSystem& game, const OpenDirectory& open_directory, const std::string& link_text,
               std::ostream& out) {

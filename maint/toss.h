@@ -32,6 +32,15 @@ inline constexpr const char* kLeagueWaitingFileName = "MARVOLEN.LGW";
 // sysop to MARVOLEN.LOG.
 int RunToss(FileSystem& game, const OpenDirectory& open_directory, Clock& clock, std::ostream& out);
 
+// mvkill --leave [ADDRESS] [GAME-FOLDER]: without ADDRESS this board leaves the league: each of
+// its games with a board of the league ends as given up by this board's player, an offer that
+// waits is withdrawn (`gone`), replicas are dropped, and `leave` goes to every link. With
+// ADDRESS, that board is taken as gone (the league's coordinator says so): each game with it
+// ends as given up by its player and its offers are dropped; nothing is sent. 0 done, 1 not an
+// address, 2 a game could not be saved, 3 the game folder was in use.
+int RunLeave(FileSystem& game, const OpenDirectory& open_directory, Clock& clock,
+             const std::string& address_text, std::ostream& out);
+
 // mvkill --resend ADDRESS [GAME-FOLDER]: every packet this board sent that is still kept in
 // interbbs/sent/ and goes through link ADDRESS is written into that link's filebox again (after
 // a link lost files for good; the other board drops what it has already). 0 done, 1 ADDRESS is

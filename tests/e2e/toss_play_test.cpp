@@ -348,6 +348,41 @@ TEST(TossPlay, ResendWritesTheKeptCopiesAgainForALinkThatLostThem) {
             1);
 }
 
+// Near leaves the league: its game with Far ends as given up by its own player, on both boards.
+TEST(TossPlay, ABoardLeavingEndsItsGamesOnEveryBoard) {
+  TwoBoards boards;
+  LeagueBoardDir& near = boards.near;
+  LeagueBoardDir& far = boards.far;
+  OfferAndJoin(boards);
+  testing::DoorMove(near, 1, 1, testing::AnyMove(near.Record(1), 1));
+  Carry(near, far);
+  ASSERT_EQ(Toss(far).status, 0);
+  const testing::Finished left =
+      testing::RunToEnd(near.dir.path(), {testing::kMvkillProgram, "--leave", near.dir.path()});
+  EXPECT_EQ(left.status, 0) << left.output;
+  EXPECT_EQ(left.output,
+            "21:1/101 (this board) leaves the league: its games here are ended; leave sent to "
+            "every link\n");
+  EXPECT_EQ(near.Record(1).Turn, kTurnGivenUp);
+  EXPECT_EQ(near.League(1).state, LeagueState::kEnded);
+  ASSERT_EQ(Carry(near, far).size(), 1u);
+  const testing::Finished tossed = Toss(far);
+  EXPECT_THAT(tossed.output, HasSubstr("1 applied"));
+  ExpectSameGame(near, 1, far, 1);
+  EXPECT_EQ(far.League(1).state, LeagueState::kEnded);
+  ExpectSameEntry(near, far);
+  EXPECT_EQ(testing::IndexEntryOnDisk(far.dir, 1).NextCode, "W-2");
+  EXPECT_EQ(near.dir.Read("MARVOLEN.SCR"), far.dir.Read("MARVOLEN.SCR"));
+  EXPECT_THAT(far.dir.Read("MARVOLEN.SCR"), HasSubstr("BOB won the game Vs. ALICE by default"));
+  EXPECT_THAT(far.dir.Read("MARVOLEN.LOG"), HasSubstr("21:1/101 left the league"));
+  // Leaving again changes nothing more.
+  EXPECT_EQ(testing::RunToEnd(near.dir.path(), {testing::kMvkillProgram, "--leave",
+                                                "21:1/102", near.dir.path()})
+                .status,
+            0);
+  EXPECT_EQ(near.dir.Read("MARVOLEN.SCR"), far.dir.Read("MARVOLEN.SCR"));
+}
+
 // A league of three through a hub that runs a door too: Near and Far link only to the hub, which
 // checks each packet with its sender's secret and passes it on signed with the next link's.
 TEST(TossPlay, TheHubPassesPacketsOnBetweenItsMembers) {

@@ -368,5 +368,63 @@ TEST(LeagueApply, MessagesAndGivingUp) {
   EXPECT_EQ(ApplyLeaguePacket(far, gave.game, late, kNow).verdict, ApplyVerdict::kNotOurs);
 }
 
+TEST(LeagueApply, ABoardLeavingEndsItsGamesAndDropsItsOffers) {
+  LeagueCopy waiting = FarPlaying();
+  waiting.record.Player2Name = "**";
+  waiting.record.Turn = kTurnWaiting;
+  waiting.league.state = LeagueState::kWaiting;
+  LeagueCopy join_sent = waiting;
+  join_sent.record.Player2Name = "BOB";
+  join_sent.league.state = LeagueState::kJoinSent;
+  const struct {
+    const char* what;
+    FtnAddress self;
+    LeagueCopy copy;
+    FtnAddress left;
+    ApplyVerdict verdict;
+    LeagueState state;
+    int gave_up;          // the side that gave up; 0: none
+    const char* winner;   // the scoreboard's winner; "" none
+    bool gone;            // a `gone` goes to every board
+  } cases[] = {
+      {"the other player's board left", kFar, FarPlaying(), kHome, ApplyVerdict::kApplied,
+       LeagueState::kEnded, 1, "BOB", false},
+      {"this board leaves", kFar, FarPlaying(), kFar, ApplyVerdict::kApplied,
+       LeagueState::kEnded, 2, "ALICE", false},
+      {"a third board left", kFar, FarPlaying(), kThird, ApplyVerdict::kNotOurs,
+       LeagueState::kPlaying, 0, "", false},
+      {"the home of a waiting replica left", kFar, waiting, kHome, ApplyVerdict::kApplied,
+       LeagueState::kDropped, 0, "", false},
+      {"the home of a replica our caller joined left", kFar, join_sent, kHome,
+       ApplyVerdict::kApplied, LeagueState::kLost, 0, "", false},
+      {"this board leaves with an offer waiting", kHome, HomeOffered(), kHome,
+       ApplyVerdict::kApplied, LeagueState::kEnded, 1, "", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ApplyResult result =
+        ApplyBoardLeft(Board(c.self, "A BBS"), c.copy, c.left, kNow);
+    ASSERT_EQ(result.verdict, c.verdict);
+    if (c.verdict != ApplyVerdict::kApplied) continue;
+    EXPECT_EQ(result.game.league.state, c.state);
+    EXPECT_EQ(result.game.league.applied, c.copy.league.applied);  // no seq
+    EXPECT_EQ(result.game.record.Turn == kTurnGivenUp, c.gave_up != 0);
+    if (c.gave_up != 0) {
+      ASSERT_TRUE(result.turn.has_value());
+      EXPECT_EQ(result.turn->Side, c.gave_up);
+      EXPECT_EQ(result.turn->Kind, TurnKind::kGiveUp);
+    }
+    EXPECT_EQ(result.winner, c.winner);
+    EXPECT_EQ(result.score, std::string(c.winner).empty() ? ScoreLine::kNone : ScoreLine::kDefault);
+    ASSERT_EQ(result.replies.size(), c.gone ? 1u : 0u);
+    if (c.gone) {
+      EXPECT_EQ(result.replies[0].op, PacketOp::kGone);
+      EXPECT_EQ(result.replies[0].dest, std::nullopt);
+      EXPECT_EQ(result.replies[0].seq, 2u);
+    }
+    EXPECT_EQ(LeagueGameProblem(result.game.league), "");
+  }
+}
+
 }  // namespace
 }  // namespace marvolen
