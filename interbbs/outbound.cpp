@@ -119,7 +119,8 @@ Result<int> ResendThrough(FileSystem& sent, const InterBbsSettings& settings,
     if (std::find(route.begin(), route.end(), link) == route.end()) continue;
     packet.from = *settings.address;
     packet.to = link;
-    if (Status status = WritePacketToBox(*box, packet, secret->secret); !status) return status.error();
+    if (Status status = WritePacketToBox(*box, packet, secret->secret); !status)
+      return status.error();
     ++written;
   }
   return written;

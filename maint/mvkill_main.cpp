@@ -58,8 +58,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<marvolen::FileSystem> game =
         marvolen::MakePosixFileSystem(argc == 4 ? argv[3] : ".");
     return marvolen::RunResend(
-        *game, [](const std::string& path) { return marvolen::MakePosixFileSystem(path); },
-        argv[2], std::cout);
+        *game, [](const std::string& path) { return marvolen::MakePosixFileSystem(path); }, argv[2],
+        std::cout);
   }
   const bool pdn = argc >= 2 && std::string(argv[1]) == "--pdn";
   const int first = pdn ? 3 : 1;

@@ -111,7 +111,8 @@ struct Toss {
     if (!sent_tried) {
       sent_tried = true;
       sent = OpenSentFolder(game, open_directory);
-      if (!sent) Log(std::string("League packets sent are not kept: ") + kSentFolder + " cannot be made");
+      if (!sent)
+        Log(std::string("League packets sent are not kept: ") + kSentFolder + " cannot be made");
     }
     if (sent) (void)KeepSentCopy(*sent, league, packet);
   }
@@ -717,11 +718,10 @@ int RunResend(FileSystem& game, const OpenDirectory& open_directory, const std::
     std::unique_ptr<FileSystem> sent = open_directory(path);
     written = ResendThrough(*sent, league, *link, open_directory);
   }
-  const std::string line =
-      written ? "League packets written again for " + FtnAddressText(*link) + ": " +
-                    std::to_string(*written)
-              : "League packets cannot be written again for " + FtnAddressText(*link) + " " +
-                    ErrorText(written.number());
+  const std::string line = written ? "League packets written again for " + FtnAddressText(*link) +
+                                         ": " + std::to_string(*written)
+                                   : "League packets cannot be written again for " +
+                                         FtnAddressText(*link) + " " + ErrorText(written.number());
   (void)game.Append(kLogFileName, line + "\r\n");
   out << line << "\n";
   return written ? kTossDone : kTossNoInbound;

@@ -19,7 +19,7 @@ namespace marvolen {
 // Exit statuses of mvkill --toss.
 inline constexpr int kTossDone = 0;       // checked, or league play is off
 inline constexpr int kTossNoInbound = 2;  // the inbound could not be read
-inline constexpr int kTossNoLink = 1;    // --resend: the address given is not a link
+inline constexpr int kTossNoLink = 1;     // --resend: the address given is not a link
 inline constexpr int kTossBusy = 3;       // a door or the daily run held the game folder: the
                                           // packets wait for the next toss
 

@@ -376,8 +376,8 @@ TEST(TossPlay, ABoardLeavingEndsItsGamesOnEveryBoard) {
   EXPECT_THAT(far.dir.Read("MARVOLEN.SCR"), HasSubstr("BOB won the game Vs. ALICE by default"));
   EXPECT_THAT(far.dir.Read("MARVOLEN.LOG"), HasSubstr("21:1/101 left the league"));
   // Leaving again changes nothing more.
-  EXPECT_EQ(testing::RunToEnd(near.dir.path(), {testing::kMvkillProgram, "--leave",
-                                                "21:1/102", near.dir.path()})
+  EXPECT_EQ(testing::RunToEnd(near.dir.path(),
+                              {testing::kMvkillProgram, "--leave", "21:1/102", near.dir.path()})
                 .status,
             0);
   EXPECT_EQ(near.dir.Read("MARVOLEN.SCR"), far.dir.Read("MARVOLEN.SCR"));

@@ -383,14 +383,14 @@ TEST(LeagueApply, ABoardLeavingEndsItsGamesAndDropsItsOffers) {
     FtnAddress left;
     ApplyVerdict verdict;
     LeagueState state;
-    int gave_up;          // the side that gave up; 0: none
-    const char* winner;   // the scoreboard's winner; "" none
-    bool gone;            // a `gone` goes to every board
+    int gave_up;         // the side that gave up; 0: none
+    const char* winner;  // the scoreboard's winner; "" none
+    bool gone;           // a `gone` goes to every board
   } cases[] = {
       {"the other player's board left", kFar, FarPlaying(), kHome, ApplyVerdict::kApplied,
        LeagueState::kEnded, 1, "BOB", false},
-      {"this board leaves", kFar, FarPlaying(), kFar, ApplyVerdict::kApplied,
-       LeagueState::kEnded, 2, "ALICE", false},
+      {"this board leaves", kFar, FarPlaying(), kFar, ApplyVerdict::kApplied, LeagueState::kEnded,
+       2, "ALICE", false},
       {"a third board left", kFar, FarPlaying(), kThird, ApplyVerdict::kNotOurs,
        LeagueState::kPlaying, 0, "", false},
       {"the home of a waiting replica left", kFar, waiting, kHome, ApplyVerdict::kApplied,
@@ -402,8 +402,7 @@ TEST(LeagueApply, ABoardLeavingEndsItsGamesAndDropsItsOffers) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const ApplyResult result =
-        ApplyBoardLeft(Board(c.self, "A BBS"), c.copy, c.left, kNow);
+    const ApplyResult result = ApplyBoardLeft(Board(c.self, "A BBS"), c.copy, c.left, kNow);
     ASSERT_EQ(result.verdict, c.verdict);
     if (c.verdict != ApplyVerdict::kApplied) continue;
     EXPECT_EQ(result.game.league.state, c.state);
