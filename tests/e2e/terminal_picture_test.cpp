@@ -2,10 +2,10 @@
 // same scripted call twice on a pty, once with its careful encoding and once with the classic one
 // (the hidden --classic-encoding), and a terminal emulator (python3-pyte, driven by
 // terminal_pictures.py beside this file) must show the same screen, characters, colours and
-// cursor, after every step: the menu, boards before and after a move, a capture that crowns,
-// refusals that scroll the screen and the redraw after them, listing and help pages, and a live
-// game against the computer. In 80 x 24 (DOOR.SYS) and 80 x 50 (BBSDEV.DRP) in colour, in UTF-8,
-// and in plain text.
+// cursor, after every step: the menu, help and listing pages, colour off and on, refusals that
+// scroll the screen and the board drawn again after them (a move, then R), a capture that crowns,
+// and a live game against the computer. In 80 x 24 (DOOR.SYS) and 80 x 50 (BBSDEV.DRP) in
+// colour, in UTF-8, and in plain text.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 

@@ -12,13 +12,16 @@ encodings' screens must be identical at every step; the first difference is prin
 pictures and the script exits 1.
 Run by tests/e2e/terminal_picture_test.cpp, which writes GAME_DIR."""
 import codecs
+import fcntl
 import os
 import pty
 import re
 import select
 import shutil
+import struct
 import subprocess
 import sys
+import termios
 import threading
 import time
 import tty
@@ -28,7 +31,7 @@ from pyte.screens import Margins, StaticDefaultDict
 
 # The scripted call: (name, keys typed, a text the screen shows once the step is drawn). The
 # keys go out one step at a time, each once the door waits again after the step before.
-BAD_MOVES = 14  # refusals enough to scroll an 80 x 24 screen under the board
+BAD_MOVES = 16  # refusals enough to scroll an 80 x 50 screen under the board (two lines each)
 STEPS = (
     [("the banner", "", "Press any key"),
      ("the status report", "\r", "Press any key"),
@@ -49,11 +52,12 @@ STEPS = (
      ("board at the start", "1\r", "Select an Option:")]
     + [("refusal 1", "A1-A2\r", "Re-enter Move ?")]
     + [("refusal %d" % n, "A1-A2\r", "Re-enter Move ?") for n in range(2, BAD_MOVES + 1)]
-    + [("an entry of the wrong length", "R\r", "Select an Option:"),
-       ("the board redrawn after the scrolled refusals", "R\r", "Select an Option:"),
-       ("the board after a one-step move", "F2-E3\r", "Select an Option:"),
+    + [("the board after a one-step move, after refusals that scrolled the screen", "F2-E3\r",
+        "Select an Option:"),
+       ("the board redrawn with R", "R\r", "Select an Option:"),
        ("the menu after the move", "\r", "Enter Marvolen Door Command?"),
        ("game 2 at the start", "M\r2\r", "Select an Option:"),
+       ("an entry of the wrong length", "X9\r", "Select an Option:"),
        ("a capture, a further one asked for", "C1-A3\r", "+TO"),
        ("the board after a capture that crowns", "\r", "Select an Option:"),
        ("the menu after the capture", "\r", "Enter Marvolen Door Command?"),
@@ -69,7 +73,6 @@ CALLS = [("80 x 24", "DOOR.SYS", 24, "CP437"), ("80 x 50", "BBSDEV.DRP", 50, "CP
 PATIENCE = 60.0  # seconds a step may take at most (the live game's typing takes about ten)
 SETTLE = 0.1     # seconds of silence while the door waits, before a screen is taken
 CLOCK = re.compile(r"\d\d:\d\d:\d\d")
-COLOUR = re.compile("\x1b\\[[0-9;]*m")
 
 
 class Screen(pyte.Screen):
@@ -151,9 +154,9 @@ class Call:
         self.pictures = []
         self.error = None
         self.received = 0
-        self.text = ""  # what arrived since the last keys, without its colour sequences
         controller, terminal = pty.openpty()
         tty.setraw(terminal)
+        self.terminal_name = os.ttyname(terminal)
         args = [door, "-d", drop_file, "-C", charset] + (["--classic-encoding"] if classic else [])
         self.process = subprocess.Popen(args, cwd=directory, stdin=terminal, stdout=terminal,
                                         stderr=subprocess.DEVNULL, close_fds=True)
@@ -173,19 +176,30 @@ class Call:
         self.received += len(data)
         text = self.decoder.decode(data)
         self.stream.feed(text)
-        self.text += text
         return True
 
     def shows(self, marker):
-        """`marker` arrived since the last keys (the door's answer to them, not a text left on
-        the screen from before); it holds no run of blanks, which may go out as a cursor move."""
-        return marker in COLOUR.sub("", self.text)
+        return any(marker in line for line in self.screen.display)
+
+    def keys_taken(self):
+        """The door has read every key typed (none waits in the terminal's input queue): the
+        screen is its answer to them, not the one from before."""
+        fd = os.open(self.terminal_name, os.O_RDWR | os.O_NOCTTY)
+        try:
+            waiting = fcntl.ioctl(fd, termios.FIONREAD, struct.pack("i", 0))
+        finally:
+            os.close(fd)
+        return struct.unpack("i", waiting)[0] == 0
 
     def settle(self, marker):
-        """Reads until the screen shows `marker` and the door waits with nothing left to read."""
+        """Reads until the door has taken the keys, waits for the caller again, its screen
+        shows `marker` (a redraw of only the changes may not send it again), and nothing is left
+        to read."""
         deadline = time.monotonic() + PATIENCE
         while time.monotonic() < deadline:
             if self.feed(0.05):
+                continue
+            if not self.keys_taken():
                 continue
             if marker is not None and not self.shows(marker):
                 continue
@@ -198,7 +212,6 @@ class Call:
     def play(self):
         try:
             for name, keys, marker in STEPS:
-                self.text = ""
                 if keys:
                     os.write(self.fd, keys.encode("cp437"))
                 if marker is None:  # the last step: the door ends
