@@ -129,6 +129,9 @@ class DoorLibrary {
   // TimeText = the time of day.
   virtual void GetTime() = 0;
   virtual void ClearScreen() = 0;
+  // The caller asked to see the screen again (it may be garbled): the next clear clears it, even
+  // where the library would have sent only what changed.
+  virtual void ForgetScreen() {}
   // Drops the line; with BbsKeepsLine 1 the line stays the BBS's and output still works.
   virtual void HangUp() = 0;
   // Back to the BBS: throws DoorExit. After a fatal error (RetryCount -1) the status is

@@ -208,6 +208,7 @@ OptionOutcome OptionPrompt(DoorContext& context) {
       continue;
     }
     if (!reply.empty() && reply[0] == 'R') {
+      door.ForgetScreen();  // R is what a caller whose screen is garbled types
       DrawBoard(context);
       continue;
     }

@@ -19,6 +19,7 @@ std::string BackgroundParameter(int bg) {
 void OutputWriter::SetColor(bool color) {
   if (color == color_) return;
   ReleaseHeld();
+  if (color_) SettlePicture();
   if (!careful_) {
     if (color_ && terminal_.known) pending_ += "\x1b[0m";
     terminal_ = Attribute{};
@@ -28,6 +29,16 @@ void OutputWriter::SetColor(bool color) {
   }
   color_ = color;
   intended_set_ = false;
+  // Plain mode keeps no picture; back in colour, it starts again at a clear.
+  picture_.Lose();
+  fed_ = pending_.size();
+}
+
+void OutputWriter::set_rows(int rows) {
+  rows_ = rows > 0 ? rows : kDefaultRows;
+  picture_ = ScreenPicture(rows_, utf8_);
+  holding_ = false;
+  fed_ = pending_.size();
 }
 
 void OutputWriter::SetAttribute(int fg, int bg) {
@@ -180,6 +191,15 @@ void OutputWriter::Clear() {
     terminal_ = erase_attribute_;
   }
   erasable_ = false;
+  if (color_) {
+    SettlePicture();
+    // The clear and the screen after it are held until the buffer is taken: they may go out as
+    // the changes alone.
+    if (careful_ && redraw_changes_ && picture_.certain()) {
+      holding_ = true;
+      hold_start_ = pending_.size();
+    }
+  }
   SetIntendedBackground();  // the clear fills the screen with it
   if (color_) {
     pending_ += "\x1b[2J\x1b[H";
@@ -209,8 +229,11 @@ void OutputWriter::Backspace() {
 
 void OutputWriter::Raw(std::string_view bytes) {
   ReleaseHeld();
+  if (color_) SettlePicture();
   pending_ += bytes;
   Lose();
+  picture_.Lose();  // the terminal's answer to them is not the picture's business
+  fed_ = pending_.size();
 }
 
 void OutputWriter::BeginErasable() {
@@ -225,9 +248,37 @@ void OutputWriter::EndErasable() {
   erasable_ = true;
 }
 
+void OutputWriter::SettlePicture() {
+  erasable_ = false;  // the bytes fed are the ones sent: no erase is taken back from here
+  std::string_view bytes = pending_;
+  if (!holding_) {
+    picture_.Feed(bytes.substr(fed_));
+    fed_ = pending_.size();
+    return;
+  }
+  holding_ = false;
+  ScreenPicture before = picture_;
+  std::string_view screen = bytes.substr(hold_start_);
+  picture_.Feed(screen);
+  std::optional<std::string> changes = RedrawBytes(before, picture_);
+  if (changes && changes->size() < screen.size()) {
+    pending_.replace(hold_start_, std::string::npos, *changes);
+  }
+  fed_ = pending_.size();
+}
+
+void OutputWriter::ForgetPicture() {
+  ReleaseHeld();
+  if (color_) SettlePicture();
+  picture_.Lose();
+  fed_ = pending_.size();
+}
+
 std::string OutputWriter::Take() {
   ReleaseHeld();
   erasable_ = false;
+  if (color_) SettlePicture();
+  fed_ = 0;
   return std::exchange(pending_, std::string());
 }
 

@@ -27,9 +27,20 @@
 // before them: every blank, a colour sequence at the start of each text that changes it, the
 // whole erasing of a prompt, and the long reset at the switch to plain text. The end-to-end test
 // of the pictures (tests/e2e/terminal_picture_test.cpp) compares the two on a terminal emulator.
+//
+// A screen drawn again (colour mode): the writer also keeps the whole picture of the caller's
+// screen (ScreenPicture, worked out from the bytes themselves). At a clear made while that
+// picture is certain, the clear and the new screen are held in the buffer as they would be sent;
+// when the buffer is taken (or the next clear, a switch of mode, raw bytes) the held screen is
+// fed to a copy of the picture, and when both pictures are certain (nothing scrolled, nothing
+// unknown, see screen_picture.h) the clear and the screen are replaced by the cursor moves and
+// changed cells that give the same picture, if those are fewer bytes. Either way the terminal
+// ends with the same cells, cursor and attribute, so everything after goes on as it would have.
 #include <array>
 #include <string>
 #include <string_view>
+
+#include "platform/doorkit/screen_picture.h"
 
 namespace marvolen {
 
@@ -54,7 +65,10 @@ class OutputWriter {
   enum class Encoding { kCareful, kClassic };
 
   OutputWriter(bool color, bool utf8, Encoding encoding = Encoding::kCareful)
-      : color_(color), utf8_(utf8), careful_(encoding == Encoding::kCareful) {}
+      : color_(color),
+        utf8_(utf8),
+        careful_(encoding == Encoding::kCareful),
+        picture_(kDefaultRows, utf8) {}
 
   // Switching colour off ends with one reset (the last escape sequence of colour mode): ESC[m,
   // or ESC[0m in the classic encoding.
@@ -62,7 +76,11 @@ class OutputWriter {
   bool color() const { return color_; }
   bool utf8() const { return utf8_; }
   // The caller's screen height (a drop file may say it); a line end on its last line scrolls.
-  void set_rows(int rows) { rows_ = rows > 0 ? rows : kDefaultRows; }
+  void set_rows(int rows);
+  // On: a screen drawn again after a clear may go out as its changes (see above), in the careful
+  // encoding only. Off, as a writer starts: every clear is sent and the screen after it drawn in
+  // full.
+  void set_redraw_changes(bool on) { redraw_changes_ = on; }
 
   // Text in `text_color` on `back_color`; an empty text sends nothing, not even a colour.
   void Text(std::string_view cp437, int text_color, int back_color);
@@ -79,6 +97,9 @@ class OutputWriter {
   void Backspace();
   // Bytes for the terminal itself, sent as they are in either mode: the character-set probe.
   void Raw(std::string_view bytes);
+  // The caller's screen may not be what was sent (the caller asked to see it again): the next
+  // clear is sent.
+  void ForgetPicture();
 
   // What is written between these two (the erasing of a prompt) is taken back by a Clear that
   // follows at once in colour mode: the clear wipes it anyway.
@@ -112,6 +133,9 @@ class OutputWriter {
   // The cursor's line is no longer known.
   void Lose() { certain_ = false; }
   void NewLine(bool blank);
+  // Brings the picture up to the end of the buffer; a held screen is sent as its changes where
+  // that is correct and shorter.
+  void SettlePicture();
 
   bool color_;
   bool utf8_;
@@ -136,6 +160,13 @@ class OutputWriter {
   std::size_t erase_end_ = 0;
   Attribute erase_attribute_;
   std::string pending_;
+  // The picture of the caller's screen (colour mode) after pending_'s first fed_ bytes; while
+  // holding_, the screen from pending_[hold_start_] (its clear) on is not in it yet.
+  bool redraw_changes_ = false;
+  ScreenPicture picture_;
+  std::size_t fed_ = 0;
+  bool holding_ = false;
+  std::size_t hold_start_ = 0;
 };
 
 }  // namespace marvolen

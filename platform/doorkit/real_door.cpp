@@ -286,6 +286,8 @@ void RealDoor::ClearScreen() {
   FlushWhenFull();
 }
 
+void RealDoor::ForgetScreen() { writer_.ForgetPicture(); }
+
 void RealDoor::HangUp() {
   Flush();
   if (state.BbsKeepsLine == 1) return;  // the BBS's line: it goes on after the door

@@ -44,6 +44,7 @@ class RealDoor final : public DoorLibrary {
   void Pause() override;
   void GetTime() override;
   void ClearScreen() override;
+  void ForgetScreen() override;
   void HangUp() override;
   [[noreturn]] void ExitDoor() override;
 

@@ -141,6 +141,8 @@ Status RealDoor::DoorInit(ConfigReader& config, DoorConfig& door_config) {
   std::string erase = writer_.Take();
   writer_ = OutputWriter(state.ColorMode == 1, charset.utf8, encoding);
   if (!erase.empty()) writer_.Raw(erase);
+  // The classic encoding draws every screen in full, as it always did.
+  writer_.set_redraw_changes(!options_.classic_encoding);
   // The writer leaves out blanks only where it is sure the screen has not scrolled.
   if (data != nullptr && data->screen_rows > 0) writer_.set_rows(data->screen_rows);
   if (!charset.type_ahead.empty()) TakeBytes(charset.type_ahead);

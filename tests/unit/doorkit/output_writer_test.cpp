@@ -439,5 +439,301 @@ TEST(OutputWriterTest, EveryPictureIsTheOneTheFirstEncodingDrew) {
   }
 }
 
+
+// --- Screens drawn again after a clear (colour mode, redraw_changes on) ----------------------
+
+// One step of a screen, applied alike to the writer and to the first encoding.
+struct ScreenStep {
+  enum Kind { kText, kLineEnd, kReturn, kBackspace, kSysop } kind = kText;
+  std::string text;
+  int fg = 7;
+  int bg = 0;
+};
+using Steps = std::vector<ScreenStep>;
+const ScreenStep kLine{ScreenStep::kLineEnd, "", 7, 0};
+
+void Apply(const ScreenStep& step, OutputWriter& writer, FirstEncoding& first) {
+  switch (step.kind) {
+    case ScreenStep::kText:
+      writer.Text(step.text, step.fg, step.bg);
+      first.Text(step.text, step.fg, step.bg);
+      break;
+    case ScreenStep::kLineEnd:
+      writer.LineEnd();
+      first.Add("\r\n");
+      break;
+    case ScreenStep::kReturn:
+      writer.CarriageReturn();
+      first.Add("\r");
+      break;
+    case ScreenStep::kBackspace:
+      writer.Backspace();
+      first.Add("\b");
+      break;
+    case ScreenStep::kSysop:
+      writer.TextWithSequences(step.text, step.fg, step.bg);
+      first.Sysop(step.text, step.fg, step.bg);
+      break;
+  }
+}
+
+// A board-like screen: a title, eight rows of three-column squares on two backgrounds with a
+// few pieces, side texts, and a prompt; `pieces` says which squares hold one.
+Steps BoardScreen(const std::vector<bool>& pieces, const std::string& side, int moves) {
+  Steps steps{kLine,
+              {ScreenStep::kText, "      0  1  2  3  4  5  6  7       ", 2, 0},
+              {ScreenStep::kText, "[ ---  Board --- ]", 2, 0},
+              kLine};
+  for (int row = 0; row < 8; ++row) {
+    steps.push_back({ScreenStep::kText, "     ", 7, 0});
+    for (int column = 0; column < 8; ++column) {
+      steps.push_back({ScreenStep::kText, "   ", 7, (row + column) % 2 == 0 ? 1 : 6});
+    }
+    steps.push_back(kLine);
+    steps.push_back({ScreenStep::kText, std::string("  ") + static_cast<char>('A' + row) + "  ",
+                     2, 0});
+    for (int column = 0; column < 8; ++column) {
+      bool piece = pieces[static_cast<std::size_t>(row * 8 + column)];
+      steps.push_back({ScreenStep::kText, piece ? " O " : "   ", row < 4 ? 7 : 6,
+                       (row + column) % 2 == 0 ? 1 : 6});
+    }
+    if (row == 2) steps.push_back({ScreenStep::kText, "       TO MOVE: " + side, 3, 0});
+    if (row == 5) {
+      steps.push_back({ScreenStep::kText, "         MOVES:  " + std::to_string(moves), 4, 0});
+    }
+    steps.push_back(kLine);
+  }
+  steps.push_back(kLine);
+  steps.push_back({ScreenStep::kText, "Select an Option:", 6, 0});
+  steps.push_back(kLine);
+  steps.push_back({ScreenStep::kText, "Move, (R)edraw, (ENTER)=Quit ? ", 3, 0});
+  return steps;
+}
+
+// Random screens, each cleared and then drawn again with a few changes (a move on a board, a
+// line more or less, another colour), with what a caller types below them, refusal lines that
+// may scroll the screen, screens taller than it, the sysop's texts and the buffer taken at random
+// points: after every take the terminal shows the picture, cursor included, that the first
+// encoding's full redraw showed. Plain mode sends exactly what it sends without redraws.
+TEST(OutputWriterTest, EveryRedrawShowsThePictureOfTheFullRedraw) {
+  struct {
+    const char* name;
+    bool colour;
+    int rows;
+    int redrawn;  // at least this many clears sent as changes
+    int cleared;  // and as clears
+  } terminals[] = {
+      {"colour, 80 x 24", true, 24, 100, 300},
+      {"colour, 80 x 50", true, 50, 150, 300},
+      {"colour, 80 x 12", true, 12, 10, 300},
+      {"plain, 80 x 24", false, 24, 0, 0},
+  };
+  for (const auto& terminal : terminals) {
+    SCOPED_TRACE(terminal.name);
+    std::mt19937 random(1803);
+    auto below = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    int redrawn = 0;  // clears sent as changes
+    int cleared = 0;  // clears sent as clears
+    for (int run = 0; run < 100; ++run) {
+      OutputWriter writer(terminal.colour, false);
+      writer.set_rows(terminal.rows);
+      writer.set_redraw_changes(true);
+      OutputWriter classic(terminal.colour, false);  // plain mode: the same bytes without redraws
+      classic.set_rows(terminal.rows);
+      FirstEncoding first(terminal.colour);
+      FirstEncoding unused(terminal.colour);
+      testing::TerminalGrid now(80, terminal.rows, {});
+      testing::TerminalGrid then(80, terminal.rows, {});
+      std::string log;
+      auto step = [&](const ScreenStep& s) {
+        Apply(s, writer, first);
+        Apply(s, classic, unused);
+      };
+      auto take = [&](bool after_clear) {
+        std::string bytes = writer.Take();
+        std::string classic_bytes = classic.Take();
+        unused.Take();
+        if (!terminal.colour) {
+          ASSERT_EQ(bytes, classic_bytes) << "run " << run << ": " << log;
+        } else if (after_clear) {
+          (bytes.find(ESC "[2J") == std::string::npos ? redrawn : cleared) += 1;
+        }
+        now.Feed(bytes);
+        then.Feed(first.Take());
+        ASSERT_EQ(now.Picture(), then.Picture()) << "run " << run << ": " << log;
+      };
+      std::vector<bool> pieces(64);
+      for (std::size_t square = 0; square < 64; ++square) pieces[square] = below(3) == 0;
+      std::string side = "ALICE";
+      int moves = below(40);
+      Steps lines;
+      step({ScreenStep::kText, "x", 7, 0});  // the attribute is known before the first clear
+      for (int screen = 0; screen < 8; ++screen) {
+        writer.Clear();
+        classic.Clear();
+        first.Clear();
+        log += "C ";
+        Steps steps;
+        int kind = below(10);
+        if (kind < 6) {
+          // The board again, a piece moved or taken, the count and the side to move changed.
+          for (int change = below(4); change > 0; --change) {
+            std::size_t square = static_cast<std::size_t>(below(64));
+            pieces[square] = !pieces[square];
+          }
+          if (below(2) == 0) side = side == "ALICE" ? "BOB DYLAN" : "ALICE";
+          moves += below(2);
+          steps = BoardScreen(pieces, side, moves);
+          log += "board ";
+        } else if (kind < 8) {
+          // A screen of random lines (some longer than the screen is wide, or in a
+          // background), or the last one again with a piece of it changed.
+          if (kind == 6 && !lines.empty()) {
+            ScreenStep& changed = lines[static_cast<std::size_t>(below(
+                static_cast<int>(lines.size())))];
+            if (changed.kind == ScreenStep::kText) {
+              changed.text[static_cast<std::size_t>(below(static_cast<int>(changed.text.size())))] =
+                  static_cast<char>('a' + below(26));
+              changed.fg = 1 + below(7);
+            }
+            log += "lines again ";
+          } else {
+            lines.clear();
+            for (int line = below(below(2) == 0 ? terminal.rows / 2 : terminal.rows + 6);
+                 line >= 0; --line) {
+              for (int piece = below(4); piece >= 0; --piece) {
+                std::size_t length = static_cast<std::size_t>(1 + below(below(6) == 0 ? 80 : 10));
+                std::string text = below(3) == 0
+                                       ? std::string(length / 2 + 1, ' ')
+                                       : std::string(length, static_cast<char>('a' + below(26)));
+                lines.push_back(
+                    {ScreenStep::kText, text, 1 + below(7), below(5) == 0 ? below(4) : 0});
+              }
+              lines.push_back(kLine);
+            }
+            log += "lines" + std::to_string(lines.size()) + " ";
+          }
+          steps = lines;
+        } else {
+          // The same board with the sysop's text under it.
+          steps = BoardScreen(pieces, side, moves);
+          steps.push_back(kLine);
+          steps.push_back({ScreenStep::kSysop,
+                           below(2) == 0 ? "x" ESC "[35m sysop" : "x" ESC "[2;3Hmoved", 3, 0});
+          log += "sysop ";
+        }
+        bool taken = false;
+        for (const ScreenStep& s : steps) {
+          step(s);
+          if (below(60) == 0) {
+            take(!taken);
+            taken = true;
+          }
+        }
+        take(!taken);
+        // What happens under the screen before the next clear: a typed reply, refusal lines
+        // (enough of them scroll the screen), an erased prompt.
+        for (int after = below(5); after > 0; --after) {
+          int what = below(6);
+          if (what < 2) {
+            std::string typed(static_cast<std::size_t>(1 + below(6)), 'F');
+            for (char c : typed) step({ScreenStep::kText, std::string(1, c), 7, 0});
+            step(kLine);
+            log += "typed ";
+          } else if (what < 4) {
+            for (int line = below(terminal.rows / 2 + 2); line >= 0; --line) {
+              step({ScreenStep::kText, "Sorry bud..but that is not a move!", 1, 0});
+              step(kLine);
+            }
+            log += "refused ";
+          } else if (what < 5) {
+            step({ScreenStep::kBackspace, "", 7, 0});
+            step({ScreenStep::kText, " ", 7, 0});
+            step({ScreenStep::kBackspace, "", 7, 0});
+            log += "rubout ";
+          } else {
+            step({ScreenStep::kReturn, "", 7, 0});
+            step({ScreenStep::kText, std::string(40, ' '), 7, 0});
+            step({ScreenStep::kReturn, "", 7, 0});
+            log += "erased ";
+          }
+          if (below(2) == 0) take(false);
+        }
+      }
+      take(false);
+    }
+    // Both ways were taken: boards redrawn as changes, screens that scrolled drawn in full.
+    EXPECT_GE(redrawn, terminal.redrawn);
+    EXPECT_GE(cleared, terminal.cleared);
+  }
+}
+
+// A redraw goes out as the changed cells only while the picture is certain; else the clear and
+// the whole screen are sent.
+TEST(OutputWriterTest, AScreenDrawnAgainIsItsChangesOnlyWhileThePictureIsCertain) {
+  std::vector<bool> pieces(64);
+  pieces[9] = pieces[20] = pieces[42] = true;
+  std::vector<bool> moved = pieces;
+  moved[9] = false;
+  moved[18] = true;
+  const Steps before = BoardScreen(pieces, "ALICE", 5);
+  const Steps after = BoardScreen(moved, "BOB", 6);
+  Steps scroll_away;  // refusal lines enough to scroll a screen of 24 lines
+  for (int line = 0; line < 4; ++line) {
+    scroll_away.push_back({ScreenStep::kText, "Sorry bud..but that is not a move!", 1, 0});
+    scroll_away.push_back(kLine);
+  }
+  Steps tall = after;  // a new screen taller than the screen
+  for (int line = 0; line < 5; ++line) tall.push_back(kLine);
+  Steps last_column = before;
+  last_column.push_back(kLine);
+  last_column.push_back({ScreenStep::kText, std::string(80, '='), 7, 0});
+  struct {
+    const char* name;
+    int rows;
+    Steps under;  // after the first screen
+    Steps again;  // the second screen
+    bool forget = false;
+    bool redrawn;
+  } cases[] = {
+      {"a one-step move on a board", 24, {{ScreenStep::kText, "F2-D4", 7, 0}}, after, false,
+       true},
+      {"the same screen again", 24, {}, before, false, true},
+      {"after lines that scrolled", 24, scroll_away, after, false, false},
+      {"the same lines on a taller screen", 50, scroll_away, after, false, true},
+      {"a new screen taller than the screen", 24, {}, tall, false, false},
+      {"a character in the last column", 24, last_column, after, false, false},
+      {"the caller asked to see the screen again", 24, {}, after, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OutputWriter writer(true, false);
+    writer.set_rows(c.rows);
+    writer.set_redraw_changes(true);
+    FirstEncoding first(true);
+    testing::TerminalGrid now(80, c.rows, {});
+    testing::TerminalGrid then(80, c.rows, {});
+    Apply({ScreenStep::kText, "x", 7, 0}, writer, first);
+    writer.Clear();
+    first.Clear();
+    for (const ScreenStep& s : before) Apply(s, writer, first);
+    for (const ScreenStep& s : c.under) Apply(s, writer, first);
+    now.Feed(writer.Take());
+    then.Feed(first.Take());
+    if (c.forget) writer.ForgetPicture();
+    writer.Clear();
+    first.Clear();
+    for (const ScreenStep& s : c.again) Apply(s, writer, first);
+    std::string bytes = writer.Take();
+    std::string full = first.Take();
+    now.Feed(bytes);
+    then.Feed(full);
+    EXPECT_EQ(now.Picture(), then.Picture());
+    EXPECT_EQ(bytes.find(ESC "[2J") == std::string::npos, c.redrawn) << bytes;
+    if (c.redrawn) {
+      EXPECT_LT(bytes.size(), 120U) << bytes;
+    }
+  }
+}
 }  // namespace
 }  // namespace marvolen

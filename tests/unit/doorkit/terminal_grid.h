@@ -2,7 +2,8 @@
 // A small terminal for the writer's tests: what the caller's screen shows after a stream of
 // bytes (the cells' characters and colours, the cursor), as an xterm-like ANSI terminal draws
 // it: lines wrap at the right margin, a line feed at the foot scrolls, and a clear or a scrolled
-// line is filled with the background in force. Only what the writer sends is understood.
+// line is filled with the background in force, and so is a line erased to its end (ESC[K). Only
+// what the writer sends is understood, cursor positions (ESC[r;cH) included.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -126,7 +127,17 @@ class TerminalGrid {
     } else if (final == 'J') {
       Fill();
     } else if (final == 'H') {
-      row_ = column_ = 0;
+      int row = numbers[0] > 0 ? numbers[0] : 1;
+      int column = numbers.size() > 1 && numbers[1] > 0 ? numbers[1] : 1;
+      row_ = (row < rows_ ? row : rows_) - 1;
+      column_ = (column < columns_ ? column : columns_) - 1;
+      wrap_ = false;
+    } else if (final == 'K') {
+      // From the cursor to the end of its line, in the background in force (as xterm erases).
+      for (int column = column_; column < columns_; ++column) {
+        cells_[static_cast<std::size_t>(row_ * columns_ + column)] =
+            Cell{' ', Attribute{false, 0, attribute_.bg}};
+      }
       wrap_ = false;
     } else if (final == 'C') {
       int n = any && numbers[0] > 0 ? numbers[0] : 1;
