@@ -80,13 +80,8 @@ class Redraw {
 
   // Draws `cell` at the cursor (never the last column, where terminals differ).
   void Put(const Cell& cell) {
-    Attribute wanted = cell.attribute;
-    if (IsBlank(cell)) {  // of a blank only the background shows
-      wanted.bold = attribute_.bold;
-      wanted.fg = attribute_.fg;
-    }
-    bytes_ += Sgr(attribute_, wanted);
-    attribute_ = wanted;
+    bytes_ += Sgr(attribute_, cell.attribute);
+    attribute_ = cell.attribute;
     for (uint32_t glyph = cell.glyph; glyph != 0; glyph >>= 8) {
       bytes_.push_back(static_cast<char>(glyph & 0xFF));
     }
@@ -103,9 +98,27 @@ class Redraw {
     bytes_ += "\x1b[K";
   }
 
+  // What an erase leaves in a cell.
+  static bool Erased(const Cell& cell) {
+    return IsBlank(cell) && cell.attribute == Attribute{false, kOwn, kOwn};
+  }
+
   void SetAttribute(const Attribute& to) {
     bytes_ += Sgr(attribute_, to);
     attribute_ = to;
+  }
+
+  // The same state with no bytes yet, to try a way of going on; Join takes it up.
+  Redraw Fork() const {
+    Redraw fork = *this;
+    fork.bytes_.clear();
+    return fork;
+  }
+  void Join(const Redraw& fork) {
+    bytes_ += fork.bytes_;
+    row_ = fork.row_;
+    column_ = fork.column_;
+    attribute_ = fork.attribute_;
   }
 
   const std::string& bytes() const { return bytes_; }
@@ -124,14 +137,14 @@ class Redraw {
 bool DrawChanges(Redraw& redraw, const ScreenPicture& from, const ScreenPicture& to, int row,
                  int end) {
   for (int column = 0; column < end; ++column) {
-    if (ScreenPicture::LookAlike(from.at(row, column), to.at(row, column))) continue;
+    if (ScreenPicture::Alike(from.at(row, column), to.at(row, column))) continue;
     if (column == kColumns - 1) return false;
     if (redraw.row() == row && redraw.column() < column && column - redraw.column() <= 4) {
-      Redraw again = redraw;
+      Redraw again = redraw.Fork();
       for (int c = redraw.column(); c < column; ++c) again.Put(to.at(row, c));
-      Redraw moved = redraw;
+      Redraw moved = redraw.Fork();
       moved.MoveTo(row, column);
-      redraw = again.bytes().size() < moved.bytes().size() ? again : moved;
+      redraw.Join(again.bytes().size() < moved.bytes().size() ? again : moved);
     } else {
       redraw.MoveTo(row, column);
     }
@@ -145,8 +158,7 @@ bool DrawChanges(Redraw& redraw, const ScreenPicture& from, const ScreenPicture&
 ScreenPicture::ScreenPicture(int rows, bool utf8)
     : rows_(rows), utf8_(utf8), cells_(static_cast<std::size_t>(rows * kColumns)) {}
 
-bool ScreenPicture::LookAlike(const Cell& a, const Cell& b) {
-  if (IsBlank(a) && IsBlank(b)) return a.attribute.bg == b.attribute.bg;
+bool ScreenPicture::Alike(const Cell& a, const Cell& b) {
   return a.glyph == b.glyph && a.attribute == b.attribute;
 }
 
@@ -156,7 +168,7 @@ bool ScreenPicture::SameAs(const ScreenPicture& other) const {
     return false;
   }
   for (std::size_t at = 0; at < cells_.size(); ++at) {
-    if (!LookAlike(cells_[at], other.cells_[at])) return false;
+    if (!Alike(cells_[at], other.cells_[at])) return false;
   }
   return true;
 }
@@ -289,24 +301,23 @@ std::optional<std::string> RedrawBytes(const ScreenPicture& from, const ScreenPi
   Redraw redraw(from);
   for (int row = 0; row < to.rows(); ++row) {
     int first = 0;  // the first changed column
-    while (first < kColumns && ScreenPicture::LookAlike(from.at(row, first), to.at(row, first))) {
+    while (first < kColumns && ScreenPicture::Alike(from.at(row, first), to.at(row, first))) {
       ++first;
     }
     if (first == kColumns) continue;
     // From `tail` on the new line is blank in the terminal's own background.
     int tail = kColumns;
-    while (tail > 0 && IsBlank(to.at(row, tail - 1)) &&
-           to.at(row, tail - 1).attribute.bg == kOwn) {
+    while (tail > 0 && Redraw::Erased(to.at(row, tail - 1))) {
       --tail;
     }
-    Redraw cells = redraw;
+    Redraw cells = redraw.Fork();
     bool cells_drawn = DrawChanges(cells, from, to, row, kColumns);
     std::optional<Redraw> erased;
     if (tail < kColumns) {
-      erased = redraw;
+      erased = redraw.Fork();
       DrawChanges(*erased, from, to, row, tail);
       int start = tail;
-      while (ScreenPicture::LookAlike(from.at(row, start), to.at(row, start))) ++start;
+      while (ScreenPicture::Alike(from.at(row, start), to.at(row, start))) ++start;
       if (start < kColumns) {
         erased->MoveTo(row, start);
         erased->EraseToLineEnd();
@@ -314,9 +325,9 @@ std::optional<std::string> RedrawBytes(const ScreenPicture& from, const ScreenPi
     }
     if (!cells_drawn && !erased) return std::nullopt;
     if (cells_drawn && (!erased || cells.bytes().size() <= erased->bytes().size())) {
-      redraw = cells;
+      redraw.Join(cells);
     } else {
-      redraw = *erased;
+      redraw.Join(*erased);
     }
   }
   redraw.MoveTo(to.row(), to.column());

@@ -51,9 +51,11 @@ class ScreenPicture {
   const Cell& at(int row, int column) const {
     return cells_[static_cast<std::size_t>(row * kColumns + column)];
   }
-  // What the caller sees of two cells is the same (of a blank only its background shows).
-  static bool LookAlike(const Cell& a, const Cell& b);
-  // Cells, cursor and attribute in force all look alike.
+  // The same character in the same attribute. A redraw leaves every cell as drawing the screen
+  // in full leaves it, down to the colour of a blank that nobody sees (a terminal multiplexer
+  // keeps it, and shows it again when it copies the screen).
+  static bool Alike(const Cell& a, const Cell& b);
+  // Cells, cursor and attribute in force all alike.
   bool SameAs(const ScreenPicture& other) const;
 
  private:

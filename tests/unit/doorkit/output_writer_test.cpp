@@ -538,8 +538,11 @@ TEST(OutputWriterTest, EveryRedrawShowsThePictureOfTheFullRedraw) {
       OutputWriter writer(terminal.colour, false);
       writer.set_rows(terminal.rows);
       writer.set_redraw_changes(true);
-      OutputWriter classic(terminal.colour, false);  // plain mode: the same bytes without redraws
+      // Without redraws: plain mode sends the same bytes, and in colour every cell ends as this
+      // writer leaves it, down to the unseen colour of a blank.
+      OutputWriter classic(terminal.colour, false);
       classic.set_rows(terminal.rows);
+      testing::TerminalGrid full(80, terminal.rows, {});
       FirstEncoding first(terminal.colour);
       FirstEncoding unused(terminal.colour);
       testing::TerminalGrid now(80, terminal.rows, {});
@@ -560,7 +563,13 @@ TEST(OutputWriterTest, EveryRedrawShowsThePictureOfTheFullRedraw) {
         }
         now.Feed(bytes);
         then.Feed(first.Take());
-        ASSERT_EQ(now.Picture(), then.Picture()) << "run " << run << ": " << log;
+        full.Feed(classic_bytes);
+        if (!now.Matches(then)) {
+          ASSERT_EQ(now.Picture(), then.Picture()) << "run " << run << ": " << log;
+        }
+        if (!now.Matches(full, true)) {
+          ASSERT_EQ(now.Picture(true), full.Picture(true)) << "run " << run << ": " << log;
+        }
       };
       std::vector<bool> pieces(64);
       for (std::size_t square = 0; square < 64; ++square) pieces[square] = below(3) == 0;
@@ -657,7 +666,7 @@ TEST(OutputWriterTest, EveryRedrawShowsThePictureOfTheFullRedraw) {
             step({ScreenStep::kReturn, "", 7, 0});
             log += "erased ";
           }
-          if (below(2) == 0) take(false);
+          if (below(3) == 0) take(false);
         }
       }
       take(false);

@@ -53,16 +53,34 @@ class TerminalGrid {
     }
   }
 
-  // The picture: every cell's character with its colours (a blank shows only its background),
-  // then the cursor.
-  std::string Picture() const {
+  // The same picture as `other`, without building it (Picture says where they differ).
+  bool Matches(const TerminalGrid& other, bool every_attribute = false) const {
+    if (row_ != other.row_ || column_ != other.column_ || wrap_ != other.wrap_ ||
+        cells_.size() != other.cells_.size()) {
+      return false;
+    }
+    for (std::size_t at = 0; at < cells_.size(); ++at) {
+      const Cell& a = cells_[at];
+      const Cell& b = other.cells_[at];
+      if (a.ch != b.ch || a.attribute.bg != b.attribute.bg) return false;
+      if ((a.ch != ' ' || every_attribute) &&
+          (a.attribute.fg != b.attribute.fg || a.attribute.bold != b.attribute.bold)) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // The picture: every cell's character with its colours (a blank shows only its background,
+  // unless `every_attribute`: then also the colour a blank keeps unseen), then the cursor.
+  std::string Picture(bool every_attribute = false) const {
     std::string picture;
     picture.reserve(cells_.size() * 4 + 32);
     for (std::size_t at = 0; at < cells_.size(); ++at) {
       const Cell& cell = cells_[at];
       picture += cell.ch;
       picture += static_cast<char>('0' + cell.attribute.bg);
-      if (cell.ch != ' ') {
+      if (cell.ch != ' ' || every_attribute) {
         picture += static_cast<char>('0' + cell.attribute.fg);
         picture += cell.attribute.bold ? 'b' : '-';
       }
