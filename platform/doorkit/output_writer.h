@@ -36,6 +36,8 @@
 // unknown, see screen_picture.h) the clear and the screen are replaced by the cursor moves and
 // changed cells that give the same picture, if those are fewer bytes. Either way the terminal
 // ends with the same cells, cursor and attribute, so everything after goes on as it would have.
+// Only in the careful encoding, and only once the door asks for it (set_redraw_changes; the real
+// door does, unless it runs with --classic-encoding).
 #include <array>
 #include <string>
 #include <string_view>

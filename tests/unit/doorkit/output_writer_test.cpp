@@ -543,6 +543,11 @@ TEST(OutputWriterTest, EveryRedrawShowsThePictureOfTheFullRedraw) {
       OutputWriter classic(terminal.colour, false);
       classic.set_rows(terminal.rows);
       testing::TerminalGrid full(80, terminal.rows, {});
+      // The classic encoding never redraws only the changes, even when asked: its bytes are the
+      // first encoding's.
+      OutputWriter old_way(terminal.colour, false, OutputWriter::Encoding::kClassic);
+      old_way.set_rows(terminal.rows);
+      old_way.set_redraw_changes(true);
       FirstEncoding first(terminal.colour);
       FirstEncoding unused(terminal.colour);
       testing::TerminalGrid now(80, terminal.rows, {});
@@ -551,6 +556,7 @@ TEST(OutputWriterTest, EveryRedrawShowsThePictureOfTheFullRedraw) {
       auto step = [&](const ScreenStep& s) {
         Apply(s, writer, first);
         Apply(s, classic, unused);
+        Apply(s, old_way, unused);
       };
       auto take = [&](bool after_clear) {
         std::string bytes = writer.Take();
@@ -561,8 +567,10 @@ TEST(OutputWriterTest, EveryRedrawShowsThePictureOfTheFullRedraw) {
         } else if (after_clear) {
           (bytes.find(ESC "[2J") == std::string::npos ? redrawn : cleared) += 1;
         }
+        std::string first_bytes = first.Take();
+        ASSERT_EQ(old_way.Take(), first_bytes) << "run " << run << ": " << log;
         now.Feed(bytes);
-        then.Feed(first.Take());
+        then.Feed(first_bytes);
         full.Feed(classic_bytes);
         if (!now.Matches(then)) {
           ASSERT_EQ(now.Picture(), then.Picture()) << "run " << run << ": " << log;
@@ -580,6 +588,7 @@ TEST(OutputWriterTest, EveryRedrawShowsThePictureOfTheFullRedraw) {
       for (int screen = 0; screen < 8; ++screen) {
         writer.Clear();
         classic.Clear();
+        old_way.Clear();
         first.Clear();
         log += "C ";
         Steps steps;
