@@ -1,7 +1,8 @@
 // bench_line_bytes: the bytes the door puts on the caller's line for its biggest screens, against
 // the fewest bytes that give the same screen. The screens are drawn by the door's own code
 // through the real door library (RealDoor and its OutputWriter) on one end of a socket pair; the
-// other end is read back, parsed into cells and re-encoded by the reference encoder.
+// other end is read back. The references come from the same screens drawn again by the classic
+// encoding (every screen in full), parsed into cells and re-encoded by the reference encoders.
 // Prints one line per screen, tab-separated: name, bytes sent, the independent careful encoder's
 // bytes (careful_encoder.h), their ratio, the seconds the bytes take at 2,400 and 33,600 bit/s
 // (ten bits a byte on an 8-N-1 line), and the lenient reference's bytes (screen_model.h).
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "bench/careful_encoder.h"
 #include "bench/screen_model.h"
@@ -105,18 +107,86 @@ std::string Sent(DoorLibrary& door, int peer) {
 }
 
 // BENCH_DUMP=PREFIX keeps each screen's bytes in PREFIX.1, PREFIX.2, ... for a look.
-void Report(const Screen& screen, Terminal& terminal) {
+// `full`: the same screen drawn by the classic encoding, which draws every screen in full; the
+// references are counted from its cells.
+void Report(const Screen& screen, const Screen& full, Terminal& terminal) {
   if (const char* dump = std::getenv("BENCH_DUMP")) {
     WriteText(std::string(dump) + "." + std::to_string(++terminal.screens), screen.bytes);
   }
-  ParsedScreen parsed = ParseScreen(screen.bytes, terminal.last.end, terminal.last.end_known);
+  ParsedScreen parsed = ParseScreen(full.bytes, terminal.last.end, terminal.last.end_known);
   terminal.last = parsed;
   std::size_t lenient = ReferenceBytes(parsed);
-  std::size_t careful = CarefulBytes(screen.bytes, parsed.start, parsed.start_known);
+  std::size_t careful = CarefulBytes(full.bytes, parsed.start, parsed.start_known);
   double sent = static_cast<double>(screen.bytes.size());
   std::printf("%s\t%zu\t%zu\t%.3f\t%.2f\t%.3f\t%zu%s\n", screen.name, screen.bytes.size(), careful,
               sent / static_cast<double>(careful), sent * 10 / 2400, sent * 10 / 33600, lenient,
               parsed.unknown_sequence ? "\t(unparsed sequence)" : "");
+}
+
+// The screens, drawn by the door's own code through a real door library on a socket pair.
+bool DrawScreens(const std::string& dir, FileSystem& files, bool classic,
+                 std::vector<Screen>& screens) {
+  int line[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, line) != 0) return false;
+  int big = 1 << 20;
+  setsockopt(line[0], SOL_SOCKET, SO_SNDBUF, &big, sizeof big);
+  setsockopt(line[1], SOL_SOCKET, SO_RCVBUF, &big, sizeof big);
+  SessionState state;
+  std::unique_ptr<Clock> clock = MakeSystemClock();
+  std::unique_ptr<RandomSource> random = MakeTimeSeededRandom();
+  std::ostringstream console;
+  DoorKitOptions options;
+  options.drop_file = dir + "/DOOR32.SYS";
+  options.socket_fd = line[0];
+  options.classic_encoding = classic;
+  std::unique_ptr<DoorLibrary> door = MakeDoorKit(options, state, *clock, console);
+  std::ifstream config_file(dir + "/MARVOLEN.CFG", std::ios::binary);
+  std::string config_text((std::istreambuf_iterator<char>(config_file)), {});
+  ConfigReader reader(config_text);
+  DoorConfig config;
+  if (!door->DoorInit(reader, config) || !ReadDoorEntries(reader, config)) {
+    std::fprintf(stderr, "bench_line_bytes: the door library did not start\n%s",
+                 console.str().c_str());
+    return false;
+  }
+  ErrorTrap trap(state, console);
+  trap.Attach(*door);
+  DoorContext context(*door, trap, files, *clock, *random, config);
+  context.CallerName = "BENCH CALLER";
+  Drain(line[1]);
+
+  context.game.Player1Name = "ALICE COOPER";
+  context.game.Player2Name = "BOB DYLAN";
+  context.game.Turn = kTurnPlayer1;
+  context.game.LastMoveTime = "12-20-26 10:00:00";
+  SetInitialPosition(context.game);
+  DrawBoard(context);
+  screens.push_back({"colour board, initial position", Sent(*door, line[1])});
+  MiddleGame(context.game);
+  DrawBoard(context);
+  screens.push_back({"colour board, middle game", Sent(*door, line[1])});
+  OneStep(context.game.board);
+  ++context.game.MoveCount;
+  context.game.Turn = kTurnPlayer2;
+  context.game.LastMoveTime = "12-20-26 10:01:00";
+  DrawBoard(context);
+  screens.push_back({"colour board, redrawn after a one-step move", Sent(*door, line[1])});
+  state.ColorMode = 0;
+  DrawBoard(context);
+  screens.push_back({"plain board, middle game", Sent(*door, line[1])});
+  state.ColorMode = 1;
+  ShowMenu(context);
+  screens.push_back({"full menu", Sent(*door, line[1])});
+  // Five "More" prompts and the closing key wait are answered at once.
+  std::string keys = "YYYYY\r";
+  if (send(line[1], keys.data(), keys.size(), 0) != static_cast<ssize_t>(keys.size())) {
+    return false;
+  }
+  ListGamesCommand(context);
+  screens.push_back({"L listing, 100 games", Sent(*door, line[1])});
+  door.reset();
+  close(line[1]);
+  return true;
 }
 
 int Run() {
@@ -145,62 +215,14 @@ int Run() {
   table.count = kMaxTableEntries;
   if (!ReplaceGameIndex(*files, table)) return 1;
 
-  int line[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, line) != 0) return 1;
-  int big = 1 << 20;
-  setsockopt(line[0], SOL_SOCKET, SO_SNDBUF, &big, sizeof big);
-  setsockopt(line[1], SOL_SOCKET, SO_RCVBUF, &big, sizeof big);
-  SessionState state;
-  std::unique_ptr<Clock> clock = MakeSystemClock();
-  std::unique_ptr<RandomSource> random = MakeTimeSeededRandom();
-  std::ostringstream console;
-  DoorKitOptions options;
-  options.drop_file = dir + "/DOOR32.SYS";
-  options.socket_fd = line[0];
-  std::unique_ptr<DoorLibrary> door = MakeDoorKit(options, state, *clock, console);
-  std::ifstream config_file(dir + "/MARVOLEN.CFG", std::ios::binary);
-  std::string config_text((std::istreambuf_iterator<char>(config_file)), {});
-  ConfigReader reader(config_text);
-  DoorConfig config;
-  if (!door->DoorInit(reader, config) || !ReadDoorEntries(reader, config)) {
-    std::fprintf(stderr, "bench_line_bytes: the door library did not start\n%s",
-                 console.str().c_str());
+  std::vector<Screen> screens, full;
+  if (!DrawScreens(dir, *files, false, screens) || !DrawScreens(dir, *files, true, full) ||
+      screens.size() != full.size()) {
     return 1;
   }
-  ErrorTrap trap(state, console);
-  trap.Attach(*door);
-  DoorContext context(*door, trap, *files, *clock, *random, config);
-  context.CallerName = "BENCH CALLER";
-  Drain(line[1]);
   Terminal terminal;
+  for (std::size_t at = 0; at < screens.size(); ++at) Report(screens[at], full[at], terminal);
 
-  context.game.Player1Name = "ALICE COOPER";
-  context.game.Player2Name = "BOB DYLAN";
-  context.game.Turn = kTurnPlayer1;
-  context.game.LastMoveTime = "12-20-26 10:00:00";
-  SetInitialPosition(context.game);
-  DrawBoard(context);
-  Report({"colour board, initial position", Sent(*door, line[1])}, terminal);
-  MiddleGame(context.game);
-  DrawBoard(context);
-  Report({"colour board, middle game", Sent(*door, line[1])}, terminal);
-  OneStep(context.game.board);
-  DrawBoard(context);
-  Report({"colour board, redrawn after a one-step move", Sent(*door, line[1])}, terminal);
-  state.ColorMode = 0;
-  DrawBoard(context);
-  Report({"plain board, middle game", Sent(*door, line[1])}, terminal);
-  state.ColorMode = 1;
-  ShowMenu(context);
-  Report({"full menu", Sent(*door, line[1])}, terminal);
-  // Five "More" prompts and the closing key wait are answered at once.
-  std::string keys = "YYYYY\r";
-  if (send(line[1], keys.data(), keys.size(), 0) != static_cast<ssize_t>(keys.size())) return 1;
-  ListGamesCommand(context);
-  Report({"L listing, 100 games", Sent(*door, line[1])}, terminal);
-
-  door.reset();
-  close(line[1]);
   std::string remove = "rm -rf '" + dir + "'";
   return std::system(remove.c_str()) == 0 ? 0 : 1;
 }

@@ -3,9 +3,12 @@
 once its output has been quiet for a moment. Prints one line per screen, tab-separated: the reply
 that ended the screen before it (or "start"), the bytes the caller received, the write calls the
 door made to the line, and the seconds the bytes take at 2,400 bit/s.
-usage: pty_writes.py [--classic] DOOR_DIR MARVO34 REPLY...   (replies with \\r written as \\r)
---classic runs the door with its hidden --classic-encoding: the bytes it sent before its careful
-encoding, the reference of the bytes per screen."""
+A reply written REPLY~SECONDS waits for that many quiet seconds instead (the live game's typed
+moves pause up to 2 s between characters); --dump DIR keeps each screen's bytes in DIR/N.bin;
+--door-option OPTION is passed to the door; --classic runs it with its hidden --classic-encoding
+(the bytes it sent before its careful encoding).
+usage: pty_writes.py [--classic] [--dump DIR] [--door-option OPTION] DOOR_DIR MARVO34 REPLY...
+       (replies with \\r written as \\r)"""
 import os
 import pty
 import re
@@ -16,7 +19,7 @@ import tempfile
 import time
 
 
-def read_quiet(fd, quiet=0.4, limit=10.0):
+def read_quiet(fd, quiet=0.4, limit=30.0):
     data = b""
     end = time.time() + limit
     while time.time() < end:
@@ -49,29 +52,45 @@ def line_writes(trace_path):
 
 
 def main():
-    args = sys.argv[1:]
-    encoding = []
-    if args and args[0] == "--classic":
-        encoding = ["--classic-encoding"]
-        args = args[1:]
-    directory, door = args[0], os.path.abspath(args[1])
-    replies = [r.replace("\\r", "\r") for r in args[2:]]
+    arguments = sys.argv[1:]
+    dump, door_options = None, []
+    while arguments and arguments[0].startswith("--"):
+        if arguments[0] == "--classic":  # the door's classic encoding: the reference bytes
+            door_options.append("--classic-encoding")
+            arguments = arguments[1:]
+            continue
+        if arguments[0] == "--dump":
+            dump = arguments[1]
+        elif arguments[0] == "--door-option":
+            door_options.append(arguments[1])
+        else:
+            sys.exit("pty_writes.py: unknown option " + arguments[0])
+        arguments = arguments[2:]
+    directory, door = arguments[0], os.path.abspath(arguments[1])
+    replies = []
+    for reply in arguments[2:]:
+        text, _, quiet = reply.partition("~")
+        replies.append((text.replace("\\r", "\r"), float(quiet) if quiet else 0.4))
     trace = tempfile.NamedTemporaryFile(delete=False, suffix=".strace").name
     controller, terminal = pty.openpty()
     process = subprocess.Popen(
         ["strace", "-ttt", "-e", "trace=openat,write", "-o", trace, door, "-d", "DOOR32.SYS"]
-        + encoding,
+        + door_options,
         cwd=directory, stdin=terminal, stdout=terminal, stderr=subprocess.DEVNULL, close_fds=True)
     os.close(terminal)
     screens = []
-    label = "start"
+    label, quiet = "start", 1.5
     for reply in replies + [None]:
-        data = read_quiet(controller, 1.5 if label == "start" else 0.4)
+        data = read_quiet(controller, quiet)
         screens.append((label, len(data), time.time()))
+        if dump:
+            with open(os.path.join(dump, f"{len(screens)}.bin"), "wb") as kept:
+                kept.write(data)
         if reply is None:
             break
-        label = reply.replace("\r", "\\r")
-        os.write(controller, reply.encode())
+        text, quiet = reply
+        label = text.replace("\r", "\\r")
+        os.write(controller, text.encode())
     read_quiet(controller, 0.4, 3)
     process.wait(timeout=10)
     os.close(controller)
