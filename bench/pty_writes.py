@@ -89,7 +89,7 @@ def main():
         if reply is None:
             break
         text, quiet = reply
-        label = text.replace("\r", "\\r")
+        label = text.replace("\r", "\\r") or "(nothing)"
         os.write(controller, text.encode())
     read_quiet(controller, 0.4, 3)
     process.wait(timeout=10)
