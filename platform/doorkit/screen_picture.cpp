@@ -244,7 +244,8 @@ void ScreenPicture::Sequence(std::string_view parameters, char final) {
     if (c == ';') {
       numbers.push_back(0);
     } else if (c >= '0' && c <= '9') {
-      numbers.back() = numbers.back() * 10 + (c - '0');
+      // A sysop's long number stays a large one (no line or colour is that high).
+      numbers.back() = std::min(numbers.back() * 10 + (c - '0'), 99999);
       given = true;
     } else {
       Lose();  // a private or intermediate byte: not one of ours
@@ -317,7 +318,9 @@ std::optional<std::string> RedrawBytes(const ScreenPicture& from, const ScreenPi
       erased = redraw.Fork();
       DrawChanges(*erased, from, to, row, tail);
       int start = tail;
-      while (ScreenPicture::Alike(from.at(row, start), to.at(row, start))) ++start;
+      while (start < kColumns && ScreenPicture::Alike(from.at(row, start), to.at(row, start))) {
+        ++start;
+      }
       if (start < kColumns) {
         erased->MoveTo(row, start);
         erased->EraseToLineEnd();

@@ -21,6 +21,7 @@
 #include "tests/support/door_process.h"
 #include "tests/support/loopback_listener.h"
 #include "tests/support/temp_dir.h"
+#include "tests/unit/doorkit/terminal_grid.h"
 
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -95,6 +96,20 @@ void ExpectClean(const std::string& screen) {
   for (const char* garbage : {"\uFFFD", "\u00FF", "\x1b", "[0;", "[2J", "^[", "\xFF"}) {
     EXPECT_THAT(screen, Not(HasSubstr(garbage))) << "found " << garbage << " in\n" << screen;
   }
+}
+
+// What a caller sees of a window copied with its colours (Tmux::Screen(name, true)): every
+// cell's character, the colours of a character and the background of a blank. tmux's copy of
+// a blank's unseen colour depends on how the cell was last cleared, so it is left out.
+std::string Look(const std::string& coloured) {
+  testing::TerminalGrid grid(100, 40, {});
+  std::string bytes;
+  for (char c : coloured) {
+    if (c == '\n') bytes += '\r';
+    bytes += c;
+  }
+  grid.Feed(bytes);
+  return grid.Picture();
 }
 
 // A tmux server of the test's own (private socket, own configuration) with one session of
@@ -246,8 +261,10 @@ void ExpectRow(const std::string& screen, char letter, const std::string& square
 }
 
 // Two local callers in two windows: begin, join, a move, the board in colour. `library` is
-// LibSetting5 and `door` the command line of each window's door.
-void BeginJoinAndMove(const std::string& library, const std::string& door, TempDir& dir) {
+// LibSetting5 and `door` the command line of each window's door. `redrawn`, when given, gets
+// the first caller's window after the move, copied with its colours.
+void BeginJoinAndMove(const std::string& library, const std::string& door, TempDir& dir,
+                      std::string* redrawn = nullptr) {
   dir.Write("MARVOLEN.CFG", Config(library));
   Tmux tmux(dir);
 
@@ -336,6 +353,9 @@ void BeginJoinAndMove(const std::string& library, const std::string& door, TempD
     }
   }
 
+  // The board after the move went out as the cells that changed (see LookAgain).
+  if (redrawn != nullptr) *redrawn = tmux.Screen("alice", true);
+
   tmux.Press("alice", "Enter");
   tmux.WaitForPrompt("alice", kCommandPrompt);
   tmux.Type("alice", "G");
@@ -343,10 +363,48 @@ void BeginJoinAndMove(const std::string& library, const std::string& door, TempD
   EXPECT_EQ(tmux.ExitStatus("alice"), 0);
 }
 
+// The second caller of BeginJoinAndMove calls again and looks at the game, drawn after his
+// menu: every cell and its colours look as on the first caller's board after the move
+// (`redrawn`), which went out as the cells that changed.
+void LookAgain(TempDir& dir, const std::string& door, const std::string& redrawn) {
+  Tmux tmux(dir);
+  ASSERT_TRUE(tmux.Open("bob-again", dir.path(), door));
+  tmux.WaitForPrompt("bob-again", kNamePrompt);
+  tmux.Type("bob-again", "Bob Two");
+  tmux.Press("bob-again", "Enter");
+  tmux.WaitFor("bob-again", "Press any key . . .");
+  tmux.Press("bob-again", "Enter");
+  tmux.WaitFor("bob-again", "Yo! It's your move in game:");
+  tmux.Press("bob-again", "Enter");
+  tmux.WaitForPrompt("bob-again", kCommandPrompt);
+  tmux.Type("bob-again", "M");
+  tmux.Press("bob-again", "Enter");
+  tmux.WaitForPrompt("bob-again", "[ENTER]=none ?");
+  tmux.Type("bob-again", "1");
+  tmux.Press("bob-again", "Enter");
+  tmux.WaitFor("bob-again", "TO MOVE: BOB TWO");
+  tmux.WaitForPrompt("bob-again", "(ENTER)=Quit ? ");
+  // The time of the last move is the one the game was saved with when the first caller left it.
+  auto without_time = [](std::string screen) {
+    std::size_t at = screen.find("LAST MOVE: ");
+    if (at != std::string::npos) screen.replace(at + 11, 17, "MM-DD-YY HH:MM:SS");
+    return screen;
+  };
+  EXPECT_EQ(Look(without_time(tmux.Screen("bob-again", true))), Look(without_time(redrawn)));
+  tmux.Press("bob-again", "Enter");
+  tmux.WaitForPrompt("bob-again", kCommandPrompt);
+  tmux.Type("bob-again", "G");
+  tmux.Press("bob-again", "Enter");
+  EXPECT_EQ(tmux.ExitStatus("bob-again"), 0) << tmux.Screen("bob-again");
+}
+
 TEST(TerminalTest, BeginJoinAndMoveInTmuxWindows) {
   if (FindProgram("tmux").empty()) GTEST_SKIP() << "tmux is not installed";
   TempDir dir;
-  BeginJoinAndMove("DEFAULT", std::string("exec ") + kDoorProgram + " -L", dir);
+  const std::string door = std::string("exec ") + kDoorProgram + " -L";
+  std::string redrawn;
+  BeginJoinAndMove("DEFAULT", door, dir, &redrawn);
+  LookAgain(dir, door, redrawn);
 }
 
 // The same with CHARSET=DETECT and the door's own locale saying C: only tmux's answer to the

@@ -17,6 +17,7 @@
 #include "platform/doorkit/drop_file.h"
 #include "platform/doorkit/key_decoder.h"
 #include "platform/doorkit/key_input.h"
+#include "platform/doorkit/output_writer.h"
 #include "platform/doorkit/telnet.h"
 #include "play/game_history.h"
 #include "play/game_record.h"
@@ -26,6 +27,7 @@
 #include "publish/game_index.h"
 #include "session/door_context.h"
 #include "tests/support/session_fixture.h"
+#include "tests/unit/doorkit/terminal_grid.h"
 
 namespace marvolen::fuzz {
 
@@ -353,6 +355,65 @@ inline std::string FuzzLeagueFile(std::string_view input) {
   return "";
 }
 
+// Screens drawn again: the input is a list of the door's steps (texts and blank runs in colours,
+// line ends, clears, carriage returns, backspaces, the sysop's texts with any sequence, a take of
+// the buffer) on a screen of 4 to 35 lines. A writer that sends a redraw as its changes and one
+// that draws every screen in full leave exactly the same cells, colours and cursor on a small
+// xterm-like terminal after every take.
+inline std::string FuzzRedraw(std::string_view input) {
+  if (input.empty()) return "";
+  const int rows = 4 + static_cast<unsigned char>(input[0]) % 32;
+  OutputWriter redraw(true, false);
+  redraw.set_rows(rows);
+  redraw.set_redraw_changes(true);
+  OutputWriter full(true, false);
+  full.set_rows(rows);
+  testing::TerminalGrid with(80, rows, {});
+  testing::TerminalGrid without(80, rows, {});
+  auto both = [&](auto&& step) {
+    step(redraw);
+    step(full);
+  };
+  auto compare = [&]() {
+    with.Feed(redraw.Take());
+    without.Feed(full.Take());
+    return with.Matches(without, true);
+  };
+  for (std::size_t at = 1; at < input.size();) {
+    const auto op = static_cast<unsigned char>(input[at++]);
+    const int fg = 1 + (op >> 3) % 7;
+    const int bg = (op >> 6) % 4 == 3 ? 0 : (op >> 6) % 4;
+    std::size_t length = at < input.size() ? 1 + static_cast<unsigned char>(input[at]) % 24 : 0;
+    switch (op % 8) {
+      case 0:
+      case 7: {
+        if (length == 0) break;
+        std::string_view text = input.substr(at + 1, length);
+        at += 1 + text.size();
+        std::string blanks(length * 3, ' ');
+        both([&](OutputWriter& w) { w.Text(op % 8 == 0 ? text : blanks, fg, bg); });
+        break;
+      }
+      case 1: both([](OutputWriter& w) { w.LineEnd(); }); break;
+      case 2: both([](OutputWriter& w) { w.Clear(); }); break;
+      case 3: both([](OutputWriter& w) { w.CarriageReturn(); }); break;
+      case 4: both([](OutputWriter& w) { w.Backspace(); }); break;
+      case 5: {
+        if (length == 0) break;
+        std::string_view text = input.substr(at + 1, length);
+        at += 1 + text.size();
+        both([&](OutputWriter& w) { w.TextWithSequences(text, fg, bg); });
+        break;
+      }
+      case 6:
+        if (!compare()) return "a redraw left another picture than the full redraw";
+        break;
+    }
+  }
+  if (!compare()) return "a redraw left another picture than the full redraw";
+  return "";
+}
+
 struct FuzzTarget {
   const char* name;
   std::string (*run)(std::string_view);
@@ -365,7 +426,7 @@ inline const std::vector<FuzzTarget>& FuzzTargets() {
       {"telnet_keys", FuzzTelnetKeys},      {"move_entry", FuzzMoveEntry},
       {"input_filter", FuzzInputFilter},    {"history", FuzzHistory},
       {"extensions", FuzzExtensions},       {"interbbs_packet", FuzzInterBbsPacket},
-      {"league_file", FuzzLeagueFile},
+      {"league_file", FuzzLeagueFile},      {"redraw", FuzzRedraw},
   };
   return targets;
 }
