@@ -43,14 +43,14 @@ std::string Sgr(const Attribute& from, const Attribute& to) {
     }
   }
   if (from.bg != to.bg) add(to.bg == kOwn ? std::string("49") : "4" + std::to_string(to.bg));
-  const std::string& parameters =
-      changes_will_do && change.size() <= reset.size() ? change : reset;
+  const std::string& parameters = changes_will_do && change.size() <= reset.size() ? change : reset;
   return "\x1b[" + parameters + "m";
 }
 
 std::string Forward(int count) {
-  return count <= 0 ? std::string() : count == 1 ? std::string("\x1b[C")
-                                                 : "\x1b[" + std::to_string(count) + "C";
+  return count <= 0   ? std::string()
+         : count == 1 ? std::string("\x1b[C")
+                      : "\x1b[" + std::to_string(count) + "C";
 }
 
 // The redraw being written: its bytes and where they leave the terminal.

@@ -439,7 +439,6 @@ TEST(OutputWriterTest, EveryPictureIsTheOneTheFirstEncodingDrew) {
   }
 }
 
-
 // --- Screens drawn again after a clear (colour mode, redraw_changes on) ----------------------
 
 // One step of a screen, applied alike to the writer and to the first encoding.
@@ -490,8 +489,8 @@ Steps BoardScreen(const std::vector<bool>& pieces, const std::string& side, int 
       steps.push_back({ScreenStep::kText, "   ", 7, (row + column) % 2 == 0 ? 1 : 6});
     }
     steps.push_back(kLine);
-    steps.push_back({ScreenStep::kText, std::string("  ") + static_cast<char>('A' + row) + "  ",
-                     2, 0});
+    steps.push_back(
+        {ScreenStep::kText, std::string("  ") + static_cast<char>('A' + row) + "  ", 2, 0});
     for (int column = 0; column < 8; ++column) {
       bool piece = pieces[static_cast<std::size_t>(row * 8 + column)];
       steps.push_back({ScreenStep::kText, piece ? " O " : "   ", row < 4 ? 7 : 6,
@@ -607,8 +606,8 @@ TEST(OutputWriterTest, EveryRedrawShowsThePictureOfTheFullRedraw) {
           // A screen of random lines (some longer than the screen is wide, or in a
           // background), or the last one again with a piece of it changed.
           if (kind == 6 && !lines.empty()) {
-            ScreenStep& changed = lines[static_cast<std::size_t>(below(
-                static_cast<int>(lines.size())))];
+            ScreenStep& changed =
+                lines[static_cast<std::size_t>(below(static_cast<int>(lines.size())))];
             if (changed.kind == ScreenStep::kText) {
               changed.text[static_cast<std::size_t>(below(static_cast<int>(changed.text.size())))] =
                   static_cast<char>('a' + below(26));
@@ -617,8 +616,8 @@ TEST(OutputWriterTest, EveryRedrawShowsThePictureOfTheFullRedraw) {
             log += "lines again ";
           } else {
             lines.clear();
-            for (int line = below(below(2) == 0 ? terminal.rows / 2 : terminal.rows + 6);
-                 line >= 0; --line) {
+            for (int line = below(below(2) == 0 ? terminal.rows / 2 : terminal.rows + 6); line >= 0;
+                 --line) {
               for (int piece = below(4); piece >= 0; --piece) {
                 std::size_t length = static_cast<std::size_t>(1 + below(below(6) == 0 ? 80 : 10));
                 std::string text = below(3) == 0
@@ -714,8 +713,7 @@ TEST(OutputWriterTest, AScreenDrawnAgainIsItsChangesOnlyWhileThePictureIsCertain
     bool forget = false;
     bool redrawn;
   } cases[] = {
-      {"a one-step move on a board", 24, {{ScreenStep::kText, "F2-D4", 7, 0}}, after, false,
-       true},
+      {"a one-step move on a board", 24, {{ScreenStep::kText, "F2-D4", 7, 0}}, after, false, true},
       {"the same screen again", 24, {}, before, false, true},
       {"after lines that scrolled", 24, scroll_away, after, false, false},
       {"the same lines on a taller screen", 50, scroll_away, after, false, true},
