@@ -44,6 +44,12 @@ Result<DoorKitOptions> ParseDoorCommandLine(int argc, const char* const* argv) {
       std::optional<int> seconds = NumberArgument(*text, 1, 60);
       if (!seconds) return Usage("bad --test-minute value: " + *text);
       options.minute_seconds = *seconds;
+    } else if (arg == "--test-pause") {
+      Result<std::string> text = value(arg);
+      if (!text) return text.status();
+      std::optional<int> milliseconds = NumberArgument(*text, 1, 1000);
+      if (!milliseconds) return Usage("bad --test-pause value: " + *text);
+      options.pause_second = *milliseconds / 1000.0;
     } else if (arg == "--classic-encoding") {
       options.classic_encoding = true;
     } else if (arg == "-L") {

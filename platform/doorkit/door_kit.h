@@ -27,6 +27,9 @@ struct DoorKitOptions {
   // long a minute of the call's limits lasts (the time limit, the inactivity limit and its
   // warnings, and the one minute a caller may take no output before the line counts as dropped).
   double minute_seconds = 60.0;
+  // --test-pause MILLISECONDS (1-1000), for tests of the real process and left out of the usage:
+  // how long a second of the door's pauses lasts (the page's dots, the live game's typing).
+  double pause_second = 1.0;
   // --classic-encoding, for tests and benchmarks and left out of the usage: the caller's bytes
   // as the door sent them before its careful encoding (OutputWriter::Encoding::kClassic).
   bool classic_encoding = false;

@@ -262,7 +262,7 @@ void RealDoor::PollKey() {
 void RealDoor::Pause() {
   if (!line_) return;
   Flush();
-  double end = Now() + std::max(0.0, state.PauseSeconds);
+  double end = Now() + std::max(0.0, state.PauseSeconds) * options_.pause_second;
   for (;;) {
     double now = Now();
     if (now >= end) return;

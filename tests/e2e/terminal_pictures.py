@@ -70,7 +70,7 @@ STEPS = (
 # (DOORPLN.SYS is a DOOR.SYS without ANSI).
 CALLS = [("80 x 24", "DOOR.SYS", 24, "CP437"), ("80 x 50", "BBSDEV.DRP", 50, "CP437"),
          ("80 x 24, UTF-8", "DOOR.SYS", 24, "UTF8"), ("80 x 24, plain", "DOORPLN.SYS", 24, "CP437")]
-PATIENCE = 60.0  # seconds a step may take at most (the live game's typing takes about ten)
+PATIENCE = 60.0  # seconds a step may take at most
 SETTLE = 0.1     # seconds of silence while the door waits, before a screen is taken
 CLOCK = re.compile(r"\d\d:\d\d:\d\d")
 
@@ -157,7 +157,9 @@ class Call:
         controller, terminal = pty.openpty()
         tty.setraw(terminal)
         self.terminal_name = os.ttyname(terminal)
-        args = [door, "-d", drop_file, "-C", charset] + (["--classic-encoding"] if classic else [])
+        # The page's dots and the live game's typing: a second of their pauses lasts 20 ms.
+        args = [door, "-d", drop_file, "-C", charset, "--test-pause", "20"]
+        args += ["--classic-encoding"] if classic else []
         self.process = subprocess.Popen(args, cwd=directory, stdin=terminal, stdout=terminal,
                                         stderr=subprocess.DEVNULL, close_fds=True)
         os.close(terminal)

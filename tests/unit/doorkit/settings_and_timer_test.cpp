@@ -88,6 +88,11 @@ TEST(CommandLineTest, GoodAndBadUsage) {
   ASSERT_TRUE(options.ok());
   EXPECT_TRUE(options->classic_encoding);
   EXPECT_EQ(DoorUsage().find("classic"), std::string::npos);
+  const char* pause[] = {"marvo34", "--test-pause", "50"};
+  options = ParseDoorCommandLine(3, pause);
+  ASSERT_TRUE(options.ok());
+  EXPECT_DOUBLE_EQ(options->pause_second, 0.05);
+  EXPECT_EQ(DoorUsage().find("test-pause"), std::string::npos);
 
   const char* local[] = {"marvo34", "-L", "--version"};
   options = ParseDoorCommandLine(3, local);
@@ -124,6 +129,8 @@ TEST(CommandLineTest, GoodAndBadUsage) {
              {{"marvo34", "-s", "x"}},
              {{"marvo34", "-d"}},
              {{"marvo34", "--colour"}},
+             {{"marvo34", "--test-pause", "0"}},
+             {{"marvo34", "--test-pause", "1001"}},
              {{"marvo34", "-L", "-s", "4"}}};
   for (const auto& row : bad) {
     SCOPED_TRACE(row.argv.back());
