@@ -116,6 +116,7 @@ LeagueSaveReport SendVisitPackets(DoorContext& context) {
   std::vector<Packet> sends = std::move(context.LeagueSends);
   context.LeagueSends.clear();
   bool all = true;
+  bool quiet = false;  // only the caller's old message cleared: nothing he wrote to be told of
   if (RemoteOpponent(league)) {
     const int side = league.remote_side == 1 ? 2 : 1;
     const std::string own =
@@ -136,6 +137,7 @@ LeagueSaveReport SendVisitPackets(DoorContext& context) {
       message.op = PacketOp::kMessage;
       message.side = side;
       message.message = own.empty() ? std::string(kEmptyField) : own;
+      quiet = own.size() <= 2;
       sends.push_back(std::move(message));
     }
     if (sends.empty()) return report;
@@ -158,7 +160,7 @@ LeagueSaveReport SendVisitPackets(DoorContext& context) {
   all = RecordLeague(context, context.GameNumber, league) && all;
   report.sent = all ? LeagueSent::kSent : LeagueSent::kFailed;
   // With league play turned off the sysop knows why nothing leaves: only the log says it.
-  if (!LeagueDoorOn(context.extensions.interbbs)) report.sent = LeagueSent::kNothing;
+  if (quiet || !LeagueDoorOn(context.extensions.interbbs)) report.sent = LeagueSent::kNothing;
   return report;
 }
 

@@ -515,3 +515,30 @@ TEST(LeagueDoor, AGameOfferedHereIsStillJoinedHereWithLeaguePlayOff) {
 
 }  // namespace
 }  // namespace marvolen
+
+namespace marvolen {
+namespace {
+
+// Reading BOB's message clears the caller's old one on this board: BOB's board is told so, and
+// the caller, who wrote nothing, is not told of a packet.
+TEST(LeagueDoor, AnOldMessageClearedByReadingTheOpponentsIsSentQuietly) {
+  SessionFixture f;
+  LeagueOn(f);
+  WriteGameAgainstBob(f);
+  GameRecord game = GameInPlay("JOHN DOE", "BOB");
+  game.Player1Message = "my old note";
+  game.Player2Message = "your move, John";
+  WriteGame(f.dir, 1, game);
+  f.door.Type({"1", "n", ""});
+  MakeMoveCommand(f.context);
+  EXPECT_EQ(f.door.Unread(), 0u);
+  EXPECT_THAT(f.door.Screen(), EndsWith("Saving your game information ."));
+  EXPECT_EQ(GameOnDisk(f.dir, 1).Player1Message, "**");
+  const std::vector<Packet> packets = PacketsFor(f, kFar, kFarSecret);
+  ASSERT_EQ(packets.size(), 1u);
+  EXPECT_EQ(packets[0].op, PacketOp::kMessage);
+  EXPECT_EQ(packets[0].message, "**");
+}
+
+}  // namespace
+}  // namespace marvolen
