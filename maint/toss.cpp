@@ -214,14 +214,27 @@ void SetAsideLeftSideFiles(Toss& toss, int number) {
   }
 }
 
+// A player as the scoreboard names him: a caller of another board with his board
+// ("ALICE@Near BBS"), as the door names him in its own lines and in L.
+std::string ScoreName(const ApplyResult& result, int side, const std::string& seat) {
+  const LeagueGame& league = result.game.league;
+  if (side == 0 || side != league.remote_side || league.remote_player.empty()) return seat;
+  return RemoteName(league.remote_player, league.remote_board);
+}
+
 // The scoreboard line of a finished game, unless a toss killed after writing it left it there
 // already (a packet the record held).
 Status WriteScore(Toss& toss, const ApplyResult& result, const Date& today) {
   if (result.score == ScoreLine::kNone) return Status::Ok();
+  const int loser_side = result.winner_side == kPlayer1Side   ? kPlayer2Side
+                         : result.winner_side == kPlayer2Side ? kPlayer1Side
+                                                              : 0;
+  const std::string winner = ScoreName(result, result.winner_side, result.winner);
+  const std::string loser = ScoreName(result, loser_side, result.loser);
   if (result.verdict == ApplyVerdict::kHeld) {
-    const std::string start = PrintableText(result.winner) +
+    const std::string start = PrintableText(winner) +
                               (result.score == ScoreLine::kWin ? " beat " : " won the game Vs. ") +
-                              PrintableText(result.loser) +
+                              PrintableText(loser) +
                               (result.score == ScoreLine::kWin ? " on " : " by default on ");
     Result<std::string> board = toss.game.ReadFile(kScoreboardFileName);
     if (board && (board->starts_with(start) || board->find("\n" + start) != std::string::npos)) {
@@ -229,9 +242,9 @@ Status WriteScore(Toss& toss, const ApplyResult& result, const Date& today) {
     }
   }
   if (result.score == ScoreLine::kWin) {
-    return AppendWinLine(toss.game, result.winner, result.loser, result.moves, today);
+    return AppendWinLine(toss.game, winner, loser, result.moves, today);
   }
-  return AppendDefaultLine(toss.game, result.winner, result.loser, today);
+  return AppendDefaultLine(toss.game, winner, loser, today);
 }
 
 // The turn added to the history ([history] keep), unless it is there already.

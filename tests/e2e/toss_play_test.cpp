@@ -168,8 +168,11 @@ TEST(TossPlay, OfferJoinTenTurnsAndAGiveUpAgreeOnBothBoards) {
   EXPECT_EQ(near.League(1).state, LeagueState::kEnded);
   ExpectSameEntry(near, far);
   EXPECT_EQ(testing::IndexEntryOnDisk(near.dir, 1).NextCode, "W-1");
-  EXPECT_EQ(near.dir.Read("MARVOLEN.SCR"), far.dir.Read("MARVOLEN.SCR"));
-  EXPECT_THAT(near.dir.Read("MARVOLEN.SCR"), HasSubstr("ALICE won the game Vs. BOB by default"));
+  // Each board names the other board's player with his board, as in its L.
+  EXPECT_THAT(near.dir.Read("MARVOLEN.SCR"),
+              HasSubstr("ALICE won the game Vs. BOB@Far BBS by default"));
+  EXPECT_THAT(far.dir.Read("MARVOLEN.SCR"),
+              HasSubstr("ALICE@Near BBS won the game Vs. BOB by default"));
   EXPECT_EQ(TurnLines(near.dir.Read("MARVOLEN.001.HIS")),
             TurnLines(far.dir.Read("MARVOLEN.001.HIS")));
   EXPECT_EQ(TurnLines(near.dir.Read("MARVOLEN.001.HIS")).size(), 12u);  // header, 10, give-up
@@ -372,15 +375,20 @@ TEST(TossPlay, ABoardLeavingEndsItsGamesOnEveryBoard) {
   EXPECT_EQ(far.League(1).state, LeagueState::kEnded);
   ExpectSameEntry(near, far);
   EXPECT_EQ(testing::IndexEntryOnDisk(far.dir, 1).NextCode, "W-2");
-  EXPECT_EQ(near.dir.Read("MARVOLEN.SCR"), far.dir.Read("MARVOLEN.SCR"));
-  EXPECT_THAT(far.dir.Read("MARVOLEN.SCR"), HasSubstr("BOB won the game Vs. ALICE by default"));
+  const std::string near_score = "BOB@Far BBS won the game Vs. ALICE by default";
+  const std::string far_score = "BOB won the game Vs. ALICE@Near BBS by default";
+  EXPECT_THAT(near.dir.Read("MARVOLEN.SCR"), HasSubstr(near_score));
+  EXPECT_THAT(far.dir.Read("MARVOLEN.SCR"), HasSubstr(far_score));
   EXPECT_THAT(far.dir.Read("MARVOLEN.LOG"), HasSubstr("21:1/101 left the league"));
   // Leaving again changes nothing more.
+  const std::string near_scores = near.dir.Read("MARVOLEN.SCR");
+  const std::string far_scores = far.dir.Read("MARVOLEN.SCR");
   EXPECT_EQ(testing::RunToEnd(near.dir.path(),
                               {testing::kMvkillProgram, "--leave", "21:1/102", near.dir.path()})
                 .status,
             0);
-  EXPECT_EQ(near.dir.Read("MARVOLEN.SCR"), far.dir.Read("MARVOLEN.SCR"));
+  EXPECT_EQ(near.dir.Read("MARVOLEN.SCR"), near_scores);
+  EXPECT_EQ(far.dir.Read("MARVOLEN.SCR"), far_scores);
 }
 
 // A league of three through a hub that runs a door too: Near and Far link only to the hub, which

@@ -269,8 +269,15 @@ inline void DoorMove(const LeagueBoardDir& board, int number, int side,
 inline void DoorGiveUp(const LeagueBoardDir& board, int number, int side) {
   std::unique_ptr<FileSystem> files = board.Files();
   GameRecord record = board.Record(number);
-  (void)AppendDefaultLine(*files, side == 1 ? record.Player2Name : record.Player1Name,
-                          side == 1 ? record.Player1Name : record.Player2Name,
+  // The door names a caller of another board with his board on the scoreboard.
+  const LeagueGame playing = board.League(number);
+  const auto name = [&](int seat) {
+    if (seat == playing.remote_side && !playing.remote_player.empty()) {
+      return RemoteName(playing.remote_player, playing.remote_board);
+    }
+    return seat == 1 ? record.Player1Name : record.Player2Name;
+  };
+  (void)AppendDefaultLine(*files, name(side == 1 ? 2 : 1), name(side),
                           MakeSystemClock()->Now().date);
   record.GameOver = 1;
   record.Turn = kTurnGivenUp;
