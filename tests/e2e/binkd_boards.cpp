@@ -85,8 +85,9 @@ int FreePort(const std::set<int>& taken) {
 
 // A process of the test's own in a process group of its own, so that it and whatever it starts
 // (binkd's session processes, the tosses they run) are stopped together; it dies with the test's
-// process. Its standard output and error go to `out`.
-pid_t Spawn(const std::vector<std::string>& argv, int out) {
+// process. Its standard output and error go to `out`; it runs in `directory` (binkd's own folder,
+// never the game folder: the toss binkd runs must find the game folder by its argument alone).
+pid_t Spawn(const std::vector<std::string>& argv, int out, const std::string& directory) {
   const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
   if (pid == 0) {
@@ -97,6 +98,7 @@ pid_t Spawn(const std::vector<std::string>& argv, int out) {
     ::dup2(null, STDIN_FILENO);
     ::dup2(out, STDOUT_FILENO);
     ::dup2(out, STDERR_FILENO);
+    if (::chdir(directory.c_str()) != 0) ::_exit(126);
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
@@ -187,7 +189,7 @@ LeagueBed::LeagueBed(const std::string& root, std::vector<BoardSpec> specs) : ro
     board.binkd_folder = home + "/binkd";
     board.port = FreePort(ports);
     ports.insert(board.port);
-    board.settings.league = kLeagueName;
+    board.settings.league = kBedLeagueName;
     board.settings.address = board.address;
     board.settings.outbound = home + "/spool/out";
     board.settings.inbound = home + "/spool/in";
@@ -195,13 +197,25 @@ LeagueBed::LeagueBed(const std::string& root, std::vector<BoardSpec> specs) : ro
   }
   for (std::size_t i = 0; i < boards_.size(); ++i) {
     BinkdBoard& board = boards_[i];
-    std::string ini = "[interbbs]\r\nleague = " + std::string(kLeagueName) +
+    std::string ini = "[interbbs]\r\nleague = " + std::string(kBedLeagueName) +
                       "\r\naddress = " + FtnAddressText(board.address) + "\r\n";
-    for (const BinkdBoard& other : boards_) {
-      if (other.address == board.address) continue;
+    const auto allows = [](const BoardSpec& spec, int node) {
+      return spec.links.empty() ||
+             std::find(spec.links.begin(), spec.links.end(), node) != spec.links.end();
+    };
+    for (std::size_t j = 0; j < boards_.size(); ++j) {
+      const BinkdBoard& other = boards_[j];
+      if (j == i || !allows(specs[i], other.address.node) ||
+          !allows(specs[j], board.address.node)) {
+        continue;
+      }
       const std::string secret = SecretOf(board.address, other.address);
       board.settings.links.push_back({other.address, secret});
       ini += "link = " + FtnAddressText(other.address) + " " + secret + "\r\n";
+    }
+    if (specs[i].hub != 0) {
+      board.settings.hub = FtnAddress{21, 1, specs[i].hub};
+      ini += "hub = " + FtnAddressText(*board.settings.hub) + "\r\n";
     }
     ini += "outbound = " + board.settings.outbound + "\r\ninbound = " + board.settings.inbound +
            "\r\n" + specs[i].ini_extra;
@@ -213,10 +227,20 @@ LeagueBed::LeagueBed(const std::string& root, std::vector<BoardSpec> specs) : ro
     for (const InterBbsLink& link : board.settings.links) {
       std::filesystem::create_directories(board.BoxFor(link.address));
     }
-    WriteText(board.Game("MARVOLEN.CFG"), ConfigText{.bbs_name = board.bbs_name}.Text());
+    if (specs[i].door) {
+      WriteText(board.Game("MARVOLEN.CFG"), ConfigText{.bbs_name = board.bbs_name,
+                                                       .ascii_bulletin = specs[i].ascii_bulletin,
+                                                       .ansi_bulletin = specs[i].ansi_bulletin}
+                                                .Text());
+    }
     WriteText(board.Game("MARVOLEN.INI"), ini);
   }
   WriteConfigs();
+}
+
+LeagueBed::PendingPoll::~PendingPoll() {
+  if (out >= 0) ::close(out);
+  StopGroup(pid);
 }
 
 LeagueBed::~LeagueBed() {
@@ -233,7 +257,9 @@ void LeagueBed::WriteConfigs() {
   for (const BinkdBoard& board : boards_) {
     std::vector<std::string> nodes;
     for (const BinkdBoard& other : boards_) {
-      if (other.address != board.address) nodes.push_back(NodeLine(board, other));
+      if (board.settings.FindLink(other.address) != nullptr) {
+        nodes.push_back(NodeLine(board, other));
+      }
     }
     WriteText(board.binkd_folder + "/binkd.cfg", BoardConfigText(board, nodes));
   }
@@ -249,7 +275,7 @@ bool LeagueBed::Start(int index, std::string* why) {
     WriteText(run + ".cfg",
               "log " + board.server_log + "\ninclude " + board.binkd_folder + "/binkd.cfg\n");
     const int out = ::open((run + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    const pid_t pid = Spawn({kBinkdProgram, "-s", run + ".cfg"}, out);
+    const pid_t pid = Spawn({kBinkdProgram, "-s", run + ".cfg"}, out, board.binkd_folder);
     if (out >= 0) ::close(out);
     if (pid <= 0) break;
     const int ended = PidDescriptor(pid);
@@ -306,54 +332,75 @@ bool LeagueBed::WaitForServerSessions(BinkdBoard& board, Clock::time_point deadl
       std::chrono::milliseconds(MillisecondsLeft(deadline)));
 }
 
-PollOutcome LeagueBed::RunPoll(const std::string& config, const std::string& log,
-                               const FtnAddress& callee, int callee_index) {
-  PollOutcome outcome;
-  const Clock::time_point deadline = Clock::now() + kPollPatience;
+LeagueBed::PendingPoll LeagueBed::BeginPollWith(const std::string& config, const std::string& log,
+                                                const FtnAddress& callee, int callee_index) {
+  PendingPoll poll;
+  poll.log = log;
+  poll.callee = callee;
+  poll.callee_index = callee_index;
+  poll.deadline = Clock::now() + kPollPatience;
   int out[2];
-  if (::pipe2(out, O_CLOEXEC) != 0) return outcome;
-  const pid_t pid = Spawn({kBinkdProgram, "-p", "-P", BinkdAddress(callee), config}, out[1]);
+  if (::pipe2(out, O_CLOEXEC) != 0) return poll;
+  poll.pid = Spawn({kBinkdProgram, "-p", "-P", BinkdAddress(callee), config}, out[1],
+                   std::filesystem::path(config).parent_path().string());
   ::close(out[1]);
+  poll.out = out[0];
+  return poll;
+}
+
+PollOutcome LeagueBed::FinishPoll(PendingPoll& poll) {
+  PollOutcome outcome;
+  if (poll.pid <= 0) {
+    if (poll.out >= 0) ::close(poll.out);
+    return outcome;
+  }
   // Its output ends when binkd and the toss it ran have both ended.
   bool ended = false;
   for (char buffer[4096];;) {
-    pollfd ready{out[0], POLLIN, 0};
-    if (::poll(&ready, 1, MillisecondsLeft(deadline)) <= 0) break;
-    const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+    pollfd ready{poll.out, POLLIN, 0};
+    if (::poll(&ready, 1, MillisecondsLeft(poll.deadline)) <= 0) break;
+    const ssize_t n = ::read(poll.out, buffer, sizeof buffer);
     if (n <= 0) {
       ended = n == 0;
       break;
     }
     outcome.console.append(buffer, static_cast<std::size_t>(n));
   }
-  ::close(out[0]);
-  const bool timed_out = !ended || !Reaped(pid, deadline);
-  if (timed_out) StopGroup(pid);
-  outcome.caller_log = ReadWhole(log);
+  ::close(poll.out);
+  poll.out = -1;
+  const bool timed_out = !ended || !Reaped(poll.pid, poll.deadline);
+  if (timed_out) StopGroup(poll.pid);
+  poll.pid = -1;
+  outcome.caller_log = ReadWhole(poll.log);
   const std::string& text = outcome.caller_log;
+  const std::string callee = BinkdAddress(poll.callee);
   if (!timed_out) {
-    if (text.find("done (to " + BinkdAddress(callee) + ", OK") != std::string::npos) {
+    if (text.find("done (to " + callee + ", OK") != std::string::npos) {
       outcome.end = PollEnd::kDone;
-    } else if (text.find("connection to " + BinkdAddress(callee) + " failed") !=
-               std::string::npos) {
+    } else if (text.find("connection to " + callee + " failed") != std::string::npos) {
       outcome.end = PollEnd::kRefused;
     } else {
       outcome.end = PollEnd::kFailed;
     }
   }
-  if (callee_index >= 0) {
-    BinkdBoard& other = board(callee_index);
-    if (!WaitForServerSessions(other, deadline)) outcome.end = PollEnd::kTimedOut;
+  if (poll.callee_index >= 0) {
+    BinkdBoard& other = board(poll.callee_index);
+    if (!WaitForServerSessions(other, poll.deadline)) outcome.end = PollEnd::kTimedOut;
     outcome.callee_log = ReadWhole(other.server_log);
   }
   return outcome;
 }
 
-PollOutcome LeagueBed::Poll(int caller, int callee) {
+LeagueBed::PendingPoll LeagueBed::BeginPoll(int caller, int callee) {
   const BinkdBoard& from = board(caller);
   const std::string run = from.binkd_folder + "/poll-" + std::to_string(++polls_);
   WriteText(run + ".cfg", "log " + run + ".log\ninclude " + from.binkd_folder + "/binkd.cfg\n");
-  return RunPoll(run + ".cfg", run + ".log", board(callee).address, callee);
+  return BeginPollWith(run + ".cfg", run + ".log", board(callee).address, callee);
+}
+
+PollOutcome LeagueBed::Poll(int caller, int callee) {
+  PendingPoll poll = BeginPoll(caller, callee);
+  return FinishPoll(poll);
 }
 
 PollOutcome LeagueBed::PollAsStranger(const std::string& folder, const FtnAddress& address,
@@ -371,7 +418,8 @@ PollOutcome LeagueBed::PollAsStranger(const std::string& folder, const FtnAddres
                               folder + "/inb\ninbound-nonsecure " + folder +
                               "/inb-unsecure\nnode " + BinkdAddress(to.address) + " 127.0.0.1:" +
                               std::to_string(to.port) + " " + password + " i " + box + "\n");
-  return RunPoll(run + ".cfg", run + ".log", to.address, callee);
+  PendingPoll poll = BeginPollWith(run + ".cfg", run + ".log", to.address, callee);
+  return FinishPoll(poll);
 }
 
 bool WaitForChange(const std::string& directory, const std::function<bool()>& done,

@@ -3,7 +3,8 @@
 // bed of the league tests. Each board has a game folder (MARVOLEN.CFG, MARVOLEN.INI with its
 // [interbbs] section), a spool with its Marvolen inbound and one filebox per link, and a binkd
 // set-up of its own: an address in zone 21, a session password per link, a free loopback port,
-// its secure and non-secure inbounds, logs. Every two boards are linked directly: the node line
+// its secure and non-secure inbounds, logs. Boards are linked directly (every two of them, unless
+// a board names its links, as the members of a hub league do: one link, their hub): the node line
 // of a link names the board's filebox for it as obox and the Marvolen inbound as ibox, and
 // binkd's exec runs the real `mvkill --toss GAME-FOLDER` after every session that brought
 // packets, on whichever end received them.
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/extension_settings.h"
@@ -26,7 +28,7 @@
 namespace marvolen::testing {
 
 inline constexpr const char* kBinkdProgram = "/usr/sbin/binkd";
-inline constexpr const char* kLeagueName = "DRAUGHTNET";
+inline constexpr const char* kBedLeagueName = "DRAUGHTNET";
 
 bool BinkdInstalled();
 
@@ -34,6 +36,14 @@ struct BoardSpec {
   std::string bbs_name;        // MARVOLEN.CFG's board name, "Near BBS"
   int node = 0;                // the board's address is 21:1/node
   std::string ini_extra = "";  // more of MARVOLEN.INI (other sections), CR LF lines
+  // MARVOLEN.CFG's bulletins (NULL: none; a relative name is in the game folder)
+  std::string ascii_bulletin = "NULL";
+  std::string ansi_bulletin = "NULL";
+  // The boards (by node) this one links to; empty: every other board that does not refuse it.
+  // Two boards are linked when each one's list allows the other.
+  std::vector<int> links = {};
+  int hub = 0;       // the node of this board's hub (hub = 21:1/hub), 0 for none
+  bool door = true;  // false: a hub with no door of its own (no MARVOLEN.CFG)
 };
 
 struct BinkdBoard {
@@ -87,6 +97,30 @@ class LeagueBed {
   // The board `caller` calls `callee` once, as cron would (`binkd -p -P ADDRESS CONFIG`): both
   // ends send what waits in their box for the other and run the toss for what they got.
   PollOutcome Poll(int caller, int callee);
+  // The same in two steps, so that several sessions run at once: BeginPoll starts the call,
+  // FinishPoll waits for its end as Poll does. A poll never finished is stopped with it.
+  struct PendingPoll {
+    pid_t pid = -1;
+    int out = -1;
+    std::string log;
+    FtnAddress callee;
+    int callee_index = -1;
+    std::chrono::steady_clock::time_point deadline;
+    PendingPoll() = default;
+    PendingPoll(PendingPoll&& other) noexcept { *this = std::move(other); }
+    PendingPoll& operator=(PendingPoll&& other) noexcept {
+      std::swap(pid, other.pid);
+      std::swap(out, other.out);
+      log = std::move(other.log);
+      callee = other.callee;
+      callee_index = other.callee_index;
+      deadline = other.deadline;
+      return *this;
+    }
+    ~PendingPoll();
+  };
+  PendingPoll BeginPoll(int caller, int callee);
+  PollOutcome FinishPoll(PendingPoll& poll);
   // A binkd that is not of the league calls `callee` once claiming `address`, with `password`
   // ("-" for none), offering every file of `box`. Its own inbounds are in `folder`.
   PollOutcome PollAsStranger(const std::string& folder, const FtnAddress& address,
@@ -95,8 +129,8 @@ class LeagueBed {
  private:
   void WriteConfigs();
   std::string NodeLine(const BinkdBoard& self, const BinkdBoard& link) const;
-  PollOutcome RunPoll(const std::string& config, const std::string& log, const FtnAddress& callee,
-                      int callee_index);
+  PendingPoll BeginPollWith(const std::string& config, const std::string& log,
+                            const FtnAddress& callee, int callee_index);
   bool WaitForServerSessions(BinkdBoard& board, std::chrono::steady_clock::time_point deadline);
 
   std::string root_;

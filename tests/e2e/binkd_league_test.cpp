@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "interbbs/league_file.h"
 #include "interbbs/outbound.h"
 #include "interbbs/packet.h"
 #include "platform/files.h"
@@ -42,19 +43,35 @@ std::vector<testing::BoardSpec> TwoBoards() {
   return {{.bbs_name = "Near BBS", .node = 101}, {.bbs_name = "Far BBS", .node = 102}};
 }
 
-// A turn of game 21:1/101#17 from the near board to the far one.
-Packet Turn(std::uint32_t seq, const char* path) {
+// What the home board `from` tells the league of its game `serial`, on the hop to `to`: the
+// offer (seq 1) and, for a waiting game that is no more, its end (seq 2).
+Packet Offer(const FtnAddress& from, const FtnAddress& to, std::uint32_t serial,
+             const std::string& player, const std::string& board) {
   Packet p;
-  p.league = testing::kLeagueName;
-  p.origin = p.from = kNearAddress;
-  p.dest = p.to = kFarAddress;
-  p.game = {kNearAddress, 17};
-  p.seq = seq;
-  p.op = PacketOp::kTurn;
-  p.side = 1;
-  p.path = path;
-  p.digest = std::string(64, 'e');
+  p.league = testing::kBedLeagueName;
+  p.origin = p.from = from;
+  p.to = to;
+  p.game = {from, serial};
+  p.seq = 1;
+  p.op = PacketOp::kOffer;
+  p.player = player;
+  p.board = board;
   return p;
+}
+
+Packet Gone(const FtnAddress& from, const FtnAddress& to, std::uint32_t serial) {
+  Packet p;
+  p.league = testing::kBedLeagueName;
+  p.origin = p.from = from;
+  p.to = to;
+  p.game = {from, serial};
+  p.seq = 2;
+  p.op = PacketOp::kGone;
+  return p;
+}
+
+Packet NearOffer(std::uint32_t serial, const std::string& player) {
+  return Offer(kNearAddress, kFarAddress, serial, player, "Near BBS");
 }
 
 std::string Signed(const Packet& packet, const std::string& secret) {
@@ -73,9 +90,22 @@ std::size_t Count(const std::string& text, const std::string& part) {
   return count;
 }
 
-// What a board's log says of the packets refused by its toss.
+// What a board's log says of a packet its toss refused.
 std::string RefusedLine(const Packet& packet, const char* reason) {
   return "League packet " + PacketFileName(packet) + " refused: " + reason + ", moved to bad/\r\n";
+}
+
+// The league games of a board's folder, one "id state player-1" text each, in game number order.
+std::vector<std::string> LeagueGamesOf(const testing::BinkdBoard& board) {
+  std::unique_ptr<FileSystem> files = MakePosixFileSystem(board.folder);
+  std::vector<std::string> problems;
+  std::vector<std::string> games;
+  for (const NumberedLeagueGame& game : ReadLeagueGames(*files, problems)) {
+    games.push_back(LeagueGameIdText(game.game.id) + " " +
+                    std::string(LeagueStateName(game.game.state)) + " " + game.game.player1);
+  }
+  EXPECT_EQ(problems, std::vector<std::string>{});
+  return games;
 }
 
 TEST(LeagueBinkd, PacketsCrossTheMailerAndTheTossOnArrivalTakesOnlyTheSoundOnes) {
@@ -88,24 +118,22 @@ TEST(LeagueBinkd, PacketsCrossTheMailerAndTheTossOnArrivalTakesOnlyTheSoundOnes)
   std::string why;
   ASSERT_TRUE(bed.Start(kFar, &why)) << why;
 
-  // Near's door writes two turns; beside them in the box lie what a board should never take: a
-  // turn changed after it was signed, one signed with a guessed secret, one claiming a board
+  // Near offers two games; beside them in its box for Far lie what a board should never take:
+  // an offer changed after it was signed, one signed with a guessed secret, one claiming a board
   // that is no link of Far's, one cut off; and a packet still being written.
   const std::string box = near.BoxFor(kFarAddress);
   std::unique_ptr<FileSystem> box_files = MakePosixFileSystem(box);
-  ASSERT_TRUE(WritePacketToBox(*box_files, Turn(1, "F2-E3"), secret).ok());
-  ASSERT_TRUE(WritePacketToBox(*box_files, Turn(2, "E3-D4"), secret).ok());
-  std::string tampered = Signed(Turn(3, "D4-C5"), secret);
-  tampered.replace(tampered.find("D4-C5"), 5, "D4-E5");
-  WriteFile(box + "/" + PacketFileName(Turn(3, "D4-C5")), tampered);
-  WriteFile(box + "/" + PacketFileName(Turn(4, "C5-B6")),
-            Signed(Turn(4, "C5-B6"), "a-guess-at-the-secret"));
-  Packet stranger = Turn(5, "B6-A7");
-  stranger.origin = stranger.from = FtnAddress{21, 1, 109};
-  stranger.game = {stranger.origin, 3};
+  ASSERT_TRUE(WritePacketToBox(*box_files, NearOffer(17, "ALICE"), secret).ok());
+  ASSERT_TRUE(WritePacketToBox(*box_files, NearOffer(18, "CAROL"), secret).ok());
+  std::string tampered = Signed(NearOffer(19, "DAVE"), secret);
+  tampered.replace(tampered.find("DAVE"), 4, "EVIL");
+  WriteFile(box + "/" + PacketFileName(NearOffer(19, "")), tampered);
+  WriteFile(box + "/" + PacketFileName(NearOffer(20, "")),
+            Signed(NearOffer(20, "ERIN"), "a-guess-at-the-secret"));
+  const Packet stranger = Offer({21, 1, 109}, kFarAddress, 3, "MALLORY", "Nowhere BBS");
   WriteFile(box + "/" + PacketFileName(stranger), Signed(stranger, secret));
-  const std::string whole = Signed(Turn(6, "A7-B6"), secret);
-  WriteFile(box + "/" + PacketFileName(Turn(6, "A7-B6")), whole.substr(0, whole.size() - 30));
+  const std::string whole = Signed(NearOffer(21, "FRANK"), secret);
+  WriteFile(box + "/" + PacketFileName(NearOffer(21, "")), whole.substr(0, whole.size() - 30));
   WriteFile(box + "/.mv-being-written.mvp.tmp", "half");
 
   const PollOutcome poll = bed.Poll(kNear, kFar);
@@ -117,39 +145,31 @@ TEST(LeagueBinkd, PacketsCrossTheMailerAndTheTossOnArrivalTakesOnlyTheSoundOnes)
   // nothing in binkd's own inbounds.
   EXPECT_EQ(NamesIn(far.SecureInbound()), std::vector<std::string>{});
   EXPECT_EQ(NamesIn(far.NonSecureInbound()), std::vector<std::string>{});
-  // binkd ran the toss once, after the session, and it sorted the packets.
+  // binkd ran the toss once, after the session: the two offers are Far's replicas, waiting for
+  // its callers; every other packet is in bad/ with its reason in the log.
   EXPECT_EQ(Count(poll.callee_log, "Running "), 1u) << poll.callee_log;
   EXPECT_THAT(poll.callee_log, HasSubstr("--toss " + far.folder));
+  EXPECT_EQ(LeagueGamesOf(far),
+            (std::vector<std::string>{"21:1/101#17 waiting ALICE", "21:1/101#18 waiting CAROL"}));
+  EXPECT_EQ(NamesIn(far.settings.inbound), std::vector<std::string>{"bad"});
   EXPECT_EQ(NamesIn(far.settings.inbound + "/bad"),
-            (std::vector<std::string>{PacketFileName(Turn(3, "")), PacketFileName(Turn(4, "")),
-                                      PacketFileName(Turn(6, "")), PacketFileName(stranger)}));
+            (std::vector<std::string>{
+                PacketFileName(NearOffer(19, "")), PacketFileName(NearOffer(20, "")),
+                PacketFileName(NearOffer(21, "")), PacketFileName(stranger)}));
   const std::string log = ReadWhole(far.Game("MARVOLEN.LOG"));
-  EXPECT_THAT(log, HasSubstr(RefusedLine(Turn(3, ""), "the signature does not match")));
-  EXPECT_THAT(log, HasSubstr(RefusedLine(Turn(4, ""), "the signature does not match")));
+  EXPECT_THAT(log, HasSubstr(RefusedLine(NearOffer(19, ""), "the signature does not match")));
+  EXPECT_THAT(log, HasSubstr(RefusedLine(NearOffer(20, ""), "the signature does not match")));
   EXPECT_THAT(log, HasSubstr(RefusedLine(stranger, "from a board that is not one of our links")));
-  EXPECT_THAT(log, HasSubstr(RefusedLine(Turn(6, ""), "cut off before its signature")));
+  EXPECT_THAT(log, HasSubstr(RefusedLine(NearOffer(21, ""), "cut off before its signature")));
   EXPECT_THAT(log, Not(HasSubstr(secret)));
-  EXPECT_THAT(log, HasSubstr("League inbound checked: 2 waiting to be applied, 4 refused\r\n"));
-  EXPECT_EQ(
-      NamesIn(far.settings.inbound),
-      (std::vector<std::string>{"bad", PacketFileName(Turn(1, "")), PacketFileName(Turn(2, ""))}));
   // Near got nothing, so binkd ran no toss there.
   EXPECT_FALSE(std::filesystem::exists(near.Game("MARVOLEN.LOG")));
 }
 
-// A turn of game 21:1/102#4 from the far board to the near one.
-Packet TurnBack(std::uint32_t seq, const char* path) {
-  Packet p = Turn(seq, path);
-  p.origin = p.from = kFarAddress;
-  p.dest = p.to = kNearAddress;
-  p.game = {kFarAddress, 4};
-  p.side = 2;
-  return p;
-}
-
-// Far's binkd is down while Near's callers play on: every poll fails, the packets queue in
-// Near's box, and Far's own packets for Near queue in its box. Once Far's binkd is back, one
-// session carries all of them both ways, and each end's toss sees them all.
+// Far's binkd is down while Near offers games and takes one back: every poll fails and the
+// packets queue in Near's box, as Far's own offer queues in its box. Once Far's binkd is back,
+// one session carries all of them both ways (binkd sends a box in its directory's order), and
+// each end's toss applies them in their order: the offer taken back is no game of Far's.
 TEST(LeagueBinkd, PacketsQueueWhileTheLinkIsDownAndAllCrossOnceItIsUp) {
   SKIP_WITHOUT_BINKD();
   TempDir dir;
@@ -159,17 +179,21 @@ TEST(LeagueBinkd, PacketsQueueWhileTheLinkIsDownAndAllCrossOnceItIsUp) {
   const std::string secret = LeagueBed::SecretOf(kNearAddress, kFarAddress);
   std::unique_ptr<FileSystem> near_box = MakePosixFileSystem(near.BoxFor(kFarAddress));
   std::unique_ptr<FileSystem> far_box = MakePosixFileSystem(far.BoxFor(kNearAddress));
-  const char* paths[] = {"F2-E3", "E3-D4", "D4-C5", "C5-B6"};
-  std::vector<std::string> sent;
-  for (std::uint32_t seq = 1; seq <= 4; ++seq) {
-    SCOPED_TRACE(seq);
-    ASSERT_TRUE(WritePacketToBox(*near_box, Turn(seq, paths[seq - 1]), secret).ok());
-    sent.push_back(PacketFileName(Turn(seq, "")));
+  const Packet queued[] = {NearOffer(17, "ALICE"), NearOffer(18, "CAROL"),
+                           Gone(kNearAddress, kFarAddress, 17), NearOffer(19, "DAVE")};
+  std::vector<std::string> waiting;
+  for (const Packet& packet : queued) {
+    SCOPED_TRACE(PacketFileName(packet));
+    ASSERT_TRUE(WritePacketToBox(*near_box, packet, secret).ok());
+    waiting.push_back(PacketFileName(packet));
+    std::sort(waiting.begin(), waiting.end());
     const PollOutcome poll = bed.Poll(kNear, kFar);
     ASSERT_EQ(poll.end, PollEnd::kRefused) << poll.Describe();
-    EXPECT_EQ(NamesIn(near.BoxFor(kFarAddress)), sent);
+    EXPECT_EQ(NamesIn(near.BoxFor(kFarAddress)), waiting);
   }
-  ASSERT_TRUE(WritePacketToBox(*far_box, TurnBack(1, "C5-D4"), secret).ok());
+  ASSERT_TRUE(
+      WritePacketToBox(*far_box, Offer(kFarAddress, kNearAddress, 4, "BOB", "Far BBS"), secret)
+          .ok());
   EXPECT_EQ(NamesIn(far.settings.inbound), std::vector<std::string>{});
 
   std::string why;
@@ -178,30 +202,30 @@ TEST(LeagueBinkd, PacketsQueueWhileTheLinkIsDownAndAllCrossOnceItIsUp) {
   ASSERT_EQ(poll.end, PollEnd::kDone) << poll.Describe();
   EXPECT_EQ(NamesIn(near.BoxFor(kFarAddress)), std::vector<std::string>{});
   EXPECT_EQ(NamesIn(far.BoxFor(kNearAddress)), std::vector<std::string>{});
-  EXPECT_EQ(NamesIn(far.settings.inbound), sent);
-  EXPECT_EQ(NamesIn(near.settings.inbound),
-            std::vector<std::string>{PacketFileName(TurnBack(1, ""))});
   // Each end tossed what it got: Far's toss ran by its server, Near's by the poll itself.
-  EXPECT_THAT(ReadWhole(far.Game("MARVOLEN.LOG")),
-              HasSubstr("League inbound checked: 4 waiting to be applied, 0 refused\r\n"));
-  EXPECT_THAT(ReadWhole(near.Game("MARVOLEN.LOG")),
-              HasSubstr("League inbound checked: 1 waiting to be applied, 0 refused\r\n"));
-  EXPECT_THAT(poll.console, HasSubstr("League inbound checked: 1 waiting"));
-  // The same packet once more, later (the sysop resent it): binkd takes a file of the same
-  // name, size and time for one it already has, but this copy is an hour younger; it takes the
-  // place of the copy waiting in Far's inbound.
-  ASSERT_TRUE(WritePacketToBox(*near_box, Turn(4, paths[3]), secret).ok());
-  const std::string resent = near.BoxFor(kFarAddress) + "/" + sent.back();
+  const std::vector<std::string> far_games{"21:1/101#17 dropped ALICE", "21:1/101#18 waiting CAROL",
+                                           "21:1/101#19 waiting DAVE"};
+  EXPECT_EQ(LeagueGamesOf(far), far_games);
+  EXPECT_EQ(LeagueGamesOf(near), std::vector<std::string>{"21:1/102#4 waiting BOB"});
+  EXPECT_EQ(NamesIn(far.settings.inbound), std::vector<std::string>{});
+  EXPECT_EQ(NamesIn(near.settings.inbound), std::vector<std::string>{});
+
+  // The same offer once more, later (the sysop resent it): binkd takes a file of the same
+  // name, size and time for one it already has and skips it, but this copy is an hour younger,
+  // so it arrives under its own name (overwrite *.mvp), and the toss knows it for a duplicate.
+  ASSERT_TRUE(WritePacketToBox(*near_box, queued[3], secret).ok());
+  const std::string resent = near.BoxFor(kFarAddress) + "/" + PacketFileName(queued[3]);
   std::filesystem::last_write_time(
       resent, std::filesystem::last_write_time(resent) + std::chrono::hours(1));
   const PollOutcome again = bed.Poll(kNear, kFar);
   ASSERT_EQ(again.end, PollEnd::kDone) << again.Describe();
-  EXPECT_EQ(NamesIn(far.settings.inbound), sent) << again.Describe();
-  EXPECT_EQ(ReadWhole(far.settings.inbound + "/" + sent.back()), Signed(Turn(4, paths[3]), secret));
+  EXPECT_EQ(NamesIn(far.settings.inbound), std::vector<std::string>{});
+  EXPECT_EQ(LeagueGamesOf(far), far_games);
   for (const auto& [name, board] : {std::pair{"Near", &near}, std::pair{"Far", &far}}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(NamesIn(board->SecureInbound()), std::vector<std::string>{});
     EXPECT_EQ(NamesIn(board->NonSecureInbound()), std::vector<std::string>{});
+    EXPECT_EQ(NamesIn(board->settings.inbound + "/bad"), std::vector<std::string>{});
   }
 }
 
@@ -216,7 +240,7 @@ TEST(LeagueBinkd, OnlyAPasswordSessionOfALinkReachesTheLeagueInbound) {
   std::string why;
   ASSERT_TRUE(bed.Start(kFar, &why)) << why;
   const std::string secret = LeagueBed::SecretOf(kNearAddress, kFarAddress);
-  const std::string packet = PacketFileName(Turn(1, ""));
+  const std::string packet = PacketFileName(NearOffer(17, "ALICE"));
   const struct {
     const char* name;
     FtnAddress address;
@@ -232,7 +256,7 @@ TEST(LeagueBinkd, OnlyAPasswordSessionOfALinkReachesTheLeagueInbound) {
     SCOPED_TRACE(c.name);
     TempDir stranger;
     std::filesystem::create_directories(stranger.File("box"));
-    WriteFile(stranger.File("box/" + packet), Signed(Turn(1, "F2-E3"), secret));
+    WriteFile(stranger.File("box/" + packet), Signed(NearOffer(17, "ALICE"), secret));
     const PollOutcome poll =
         bed.PollAsStranger(stranger.path(), c.address, c.password, stranger.File("box"), kFar);
     EXPECT_EQ(poll.end, c.end) << poll.Describe();
@@ -247,6 +271,7 @@ TEST(LeagueBinkd, OnlyAPasswordSessionOfALinkReachesTheLeagueInbound) {
   }
   // Whatever binkd ran for the non-secure file found nothing to take.
   EXPECT_THAT(ReadWhole(far.Game("MARVOLEN.LOG")), Not(HasSubstr("refused:")));
+  EXPECT_EQ(LeagueGamesOf(far), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -11,9 +11,9 @@
 
 namespace marvolen::testing {
 
-inline std::string CallAtPrompt(const TempDir& dir, const std::string& name, int node,
+inline std::string CallAtPrompt(const std::string& directory, const std::string& name, int node,
                                 const std::string& keys) {
-  DoorProcess door(dir.path(), name, node);
+  DoorProcess door(directory, name, node);
   EXPECT_TRUE(door.started());
   door.Type("\r\r");
   EXPECT_TRUE(door.WaitFor(kCommandPrompt)) << door.output();
@@ -21,6 +21,11 @@ inline std::string CallAtPrompt(const TempDir& dir, const std::string& name, int
   EXPECT_TRUE(door.WaitFor(kCommandPrompt, 2)) << door.output();
   door.Finish();
   return door.output();
+}
+
+inline std::string CallAtPrompt(const TempDir& dir, const std::string& name, int node,
+                                const std::string& keys) {
+  return CallAtPrompt(dir.path(), name, node, keys);
 }
 
 }  // namespace marvolen::testing
