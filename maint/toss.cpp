@@ -125,18 +125,10 @@ struct Toss {
   }
 };
 
-// This board's name as its door puts it in a packet (control characters made blanks, no blank at
-// either end, at most 40; the address when nothing is left), so a `joined` for this board's own
-// caller is known for one.
+// This board's name as its door puts it in a packet (the address when the name has nothing
+// printable), so a `joined` for this board's own caller is known for one.
 std::string PacketBoardText(const Toss& toss, const MaintenanceSettings& config) {
-  std::string name;
-  for (char c : config.BbsName) {
-    const auto u = static_cast<unsigned char>(c);
-    name += u < 32 || u == 127 || u == 255 ? ' ' : c;
-  }
-  const std::size_t first = name.find_first_not_of(' ');
-  name = first == std::string::npos ? "" : name.substr(first, kMaxPacketBoardLength);
-  while (!name.empty() && name.back() == ' ') name.pop_back();
+  const std::string name = PacketText(config.BbsName, kMaxPacketBoardLength);
   return name.empty() ? FtnAddressText(toss.self()) : name;
 }
 
