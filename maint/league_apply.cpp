@@ -115,8 +115,9 @@ ApplyResult Join(const LeagueBoard& board, const LeagueCopy& copy, const Packet&
 ApplyResult Joined(const LeagueBoard& board, const LeagueCopy& copy, const Packet& packet) {
   const LeagueState state = copy.league.state;
   if (state == LeagueState::kJoinSent) {
-    const bool ours = packet.player == PacketText(copy.record.Player2Name, kMaxPacketPlayerLength) &&
-                      packet.board == board.board_name;
+    const bool ours =
+        packet.player == PacketText(copy.record.Player2Name, kMaxPacketPlayerLength) &&
+        packet.board == board.board_name;
     if (ours) {
       ApplyResult result = Recorded(copy, packet, ApplyVerdict::kApplied,
                                     "the seat is " + copy.record.Player2Name + "'s");
