@@ -257,6 +257,40 @@ std::string LeagueStateOf(const BinkdBoard& board, int number) {
   return std::string(LeagueStateName((*league)->state)) + " " + game.Player2Name;
 }
 
+// A caller of the home board and one of another board take the same seat: DAVE joins ALICE's game
+// at Home's door while BOB's join from Far is still on its way. One session carries BOB's join to
+// Home and Home's answer (the seat is DAVE's) to Far: Home keeps DAVE, Far drops the game for
+// BOB, and BOB is told at his next call.
+TEST(LeagueBinkdGame, ALocalCallerAndARemoteOneTakingOneSeatLeaveItToTheFirstAtHome) {
+  SKIP_WITHOUT_BINKD();
+  TempDir dir;
+  LeagueBed bed(dir.path(), {Board("Home BBS", 101), Board("Far BBS", 102)});
+  BinkdBoard& home = bed.board(kNear);
+  BinkdBoard& far = bed.board(kFar);
+  std::string why;
+  ASSERT_TRUE(bed.Start(kNear, &why)) << why;
+  ASSERT_TRUE(bed.Start(kFar, &why)) << why;
+
+  EXPECT_THAT(Call(home, "ALICE", "B\r\r\r\r"), HasSubstr("Your game has been offered"));
+  ASSERT_TRUE(Exchange(bed, kNear, kFar));
+  const std::string bob = Call(far, "BOB", "J\ry\r\r");
+  EXPECT_THAT(bob, HasSubstr("Your join has been sent to the home board of ALICE@Home BBS."))
+      << bob;
+  const std::string dave = Call(home, "DAVE", "J\ry\r\r");
+  EXPECT_THAT(dave, HasSubstr("Join Game [ 1 ] against (ALICE)  [Y]/N/Q ? y")) << dave;
+  EXPECT_EQ(LeagueStateOf(home, 1), "playing DAVE");
+
+  ASSERT_TRUE(Exchange(bed, kFar, kNear));
+  EXPECT_EQ(LeagueStateOf(home, 1), "playing DAVE");
+  EXPECT_THAT(ReadWhole(home.Game("MARVOLEN.LOG")), HasSubstr("too late: the seat is taken"));
+  EXPECT_EQ(LeagueStateOf(far, 1).rfind("lost ", 0), 0u) << LeagueStateOf(far, 1);
+  EXPECT_THAT(
+      Arrive(far, "BOB"),
+      HasSubstr("Sorry!  Another caller got the seat first in the game of ALICE@Home BBS."));
+  EXPECT_THAT(Call(far, "BOB", "L\r\r"), Not(HasSubstr("ALICE@Home BBS")));
+  EXPECT_THAT(Arrive(home, "ALICE"), HasSubstr("Yo! It's your move in game: 1, that's it."));
+}
+
 // A member of a hub league: its one link is the hub.
 testing::BoardSpec Member(const char* name, int node, int hub) {
   testing::BoardSpec spec = Board(name, node);
