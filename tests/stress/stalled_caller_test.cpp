@@ -153,8 +153,11 @@ class StalledDoor {
       ::execv(argv[0], argv.data());
       ::_exit(127);
     }
-    ::close(child_in);
     // The test keeps the output descriptor as a BBS does, to see that its mode is never changed.
+    // A pty's input and output are one descriptor, and so is the /dev/null a socket row gives
+    // the door: each is closed once, and only when it is not the one kept (a number closed twice,
+    // or one kept after it was closed, would be another row's descriptor by then).
+    if (child_in != child_out) ::close(child_in);
     bbs_out_ = door_socket >= 0 ? door_socket : child_out;
     if (door_socket >= 0) ::close(child_out);
     exited_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
