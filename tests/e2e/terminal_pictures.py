@@ -154,6 +154,7 @@ class Call:
         self.pictures = []
         self.error = None
         self.received = 0
+        self.step_bytes = []  # the bytes of each step
         controller, terminal = pty.openpty()
         tty.setraw(terminal)
         self.terminal_name = os.ttyname(terminal)
@@ -226,6 +227,7 @@ class Call:
                 else:
                     self.settle(marker)
                 self.pictures.append((name, picture(self.screen)))
+                self.step_bytes.append(self.received - sum(self.step_bytes))
         except Exception as error:  # reported with the step it happened at
             self.error = "%s at step %d (%s)" % (error, len(self.pictures) + 1,
                                                 STEPS[len(self.pictures)][0])
@@ -278,8 +280,13 @@ def main():
                   (size, len(classic.pictures), classic.received, careful.received))
     if os.environ.get("MARVOLEN_PICTURES_SHOW"):
         for size, _, _, _ in CALLS:
-            for name, screen_picture in calls[(size, "careful")].pictures:
-                print("== %s: %s\n%s" % (size, name, show(screen_picture)))
+            classic, careful = calls[(size, "classic")], calls[(size, "careful")]
+            for number, (name, screen_picture) in enumerate(careful.pictures):
+                sizes = ""
+                if number < min(len(classic.step_bytes), len(careful.step_bytes)):
+                    sizes = " (%d B classic, %d B careful)" % (classic.step_bytes[number],
+                                                              careful.step_bytes[number])
+                print("== %s: %s%s\n%s" % (size, name, sizes, show(screen_picture)))
     return 1 if failed else 0
 
 
