@@ -43,7 +43,8 @@ struct MaintenanceRun {
         random(context.random),
         console(context.console),
         errors(context.errors),
-        sample_config(context.sample_config) {}
+        sample_config(context.sample_config),
+        open_directory(context.open_directory) {}
 
   FileSystem& files;
   Clock& clock;
@@ -51,6 +52,7 @@ struct MaintenanceRun {
   Console& console;
   std::ostream* errors;       // for Explain; may be null
   std::string sample_config;  // may be empty
+  OpenDirectory open_directory;  // the league's fileboxes; may be empty
 
   MaintenanceSettings settings;
   ExtensionSettings extensions;  // MARVOLEN.INI, read at start-up

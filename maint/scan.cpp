@@ -7,6 +7,7 @@
 #include "common/fields.h"
 #include "common/game_file_name.h"
 #include "interbbs/league_file.h"
+#include "interbbs/outbound.h"
 #include "maint/archive.h"
 #include "publish/bulletin_text.h"
 #include "publish/game_index.h"
@@ -24,6 +25,31 @@ void MarkDroppedLeagueGame(MaintenanceRun& run, ScanEntry& entry,
   if (!league || !*league || (*league)->state != LeagueState::kDropped) return;
   entry.DeleteMark = true;
   log_lines.push_back(entry.FileName + " toggled for deletion: LEAGUE GAME DROPPED");
+}
+
+// A league game of this board's own that still waits for an opponent, deleted (idle): every board
+// of the league drops its copy. A `gone` that cannot be written is logged; the game goes anyway.
+void TellTheLeagueItIsGone(MaintenanceRun& run, const ScanEntry& entry) {
+  const InterBbsSettings& league = run.extensions.interbbs;
+  if (!run.open_directory || !league.LeaguePlayOn() ||
+      !run.files.Exists(LeagueFileName(entry.number))) {
+    return;
+  }
+  Result<std::optional<LeagueGame>> read =
+      ReadLeagueGame(run.files, entry.number, entry.PlayerOne);
+  if (!read || !*read) return;
+  LeagueGame& game = **read;
+  if (game.state != LeagueState::kOffered || !game.IsHome(*league.address)) return;
+  Packet gone;
+  gone.league = league.league;
+  gone.origin = *league.address;
+  gone.game = game.id;
+  gone.seq = game.TakeSeq();
+  gone.op = PacketOp::kGone;
+  const Status sent = SendPacket(league, gone, std::nullopt, run.open_directory);
+  (void)run.Log(entry.FileName + (sent ? ": gone sent to the league for "
+                                       : ": gone could not be sent to the league for ") +
+                LeagueGameIdText(game.id));
 }
 
 ScanEntry EmptyGameEntry(int number) {
@@ -296,6 +322,7 @@ Status DeleteMarkedGames(MaintenanceRun& run, const ScanTable& table) {
       if (!archived) return archived;
     }
     run.files_changed = true;
+    TellTheLeagueItIsGone(run, entry);
     // The game's own files first: a run killed in between leaves a game without its history,
     // never a history without its game.
     for (const char* suffix : kGameSideFileSuffixes) {

@@ -391,6 +391,29 @@ TEST(TossPlay, ABoardLeavingEndsItsGamesOnEveryBoard) {
   EXPECT_EQ(far.dir.Read("MARVOLEN.SCR"), far_scores);
 }
 
+// An offer nobody took goes idle on its home board: the daily run deletes it and tells the
+// league, and the other boards drop their copies.
+TEST(TossPlay, AnIdleOfferDeletedByTheDailyRunIsGoneEverywhere) {
+  TwoBoards boards;
+  LeagueBoardDir& near = boards.near;
+  LeagueBoardDir& far = boards.far;
+  ASSERT_EQ(testing::DoorBegin(near, "ALICE"), 1);
+  Carry(near, far);
+  ASSERT_EQ(Toss(far).status, 0);
+  ASSERT_EQ(far.League(1).state, LeagueState::kWaiting);
+  GameRecord old = near.Record(1);
+  old.LastMoveTime = "01-02-26 10:00:00";
+  near.dir.Write("MARVOLEN.001", PackGameRecord(old));
+  EXPECT_EQ(testing::RunToEnd(near.dir.path(), {testing::kMvkillProgram}).status, 0);
+  EXPECT_FALSE(near.dir.Exists("MARVOLEN.001"));
+  EXPECT_THAT(near.dir.Read("MARVOLEN.LOG"),
+              HasSubstr("MARVOLEN.001: gone sent to the league for 21:1/101#1"));
+  ASSERT_EQ(Carry(near, far).size(), 1u);
+  EXPECT_THAT(Toss(far).output, HasSubstr("1 applied"));
+  EXPECT_EQ(far.League(1).state, LeagueState::kDropped);
+  EXPECT_THAT(far.dir.Read("MVBULL.ASC"), Not(HasSubstr("ALICE")));
+}
+
 // A league of three through a hub that runs a door too: Near and Far link only to the hub, which
 // checks each packet with its sender's secret and passes it on signed with the next link's.
 TEST(TossPlay, TheHubPassesPacketsOnBetweenItsMembers) {
