@@ -50,8 +50,8 @@ struct MaintenanceRun {
   Clock& clock;
   RandomSource& random;
   Console& console;
-  std::ostream* errors;       // for Explain; may be null
-  std::string sample_config;  // may be empty
+  std::ostream* errors;          // for Explain; may be null
+  std::string sample_config;     // may be empty
   OpenDirectory open_directory;  // the league's fileboxes; may be empty
 
   MaintenanceSettings settings;

@@ -35,8 +35,7 @@ void TellTheLeagueItIsGone(MaintenanceRun& run, const ScanEntry& entry) {
       !run.files.Exists(LeagueFileName(entry.number))) {
     return;
   }
-  Result<std::optional<LeagueGame>> read =
-      ReadLeagueGame(run.files, entry.number, entry.PlayerOne);
+  Result<std::optional<LeagueGame>> read = ReadLeagueGame(run.files, entry.number, entry.PlayerOne);
   if (!read || !*read) return;
   LeagueGame& game = **read;
   if (game.state != LeagueState::kOffered || !game.IsHome(*league.address)) return;
@@ -47,9 +46,10 @@ void TellTheLeagueItIsGone(MaintenanceRun& run, const ScanEntry& entry) {
   gone.seq = game.TakeSeq();
   gone.op = PacketOp::kGone;
   const Status sent = SendPacket(league, gone, std::nullopt, run.open_directory);
-  (void)run.Log(entry.FileName + (sent ? ": gone sent to the league for "
-                                       : ": gone could not be sent to the league for ") +
-                LeagueGameIdText(game.id));
+  (void)run.Log(
+      entry.FileName +
+      (sent ? ": gone sent to the league for " : ": gone could not be sent to the league for ") +
+      LeagueGameIdText(game.id));
 }
 
 ScanEntry EmptyGameEntry(int number) {
