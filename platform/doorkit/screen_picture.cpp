@@ -1,6 +1,7 @@
 #include "platform/doorkit/screen_picture.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/doorkit/output_writer.h"
 
@@ -238,14 +239,20 @@ void ScreenPicture::Fill(int from, int to) {
 }
 
 void ScreenPicture::Sequence(std::string_view parameters, char final) {
-  std::vector<int> numbers{0};
+  std::array<int, 16> numbers{};  // the writer's own sequences have at most four
+  std::size_t count = 1;
   bool given = false;
   for (char c : parameters) {
     if (c == ';') {
-      numbers.push_back(0);
+      if (count == numbers.size()) {
+        Lose();  // a sysop's sequence of its own, longer than any of ours
+        attribute_known_ = false;
+        return;
+      }
+      ++count;
     } else if (c >= '0' && c <= '9') {
       // A sysop's long number stays a large one (no line or colour is that high).
-      numbers.back() = std::min(numbers.back() * 10 + (c - '0'), 99999);
+      numbers[count - 1] = std::min(numbers[count - 1] * 10 + (c - '0'), 99999);
       given = true;
     } else {
       Lose();  // a private or intermediate byte: not one of ours
@@ -253,7 +260,7 @@ void ScreenPicture::Sequence(std::string_view parameters, char final) {
     }
   }
   if (final == 'm') {
-    for (std::size_t i = 0; i < numbers.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
       int n = numbers[i];
       if (n == 0) {
         attribute_ = Attribute{};
@@ -272,12 +279,12 @@ void ScreenPicture::Sequence(std::string_view parameters, char final) {
         attribute_known_ = false;  // blink, underline, reverse...: an attribute not modelled
       }
     }
-  } else if (final == 'J' && numbers.size() == 1 && numbers[0] == 2) {
+  } else if (final == 'J' && count == 1 && numbers[0] == 2) {
     Fill(0, rows_ * kColumns);
     cells_known_ = attribute_known_;
-  } else if (final == 'H' && numbers.size() <= 2) {
+  } else if (final == 'H' && count <= 2) {
     int row = std::max(1, numbers[0]);
-    int column = numbers.size() == 2 ? std::max(1, numbers[1]) : 1;
+    int column = count == 2 ? std::max(1, numbers[1]) : 1;
     if (row > rows_ || column > kColumns) {
       Lose();
       cursor_known_ = false;
@@ -286,10 +293,10 @@ void ScreenPicture::Sequence(std::string_view parameters, char final) {
     row_ = row - 1;
     column_ = column - 1;
     cursor_known_ = true;
-  } else if (final == 'C' && numbers.size() == 1) {
-    int count = given && numbers[0] > 0 ? numbers[0] : 1;
-    column_ = std::min(kColumns - 1, column_ + count);
-  } else if (final == 'K' && numbers.size() == 1 && numbers[0] == 0) {
+  } else if (final == 'C' && count == 1) {
+    int moves = given && numbers[0] > 0 ? numbers[0] : 1;
+    column_ = std::min(kColumns - 1, column_ + moves);
+  } else if (final == 'K' && count == 1 && numbers[0] == 0) {
     if (!attribute_known_ || attribute_.bg != kOwn) Lose();
     Fill(row_ * kColumns + column_, (row_ + 1) * kColumns);
   } else {
