@@ -1,5 +1,6 @@
 #include "play/league_send.h"
 
+#include "common/error_numbers.h"
 #include "common/fields.h"
 #include "common/game_file_name.h"
 #include "interbbs/outbound.h"
@@ -53,6 +54,15 @@ bool SendLeaguePacket(DoorContext& context, LeagueGame& league, Packet packet) {
     context.WriteLog(about + seq_text + " not sent: no link leads to " +
                      (packet.dest ? FtnAddressText(*packet.dest) : std::string("the league")));
     return false;
+  }
+  // The copy mvkill --resend writes again when a link lost the packet for good: kept first, so a
+  // packet no box took is there too.
+  std::unique_ptr<FileSystem> sent = OpenSentFolder(context.files, context.open_directory);
+  const Status kept =
+      sent ? KeepSentCopy(*sent, settings, packet) : Status(Error{kPathNotFound, kSentFolder});
+  if (!kept) {
+    context.WriteLog(about + seq_text + " not kept in " + kSentFolder + " (error " +
+                     std::to_string(kept.number()) + ")");
   }
   bool all = true;
   for (const FtnAddress& link_address : route) {

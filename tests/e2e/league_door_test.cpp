@@ -1,8 +1,11 @@
 // League play at the real marvo34: a game begun and offered to the league, and a move in a league
 // game, each leaving its signed packet in the link's filebox, read back as the other board reads
 // it.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -14,6 +17,7 @@
 #include "publish/game_index.h"
 #include "tests/support/config_text.h"
 #include "tests/support/door_call.h"
+#include "tests/support/door_process.h"
 #include "tests/support/lobby_files.h"
 #include "tests/support/temp_dir.h"
 
@@ -102,6 +106,114 @@ TEST(LeagueDoorEndToEnd, AnOfferAndAMoveLeaveTheirPacketsForTheOtherBoard) {
   Result<GameRecord> saved = UnpackGameRecord(dir.Read(GameFileName(1)));
   ASSERT_TRUE(saved.ok());
   EXPECT_EQ(packets[0].digest, PlayStateDigest(*saved));
+}
+
+// `mvkill --toss FOLDER`, the real process; its exit status.
+int RunToss(const std::string& folder) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, STDOUT_FILENO);
+    ::execl(testing::kMvkillProgram, testing::kMvkillProgram, "--toss", folder.c_str(),
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A board's folder: its name and address, a link to the other board with its filebox, and its
+// inbound.
+void WriteLinkedBoard(const TempDir& dir, const std::string& name, const FtnAddress& self,
+                      const FtnAddress& other) {
+  dir.Write("MARVOLEN.CFG", testing::ConfigText{.bbs_name = name}.Text());
+  dir.Write("MARVOLEN.INI",
+            "[interbbs]\r\nleague = DRAUGHTNET\r\naddress = " + FtnAddressText(self) +
+                "\r\nlink = " + FtnAddressText(other) + " " + kSecret +
+                "\r\noutbound = " + dir.File("out") + "\r\ninbound = " + dir.File("in") + "\r\n");
+  std::filesystem::create_directories(dir.File("out/" + std::to_string(other.zone) + "." +
+                                               std::to_string(other.net) + "." +
+                                               std::to_string(other.node)));
+  std::filesystem::create_directories(dir.File("in"));
+}
+
+// What binkd does between two sessions: every packet waiting in `from`'s filebox for `to` moves
+// to `to`'s inbound; then `to` tosses. Returns how many packets went.
+int CarryAndToss(const TempDir& from, const FtnAddress& to_address, const TempDir& to) {
+  const std::string box =
+      from.File("out/" + std::to_string(to_address.zone) + "." + std::to_string(to_address.net) +
+                "." + std::to_string(to_address.node));
+  int carried = 0;
+  for (const auto& file : std::filesystem::directory_iterator(box)) {
+    const std::string name = file.path().filename().string();
+    if (name[0] == '.') continue;
+    std::filesystem::rename(file.path(), to.File("in/" + name));
+    ++carried;
+  }
+  EXPECT_EQ(RunToss(to.path()), 0);
+  return carried;
+}
+
+GameRecord RecordOf(const TempDir& dir, int number) {
+  Result<GameRecord> game = UnpackGameRecord(dir.Read(GameFileName(number)));
+  EXPECT_TRUE(game.ok()) << GameFileName(number);
+  return game.ok() ? *game : GameRecord{};
+}
+
+// Two boards' folders, the packets carried between them as binkd would and tossed by the real
+// mvkill: JOHN DOE of Near BBS offers a game, BOB of Far BBS joins it, each moves once on his own
+// board and BOB gives up; both records end the same, each scoreboard has the result.
+TEST(LeagueDoorEndToEnd, TwoBoardsPlayAGameThroughTheDoorAndTheToss) {
+  TempDir near_board;
+  TempDir far_board;
+  WriteLinkedBoard(near_board, "Near BBS", kNear, kFar);
+  WriteLinkedBoard(far_board, "Far BBS", kFar, kNear);
+
+  CallAtPrompt(near_board, "JOHN DOE", 1, "B\r\r\r\r");
+  EXPECT_EQ(CarryAndToss(near_board, kFar, far_board), 1);  // the offer
+
+  const std::string joined = CallAtPrompt(far_board, "BOB", 1, "J\ry\r\r");
+  EXPECT_THAT(joined, HasSubstr("Join Game [ 1 ] against (JOHN DOE@Near BBS)  [Y]/N/Q ? y"));
+  EXPECT_THAT(joined, HasSubstr("Your join has been sent to the home board of JOHN DOE@Near BBS."));
+  EXPECT_EQ(CarryAndToss(far_board, kNear, near_board), 1);  // the join
+  EXPECT_EQ(RecordOf(near_board, 1).Player2Name, "BOB");
+  EXPECT_EQ(RecordOf(near_board, 1).Turn, kTurnPlayer1);
+  EXPECT_EQ(CarryAndToss(near_board, kFar, far_board), 1);  // the home board's joined
+  EXPECT_EQ(RecordOf(far_board, 1).Turn, kTurnPlayer1);
+
+  const std::string white = CallAtPrompt(near_board, "JOHN DOE", 1, "M\r1\rF2-E3\r\r\r");
+  EXPECT_THAT(white, HasSubstr("Your move has been sent to BOB@Far BBS."));
+  EXPECT_EQ(CarryAndToss(near_board, kFar, far_board), 1);
+  EXPECT_EQ(RecordOf(far_board, 1).MoveCount, 1);
+
+  const std::string blue = CallAtPrompt(far_board, "BOB", 1, "M\r1\rC3-D4\r\r\r");
+  EXPECT_THAT(blue, HasSubstr("WHITE: JOHN DOE@Near BBS Home=Bottom"));
+  EXPECT_THAT(blue, HasSubstr("Your move has been sent to JOHN DOE@Near BBS."));
+  EXPECT_EQ(CarryAndToss(far_board, kNear, near_board), 1);
+
+  const GameRecord home = RecordOf(near_board, 1);
+  const GameRecord replica = RecordOf(far_board, 1);
+  EXPECT_EQ(home.MoveCount, 2);
+  EXPECT_EQ(home.Turn, kTurnPlayer1);
+  EXPECT_EQ(PlayStateDigest(home), PlayStateDigest(replica));
+  EXPECT_THAT(CallAtPrompt(near_board, "JOHN DOE", 1, "L\r\r"),
+              HasSubstr("  1 JOHN DOE                      BOB@Far BBS                   PL1"));
+  EXPECT_THAT(CallAtPrompt(far_board, "BOB", 1, "L\r\r"),
+              HasSubstr("  1 JOHN DOE@Near BBS             BOB                           PL1"));
+
+  // BOB gives up on his board; each Hall of Fame names the other board's player with his board.
+  const std::string gave_up = CallAtPrompt(far_board, "BOB", 1, "M\r1\rG\ry\r\r");
+  EXPECT_THAT(gave_up, HasSubstr("Your give-up has been sent to JOHN DOE@Near BBS."));
+  EXPECT_EQ(CarryAndToss(far_board, kNear, near_board), 1);
+  EXPECT_EQ(RecordOf(near_board, 1).Turn, kTurnGivenUp);
+  EXPECT_EQ(PlayStateDigest(RecordOf(near_board, 1)), PlayStateDigest(RecordOf(far_board, 1)));
+  EXPECT_THAT(far_board.Read("MARVOLEN.SCR"),
+              HasSubstr("JOHN DOE@Near BBS won the game Vs. BOB by default on "));
+  EXPECT_THAT(near_board.Read("MARVOLEN.SCR"),
+              HasSubstr("JOHN DOE won the game Vs. BOB@Far BBS by default on "));
+  EXPECT_TRUE(std::filesystem::is_empty(near_board.File("in")));
+  EXPECT_TRUE(std::filesystem::is_empty(far_board.File("in")));
 }
 
 }  // namespace

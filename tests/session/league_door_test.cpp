@@ -297,8 +297,11 @@ TEST(LeagueDoor, APacketThatCannotBeWrittenIsLoggedAndTheMoveStaysSaved) {
               HasSubstr("Saving your game information .\n\n<alert>{1}Your move is saved, but it "
                         "could not be sent yet: please tell your Sysop.\n<key>"));
   EXPECT_EQ(GameOnDisk(f.dir, 1).MoveCount, 1);
-  // The seq is used: the other board waits for it, and it can be sent again.
+  // The seq is used: the other board waits for it, and mvkill --resend sends the kept copy.
   EXPECT_EQ(OnDisk(f, 1, "JOHN DOE").next_seq, 4u);
+  const std::string copy = f.dir.Read("interbbs/sent/mv21-1-101_21-1-101-7_000000003.mvp");
+  EXPECT_EQ(ParsePacket(copy).refusal, PacketRefusal::kNone);
+  EXPECT_EQ(ParsePacket(copy).packet.path, "F2-E3");
   EXPECT_THAT(f.dir.Read("MARVOLEN.LOG"),
               HasSubstr("League turn of game 21:1/101#7 (seq 3) could not be written for "
                         "21:1/102 (error "));
