@@ -204,6 +204,13 @@ TEST(LeagueBinkdGame, TwoCallersOfTwoBoardsPlayALeagueGameToItsEndAndBothBoardsA
   EXPECT_EQ(near_entry.NextCode, far_entry.NextCode);
   EXPECT_EQ(near_entry.MoveText, far_entry.MoveText);
 
+  // V shows the same moves on both boards.
+  const std::string listed =
+      "Moves so far:\r\n1.F0-E1  2.C7-D6  3.F6-E7  4.C1-D0  5.G1-F0  6.B6-C7  7.G7-F6  8.B0-C1  "
+      "9.H0-G1\r\n10.A7-B6  10.WHITE gave up\r\n";
+  EXPECT_THAT(Call(near, "ALICE", "V\r1\r\r"), HasSubstr(listed));
+  EXPECT_THAT(Call(far, "BOB", "V\r1\r\r"), HasSubstr(listed));
+
   // L on each board, and Q, which rewrites the board's bulletins.
   const std::string near_list = CallAndQuit(near, "ALICE", "L\r\r");
   const std::string far_list = CallAndQuit(far, "BOB", "L\r\r");
