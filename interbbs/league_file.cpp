@@ -340,6 +340,27 @@ std::optional<std::vector<Square>> ParseLeaguePath(std::string_view text) {
   return path;
 }
 
+Status NoteEndedLeagueGame(FileSystem& files, const LeagueGameId& id) {
+  return files.Append(kLeagueEndedFileName, LeagueGameIdText(id) + std::string(kLineEnd));
+}
+
+std::vector<LeagueGameId> ReadEndedLeagueGames(FileSystem& files) {
+  std::vector<LeagueGameId> ids;
+  Result<std::string> text = files.ReadFile(kLeagueEndedFileName);
+  if (!text) return ids;
+  std::size_t pos = 0;
+  while (pos < text->size()) {
+    std::size_t end = text->find(kLineEnd, pos);
+    if (end == std::string::npos) end = text->size();
+    if (const std::optional<LeagueGameId> id =
+            ParseLeagueGameId(std::string_view(*text).substr(pos, end - pos))) {
+      ids.push_back(*id);
+    }
+    pos = end + kLineEnd.size();
+  }
+  return ids;
+}
+
 std::string FormatLeagueSerial(std::uint32_t next) {
   return "next-serial: " + std::to_string(next) + std::string(kLineEnd);
 }

@@ -150,6 +150,14 @@ std::string PlayStateDigest(const GameRecord& game);
 std::string LeaguePathText(const std::vector<Square>& path);
 std::optional<std::vector<Square>> ParseLeaguePath(std::string_view text);
 
+// The board-wide list of the league games this board has deleted (MARVOLEN.LGX, one game id a
+// line, CR LF), written by the daily run as it deletes them, so that a late packet about one (a
+// duplicate, a move that crossed the end) is dropped by the toss instead of waiting for good.
+inline constexpr const char* kLeagueEndedFileName = "MARVOLEN.LGX";
+Status NoteEndedLeagueGame(FileSystem& files, const LeagueGameId& id);
+// The ids listed; lines that are not an id are passed over. No file: none.
+std::vector<LeagueGameId> ReadEndedLeagueGames(FileSystem& files);
+
 // The serial file's text: "next-serial: 18" CR LF, and its reading (pure).
 std::string FormatLeagueSerial(std::uint32_t next);
 std::optional<std::uint32_t> ParseLeagueSerial(std::string_view text);

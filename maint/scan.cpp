@@ -52,6 +52,16 @@ void TellTheLeagueItIsGone(MaintenanceRun& run, const ScanEntry& entry) {
       LeagueGameIdText(game.id));
 }
 
+// A league game deleted is listed, so a late packet about it is dropped, not kept for good.
+void NoteLeagueGameEnded(MaintenanceRun& run, const ScanEntry& entry) {
+  if (!run.files.Exists(LeagueFileName(entry.number))) return;
+  Result<std::string> text = run.files.ReadFile(LeagueFileName(entry.number));
+  if (!text) return;
+  // Read without the record's check: whatever game it names goes.
+  const std::optional<LeagueGame> game = ParseLeagueGame(*text);
+  if (game) (void)NoteEndedLeagueGame(run.files, game->id);
+}
+
 ScanEntry EmptyGameEntry(int number) {
   ScanEntry entry;
   entry.number = number;
@@ -323,6 +333,7 @@ Status DeleteMarkedGames(MaintenanceRun& run, const ScanTable& table) {
     }
     run.files_changed = true;
     TellTheLeagueItIsGone(run, entry);
+    NoteLeagueGameEnded(run, entry);
     // The game's own files first: a run killed in between leaves a game without its history,
     // never a history without its game.
     for (const char* suffix : kGameSideFileSuffixes) {

@@ -66,6 +66,7 @@ struct Toss {
   bool config_read = false;
   std::unique_ptr<GameTable> table = std::make_unique<GameTable>();
   std::vector<NumberedLeagueGame> games;
+  std::vector<LeagueGameId> ended;  // deleted from this board (MARVOLEN.LGX)
   std::set<std::string> logged_waiting;  // named in the log as waiting by an earlier toss
   std::set<std::string> waiting;         // waiting after this toss
   std::set<std::string> passed_before;   // broadcasts passed on by an earlier toss, still here
@@ -592,6 +593,16 @@ void ApplyAll(Toss& toss, std::vector<TakenPacket>& packets) {
       const TakenPacket& taken = packets[i];
       const Packet& packet = taken.packet;
       const NumberedLeagueGame* numbered = toss.Find(packet.game);
+      if (numbered == nullptr &&
+          std::find(toss.ended.begin(), toss.ended.end(), packet.game) != toss.ended.end()) {
+        toss.Log(Named(taken) + " not applied: its game " + LeagueGameIdText(packet.game) +
+                 " has ended and gone from this board - deleted");
+        toss.done.push_back(taken.name);
+        ++toss.dropped;
+        settled[i] = true;
+        progress = true;
+        continue;
+      }
       const std::uint32_t last = numbered ? numbered->game.LastApplied(packet.origin) : 0;
       switch (JudgeSequence(last, packet.seq)) {
         case SequenceVerdict::kAlreadyApplied:
@@ -770,6 +781,7 @@ int RunToss(FileSystem& game, const OpenDirectory& open_directory, Clock& clock,
     } else {
       std::vector<std::string> league_problems;
       toss.games = ReadLeagueGames(game, league_problems);
+      toss.ended = ReadEndedLeagueGames(game);
       for (const std::string& line : league_problems) log(PrintableText(line));
       Result<IndexLoad> loaded = LoadGameIndex(game, *toss.table);
       if (!loaded) {

@@ -318,6 +318,22 @@ TEST(TossPlay, TwoBoardsJoiningAtOnceExactlyOneGetsTheSeatOnEveryBoard) {
   EXPECT_FALSE(third.dir.Exists(LeagueFileName(1)));
   EXPECT_THAT(third.dir.Read("MARVOLEN.LOG"),
               HasSubstr("MARVOLEN.001 toggled for deletion: LEAGUE GAME DROPPED"));
+  // The `joined` comes again, late: its game is gone from Third, so it is dropped, not kept.
+  Packet late;
+  late.league = testing::kLeagueName;
+  late.origin = late.from = kNear;
+  late.to = kThird;
+  late.game = {kNear, 1};
+  late.seq = 2;
+  late.op = PacketOp::kJoined;
+  late.player = "BOB";
+  late.board = "Far BBS";
+  third.dir.Write("in/" + PacketFileName(late),
+                  EncodePacket(late, testing::LinkSecret(kNear, kThird)).bytes);
+  EXPECT_THAT(Toss(third).output, HasSubstr("1 dropped"));
+  EXPECT_TRUE(PacketsIn(third).empty());
+  EXPECT_THAT(third.dir.Read("MARVOLEN.LOG"),
+              HasSubstr("its game 21:1/101#1 has ended and gone from this board - deleted"));
 }
 
 // A link loses packets for good (a disk crash on the way): mvkill --resend writes every kept copy

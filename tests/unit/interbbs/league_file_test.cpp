@@ -228,6 +228,19 @@ TEST(LeagueFile, ReadsOnlyTheFileOfItsOwnGame) {
   EXPECT_EQ(files->ReadFile("MARVOLEN.001.LGE").value(), kPlayingText);
 }
 
+TEST(LeagueFile, EndedGamesAreListedOneALine) {
+  TempDir dir;
+  std::unique_ptr<FileSystem> files = MakePosixFileSystem(dir.path());
+  EXPECT_TRUE(ReadEndedLeagueGames(*files).empty());
+  ASSERT_TRUE(NoteEndedLeagueGame(*files, {kBoardA, 17}));
+  ASSERT_TRUE(files->Append(kLeagueEndedFileName, "not an id\r\n"));
+  ASSERT_TRUE(NoteEndedLeagueGame(*files, {kBoardC, 2}));
+  EXPECT_EQ(files->ReadFile(kLeagueEndedFileName).value(),
+            "21:1/101#17\r\nnot an id\r\n21:1/103#2\r\n");
+  EXPECT_EQ(ReadEndedLeagueGames(*files),
+            (std::vector<LeagueGameId>{{kBoardA, 17}, {kBoardC, 2}}));
+}
+
 TEST(LeagueFile, SerialsAreNeverGivenTwice) {
   TempDir dir;
   std::unique_ptr<FileSystem> files = MakePosixFileSystem(dir.path());
