@@ -66,7 +66,7 @@ struct Toss {
   bool config_read = false;
   std::unique_ptr<GameTable> table = std::make_unique<GameTable>();
   std::vector<NumberedLeagueGame> games;
-  std::vector<LeagueGameId> ended;  // deleted from this board (MARVOLEN.LGX)
+  std::vector<LeagueGameId> ended;       // deleted from this board (MARVOLEN.LGX)
   std::set<std::string> logged_waiting;  // named in the log as waiting by an earlier toss
   std::set<std::string> waiting;         // waiting after this toss
   std::set<std::string> passed_before;   // broadcasts passed on by an earlier toss, still here

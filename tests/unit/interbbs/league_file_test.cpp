@@ -237,8 +237,7 @@ TEST(LeagueFile, EndedGamesAreListedOneALine) {
   ASSERT_TRUE(NoteEndedLeagueGame(*files, {kBoardC, 2}));
   EXPECT_EQ(files->ReadFile(kLeagueEndedFileName).value(),
             "21:1/101#17\r\nnot an id\r\n21:1/103#2\r\n");
-  EXPECT_EQ(ReadEndedLeagueGames(*files),
-            (std::vector<LeagueGameId>{{kBoardA, 17}, {kBoardC, 2}}));
+  EXPECT_EQ(ReadEndedLeagueGames(*files), (std::vector<LeagueGameId>{{kBoardA, 17}, {kBoardC, 2}}));
 }
 
 TEST(LeagueFile, SerialsAreNeverGivenTwice) {
