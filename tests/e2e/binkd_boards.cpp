@@ -15,8 +15,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <set>
 #include <sstream>
 
@@ -168,17 +170,23 @@ std::string PollOutcome::Describe() const {
          "--- caller's binkd log\n" + caller_log + "--- callee's binkd log\n" + callee_log;
 }
 
-std::string LeagueBed::SecretOf(const FtnAddress& one, const FtnAddress& other) {
+std::string LeagueBed::SecretOf(const FtnAddress& one, const FtnAddress& other) const {
   const auto [low, high] = std::minmax(one.node, other.node);
-  return "Secret-" + std::to_string(low) + "-" + std::to_string(high) + "-of-the-link";
+  return "Secret-" + std::to_string(low) + "-" + std::to_string(high) + "-" + word_;
 }
 
-std::string LeagueBed::PasswordOf(const FtnAddress& one, const FtnAddress& other) {
+std::string LeagueBed::PasswordOf(const FtnAddress& one, const FtnAddress& other) const {
   const auto [low, high] = std::minmax(one.node, other.node);
-  return "Pw" + std::to_string(low) + "x" + std::to_string(high);
+  return "Pw" + std::to_string(low) + "x" + std::to_string(high) + "x" + word_;
 }
 
 LeagueBed::LeagueBed(const std::string& root, std::vector<BoardSpec> specs) : root_(root) {
+  std::random_device random;
+  for (int i = 0; i < 2; ++i) {
+    char part[9];
+    std::snprintf(part, sizeof part, "%08x", static_cast<unsigned>(random()));
+    word_ += part;
+  }
   std::set<int> ports;
   for (const BoardSpec& spec : specs) {
     BinkdBoard board;

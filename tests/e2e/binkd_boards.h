@@ -86,8 +86,10 @@ class LeagueBed {
 
   BinkdBoard& board(int index) { return boards_.at(static_cast<std::size_t>(index)); }
   // The secret two boards sign their packets with, and their session password (different).
-  static std::string SecretOf(const FtnAddress& one, const FtnAddress& other);
-  static std::string PasswordOf(const FtnAddress& one, const FtnAddress& other);
+  // Both hold a word drawn for this bed, so that a bed of another test running at the same time,
+  // whose binkd may get a port this bed's binkd left, never takes a session or a packet of ours.
+  std::string SecretOf(const FtnAddress& one, const FtnAddress& other) const;
+  std::string PasswordOf(const FtnAddress& one, const FtnAddress& other) const;
 
   // Starts the board's binkd server and waits until it listens; false, with the reason in
   // `why`, when it cannot (a port taken by someone else is given up for another, a few times).
@@ -134,6 +136,7 @@ class LeagueBed {
   bool WaitForServerSessions(BinkdBoard& board, std::chrono::steady_clock::time_point deadline);
 
   std::string root_;
+  std::string word_;  // this bed's own part of every secret and password
   std::vector<BinkdBoard> boards_;
   int polls_ = 0;
 };

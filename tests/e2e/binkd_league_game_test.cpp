@@ -174,7 +174,9 @@ TEST(LeagueBinkdGame, TwoCallersOfTwoBoardsPlayALeagueGameToItsEndAndBothBoardsA
         << screen;
     if (link_down) {
       const PollOutcome refused = bed.Poll(kNear, kFar);
-      EXPECT_EQ(refused.end, PollEnd::kRefused) << refused.Describe();
+      // (failed rather than refused if another test's binkd took Far's port meanwhile)
+      EXPECT_TRUE(refused.end == PollEnd::kRefused || refused.end == PollEnd::kFailed)
+          << refused.Describe();
       const std::string early = Arrive(far, "BOB");
       EXPECT_THAT(early, HasSubstr("Gee!  It's not your move in any of our games today."));
       ASSERT_TRUE(bed.Start(kFar, &why)) << why;

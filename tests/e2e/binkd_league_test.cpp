@@ -114,7 +114,7 @@ TEST(LeagueBinkd, PacketsCrossTheMailerAndTheTossOnArrivalTakesOnlyTheSoundOnes)
   LeagueBed bed(dir.path(), TwoBoards());
   testing::BinkdBoard& near = bed.board(kNear);
   testing::BinkdBoard& far = bed.board(kFar);
-  const std::string secret = LeagueBed::SecretOf(kNearAddress, kFarAddress);
+  const std::string secret = bed.SecretOf(kNearAddress, kFarAddress);
   std::string why;
   ASSERT_TRUE(bed.Start(kFar, &why)) << why;
 
@@ -176,7 +176,7 @@ TEST(LeagueBinkd, PacketsQueueWhileTheLinkIsDownAndAllCrossOnceItIsUp) {
   LeagueBed bed(dir.path(), TwoBoards());
   testing::BinkdBoard& near = bed.board(kNear);
   testing::BinkdBoard& far = bed.board(kFar);
-  const std::string secret = LeagueBed::SecretOf(kNearAddress, kFarAddress);
+  const std::string secret = bed.SecretOf(kNearAddress, kFarAddress);
   std::unique_ptr<FileSystem> near_box = MakePosixFileSystem(near.BoxFor(kFarAddress));
   std::unique_ptr<FileSystem> far_box = MakePosixFileSystem(far.BoxFor(kNearAddress));
   const Packet queued[] = {NearOffer(17, "ALICE"), NearOffer(18, "CAROL"),
@@ -188,7 +188,9 @@ TEST(LeagueBinkd, PacketsQueueWhileTheLinkIsDownAndAllCrossOnceItIsUp) {
     waiting.push_back(PacketFileName(packet));
     std::sort(waiting.begin(), waiting.end());
     const PollOutcome poll = bed.Poll(kNear, kFar);
-    ASSERT_EQ(poll.end, PollEnd::kRefused) << poll.Describe();
+    // Refused; or, should another test's binkd have taken Far's port meanwhile, failed on its
+    // password: either way nothing crossed.
+    ASSERT_TRUE(poll.end == PollEnd::kRefused || poll.end == PollEnd::kFailed) << poll.Describe();
     EXPECT_EQ(NamesIn(near.BoxFor(kFarAddress)), waiting);
   }
   ASSERT_TRUE(
@@ -239,7 +241,7 @@ TEST(LeagueBinkd, OnlyAPasswordSessionOfALinkReachesTheLeagueInbound) {
   testing::BinkdBoard& far = bed.board(kFar);
   std::string why;
   ASSERT_TRUE(bed.Start(kFar, &why)) << why;
-  const std::string secret = LeagueBed::SecretOf(kNearAddress, kFarAddress);
+  const std::string secret = bed.SecretOf(kNearAddress, kFarAddress);
   const std::string packet = PacketFileName(NearOffer(17, "ALICE"));
   const struct {
     const char* name;
