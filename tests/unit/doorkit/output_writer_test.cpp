@@ -751,5 +751,37 @@ TEST(OutputWriterTest, AScreenDrawnAgainIsItsChangesOnlyWhileThePictureIsCertain
     }
   }
 }
+
+// In UTF-8 a changed character goes out as its UTF-8 bytes, and the picture is the one the full
+// redraw gives (read back by the writer's own picture of a UTF-8 terminal).
+TEST(OutputWriterTest, AUtf8RedrawSendsTheChangedCharacterInUtf8) {
+  const std::string rule(40, '\xCD');  // ═ in CP437
+  std::string changed = rule;
+  changed[7] = '\xC4';  // ─
+  std::string sent;
+  std::string full;
+  for (bool redraw : {true, false}) {
+    OutputWriter writer(true, true);
+    writer.set_redraw_changes(redraw);
+    writer.Text("x", 7, 0);
+    for (const std::string* line : {&rule, static_cast<const std::string*>(&changed)}) {
+      writer.Clear();
+      writer.Text(*line, 2, 0);
+      writer.LineEnd();
+      writer.Text("Command? ", 3, 0);
+      (redraw ? sent : full) += writer.Take();
+    }
+  }
+  ScreenPicture with(24, true);
+  ScreenPicture without(24, true);
+  with.Feed(sent);
+  without.Feed(full);
+  EXPECT_TRUE(with.certain());
+  EXPECT_TRUE(with.SameAs(without));
+  std::string redrawn = sent.substr(sent.rfind("Command? ") + 9);
+  EXPECT_EQ(redrawn.find(ESC "[2J"), std::string::npos) << redrawn;
+  EXPECT_NE(redrawn.find("\xE2\x94\x80"), std::string::npos) << redrawn;  // ─ in UTF-8
+  EXPECT_LT(redrawn.size(), 30U) << redrawn;
+}
 }  // namespace
 }  // namespace marvolen
