@@ -133,8 +133,9 @@ class Redraw {
   Attribute attribute_;
 };
 
-// Draws the changed cells of `row` from column `from_column` on, up to `end` (exclusive): each
-// reached with the shorter of a cursor move and drawing the few unchanged cells before it again.
+// Draws the changed cells of `row` left of column `end`, each reached with the shorter of a
+// cursor move and drawing the few unchanged cells before it again. False when one is in the last
+// column.
 bool DrawChanges(Redraw& redraw, const ScreenPicture& from, const ScreenPicture& to, int row,
                  int end) {
   for (int column = 0; column < end; ++column) {
