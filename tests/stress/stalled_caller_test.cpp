@@ -272,7 +272,8 @@ struct Row {
 };
 
 // A time limit of one minute counts from the door's start, so the minute must hold the start-up
-// and the steps to the option prompt (and the redraws that fill the line) on a busy machine.
+// and the steps to the option prompt (and the redraws that fill the line) on a busy machine; the
+// inactivity limit's minute must hold the checks the test makes at the prompt.
 constexpr int kTimeMinute = 12;
 constexpr double kSlackSeconds = 10.0;
 
@@ -290,8 +291,8 @@ const Row kRows[] = {
     {"stops reading, time runs out", Transport::kPty, Caller::kStopsReading, "MAXMIN=1",
      kTimeMinute, 1, Row::kFromStart, 2,
      "Caller's time ran out while the door waited to send - line dropped"},
-    {"reads, no key: inactivity limit", Transport::kTcp, Caller::kReadsIdle, "IDLE=1", 2, 1,
-     Row::kFromPrompt, 3, ""},
+    {"reads, no key: inactivity limit", Transport::kTcp, Caller::kReadsIdle, "IDLE=1", kTimeMinute,
+     1, Row::kFromPrompt, 3, ""},
     {"reads, no key: time limit", Transport::kPty, Caller::kReadsIdle, "MAXMIN=1", kTimeMinute, 1,
      Row::kFromStart, 3, ""},
 };
@@ -342,6 +343,11 @@ void RunRow(const Row& row, Outcome& outcome) {
     lower = before_last_key;
     upper = Steady::now();
   }
+  // Negative control: while the door waits (here at the option prompt, which no limit ends soon),
+  // it holds the game; and the BBS's descriptor of the line is still a blocking one.
+  std::unique_ptr<FileSystem> other = MakePosixFileSystem(dir.path());
+  EXPECT_FALSE(other->TryLock(1, 1, LockKind::kExclusive).ok()) << "the game is not held";
+  EXPECT_TRUE(door.OutputStillBlocking());
   int typed = 0;
   if (row.caller == Caller::kStopsReading) {
     const Steady::time_point before_redraws = Steady::now();
@@ -351,10 +357,6 @@ void RunRow(const Row& row, Outcome& outcome) {
       upper = Steady::now();
     }
   }
-  // Negative control: while the door waits, it holds the game.
-  std::unique_ptr<FileSystem> other = MakePosixFileSystem(dir.path());
-  EXPECT_FALSE(other->TryLock(1, 1, LockKind::kExclusive).ok()) << "the game is not held";
-  EXPECT_TRUE(door.OutputStillBlocking());
 
   const double limit = row.limit_minutes * row.minute_seconds;
   const int status = door.WaitForExit(limit + kSlackSeconds - Since(upper) + 30.0,
