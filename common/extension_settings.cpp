@@ -181,6 +181,12 @@ SettingOutcome ReadInterBbsSetting(InterBbsSettings& interbbs, std::string_view 
     interbbs.links.push_back(*link);
     return TakenOneMore();
   }
+  if (name == "relay") {
+    bool relay = false;
+    if (!ParseYesNo(value, relay)) return BadValue("yes or no");
+    interbbs.relay = relay;
+    return Taken();
+  }
   if (name == "outbound" || name == "inbound") {
     if (value.empty() || value[0] != '/') return BadValue("an absolute path");
     (name == "outbound" ? interbbs.outbound : interbbs.inbound) = std::string(value);

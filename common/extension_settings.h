@@ -77,12 +77,17 @@ struct InterBbsSettings {
   std::optional<FtnAddress> address;  // address = zone:net/node: this board in the league
   std::vector<InterBbsLink> links;    // link = zone:net/node SECRET, once per link
   std::optional<FtnAddress> hub;      // hub = zone:net/node: where packets for other boards go
-  std::string outbound;               // outbound = PATH: holds one filebox per link (zone.net.node)
-  std::string inbound;                // inbound = PATH: binkd's secure inbound for the links
+  // relay = yes|no: whether the toss passes packets on between this board's links. Unset, a
+  // board with no hub and more than one link is taken for the league's hub; a board in a league
+  // whose boards all link to each other says no.
+  std::optional<bool> relay;
+  std::string outbound;  // outbound = PATH: holds one filebox per link (zone.net.node)
+  std::string inbound;   // inbound = PATH: binkd's secure inbound for the links
   // League play is on with a league, an address and at least one link; otherwise nothing
   // changes.
   bool LeaguePlayOn() const { return !league.empty() && address.has_value() && !links.empty(); }
   const InterBbsLink* FindLink(const FtnAddress& link_address) const;
+  bool PassesPacketsOn() const { return relay.value_or(!hub.has_value() && links.size() > 1); }
   friend bool operator==(const InterBbsSettings&, const InterBbsSettings&) = default;
 };
 // What is wrong in a whole [interbbs] section, once every line is read (a hub that is not a

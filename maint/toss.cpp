@@ -339,9 +339,7 @@ Handled SaveGame(Toss& toss, int number, const ApplyResult& result, const TakenP
 
 // A broadcast goes on from a board that is the hub of others: one without a hub of its own and
 // with more than one link.
-bool PassesOnBroadcasts(const Toss& toss) {
-  return !toss.league.hub.has_value() && toss.league.links.size() > 1;
-}
+bool PassesOnBroadcasts(const Toss& toss) { return toss.league.PassesPacketsOn(); }
 
 Handled Apply(Toss& toss, const TakenPacket& taken) {
   const Packet& packet = taken.packet;

@@ -475,5 +475,40 @@ TEST(TossPlay, TheHubPassesPacketsOnBetweenItsMembers) {
   }
 }
 
+// A league of three boards all linked to each other, each saying relay = no: every board gets the
+// offer and its `joined` straight from the home board, and none passes a copy on to the others
+// (which would refuse it, since only a hub may pass on another board's packets).
+TEST(TossPlay, BoardsLinkedToEachOtherPassNothingOn) {
+  LeagueBoardDir near(kNear, "Near BBS", {kFar, kThird}, std::nullopt, false);
+  LeagueBoardDir far(kFar, "Far BBS", {kNear, kThird}, std::nullopt, false);
+  LeagueBoardDir third(kThird, "Third BBS", {kNear, kFar}, std::nullopt, false);
+  const auto no_copies_between_the_others = [&] {
+    EXPECT_TRUE(testing::NamesIn(far.Box(kThird)).empty());
+    EXPECT_TRUE(testing::NamesIn(third.Box(kFar)).empty());
+  };
+  ASSERT_EQ(testing::DoorBegin(near, "ALICE"), 1);
+  ASSERT_EQ(Carry(near, far).size(), 1u);
+  ASSERT_EQ(Carry(near, third).size(), 1u);
+  ASSERT_EQ(Toss(far).status, 0);
+  ASSERT_EQ(Toss(third).status, 0);
+  no_copies_between_the_others();
+  EXPECT_EQ(third.League(1).state, LeagueState::kWaiting);
+  testing::DoorJoin(far, 1, "BOB");
+  ASSERT_EQ(Carry(far, near).size(), 1u);
+  ASSERT_EQ(Toss(near).status, 0);
+  EXPECT_EQ(near.Record(1).Player2Name, "BOB");
+  ASSERT_EQ(Carry(near, far).size(), 1u);
+  ASSERT_EQ(Carry(near, third).size(), 1u);
+  ASSERT_EQ(Toss(far).status, 0);
+  ASSERT_EQ(Toss(third).status, 0);
+  no_copies_between_the_others();
+  EXPECT_EQ(far.League(1).state, LeagueState::kPlaying);
+  EXPECT_EQ(third.League(1).state, LeagueState::kDropped);
+  for (const LeagueBoardDir* board : {&near, &far, &third}) {
+    EXPECT_TRUE(PacketsIn(*board).empty());
+    EXPECT_THAT(board->dir.Read("MARVOLEN.LOG"), Not(HasSubstr("refused:")));
+  }
+}
+
 }  // namespace
 }  // namespace marvolen

@@ -59,12 +59,14 @@ struct LeagueBoardDir {
   std::string bbs_name;
 
   LeagueBoardDir(FtnAddress self, std::string name, const std::vector<FtnAddress>& links,
-                 std::optional<FtnAddress> hub = std::nullopt)
+                 std::optional<FtnAddress> hub = std::nullopt,
+                 std::optional<bool> relay = std::nullopt)
       : bbs_name(std::move(name)) {
     settings.league = kLeagueName;
     settings.address = self;
     for (const FtnAddress& link : links) settings.links.push_back({link, LinkSecret(self, link)});
     settings.hub = hub;
+    settings.relay = relay;
     settings.outbound = dir.File("out");
     settings.inbound = dir.File("in");
     std::filesystem::create_directories(settings.inbound);
@@ -76,6 +78,7 @@ struct LeagueBoardDir {
       ini += "link = " + FtnAddressText(link.address) + " " + link.secret + "\r\n";
     }
     if (hub) ini += "hub = " + FtnAddressText(*hub) + "\r\n";
+    if (relay) ini += std::string("relay = ") + (*relay ? "yes" : "no") + "\r\n";
     ini += "outbound = " + settings.outbound + "\r\ninbound = " + settings.inbound + "\r\n";
     dir.Write("MARVOLEN.INI", ini);
     dir.Write("MARVOLEN.CFG", ConfigText{.bbs_name = bbs_name,

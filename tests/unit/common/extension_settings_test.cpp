@@ -205,6 +205,34 @@ TEST(ExtensionSettings, RulesSettingsAndTheirProblems) {
   }
 }
 
+// Who passes packets on between links: unset, a board with no hub and several links (the hub of
+// a star); relay = no for a board among boards all linked to each other; relay = yes forces it.
+TEST(ExtensionSettings, TheRelaySettingDecidesWhoPassesPacketsOn) {
+  const std::string links =
+      "[interbbs]\nlink = 21:1/100 0123456789abcdef\nlink = 21:1/102 0123456789abcdef\n";
+  struct Case {
+    std::string text;
+    bool passes_on;
+    std::vector<std::string> problems;
+  } cases[] = {
+      {links, true, {}},
+      {links + "relay = no\n", false, {}},
+      {links + "hub = 21:1/100\n", false, {}},
+      {links + "hub = 21:1/100\nrelay = yes\n", true, {}},
+      {"[interbbs]\nlink = 21:1/100 0123456789abcdef\n", false, {}},
+      {links + "relay = sometimes\n",
+       true,
+       {"MARVOLEN.INI line 4: [interbbs] relay = \"sometimes\" is not yes or no, ignored"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<std::string> problems;
+    const ExtensionSettings settings = ReadExtensionSettings(c.text, problems);
+    EXPECT_EQ(settings.interbbs.PassesPacketsOn(), c.passes_on);
+    EXPECT_EQ(problems, c.problems);
+  }
+}
+
 TEST(ExtensionSettings, InterBbsSettingsAndTheirProblems) {
   const std::string secret_a = "0123456789abcdef";  // the shortest secret taken
   const std::string secret_b = std::string(64, 'S');
