@@ -1,6 +1,7 @@
 #include "door/leaving.h"
 
 #include "common/error_numbers.h"
+#include "play/bulletin_rows.h"
 #include "play/page_games.h"
 #include "publish/bulletin.h"
 #include "publish/game_index.h"
@@ -37,34 +38,19 @@ Next GoodbyeCommand(DoorContext& context) {
   return Next::kMenu;  // not reached: ExitDoor leaves the door
 }
 
-namespace {
-
-// A league game's row names a caller of another board "ALICE@Far BBS" (the row cuts it to its
-// 25-character name width); a game this board has no part in any more is left out. A league file
-// that cannot be read just now only costs its row the board's name: the caller is leaving. Only
-// while league play is on: the classic door reads nothing more for its bulletins.
-std::vector<BulletinRow> LeagueRows(DoorContext& context, std::vector<BulletinRow> rows) {
-  if (!LeagueDoorOn(context.extensions.interbbs)) return rows;
-  std::vector<BulletinRow> shown;
-  for (BulletinRow& row : rows) {
-    Result<std::optional<LeagueGame>> read =
-        ReadLeagueGame(context.files, row.number, row.player_one);
-    const std::optional<LeagueGame> league = read ? *read : std::nullopt;
-    if (league && !league->Listed()) continue;
-    row.player_one = SeatLabel(league, 1, row.player_one, kBoardLabelWidth);
-    if (row.player_two != kEmptySeat) {
-      row.player_two = SeatLabel(league, 2, row.player_two, kBoardLabelWidth);
-    }
-    shown.push_back(std::move(row));
-  }
-  return shown;
-}
-
-}  // namespace
-
 void UpdateBulletins(DoorContext& context) {
   context.LoadIndex(context.section, context.table, true, true);
-  std::vector<BulletinRow> rows = LeagueRows(context, BulletinRowsFromTable(context.table));
+  // With league play on, a caller of another board is named "ALICE@Far BBS" and a game this board
+  // has no part in any more is left out, as mvkill writes them too; the classic door reads nothing
+  // more for its bulletins.
+  ShownRows shown;
+  if (LeagueDoorOn(context.extensions.interbbs)) {
+    shown = LeagueBulletinRows(context.files, BulletinRowsFromTable(context.table));
+  } else {
+    shown.plain = BulletinRowsFromTable(context.table);
+    shown.named = shown.plain;
+  }
+  const std::vector<BulletinRow>& rows = shown.named;
   context.door.GetTime();
   BulletinHeading heading{context.state.BbsName, context.clock.Now().date, context.state.TimeText,
                           false};
@@ -81,7 +67,7 @@ void UpdateBulletins(DoorContext& context) {
   if (web.html_bulletin.empty()) return;
   // A game the page cannot read just now only loses its picture: the caller is leaving.
   const std::vector<PageGame> games =
-      PageGamesFor(context.files, rows, context.extensions.history.keep, PageReadFailure::kSkip)
+      ShownPageGames(context.files, shown, context.extensions.history.keep, PageReadFailure::kSkip)
           .value();
   const PageHeading page_heading{heading.bbs_name, heading.date, heading.time_text, web.refresh};
   context.trap.Run(context.section, [&context, &web, &games, &page_heading, &dots] {

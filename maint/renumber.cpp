@@ -2,6 +2,7 @@
 
 #include "common/game_file_name.h"
 #include "play/game_history.h"
+#include "play/bulletin_rows.h"
 #include "play/page_games.h"
 #include "publish/html_bulletin.h"
 
@@ -179,7 +180,16 @@ std::vector<BulletinRow> BulletinRowsFromKept(const KeptTable& kept) {
 }
 
 Status WriteMaintenanceBulletins(MaintenanceRun& run, const KeptTable& kept) {
-  const std::vector<BulletinRow> rows = BulletinRowsFromKept(kept);
+  // With league play on, a caller of another board is named "ALICE@Far BBS" and a game this board
+  // has no part in any more is left out, as the door and the toss write them.
+  ShownRows shown;
+  if (run.extensions.interbbs.LeaguePlayOn()) {
+    shown = LeagueBulletinRows(run.files, BulletinRowsFromKept(kept));
+  } else {
+    shown.plain = BulletinRowsFromKept(kept);
+    shown.named = shown.plain;
+  }
+  const std::vector<BulletinRow>& rows = shown.named;
   run.section = kMaintenanceAsciiBulletin;
   Status written = WriteOneBulletin(run, run.settings.AsciiBulletin, false, rows);
   if (!written) return written;
@@ -199,7 +209,7 @@ Status WriteMaintenanceBulletins(MaintenanceRun& run, const KeptTable& kept) {
   const PageHeading heading{run.settings.BbsName, now.date, FormatHourMinute(now.time),
                             web.refresh};
   Result<std::vector<PageGame>> games =
-      PageGamesFor(run.files, rows, run.extensions.history.keep, PageReadFailure::kStop);
+      ShownPageGames(run.files, shown, run.extensions.history.keep, PageReadFailure::kStop);
   if (!games) return games.status();
   ConsoleDots dots(run.console);
   written = WriteHtmlBulletin(run.files, web.html_bulletin, *games, heading, dots);

@@ -15,6 +15,7 @@
 #include "maint/league_apply.h"
 #include "maint/maintenance_settings.h"
 #include "platform/extensions_file.h"
+#include "play/bulletin_rows.h"
 #include "play/game_history.h"
 #include "play/page_games.h"
 #include "publish/bulletin.h"
@@ -473,15 +474,10 @@ void PruneSentCopies(Toss& toss) {
 void RewriteBulletins(Toss& toss) {
   const MaintenanceSettings* config = toss.Config();
   if (config == nullptr) return;
-  std::vector<BulletinRow> rows;
-  for (const BulletinRow& row : BulletinRowsFromTable(*toss.table)) {
-    const NumberedLeagueGame* numbered = nullptr;
-    for (const NumberedLeagueGame& game : toss.games) {
-      if (game.number == row.number) numbered = &game;
-    }
-    // A replica that is not this board's any more is shown to nobody.
-    if (numbered == nullptr || numbered->game.Listed()) rows.push_back(row);
-  }
+  // Named as the door's quit and the daily run name them; a replica that is not this board's any
+  // more is shown to nobody.
+  const ShownRows shown = LeagueBulletinRows(toss.game, BulletinRowsFromTable(*toss.table));
+  const std::vector<BulletinRow>& rows = shown.named;
   const DateTime now = toss.clock.Now();
   const BulletinHeading heading{config->BbsName, now.date, FormatTime(now.time), false};
   NoDots dots;
@@ -495,7 +491,7 @@ void RewriteBulletins(Toss& toss) {
   const WebSettings& web = toss.extensions.web;
   if (web.html_bulletin.empty()) return;
   const std::vector<PageGame> games =
-      PageGamesFor(toss.game, rows, toss.extensions.history.keep, PageReadFailure::kSkip).value();
+      ShownPageGames(toss.game, shown, toss.extensions.history.keep, PageReadFailure::kSkip).value();
   const PageHeading page_heading{heading.bbs_name, heading.date, heading.time_text, web.refresh};
   if (Status written = WriteHtmlBulletin(toss.game, web.html_bulletin, games, page_heading, dots);
       !written) {

@@ -1,29 +1,10 @@
 #include "session/league_seats.h"
 
-#include <algorithm>
-
 #include "common/error_numbers.h"
 #include "common/fields.h"
 #include "interbbs/packet.h"
 
 namespace marvolen {
-std::string LeagueLabel(std::string_view player, std::string_view board, std::size_t width) {
-  std::string label = RemoteName(player, board);
-  if (label.size() > width) label.resize(std::max(width, player.size() + 1));
-  TrimText(label);
-  return label;
-}
-
-bool RemoteSeat(const std::optional<LeagueGame>& league, int side) {
-  return league && league->remote_side == side;
-}
-
-std::string SeatLabel(const std::optional<LeagueGame>& league, int side, const std::string& name,
-                      std::size_t width) {
-  if (!league || league->remote_side != side || league->remote_player.empty()) return name;
-  return LeagueLabel(league->remote_player, league->remote_board, width);
-}
-
 bool LeagueDoorOn(const InterBbsSettings& settings) {
   return settings.LeaguePlayOn() && !settings.outbound.empty();
 }

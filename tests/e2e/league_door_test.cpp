@@ -216,5 +216,65 @@ TEST(LeagueDoorEndToEnd, TwoBoardsPlayAGameThroughTheDoorAndTheToss) {
   EXPECT_TRUE(std::filesystem::is_empty(far_board.File("in")));
 }
 
+// The line of `text` holding `part`, empty when none.
+std::string LineWith(const std::string& text, const std::string& part) {
+  const std::size_t at = text.find(part);
+  if (at == std::string::npos) return "";
+  const std::size_t start = text.rfind('\n', at);
+  const std::size_t end = text.find('\n', at);
+  return text.substr(start == std::string::npos ? 0 : start + 1,
+                     end == std::string::npos ? std::string::npos : end - start);
+}
+
+// Whoever writes a board's bulletins and web page (the toss that applied a join, the door's Q, the
+// daily run) names the other board's player alike, so a bulletin keeps its form from one writer
+// to the next; the web page still finds the league game's board.
+TEST(LeagueDoorEndToEnd, EveryWriterOfTheBulletinsNamesTheRemotePlayerAlike) {
+  TempDir near_board;
+  TempDir far_board;
+  WriteLinkedBoard(near_board, "Near BBS", kNear, kFar);
+  WriteLinkedBoard(far_board, "Far BBS", kFar, kNear);
+  near_board.Write("MARVOLEN.CFG", testing::ConfigText{.bbs_name = "Near BBS",
+                                                       .ascii_bulletin = "MVBULL.ASC",
+                                                       .ansi_bulletin = "MVBULL.ANS"}
+                                       .Text());
+  near_board.Write("MARVOLEN.INI", near_board.Read("MARVOLEN.INI") +
+                                       "[web]\r\nhtml_bulletin = MVWEB.HTM\r\n");
+  CallAtPrompt(near_board, "JOHN DOE", 1, "B\r\r\r\r");
+  EXPECT_EQ(CarryAndToss(near_board, kFar, far_board), 1);
+  CallAtPrompt(far_board, "BOB", 1, "J\ry\r\r");
+
+  struct Written {
+    std::string writer, ascii, ansi, web;
+  };
+  std::vector<Written> written;
+  const auto keep = [&](const std::string& writer) {
+    written.push_back({writer, LineWith(near_board.Read("MVBULL.ASC"), "BOB"),
+                       LineWith(near_board.Read("MVBULL.ANS"), "BOB"),
+                       near_board.Read("MVWEB.HTM")});
+  };
+  EXPECT_EQ(CarryAndToss(far_board, kNear, near_board), 1);  // the join, applied by the toss
+  keep("mvkill --toss");
+  testing::DoorProcess quitting(near_board.path(), "JOHN DOE", 1);
+  quitting.Type("\r\r");
+  ASSERT_TRUE(quitting.WaitFor(testing::kCommandPrompt)) << quitting.output();
+  quitting.Type("Q\r");
+  EXPECT_TRUE(quitting.WaitFor("Thank you for playing Marvolen")) << quitting.output();
+  EXPECT_EQ(quitting.Finish(), 0);
+  keep("the door's Q");
+  ASSERT_EQ(testing::RunToEnd(near_board.path(), {testing::kMvkillProgram}).status, 0);
+  keep("the daily run");
+
+  for (const Written& each : written) {
+    SCOPED_TRACE(each.writer);
+    EXPECT_THAT(each.ascii, HasSubstr("  1 JOHN DOE                     BOB@Far BBS    "));
+    EXPECT_EQ(each.ascii, written[0].ascii);
+    EXPECT_THAT(each.ansi, HasSubstr("BOB@Far BBS"));
+    EXPECT_EQ(each.ansi, written[0].ansi);
+    EXPECT_THAT(each.web, HasSubstr("BOB@Far BBS <span class=\"note\">(top)</span>"));
+    EXPECT_THAT(each.web, HasSubstr("data-game=\"1\""));
+  }
+}
+
 }  // namespace
 }  // namespace marvolen
