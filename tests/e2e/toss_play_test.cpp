@@ -176,10 +176,10 @@ TEST(TossPlay, OfferJoinTenTurnsAndAGiveUpAgreeOnBothBoards) {
   EXPECT_EQ(TurnLines(near.dir.Read("MARVOLEN.001.HIS")),
             TurnLines(far.dir.Read("MARVOLEN.001.HIS")));
   EXPECT_EQ(TurnLines(near.dir.Read("MARVOLEN.001.HIS")).size(), 12u);  // header, 10, give-up
-  // The toss rewrote Near's bulletins with the finished game.
+  // The toss rewrote Near's bulletins with the finished game, naming BOB as the door's Q does.
   const std::string bulletin = near.dir.Read("MVBULL.ASC");
   EXPECT_THAT(bulletin.substr(bulletin.find("ALICE"), 72),
-              HasSubstr("BOB                          W-1      10"));
+              HasSubstr("BOB@Far BBS                  W-1      10"));
   for (const LeagueBoardDir* board : {&near, &far}) {
     EXPECT_THAT(board->dir.Read("MARVOLEN.LOG"), Not(HasSubstr("refused:")));
     EXPECT_THAT(board->dir.Read("MARVOLEN.LOG"), Not(HasSubstr("refused by the game")));
