@@ -1,8 +1,8 @@
 #include "maint/renumber.h"
 
 #include "common/game_file_name.h"
-#include "play/game_history.h"
 #include "play/bulletin_rows.h"
+#include "play/game_history.h"
 #include "play/page_games.h"
 #include "publish/html_bulletin.h"
 

@@ -491,7 +491,8 @@ void RewriteBulletins(Toss& toss) {
   const WebSettings& web = toss.extensions.web;
   if (web.html_bulletin.empty()) return;
   const std::vector<PageGame> games =
-      ShownPageGames(toss.game, shown, toss.extensions.history.keep, PageReadFailure::kSkip).value();
+      ShownPageGames(toss.game, shown, toss.extensions.history.keep, PageReadFailure::kSkip)
+          .value();
   const PageHeading page_heading{heading.bbs_name, heading.date, heading.time_text, web.refresh};
   if (Status written = WriteHtmlBulletin(toss.game, web.html_bulletin, games, page_heading, dots);
       !written) {

@@ -238,8 +238,8 @@ TEST(LeagueDoorEndToEnd, EveryWriterOfTheBulletinsNamesTheRemotePlayerAlike) {
                                                        .ascii_bulletin = "MVBULL.ASC",
                                                        .ansi_bulletin = "MVBULL.ANS"}
                                        .Text());
-  near_board.Write("MARVOLEN.INI", near_board.Read("MARVOLEN.INI") +
-                                       "[web]\r\nhtml_bulletin = MVWEB.HTM\r\n");
+  near_board.Write("MARVOLEN.INI",
+                   near_board.Read("MARVOLEN.INI") + "[web]\r\nhtml_bulletin = MVWEB.HTM\r\n");
   CallAtPrompt(near_board, "JOHN DOE", 1, "B\r\r\r\r");
   EXPECT_EQ(CarryAndToss(near_board, kFar, far_board), 1);
   CallAtPrompt(far_board, "BOB", 1, "J\ry\r\r");
