@@ -7,6 +7,7 @@
 #include "common/fields.h"
 #include "common/file_names.h"
 #include "common/game_file_name.h"
+#include "interbbs/league_heal.h"
 #include "maint/error_report.h"
 #include "maint/maintenance_state.h"
 #include "maint/renumber.h"
@@ -185,6 +186,9 @@ int RunMaintenance(const MaintenanceContext& context, const std::string& config_
     const std::string league = GameSideFileName(game.number, kLeagueSuffix);
     if (run.files.Exists(league)) run.files.RemoveLeftoverTemporaries(league);
   }
+  // A league send of the door cut off by a kill (the toss above heals it too, when it runs).
+  HealFolderSends(run.files, run.extensions.interbbs, context.open_directory,
+                  [&run](const std::string& line) { (void)run.Log(line); });
   if (table.empty()) return NoGamesEnding(run);
 
   Status deadlines = ApplyDeadlines(run, table);

@@ -11,6 +11,7 @@
 #include "common/game_file_name.h"
 #include "interbbs/inbound.h"
 #include "interbbs/league_file.h"
+#include "interbbs/league_heal.h"
 #include "interbbs/outbound.h"
 #include "maint/league_apply.h"
 #include "maint/maintenance_settings.h"
@@ -767,13 +768,20 @@ int RunToss(FileSystem& game, const OpenDirectory& open_directory, Clock& clock,
   int status = kTossDone;
   std::size_t waiting = check.packets.size();
   Toss toss(game, *inbound, extensions, open_directory, clock);
-  if (!check.packets.empty()) {
+  if (check.packets.empty()) {
+    // A send of the door cut off by a kill is healed even when nothing came in; a folder in use
+    // is left for the next toss.
+    Result<std::unique_ptr<FileLock>> lock = game.TryLock(0, kAllLockBytes, LockKind::kExclusive);
+    if (lock) HealFolderSends(game, league, open_directory, log);
+  } else {
     // The daily run's lock: no door plays, begins or joins a game while packets are applied.
     Result<std::unique_ptr<FileLock>> lock = game.TryLock(0, kAllLockBytes, LockKind::kExclusive);
     if (!lock) {
       log("League packets wait: the game folder is in use " + ErrorText(lock.number()));
       status = kTossBusy;
     } else {
+      // Before any packet: a kept send is judged on the record as its save left it.
+      HealFolderSends(game, league, open_directory, log);
       std::vector<std::string> league_problems;
       toss.games = ReadLeagueGames(game, league_problems);
       toss.ended = ReadEndedLeagueGames(game);

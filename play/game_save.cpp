@@ -87,13 +87,15 @@ void LeaveGame(DoorContext& context, const VisitStart& start) {
     door.GetTime();
     context.game.LastMoveTime = LastMoveText(context.clock.Now().date, context.state.TimeText);
     WriteEndingBeforeSave(context);
+    // A league game's packets: their seqs taken and their copies kept before the save, written
+    // into the boxes once the save they tell of is on the disk, the league file last.
+    LeagueVisitSends sends = KeepVisitPackets(context);
     context.trap.Run(context.section,
                      [&] { return SaveGameRecord(context.game_file, context.game); });
     KeepVisitTurns(context);
     WriteEndingAfterSave(context);
     WriteGameEntry(context, start);
-    // A league game's packets leave once the save they tell of is on the disk.
-    league = SendVisitPackets(context);
+    league = SendVisitPackets(context, std::move(sends));
   }
   context.game_file.Close();
   TellLeagueSent(context, league);

@@ -3,6 +3,7 @@
 #include "common/error_numbers.h"
 #include "common/fields.h"
 #include "common/game_file_name.h"
+#include "interbbs/league_heal.h"
 #include "interbbs/outbound.h"
 #include "play/make_move_steps.h"
 #include "session/game_messages.h"
@@ -35,13 +36,21 @@ bool RemoteOpponent(const LeagueGame& league) {
 
 }  // namespace
 
-bool SendLeaguePacket(DoorContext& context, LeagueGame& league, Packet packet) {
+namespace {
+
+std::string AboutPacket(const LeagueGame& league, const Packet& packet) {
+  return std::string("League ") + std::string(OpName(packet.op)) + " of game " +
+         LeagueGameIdText(league.id);
+}
+
+}  // namespace
+
+std::optional<Packet> KeepLeaguePacket(DoorContext& context, LeagueGame& league, Packet packet) {
   const InterBbsSettings& settings = context.extensions.interbbs;
-  const std::string about = std::string("League ") + std::string(OpName(packet.op)) + " of game " +
-                            LeagueGameIdText(league.id);
+  const std::string about = AboutPacket(league, packet);
   if (!LeagueDoorOn(settings)) {
     context.WriteLog(about + " not sent: league play is off in " + kExtensionsFileName);
-    return false;
+    return std::nullopt;
   }
   packet.league = settings.league;
   packet.origin = *settings.address;
@@ -53,10 +62,10 @@ bool SendLeaguePacket(DoorContext& context, LeagueGame& league, Packet packet) {
   if (route.empty()) {
     context.WriteLog(about + seq_text + " not sent: no link leads to " +
                      (packet.dest ? FtnAddressText(*packet.dest) : std::string("the league")));
-    return false;
+    return std::nullopt;
   }
-  // The copy mvkill --resend writes again when a link lost the packet for good: kept first, so a
-  // packet no box took is there too.
+  // The write-ahead: on the disk before the save it tells of, so that a kill after the save
+  // leaves the packet for the next heal, and mvkill --resend writes it again when a link lost it.
   std::unique_ptr<FileSystem> sent = OpenSentFolder(context.files, context.open_directory);
   const Status kept =
       sent ? KeepSentCopy(*sent, settings, packet) : Status(Error{kPathNotFound, kSentFolder});
@@ -64,8 +73,16 @@ bool SendLeaguePacket(DoorContext& context, LeagueGame& league, Packet packet) {
     context.WriteLog(about + seq_text + " not kept in " + kSentFolder + " (error " +
                      std::to_string(kept.number()) + ")");
   }
+  return packet;
+}
+
+bool PublishLeaguePacket(DoorContext& context, const LeagueGame& league, Packet packet) {
+  const InterBbsSettings& settings = context.extensions.interbbs;
+  const std::string about = AboutPacket(league, packet);
+  const std::string seq_text = " (seq " + std::to_string(packet.seq) + ")";
   bool all = true;
-  for (const FtnAddress& link_address : route) {
+  for (const FtnAddress& link_address :
+       RouteOf(settings, packet.dest, std::nullopt, packet.origin)) {
     const InterBbsLink* link = settings.FindLink(link_address);
     packet.to = link_address;
     std::unique_ptr<FileSystem> box =
@@ -83,6 +100,12 @@ bool SendLeaguePacket(DoorContext& context, LeagueGame& league, Packet packet) {
   return all;
 }
 
+bool SendLeaguePacket(DoorContext& context, LeagueGame& league, Packet packet) {
+  std::optional<Packet> kept = KeepLeaguePacket(context, league, std::move(packet));
+  if (!kept) return false;
+  return PublishLeaguePacket(context, league, std::move(*kept));
+}
+
 bool RecordLeague(DoorContext& context, int number, const LeagueGame& league) {
   const Status written = WriteLeagueGame(context.files, number, league);
   if (written) return true;
@@ -91,8 +114,20 @@ bool RecordLeague(DoorContext& context, int number, const LeagueGame& league) {
   return false;
 }
 
+void HealCurrentLeague(DoorContext& context, int number) {
+  const InterBbsSettings& settings = context.extensions.interbbs;
+  if (!context.League || !LeagueDoorOn(settings) || !context.open_directory) return;
+  const std::string path = context.files.CanonicalPath(kSentFolder);
+  if (path.empty()) return;
+  std::unique_ptr<FileSystem> sent = context.open_directory(path);
+  const SendHeal heal = HealLeagueSends(context.files, *sent, settings, context.open_directory,
+                                        number, context.game, *context.League);
+  for (const std::string& line : heal.log_lines) context.WriteLog(line);
+}
+
 bool LoadCurrentLeague(DoorContext& context, int number) {
   if (ReadLeagueOf(context, context.section, number, context.game.Player1Name, context.League)) {
+    HealCurrentLeague(context, number);
     return true;
   }
   ShowGameDamaged(context, LeagueFileName(number));
@@ -118,15 +153,14 @@ void KeepLeagueGiveUp(DoorContext& context) {
   context.LeagueSends.push_back(std::move(giveup));
 }
 
-LeagueSaveReport SendVisitPackets(DoorContext& context) {
-  LeagueSaveReport report;
-  if (!context.League) return report;
+LeagueVisitSends KeepVisitPackets(DoorContext& context) {
+  LeagueVisitSends visit;
+  if (!context.League) return visit;
   LeagueGame& league = *context.League;
   const GameRecord& game = context.game;
   std::vector<Packet> sends = std::move(context.LeagueSends);
   context.LeagueSends.clear();
-  bool all = true;
-  bool quiet = false;  // only the caller's old message cleared: nothing he wrote to be told of
+  LeagueSaveReport& report = visit.report;
   if (RemoteOpponent(league)) {
     const int side = league.remote_side == 1 ? 2 : 1;
     const std::string own =
@@ -147,31 +181,53 @@ LeagueSaveReport SendVisitPackets(DoorContext& context) {
       message.op = PacketOp::kMessage;
       message.side = side;
       message.message = own.empty() ? std::string(kEmptyField) : own;
-      quiet = own.size() <= 2;
+      visit.quiet = own.size() <= 2;
       sends.push_back(std::move(message));
     }
-    if (sends.empty()) return report;
+    if (sends.empty()) return visit;
     report.what = gave_up ? "give-up" : moved ? "move" : "message";
     report.to = LeagueLabel(league.remote_player, league.remote_board, kLeagueLabelWidth);
-    for (Packet& packet : sends) {
-      packet.dest = league.remote_address;
-      all = SendLeaguePacket(context, league, std::move(packet)) && all;
-    }
+    for (Packet& packet : sends) packet.dest = league.remote_address;
   } else if (league.state == LeagueState::kOffered && game.GameOver == 1) {
     // Given up before anybody joined: the other boards drop the offer.
     report.what = "game";
     Packet gone;
     gone.op = PacketOp::kGone;
-    all = SendLeaguePacket(context, league, std::move(gone));
+    sends.clear();  // the give-up itself is nobody's to be told of
+    sends.push_back(std::move(gone));
   } else {
-    return report;
+    return visit;
   }
-  if (game.GameOver == 1) league.state = LeagueState::kEnded;
+  visit.any = true;
+  for (Packet& packet : sends) {
+    std::optional<Packet> kept = KeepLeaguePacket(context, league, std::move(packet));
+    if (kept) {
+      visit.packets.push_back(std::move(*kept));
+    } else {
+      visit.all = false;
+    }
+  }
+  return visit;
+}
+
+LeagueSaveReport SendVisitPackets(DoorContext& context, LeagueVisitSends visit) {
+  LeagueSaveReport report = visit.report;
+  if (!context.League || !visit.any) return report;
+  LeagueGame& league = *context.League;
+  bool all = visit.all;
+  for (Packet& packet : visit.packets) {
+    all = PublishLeaguePacket(context, league, std::move(packet)) && all;
+  }
+  if (context.game.GameOver == 1) league.state = LeagueState::kEnded;
   all = RecordLeague(context, context.GameNumber, league) && all;
   report.sent = all ? LeagueSent::kSent : LeagueSent::kFailed;
   // With league play turned off the sysop knows why nothing leaves: only the log says it.
-  if (quiet || !LeagueDoorOn(context.extensions.interbbs)) report.sent = LeagueSent::kNothing;
+  if (visit.quiet || !LeagueDoorOn(context.extensions.interbbs)) report.sent = LeagueSent::kNothing;
   return report;
+}
+
+LeagueSaveReport SendVisitPackets(DoorContext& context) {
+  return SendVisitPackets(context, KeepVisitPackets(context));
 }
 
 void TellLeagueSent(DoorContext& context, const LeagueSaveReport& report) {

@@ -1,0 +1,50 @@
+#pragma once
+// The write-ahead of a league packet this board sends after a local save, and its heal. The
+// sender keeps the packet's copy in interbbs/sent/ (durable) with the game's next seq BEFORE it
+// saves the record, then saves, then writes the packet into the fileboxes, then advances the
+// league file's next seq. A kill anywhere leaves a kept copy whose seq is still the league file's
+// next: the heal (the next toss, the daily run, the door before it next sends on the game) then
+// writes it into the boxes again when the record shows the save happened, or drops the copy when
+// it did not (the seq is free again), and advances the league file. Nothing is lost, and no seq is
+// used twice.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "interbbs/league_file.h"
+#include "interbbs/outbound.h"
+#include "play/game_record.h"
+
+namespace marvolen {
+
+// True when `record` (as it is on the disk now) shows that the save `packet` tells of happened: a
+// turn or give-up whose digest is the record's play state, a message that is the record's slot of
+// its side, a `gone` of a game over.
+bool RecordShowsSend(const GameRecord& record, const Packet& packet);
+
+struct SendHeal {
+  int published = 0;  // kept packets written into the boxes again
+  int dropped = 0;    // kept packets of a save that never happened, removed
+  bool league_written = false;
+  std::vector<std::string> log_lines;
+};
+
+// Heals game `number` (its record as on the disk, its league file) after a kill in a send, with
+// the game's lock held. `sent` is the sent folder (interbbs/sent/). The kept copies of this
+// board's packets on the game from the league file's next seq on, one after the other, are one
+// visit's: published together when the record shows any of them happened (a turn then a give-up:
+// the record is the give-up's state), else dropped. The league file is then written with its next
+// seq after them (state ended for a game over); `league` is updated. Nothing to heal: nothing is
+// written.
+SendHeal HealLeagueSends(FileSystem& game_folder, FileSystem& sent,
+                         const InterBbsSettings& settings, const OpenDirectory& open_directory,
+                         int number, const GameRecord& record, LeagueGame& league);
+
+// Every league game of the game folder healed so, with the folder's lock held (the toss before it
+// applies a packet, the daily run); each log line to `log`. Nothing is read beyond the listing
+// when the sent folder is missing or empty.
+void HealFolderSends(FileSystem& game_folder, const InterBbsSettings& settings,
+                     const OpenDirectory& open_directory,
+                     const std::function<void(const std::string&)>& log);
+
+}  // namespace marvolen
