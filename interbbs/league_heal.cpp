@@ -51,7 +51,14 @@ SendHeal HealLeagueSends(FileSystem& game_folder, FileSystem& sent,
     kept[packet.seq] = {name, reading.packet};
   }
   std::vector<std::pair<std::string, Packet>> visit;
+  // Only a visit's packets are kept ahead of their save; an offer, a join or a joined is written
+  // after its own and is left as it is (mvkill --resend writes it again).
   for (std::uint32_t seq = league.next_seq; kept.count(seq) != 0; ++seq) {
+    const PacketOp op = kept[seq].second.op;
+    if (op != PacketOp::kTurn && op != PacketOp::kMessage && op != PacketOp::kGiveUp &&
+        op != PacketOp::kGone) {
+      break;
+    }
     visit.push_back(kept[seq]);
   }
   if (visit.empty()) return heal;
