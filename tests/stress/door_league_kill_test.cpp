@@ -4,6 +4,8 @@
 // heals what the kill left (the kept packet written into the box again when the record has the
 // move, dropped when the save never happened), and the other board then ends with the move
 // exactly once: applied once, and the board's next packet on the game not taken for a duplicate.
+// The healer takes turns: the toss, the real daily mvkill, and the door when ALICE next opens the
+// game.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +19,7 @@
 #include "platform/extensions_file.h"
 #include "play/make_move.h"
 #include "tests/stress/counted_files.h"
+#include "tests/support/door_process.h"
 #include "tests/support/league_boards.h"
 #include "tests/support/session_fixture.h"
 
@@ -40,7 +43,7 @@ void Toss(const LeagueBoardDir& board) {
 
 // ALICE's visit of game 1 at Near's door: she plays F2-E3 and leaves a message. In a child
 // process, killed before step `kill_at` (0: not killed); true when the child was killed.
-bool MoveInChild(const LeagueBoardDir& board, int kill_at) {
+bool MoveInChild(const LeagueBoardDir& board, int kill_at, bool only_open = false) {
   std::cout.flush();
   const pid_t child = ::fork();
   if (child == 0) {
@@ -54,7 +57,11 @@ bool MoveInChild(const LeagueBoardDir& board, int kill_at) {
       return std::unique_ptr<FileSystem>(
           std::make_unique<CountedFileSystem>(MakePosixFileSystem(path), counter));
     };
-    visit.door.Type({"1", "L", "Your move, BOB", "<key>", "F2-E3", "", ""});
+    if (only_open) {
+      visit.door.Type({"1", "", ""});  // opens the game and leaves it (a key wait if not her turn)
+    } else {
+      visit.door.Type({"1", "L", "Your move, BOB", "<key>", "F2-E3", "", ""});
+    }
     visit.Run([&] { MakeMoveCommand(visit.context); });
     ::_exit(0);
   }
@@ -70,7 +77,7 @@ void Restore(const std::string& from, const std::string& to) {
   std::filesystem::copy(from, to, std::filesystem::copy_options::recursive);
 }
 
-TEST(DoorLeagueKill, EveryKillOfAMoveIsHealedByTheNextTossAndTheMoveArrivesOnce) {
+TEST(DoorLeagueKill, EveryKillOfAMoveIsHealedAndTheMoveArrivesOnce) {
   LeagueBoardDir near(kNear, "Near BBS", {kFar});
   LeagueBoardDir far(kFar, "Far BBS", {kNear});
   ASSERT_EQ(testing::DoorBegin(near, "ALICE"), 1);
@@ -98,7 +105,13 @@ TEST(DoorLeagueKill, EveryKillOfAMoveIsHealedByTheNextTossAndTheMoveArrivesOnce)
     if (!MoveInChild(near, kill_at)) break;
     ++kills;
     SCOPED_TRACE("killed before step " + std::to_string(kill_at));
-    Toss(near);  // the heal
+    switch (kill_at % 3) {  // the heal
+      case 0: Toss(near); break;
+      case 1:
+        EXPECT_EQ(testing::RunToEnd(near.dir.path(), {testing::kMvkillProgram}).status, 0);
+        break;
+      default: EXPECT_FALSE(MoveInChild(near, 0, true)); break;
+    }
     Carry(near, far);
     Toss(far);
     if (near.Record(1).MoveCount == 0) {
@@ -130,7 +143,7 @@ TEST(DoorLeagueKill, EveryKillOfAMoveIsHealedByTheNextTossAndTheMoveArrivesOnce)
   EXPECT_GT(kills, 10);
   EXPECT_GT(saved_kills, 3);
   std::cout << "door league move kill -9: " << kills << " kills (" << saved_kills
-            << " after the save), each healed by the next toss\n";
+            << " after the save), each healed by the next toss, daily run or visit\n";
 }
 
 }  // namespace
