@@ -27,7 +27,8 @@ GameRecord Record() {
 }
 
 TEST(LeagueHeal, TheRecordShowsWhetherTheSaveOfAPacketHappened) {
-  GameRecord saved = Record();
+  const GameRecord before = Record();
+  GameRecord saved = before;
   saved.Player1Message = "Your move";
   GameRecord over = saved;
   over.GameOver = 1;
@@ -38,7 +39,7 @@ TEST(LeagueHeal, TheRecordShowsWhetherTheSaveOfAPacketHappened) {
     int side;
     std::optional<std::string> message;
     std::string digest;
-    const GameRecord& record;
+    const GameRecord& record;  // one of the records above
     bool shows;
   };
   const std::vector<Case> cases = {
@@ -48,7 +49,7 @@ TEST(LeagueHeal, TheRecordShowsWhetherTheSaveOfAPacketHappened) {
       {"give-up, its digest", PacketOp::kGiveUp, 1, std::nullopt, PlayStateDigest(over), over,
        true},
       {"message in its slot", PacketOp::kMessage, 1, "Your move", "", saved, true},
-      {"message, the slot still old", PacketOp::kMessage, 1, "Your move", "", Record(), false},
+      {"message, the slot still old", PacketOp::kMessage, 1, "Your move", "", before, false},
       {"message of the other side", PacketOp::kMessage, 2, "Your move", "", saved, false},
       {"message clearing the slot", PacketOp::kMessage, 2, "**", "", saved, true},
       {"gone of a game over", PacketOp::kGone, 0, std::nullopt, "", over, true},
