@@ -20,8 +20,9 @@ bool RecordShowsSend(const GameRecord& record, const Packet& packet) {
     case PacketOp::kGiveUp: return packet.digest == PlayStateDigest(record);
     case PacketOp::kMessage: {
       if (!packet.message || (packet.side != 1 && packet.side != 2)) return false;
-      const std::string own = PacketText(
-          packet.side == 1 ? record.Player1Message : record.Player2Message, kMaxPacketMessageLength);
+      const std::string own =
+          PacketText(packet.side == 1 ? record.Player1Message : record.Player2Message,
+                     kMaxPacketMessageLength);
       return *packet.message == (own.empty() ? std::string(kEmptyField) : own);
     }
     case PacketOp::kGone: return record.GameOver == 1;
@@ -62,8 +63,8 @@ SendHeal HealLeagueSends(FileSystem& game_folder, FileSystem& sent,
     visit.push_back(kept[seq]);
   }
   if (visit.empty()) return heal;
-  const std::string about = "League game " + LeagueGameIdText(league.id) + " (" +
-                            GameFileName(number) + "): ";
+  const std::string about =
+      "League game " + LeagueGameIdText(league.id) + " (" + GameFileName(number) + "): ";
   const bool saved = std::any_of(visit.begin(), visit.end(), [&record](const auto& each) {
     return RecordShowsSend(record, each.second);
   });

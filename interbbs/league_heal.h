@@ -32,10 +32,10 @@ struct SendHeal {
 // Heals game `number` (its record as on the disk, its league file) after a kill in a send, with
 // the game's lock held. `sent` is the sent folder (interbbs/sent/). The kept copies of this
 // board's packets on the game from the league file's next seq on, one after the other (turns,
-// messages, give-ups, a `gone`: an offer, a join or a joined stops them), are one visit's: published together when the record shows any of them happened (a turn then a give-up:
-// the record is the give-up's state), else dropped. The league file is then written with its next
-// seq after them (state ended for a game over); `league` is updated. Nothing to heal: nothing is
-// written.
+// messages, give-ups, a `gone`: an offer, a join or a joined stops them), are one visit's:
+// published together when the record shows any of them happened (a turn then a give-up: the record
+// is the give-up's state), else dropped. The league file is then written with its next seq after
+// them (state ended for a game over); `league` is updated. Nothing to heal: nothing is written.
 SendHeal HealLeagueSends(FileSystem& game_folder, FileSystem& sent,
                          const InterBbsSettings& settings, const OpenDirectory& open_directory,
                          int number, const GameRecord& record, LeagueGame& league);

@@ -94,8 +94,7 @@ TEST(DoorLeagueKill, EveryKillOfAMoveIsHealedAndTheMoveArrivesOnce) {
   testing::TempDir far_saved;
   std::filesystem::copy(near.dir.path(), near_saved.path(),
                         std::filesystem::copy_options::recursive);
-  std::filesystem::copy(far.dir.path(), far_saved.path(),
-                        std::filesystem::copy_options::recursive);
+  std::filesystem::copy(far.dir.path(), far_saved.path(), std::filesystem::copy_options::recursive);
 
   int kills = 0;
   int saved_kills = 0;

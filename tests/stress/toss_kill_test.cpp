@@ -26,8 +26,8 @@ namespace {
 
 using testing::Carry;
 using testing::CountedFileSystem;
-using testing::StepCounter;
 using testing::LeagueBoardDir;
+using testing::StepCounter;
 
 constexpr FtnAddress kNear{21, 1, 101};
 constexpr FtnAddress kFar{21, 1, 102};

@@ -116,8 +116,8 @@ TEST(LeagueHeal, AKeptVisitIsPublishedWhenSavedAndDroppedWhenNot) {
     }
 
     LeagueGame healed = league;
-    const SendHeal heal = HealLeagueSends(*game, *sent, settings, open, 1,
-                                          saved ? given_up : before, healed);
+    const SendHeal heal =
+        HealLeagueSends(*game, *sent, settings, open, 1, saved ? given_up : before, healed);
     const std::vector<std::string> box = [&] {
       std::vector<std::string> names;
       for (const auto& file : std::filesystem::directory_iterator(dir.File("out/21.1.102"))) {
