@@ -17,6 +17,7 @@
 #include <sched.h>
 #include <signal.h>
 
+#include <chrono>
 #include <iostream>
 #include <string>
 
@@ -240,9 +241,14 @@ std::vector<std::string> AuditHistories(FileSystem& files, const testing::Audit&
   return faults;
 }
 
+// A random moment shortly after the one waited for: the processor is given up to the others
+// (the process to be killed among them) for up to 2 ms. Bounded by the clock, not by a count of
+// yields: on a busy machine each yield can cost a whole time slice, and 3,000 of them a round
+// made a run of the test take minutes.
 void Spin(SeededRandom& pick) {
-  int spins = pick.NextBelow(3000);
-  for (int i = 0; i < spins; ++i) sched_yield();
+  const auto until =
+      std::chrono::steady_clock::now() + std::chrono::microseconds(pick.NextBelow(2000));
+  while (std::chrono::steady_clock::now() < until) sched_yield();
 }
 
 Tally KillAgainAndAgain(int kills, bool keep_history = false, bool draws = false) {
