@@ -12,6 +12,13 @@ namespace {
 
 std::string ErrorText(int number) { return "(error " + std::to_string(number) + ")"; }
 
+// The packets of a visit, kept before their save; an offer, a join or a joined is written after
+// its own.
+bool VisitOp(PacketOp op) {
+  return op == PacketOp::kTurn || op == PacketOp::kMessage || op == PacketOp::kGiveUp ||
+         op == PacketOp::kGone;
+}
+
 }  // namespace
 
 bool RecordShowsSend(const GameRecord& record, const Packet& packet) {
@@ -55,11 +62,7 @@ SendHeal HealLeagueSends(FileSystem& game_folder, FileSystem& sent,
   // Only a visit's packets are kept ahead of their save; an offer, a join or a joined is written
   // after its own and is left as it is (mvkill --resend writes it again).
   for (std::uint32_t seq = league.next_seq; kept.count(seq) != 0; ++seq) {
-    const PacketOp op = kept[seq].second.op;
-    if (op != PacketOp::kTurn && op != PacketOp::kMessage && op != PacketOp::kGiveUp &&
-        op != PacketOp::kGone) {
-      break;
-    }
+    if (!VisitOp(kept[seq].second.op)) break;
     visit.push_back(kept[seq]);
   }
   if (visit.empty()) return heal;
@@ -99,6 +102,36 @@ SendHeal HealLeagueSends(FileSystem& game_folder, FileSystem& sent,
   league = advanced;
   heal.league_written = true;
   return heal;
+}
+
+bool SendsToHeal(FileSystem& game_folder, const InterBbsSettings& settings,
+                 const OpenDirectory& open_directory) {
+  if (!settings.LeaguePlayOn() || !open_directory || !settings.address) return false;
+  const std::string path = game_folder.CanonicalPath(kSentFolder);
+  if (path.empty()) return false;
+  std::unique_ptr<FileSystem> sent = open_directory(path);
+  Result<std::vector<std::string>> names = sent->ListNames();
+  if (!names) return false;
+  std::vector<std::pair<LeagueGameId, std::uint32_t>> kept;
+  for (const std::string& name : *names) {
+    if (name.empty() || name[0] == '.' || !name.ends_with(".mvp")) continue;
+    Result<std::string> bytes = sent->ReadFile(name);
+    if (!bytes) continue;
+    const PacketReading reading = ParsePacket(*bytes);
+    if (reading.refusal != PacketRefusal::kNone || !VisitOp(reading.packet.op) ||
+        reading.packet.origin != *settings.address) {
+      continue;
+    }
+    kept.emplace_back(reading.packet.game, reading.packet.seq);
+  }
+  if (kept.empty()) return false;
+  std::vector<std::string> problems;
+  for (const NumberedLeagueGame& numbered : ReadLeagueGames(game_folder, problems)) {
+    for (const auto& [id, seq] : kept) {
+      if (id == numbered.game.id && seq == numbered.game.next_seq) return true;
+    }
+  }
+  return false;
 }
 
 void HealFolderSends(FileSystem& game_folder, const InterBbsSettings& settings,

@@ -40,6 +40,12 @@ SendHeal HealLeagueSends(FileSystem& game_folder, FileSystem& sent,
                          const InterBbsSettings& settings, const OpenDirectory& open_directory,
                          int number, const GameRecord& record, LeagueGame& league);
 
+// True when some league game of the folder has a kept visit's packet at its next seq: read without
+// any lock, so that a toss with nothing to apply takes the folder's lock only when there is a heal
+// to make.
+bool SendsToHeal(FileSystem& game_folder, const InterBbsSettings& settings,
+                 const OpenDirectory& open_directory);
+
 // Every league game of the game folder healed so, with the folder's lock held (the toss before it
 // applies a packet, the daily run); each log line to `log`. Nothing is read beyond the listing
 // when the sent folder is missing or empty.

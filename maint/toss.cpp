@@ -769,10 +769,13 @@ int RunToss(FileSystem& game, const OpenDirectory& open_directory, Clock& clock,
   std::size_t waiting = check.packets.size();
   Toss toss(game, *inbound, extensions, open_directory, clock);
   if (check.packets.empty()) {
-    // A send of the door cut off by a kill is healed even when nothing came in; a folder in use
-    // is left for the next toss.
-    Result<std::unique_ptr<FileLock>> lock = game.TryLock(0, kAllLockBytes, LockKind::kExclusive);
-    if (lock) HealFolderSends(game, league, open_directory, log);
+    // A send of the door cut off by a kill is healed even when nothing came in, under the
+    // folder's lock, taken only then; a folder in use is left for the next toss.
+    if (SendsToHeal(game, league, open_directory)) {
+      Result<std::unique_ptr<FileLock>> lock =
+          game.TryLock(0, kAllLockBytes, LockKind::kExclusive);
+      if (lock) HealFolderSends(game, league, open_directory, log);
+    }
   } else {
     // The daily run's lock: no door plays, begins or joins a game while packets are applied.
     Result<std::unique_ptr<FileLock>> lock = game.TryLock(0, kAllLockBytes, LockKind::kExclusive);
