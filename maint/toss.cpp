@@ -772,8 +772,7 @@ int RunToss(FileSystem& game, const OpenDirectory& open_directory, Clock& clock,
     // A send of the door cut off by a kill is healed even when nothing came in, under the
     // folder's lock, taken only then; a folder in use is left for the next toss.
     if (SendsToHeal(game, league, open_directory)) {
-      Result<std::unique_ptr<FileLock>> lock =
-          game.TryLock(0, kAllLockBytes, LockKind::kExclusive);
+      Result<std::unique_ptr<FileLock>> lock = game.TryLock(0, kAllLockBytes, LockKind::kExclusive);
       if (lock) HealFolderSends(game, league, open_directory, log);
     }
   } else {
