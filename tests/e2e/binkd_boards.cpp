@@ -180,7 +180,7 @@ std::string LeagueBed::PasswordOf(const FtnAddress& one, const FtnAddress& other
   return "Pw" + std::to_string(low) + "x" + std::to_string(high) + "x" + word_;
 }
 
-LeagueBed::LeagueBed(const std::string& root, std::vector<BoardSpec> specs) : root_(root) {
+LeagueBed::LeagueBed(const std::string& root, std::vector<BoardPlan> plans) : root_(root) {
   std::random_device random;
   for (int i = 0; i < 2; ++i) {
     char part[9];
@@ -188,11 +188,11 @@ LeagueBed::LeagueBed(const std::string& root, std::vector<BoardSpec> specs) : ro
     word_ += part;
   }
   std::set<int> ports;
-  for (const BoardSpec& spec : specs) {
+  for (const BoardPlan& plan : plans) {
     BinkdBoard board;
-    board.bbs_name = spec.bbs_name;
-    board.address = FtnAddress{21, 1, spec.node};
-    const std::string home = root_ + "/node" + std::to_string(spec.node);
+    board.bbs_name = plan.bbs_name;
+    board.address = FtnAddress{21, 1, plan.node};
+    const std::string home = root_ + "/node" + std::to_string(plan.node);
     board.folder = home + "/game";
     board.binkd_folder = home + "/binkd";
     board.port = FreePort(ports);
@@ -207,26 +207,26 @@ LeagueBed::LeagueBed(const std::string& root, std::vector<BoardSpec> specs) : ro
     BinkdBoard& board = boards_[i];
     std::string ini = "[interbbs]\r\nleague = " + std::string(kBedLeagueName) +
                       "\r\naddress = " + FtnAddressText(board.address) + "\r\n";
-    const auto allows = [](const BoardSpec& spec, int node) {
-      return spec.links.empty() ||
-             std::find(spec.links.begin(), spec.links.end(), node) != spec.links.end();
+    const auto allows = [](const BoardPlan& plan, int node) {
+      return plan.links.empty() ||
+             std::find(plan.links.begin(), plan.links.end(), node) != plan.links.end();
     };
     for (std::size_t j = 0; j < boards_.size(); ++j) {
       const BinkdBoard& other = boards_[j];
-      if (j == i || !allows(specs[i], other.address.node) ||
-          !allows(specs[j], board.address.node)) {
+      if (j == i || !allows(plans[i], other.address.node) ||
+          !allows(plans[j], board.address.node)) {
         continue;
       }
       const std::string secret = SecretOf(board.address, other.address);
       board.settings.links.push_back({other.address, secret});
       ini += "link = " + FtnAddressText(other.address) + " " + secret + "\r\n";
     }
-    if (specs[i].hub != 0) {
-      board.settings.hub = FtnAddress{21, 1, specs[i].hub};
+    if (plans[i].hub != 0) {
+      board.settings.hub = FtnAddress{21, 1, plans[i].hub};
       ini += "hub = " + FtnAddressText(*board.settings.hub) + "\r\n";
     }
     ini += "outbound = " + board.settings.outbound + "\r\ninbound = " + board.settings.inbound +
-           "\r\n" + specs[i].ini_extra;
+           "\r\n" + plans[i].ini_extra;
     for (const std::string& directory :
          {board.folder, board.settings.inbound, board.SecureInbound(), board.NonSecureInbound(),
           board.binkd_folder + "/outb"}) {
@@ -235,10 +235,10 @@ LeagueBed::LeagueBed(const std::string& root, std::vector<BoardSpec> specs) : ro
     for (const InterBbsLink& link : board.settings.links) {
       std::filesystem::create_directories(board.BoxFor(link.address));
     }
-    if (specs[i].door) {
+    if (plans[i].door) {
       WriteText(board.Game("MARVOLEN.CFG"), ConfigText{.bbs_name = board.bbs_name,
-                                                       .ascii_bulletin = specs[i].ascii_bulletin,
-                                                       .ansi_bulletin = specs[i].ansi_bulletin}
+                                                       .ascii_bulletin = plans[i].ascii_bulletin,
+                                                       .ansi_bulletin = plans[i].ansi_bulletin}
                                                 .Text());
     }
     WriteText(board.Game("MARVOLEN.INI"), ini);
@@ -458,19 +458,6 @@ std::string ReadWhole(const std::string& path) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-std::vector<std::string> NamesIn(const std::string& directory) {
-  std::vector<std::string> names;
-  if (DIR* dir = ::opendir(directory.c_str())) {
-    while (const dirent* entry = ::readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    ::closedir(dir);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 }  // namespace marvolen::testing

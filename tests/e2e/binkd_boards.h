@@ -24,6 +24,7 @@
 
 #include "common/extension_settings.h"
 #include "common/ftn_address.h"
+#include "tests/support/temp_dir.h"
 
 namespace marvolen::testing {
 
@@ -32,7 +33,7 @@ inline constexpr const char* kBedLeagueName = "DRAUGHTNET";
 
 bool BinkdInstalled();
 
-struct BoardSpec {
+struct BoardPlan {
   std::string bbs_name;        // MARVOLEN.CFG's board name, "Near BBS"
   int node = 0;                // the board's address is 21:1/node
   std::string ini_extra = "";  // more of MARVOLEN.INI (other sections), CR LF lines
@@ -79,7 +80,7 @@ struct PollOutcome {
 
 class LeagueBed {
  public:
-  explicit LeagueBed(const std::string& root, std::vector<BoardSpec> boards);
+  explicit LeagueBed(const std::string& root, std::vector<BoardPlan> boards);
   ~LeagueBed();
   LeagueBed(const LeagueBed&) = delete;
   LeagueBed& operator=(const LeagueBed&) = delete;
@@ -148,7 +149,5 @@ bool WaitForChange(const std::string& directory, const std::function<bool()>& do
 
 // The file's bytes, empty when missing.
 std::string ReadWhole(const std::string& path);
-// The names in a directory, sorted, without . and ..; empty when missing.
-std::vector<std::string> NamesIn(const std::string& directory);
 
 }  // namespace marvolen::testing

@@ -42,7 +42,7 @@ constexpr int kFar = 1;
   if (!BinkdInstalled()) GTEST_SKIP() << "binkd is not installed (.ci/run installs it)"
 
 // A board keeping every move and archiving finished games, with both bulletins.
-testing::BoardSpec Board(const char* name, int node) {
+testing::BoardPlan Board(const char* name, int node) {
   return {.bbs_name = name,
           .node = node,
           .ini_extra = "[history]\r\nkeep = yes\r\narchive = MARVOLEN.PDN\r\n",
@@ -301,11 +301,11 @@ TEST(LeagueBinkdGame, ALocalCallerAndARemoteOneTakingOneSeatLeaveItToTheFirstAtH
 }
 
 // A member of a hub league: its one link is the hub.
-testing::BoardSpec Member(const char* name, int node, int hub) {
-  testing::BoardSpec spec = Board(name, node);
-  spec.links = {hub};
-  spec.hub = hub;
-  return spec;
+testing::BoardPlan Member(const char* name, int node, int hub) {
+  testing::BoardPlan plan = Board(name, node);
+  plan.links = {hub};
+  plan.hub = hub;
+  return plan;
 }
 
 // Two callers of two boards join ALICE's game of a third board before either board has heard of
@@ -398,7 +398,7 @@ TEST(LeagueBinkdGame, TwoBoardsJoiningOneGameAtOnceGetOneSeatBetweenThem) {
 TEST(LeagueBinkdGame, MembersOfAHubLeaguePlayThroughTheHub) {
   SKIP_WITHOUT_BINKD();
   TempDir dir;
-  testing::BoardSpec hub_spec{.bbs_name = "Hub BBS", .node = 100};
+  testing::BoardPlan hub_spec{.bbs_name = "Hub BBS", .node = 100};
   hub_spec.door = false;
   LeagueBed bed(dir.path(), {hub_spec, Member("Near BBS", 101, 100), Member("Far BBS", 102, 100)});
   constexpr int kHub = 0;

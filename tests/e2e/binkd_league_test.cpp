@@ -39,7 +39,7 @@ constexpr FtnAddress kFarAddress{21, 1, 102};
 #define SKIP_WITHOUT_BINKD() \
   if (!BinkdInstalled()) GTEST_SKIP() << "binkd is not installed (.ci/run installs it)"
 
-std::vector<testing::BoardSpec> TwoBoards() {
+std::vector<testing::BoardPlan> TwoBoards() {
   return {{.bbs_name = "Near BBS", .node = 101}, {.bbs_name = "Far BBS", .node = 102}};
 }
 

@@ -19,6 +19,8 @@
 namespace marvolen {
 namespace {
 
+using testing::NamesIn;
+
 using testing::TempDir;
 
 constexpr const char* kMvkill = MARVOLEN_BIN_DIR "/maint/mvkill";
@@ -53,19 +55,6 @@ Finished RunToss(const std::string& game_folder) {
   ::waitpid(child, &status, 0);
   finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return finished;
-}
-
-std::vector<std::string> NamesIn(const std::string& directory) {
-  std::vector<std::string> names;
-  if (DIR* dir = ::opendir(directory.c_str())) {
-    while (const dirent* entry = ::readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    ::closedir(dir);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // A board's folder with its MARVOLEN.INI, inbound and one filebox for the other board.

@@ -40,19 +40,6 @@ inline std::string LinkSecret(const FtnAddress& a, const FtnAddress& b) {
   return "secret-" + std::to_string(low.node) + "-and-" + std::to_string(high.node);
 }
 
-inline std::vector<std::string> NamesIn(const std::string& directory) {
-  std::vector<std::string> names;
-  if (DIR* dir = ::opendir(directory.c_str())) {
-    while (const dirent* entry = ::readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    ::closedir(dir);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 struct LeagueBoardDir {
   TempDir dir;
   InterBbsSettings settings;

@@ -1,6 +1,7 @@
 #pragma once
 // A fresh temporary directory for one test, removed with everything in it at the end.
 #include <string>
+#include <vector>
 
 namespace marvolen::testing {
 
@@ -20,5 +21,8 @@ class TempDir {
  private:
   std::string path_;
 };
+
+// The names in a directory, sorted, without . and ..; empty when it cannot be read.
+std::vector<std::string> NamesIn(const std::string& directory);
 
 }  // namespace marvolen::testing

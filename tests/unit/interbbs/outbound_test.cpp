@@ -14,6 +14,8 @@
 namespace marvolen {
 namespace {
 
+using testing::NamesIn;
+
 using testing::TempDir;
 
 constexpr FtnAddress kHub{21, 1, 100};
@@ -31,19 +33,6 @@ InterBbsSettings Board(FtnAddress self, std::vector<InterBbsLink> links,
   board.hub = hub;
   board.outbound = outbound;
   return board;
-}
-
-std::vector<std::string> NamesIn(const std::string& directory) {
-  std::vector<std::string> names;
-  if (DIR* dir = ::opendir(directory.c_str())) {
-    while (const dirent* entry = ::readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    ::closedir(dir);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 Packet Turn(FtnAddress origin, FtnAddress dest, std::uint32_t seq, int side, const char* path) {
