@@ -19,44 +19,47 @@ bool VisitOp(PacketOp op) {
          op == PacketOp::kGone;
 }
 
-}  // namespace
+// A copy kept in the sent folder of a packet this board made (never a leave).
+struct KeptPacket {
+  std::string name;
+  Packet packet;
+};
 
-bool RecordShowsSend(const GameRecord& record, const Packet& packet) {
-  switch (packet.op) {
-    case PacketOp::kTurn:
-    case PacketOp::kGiveUp: return packet.digest == PlayStateDigest(record);
-    case PacketOp::kMessage: {
-      if (!packet.message || (packet.side != 1 && packet.side != 2)) return false;
-      const std::string own =
-          PacketText(packet.side == 1 ? record.Player1Message : record.Player2Message,
-                     kMaxPacketMessageLength);
-      return *packet.message == (own.empty() ? std::string(kEmptyField) : own);
-    }
-    case PacketOp::kGone: return record.GameOver == 1;
-    default: return false;
-  }
-}
-
-SendHeal HealLeagueSends(FileSystem& game_folder, FileSystem& sent,
-                         const InterBbsSettings& settings, const OpenDirectory& open_directory,
-                         int number, const GameRecord& record, LeagueGame& league) {
-  SendHeal heal;
-  if (!settings.address) return heal;
+// The sent folder read once: every kept copy of this board's own packets.
+std::vector<KeptPacket> ReadKeptPackets(FileSystem& sent, const FtnAddress& self) {
+  std::vector<KeptPacket> kept;
   Result<std::vector<std::string>> names = sent.ListNames();
-  if (!names) return heal;
-  std::map<std::uint32_t, std::pair<std::string, Packet>> kept;
+  if (!names) return kept;
   for (const std::string& name : *names) {
     if (name.empty() || name[0] == '.' || !name.ends_with(".mvp")) continue;
     Result<std::string> bytes = sent.ReadFile(name);
     if (!bytes) continue;
     PacketReading reading = ParsePacket(*bytes);
-    if (reading.refusal != PacketRefusal::kNone || reading.packet.op == PacketOp::kLeave) continue;
-    const Packet& packet = reading.packet;
-    if (packet.game != league.id || packet.origin != *settings.address ||
-        packet.seq < league.next_seq) {
+    if (reading.refusal != PacketRefusal::kNone || reading.packet.op == PacketOp::kLeave ||
+        reading.packet.origin != self) {
       continue;
     }
-    kept[packet.seq] = {name, reading.packet};
+    kept.push_back({name, std::move(reading.packet)});
+  }
+  return kept;
+}
+
+// Whether a kept visit's packet of `league`'s game waits at its next seq.
+bool WaitsAtNextSeq(const std::vector<KeptPacket>& kept, const LeagueGame& league) {
+  return std::any_of(kept.begin(), kept.end(), [&league](const KeptPacket& each) {
+    return VisitOp(each.packet.op) && each.packet.game == league.id &&
+           each.packet.seq == league.next_seq;
+  });
+}
+
+SendHeal HealKept(FileSystem& game_folder, FileSystem& sent, const InterBbsSettings& settings,
+                  const OpenDirectory& open_directory, int number, const GameRecord& record,
+                  LeagueGame& league, const std::vector<KeptPacket>& all_kept) {
+  SendHeal heal;
+  std::map<std::uint32_t, std::pair<std::string, Packet>> kept;
+  for (const KeptPacket& each : all_kept) {
+    if (each.packet.game != league.id || each.packet.seq < league.next_seq) continue;
+    kept[each.packet.seq] = {each.name, each.packet};
   }
   std::vector<std::pair<std::string, Packet>> visit;
   // Only a visit's packets are kept ahead of their save; an offer, a join or a joined is written
@@ -104,58 +107,68 @@ SendHeal HealLeagueSends(FileSystem& game_folder, FileSystem& sent,
   return heal;
 }
 
+}  // namespace
+
+bool RecordShowsSend(const GameRecord& record, const Packet& packet) {
+  switch (packet.op) {
+    case PacketOp::kTurn:
+    case PacketOp::kGiveUp: return packet.digest == PlayStateDigest(record);
+    case PacketOp::kMessage: {
+      if (!packet.message || (packet.side != 1 && packet.side != 2)) return false;
+      const std::string own =
+          PacketText(packet.side == 1 ? record.Player1Message : record.Player2Message,
+                     kMaxPacketMessageLength);
+      return *packet.message == (own.empty() ? std::string(kEmptyField) : own);
+    }
+    case PacketOp::kGone: return record.GameOver == 1;
+    default: return false;
+  }
+}
+
+SendHeal HealLeagueSends(FileSystem& game_folder, FileSystem& sent,
+                         const InterBbsSettings& settings, const OpenDirectory& open_directory,
+                         int number, const GameRecord& record, LeagueGame& league) {
+  if (!settings.address) return SendHeal{};
+  return HealKept(game_folder, sent, settings, open_directory, number, record, league,
+                  ReadKeptPackets(sent, *settings.address));
+}
+
 bool SendsToHeal(FileSystem& game_folder, const InterBbsSettings& settings,
                  const OpenDirectory& open_directory) {
   if (!settings.LeaguePlayOn() || !open_directory || !settings.address) return false;
   const std::string path = game_folder.CanonicalPath(kSentFolder);
   if (path.empty()) return false;
   std::unique_ptr<FileSystem> sent = open_directory(path);
-  Result<std::vector<std::string>> names = sent->ListNames();
-  if (!names) return false;
-  std::vector<std::pair<LeagueGameId, std::uint32_t>> kept;
-  for (const std::string& name : *names) {
-    if (name.empty() || name[0] == '.' || !name.ends_with(".mvp")) continue;
-    Result<std::string> bytes = sent->ReadFile(name);
-    if (!bytes) continue;
-    const PacketReading reading = ParsePacket(*bytes);
-    if (reading.refusal != PacketRefusal::kNone || !VisitOp(reading.packet.op) ||
-        reading.packet.origin != *settings.address) {
-      continue;
-    }
-    kept.emplace_back(reading.packet.game, reading.packet.seq);
-  }
+  const std::vector<KeptPacket> kept = ReadKeptPackets(*sent, *settings.address);
   if (kept.empty()) return false;
   std::vector<std::string> problems;
-  for (const NumberedLeagueGame& numbered : ReadLeagueGames(game_folder, problems)) {
-    for (const auto& [id, seq] : kept) {
-      if (id == numbered.game.id && seq == numbered.game.next_seq) return true;
-    }
-  }
-  return false;
+  const std::vector<NumberedLeagueGame> games = ReadLeagueGames(game_folder, problems);
+  return std::any_of(games.begin(), games.end(), [&kept](const NumberedLeagueGame& numbered) {
+    return WaitsAtNextSeq(kept, numbered.game);
+  });
 }
 
 void HealFolderSends(FileSystem& game_folder, const InterBbsSettings& settings,
                      const OpenDirectory& open_directory,
                      const std::function<void(const std::string&)>& log) {
-  if (!settings.LeaguePlayOn() || !open_directory) return;
+  if (!settings.LeaguePlayOn() || !open_directory || !settings.address) return;
   const std::string path = game_folder.CanonicalPath(kSentFolder);
   if (path.empty()) return;
   std::unique_ptr<FileSystem> sent = open_directory(path);
-  Result<std::vector<std::string>> names = sent->ListNames();
-  if (!names || std::none_of(names->begin(), names->end(), [](const std::string& name) {
-        return !name.empty() && name[0] != '.' && name.ends_with(".mvp");
-      })) {
-    return;
-  }
+  // The sent folder is read once for every game, and a game is opened only when one of its kept
+  // visit's packets waits at its next seq.
+  const std::vector<KeptPacket> kept = ReadKeptPackets(*sent, *settings.address);
+  if (kept.empty()) return;
   std::vector<std::string> problems;
   for (NumberedLeagueGame& numbered : ReadLeagueGames(game_folder, problems)) {
+    if (!WaitsAtNextSeq(kept, numbered.game)) continue;
     Result<GameFile> file = OpenGameFile(game_folder, numbered.number, GamePurpose::kView);
     if (!file) continue;
     Result<GameRecord> record = LoadGameRecord(*file);
     file->Close();
     if (!record) continue;
-    const SendHeal heal = HealLeagueSends(game_folder, *sent, settings, open_directory,
-                                          numbered.number, *record, numbered.game);
+    const SendHeal heal = HealKept(game_folder, *sent, settings, open_directory, numbered.number,
+                                   *record, numbered.game, kept);
     for (const std::string& line : heal.log_lines) log(line);
   }
 }
