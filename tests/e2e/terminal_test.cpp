@@ -115,15 +115,20 @@ std::string Look(const std::string& coloured) {
 // A tmux server of the test's own (private socket, own configuration) with one session of
 // 100 x 40 windows. Every program in it runs in the UTF-8 locale with TERM=xterm-256color, and a
 // window whose program has ended stays readable.
+//
+// Each server of one test needs a `name` of its own: kill-server returns before the old server
+// has gone, and a new session on its socket meanwhile fails ("server exited unexpectedly").
 class Tmux {
  public:
-  explicit Tmux(const TempDir& dir) : tmux_(FindProgram("tmux")), config_(dir.File("tmux.conf")) {
+  explicit Tmux(const TempDir& dir, const std::string& name = "tmux")
+      : tmux_(FindProgram("tmux")), config_(dir.File("tmux.conf")) {
     // The server's socket lives in the test's directory and goes with it; a name of the test's
     // own when that path is too long for a socket.
-    std::string socket = dir.File("tmux.sock");
-    socket_ = socket.size() < 100
-                  ? std::vector<std::string>{"-S", socket}
-                  : std::vector<std::string>{"-L", "marvolen-test-" + std::to_string(::getpid())};
+    std::string socket = dir.File(name + ".sock");
+    socket_ = socket.size() < 100 ? std::vector<std::string>{"-S", socket}
+                                  : std::vector<std::string>{"-L", "marvolen-test-" +
+                                                                       std::to_string(::getpid()) +
+                                                                       "-" + name};
     dir.Write("tmux.conf",
               "set -g remain-on-exit on\nset -g status off\nset -g default-size 100x40\n"
               "set -g default-terminal xterm-256color\nset -g history-limit 100\n");
@@ -367,7 +372,7 @@ void BeginJoinAndMove(const std::string& library, const std::string& door, TempD
 // menu: every cell and its colours look as on the first caller's board after the move
 // (`redrawn`), which went out as the cells that changed.
 void LookAgain(TempDir& dir, const std::string& door, const std::string& redrawn) {
-  Tmux tmux(dir);
+  Tmux tmux(dir, "again");
   ASSERT_TRUE(tmux.Open("bob-again", dir.path(), door));
   tmux.WaitForPrompt("bob-again", kNamePrompt);
   tmux.Type("bob-again", "Bob Two");
