@@ -125,10 +125,10 @@ class Tmux {
     // The server's socket lives in the test's directory and goes with it; a name of the test's
     // own when that path is too long for a socket.
     std::string socket = dir.File(name + ".sock");
-    socket_ = socket.size() < 100 ? std::vector<std::string>{"-S", socket}
-                                  : std::vector<std::string>{"-L", "marvolen-test-" +
-                                                                       std::to_string(::getpid()) +
-                                                                       "-" + name};
+    socket_ = socket.size() < 100
+                  ? std::vector<std::string>{"-S", socket}
+                  : std::vector<std::string>{
+                        "-L", "marvolen-test-" + std::to_string(::getpid()) + "-" + name};
     dir.Write("tmux.conf",
               "set -g remain-on-exit on\nset -g status off\nset -g default-size 100x40\n"
               "set -g default-terminal xterm-256color\nset -g history-limit 100\n");
