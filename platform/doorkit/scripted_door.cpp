@@ -1,5 +1,6 @@
 #include "platform/doorkit/scripted_door.h"
 
+#include <array>
 #include <cstdio>
 
 #include "common/dates.h"
@@ -323,6 +324,17 @@ std::string ScriptedDoor::Screen() const {
 
 namespace {
 
+// A colour's marker in a transcript: its name ("cyan"), or its number when it has none; a
+// background of none is "none".
+std::string ColorName(int color) {
+  static constexpr std::array<const char*, 8> kNames{"0",    "red",     "green", "yellow",
+                                                     "blue", "magenta", "cyan",  "white"};
+  static_assert(kRed == 1 && kWhite == 7);
+  if (color >= 0 && color < static_cast<int>(kNames.size())) return kNames[color];
+  return std::to_string(color);
+}
+std::string BackColorName(int color) { return color == kNoBackColor ? "none" : ColorName(color); }
+
 std::string SecondsText(double seconds) {
   char text[32];
   std::snprintf(text, sizeof text, "%g", seconds);
@@ -345,11 +357,11 @@ std::string ScriptedDoor::Transcript() const {
       if (event.menu_hint) out += "<menu>";
       if (event.ansi_text) out += "<ansi>";
       if (event.back != back) {
-        out += "{b" + std::to_string(event.back) + "}";
+        out += "{back " + BackColorName(event.back) + "}";
         back = event.back;
       }
       if (!event.text.empty() && event.color != color) {
-        out += "{" + std::to_string(event.color) + "}";
+        out += "{" + ColorName(event.color) + "}";
         color = event.color;
       }
     }

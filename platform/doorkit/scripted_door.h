@@ -128,10 +128,10 @@ class ScriptedDoor final : public DoorLibrary {
   // What the caller sees, as text: shown text, "\n" for each line end (a reply is echoed and
   // ended), "\f" for a clear screen. Library prompts and key waits show nothing.
   std::string Screen() const;
-  // Screen() with markers: "{N}" before text whose colour differs from the text before it,
-  // "{bN}" for a background change, "<alert>", "<heading>", "<menu>", "<ansi>", "<entry-error>"
-  // for hints, "<cls>", "<key>", "<more:ANSWER>", "<pause N>", "<poll:KEYS>", "<hangup>",
-  // "<exit N>".
+  // Screen() with markers: the colour's name ("{cyan}") before text whose colour differs from
+  // the text before it, "{back red}" or "{back none}" for a background change; "<alert>",
+  // "<heading>", "<menu>", "<ansi>", "<entry-error>" for hints; "<cls>", "<key>",
+  // "<more:ANSWER>", "<pause N>", "<poll:KEYS>", "<hangup>", "<exit N>".
   std::string Transcript() const;
 
  private:

@@ -73,7 +73,7 @@ TEST(Help, HandsTheSysopsSequencesToTheLibrary) {
   f.dir.Write(kHelpFileName, "\x1b[1;33mGold\x1b[0m rules\x01\r\nlone \x1b escape\r\n");
   f.door.Type("");
   HelpCommand(f.context);
-  EXPECT_EQ(f.door.Transcript(), "<cls>\n<ansi>{7}Gold rules\n<ansi>lone  escape\n<key>");
+  EXPECT_EQ(f.door.Transcript(), "<cls>\n<ansi>{white}Gold rules\n<ansi>lone  escape\n<key>");
   std::vector<std::string> lines;
   for (const ScriptEvent& event : f.door.events()) {
     if (event.kind == EventKind::kLine) lines.push_back(event.text);

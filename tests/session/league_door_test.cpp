@@ -221,7 +221,7 @@ TEST(LeagueDoor, AMoveIsSentAfterItsSaveWithTheMoversMessage) {
   f.door.Type({"1", "L", "see you at the club", "", "F2-E3", "", ""});
   EXPECT_EQ(MakeMoveCommand(f.context), Next::kMenu);
   EXPECT_THAT(f.door.Transcript(),
-              HasSubstr("This will be a Private one-line message for {2}BOB@Far BBS\n"));
+              HasSubstr("This will be a Private one-line message for {green}BOB@Far BBS\n"));
   EXPECT_THAT(f.door.Screen(), EndsWith("Saving your game information .\n\n"
                                         "Your move has been sent to BOB@Far BBS.\n"));
   EXPECT_EQ(f.door.Unread(), 0u);
@@ -294,7 +294,7 @@ TEST(LeagueDoor, APacketThatCannotBeWrittenIsLoggedAndTheMoveStaysSaved) {
   f.door.Type({"1", "F2-E3", "", ""});
   MakeMoveCommand(f.context);
   EXPECT_THAT(f.door.Transcript(),
-              HasSubstr("Saving your game information .\n\n<alert>{1}Your move is saved, but it "
+              HasSubstr("Saving your game information .\n\n<alert>{red}Your move is saved, but it "
                         "could not be sent yet: please tell your Sysop.\n<key>"));
   EXPECT_EQ(GameOnDisk(f.dir, 1).MoveCount, 1);
   // The seq is used: the other board waits for it, and mvkill --resend sends the kept copy.

@@ -30,7 +30,7 @@ TEST(Goodbye, ThanksLogsAndHangsUp) {
   SessionFixture f;
   int status = f.Run([&] { GoodbyeCommand(f.context); });
   EXPECT_EQ(status, kExitNormal);
-  EXPECT_EQ(f.door.Transcript(), "\n{7}Thanks for calling!\n\n<hangup><exit 0>");
+  EXPECT_EQ(f.door.Transcript(), "\n{white}Thanks for calling!\n\n<hangup><exit 0>");
   EXPECT_EQ(f.dir.Read("MARVOLEN.LOG"), "Node 1: Caller used (G)oodbye Option in Door\r\n");
 }
 
@@ -40,7 +40,7 @@ TEST(Goodbye, OnTheBbssOwnLineSaysThatTheBbsKeepsIt) {
   int status = f.Run([&] { GoodbyeCommand(f.context); });
   EXPECT_EQ(status, kExitNormal);
   EXPECT_EQ(f.door.Transcript(),
-            "\n{7}Thanks for calling!\n\n"
+            "\n{white}Thanks for calling!\n\n"
             "The door cannot hang up this line: log off at the BBS to hang up.\n<hangup><exit 0>");
   EXPECT_EQ(f.dir.Read("MARVOLEN.LOG"),
             "Node 1: Caller used (G)oodbye Option in Door\r\n"

@@ -125,7 +125,7 @@ TEST(LiveGameLevels, LevelFourPlaysALegalGameToItsEndAndTheSameSeedGivesTheSameG
     ASSERT_NE(move, std::string::npos) << "move " << i << ": " << plan.typed[i];
     // Straight after the option prompt (and the colour of the move's first character).
     std::size_t prompt = transcript.rfind("(ENTER)=Quit ? ", move);
-    EXPECT_LE(move - prompt, std::string("(ENTER)=Quit ? {6}").size()) << "move " << i;
+    EXPECT_LE(move - prompt, std::string("(ENTER)=Quit ? {cyan}").size()) << "move " << i;
     at = move + plan.typed[i].size();
   }
   EXPECT_EQ(first.f.dir.Read("MARVOLEN.LOG"),

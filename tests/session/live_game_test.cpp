@@ -114,10 +114,9 @@ TEST(LiveGame, LeavingAMessageIsRefused) {
   LiveFixture live;
   live.f.door.Type({"L", ""});
   EXPECT_EQ(live.Start(), Next::kMenu);
-  EXPECT_THAT(
-      live.f.door.Transcript(),
-      HasSubstr("L\n\n{5}You can't leave a message when you're playing the Sysop!\n\n{6}Select an "
-                "Option:\n"));
+  EXPECT_THAT(live.f.door.Transcript(), HasSubstr("L\n\n{magenta}You can't leave a message when "
+                                                  "you're playing the Sysop!\n\n{cyan}Select an "
+                                                  "Option:\n"));
   EXPECT_EQ(live.f.context.game.MoveCount, 1);
 }
 
@@ -163,7 +162,7 @@ TEST(LiveGame, TheComputerThatCannotMoveTypesItsThanks) {
   EXPECT_THAT(screen, HasSubstr(std::string(kOptions) + "\n\nSysop CHAT active at 10:00:00\n" +
                                 kThanks + "\nSysop CHAT ended at 10:00:57\n"));
   EXPECT_THAT(live.f.door.Transcript(),
-              HasSubstr("\n<alert>{7}Sysop CHAT active at 10:00:00\nT<pause 1>"));
+              HasSubstr("\n<alert>{white}Sysop CHAT active at 10:00:00\nT<pause 1>"));
   EXPECT_THAT(live.f.door.Transcript(), HasSubstr("\n<pause 0.5><alert>Sysop CHAT ended at "));
   EXPECT_EQ(PausesAfterChatBanner(live.f.door), ThanksPauses(1));
   EXPECT_EQ(live.Log(), "Node 1: You lost! Ha!\r\n");

@@ -50,7 +50,7 @@ TEST(BeginGame, AnEmptyIndexGivesGameOneWithDrawnSideTwo) {
   EXPECT_EQ(next, Next::kMenu);
   EXPECT_EQ(f.door.Screen(), kAddedScreen);
   EXPECT_EQ(f.door.Transcript(),
-            "\n{6}Your name has been added.  Now wait for another user to join your game.\n"
+            "\n{cyan}Your name has been added.  Now wait for another user to join your game.\n"
             "\n<key>\nSaving your game information .");
   EXPECT_EQ(f.dir.Read("MARVOLEN.001"), PackGameRecord(NewGame("JOHN DOE")));
   EXPECT_EQ(f.dir.Read(kIndexFileName), IndexBytes({Entry("JOHN DOE", "**", "---", "0", 2)}));

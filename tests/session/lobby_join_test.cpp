@@ -110,7 +110,7 @@ TEST(JoinGame, GamesNotWaitingOrOfTheCallerAreNeverOffered) {
   Next next = JoinGameCommand(f.context);
 
   EXPECT_EQ(next, Next::kPrompt);
-  EXPECT_EQ(f.door.Transcript(), "\n{1}No more games left to choose from!\n");
+  EXPECT_EQ(f.door.Transcript(), "\n{red}No more games left to choose from!\n");
 }
 
 TEST(JoinGame, TakesTheSeatOfGameSeven) {
@@ -131,9 +131,9 @@ TEST(JoinGame, TakesTheSeatOfGameSeven) {
 
   EXPECT_EQ(next, Next::kMenu);
   EXPECT_EQ(f.door.Transcript(),
-            "\n{7}Join Game [ 7 ] against (ALPHA)  [Y]/N/Q ? y\n"
+            "\n{white}Join Game [ 7 ] against (ALPHA)  [Y]/N/Q ? y\n"
             "\nLoading Game information .\n"
-            "{6}Your name has been added.  Now wait for ALPHA to make\n"
+            "{cyan}Your name has been added.  Now wait for ALPHA to make\n"
             "the first move.  Have you tried out Tovaline or Serrapin Door yet?\n"
             "\n<key>\n\nSaving new game information .");
   GameRecord expected = waiting;
@@ -178,7 +178,7 @@ TEST(JoinGame, ASeatTakenSinceTheTableWasLoadedIsRefused) {
 
     EXPECT_EQ(next, Next::kMenu);
     EXPECT_EQ(f.door.Transcript(),
-              "\n{7}Join Game [ 2 ] against (ALPHA)  [Y]/N/Q ? y\n"
+              "\n{white}Join Game [ 2 ] against (ALPHA)  [Y]/N/Q ? y\n"
               "\nLoading Game information .<alert>"
               "Sorry, somebody is already in that game.  Try again later!\n<key>");
     EXPECT_EQ(f.dir.Read(GameFileName(2)), PackGameRecord(c.record));
@@ -216,7 +216,7 @@ TEST(JoinGame, AMissingGameFileChangesNothing) {
 
   EXPECT_EQ(next, Next::kMenu);
   EXPECT_EQ(f.door.Transcript(),
-            "\n{7}Join Game [ 2 ] against (ALPHA)  [Y]/N/Q ? y\n"
+            "\n{white}Join Game [ 2 ] against (ALPHA)  [Y]/N/Q ? y\n"
             "\nLoading Game information .<alert>"
             "Whoops!  I can't seem to locate that game file, please tell your Sysop!\n<key>");
   EXPECT_FALSE(f.dir.Exists(GameFileName(2)));

@@ -62,8 +62,8 @@ TEST(ListGames, ShowsTheHeadingAndOneRowPerGame) {
   EXPECT_EQ(f.door.Count(EventKind::kMore), 0u);
   std::string transcript = f.door.Transcript();
   EXPECT_THAT(transcript, HasSubstr("\n<heading>Marvolen Ver 3.4\n"));
-  EXPECT_THAT(transcript, HasSubstr("{7}  7{2} ALPHA"));
-  EXPECT_THAT(transcript, HasSubstr("{5}" + std::string(11, ' ') + "---    0\n{4}"));
+  EXPECT_THAT(transcript, HasSubstr("{white}  7{green} ALPHA"));
+  EXPECT_THAT(transcript, HasSubstr("{magenta}" + std::string(11, ' ') + "---    0\n{blue}"));
 }
 
 TEST(ListGames, ColumnsStartAt35And65And72WhateverTheNames) {

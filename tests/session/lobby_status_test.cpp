@@ -35,10 +35,10 @@ TEST(GameStatus, WithADeadlineEachMoveShowsTheDaysLeftAndTheLastDayIsAnAlert) {
   GameStatusCommand(f.context);
   EXPECT_EQ(
       f.door.Transcript(),
-      "\n{7}Searching your present status...\n\n"
-      "{6}Yo! It's your move in game: 1 (2 days left), 2 (today!), 3, 4 (1 day left), "
+      "\n{white}Searching your present status...\n\n"
+      "{cyan}Yo! It's your move in game: 1 (2 days left), 2 (today!), 3, 4 (1 day left), "
       "5 (today!), that's it.\n"
-      "<alert>{1}Hurry!  Your time to move runs out today in game: 2, 5, that's it.\n\n\n<key>");
+      "<alert>{red}Hurry!  Your time to move runs out today in game: 2, 5, that's it.\n\n\n<key>");
 }
 
 TEST(GameStatus, ListsTheCallersMovesAndTheGamesThatNeedAPlayer) {
@@ -48,7 +48,7 @@ TEST(GameStatus, ListsTheCallersMovesAndTheGamesThatNeedAPlayer) {
     int max_games;
     std::string transcript;
   };
-  const std::string searching = "\n{7}Searching your present status...\n\n";
+  const std::string searching = "\n{white}Searching your present status...\n\n";
   const Case cases[] = {
       {"moves as player one and two, two games waiting",
        {Entry("ALPHA", "BRAVO", "PL1"), Entry("ALPHA", "JOHN DOE", "PL1"),
@@ -56,22 +56,22 @@ TEST(GameStatus, ListsTheCallersMovesAndTheGamesThatNeedAPlayer) {
         Entry("CHARLIE", "JOHN DOE", "PL2"), Waiting("DELTA"), Entry("JOHN DOE", "ECHO", "W-1"),
         Waiting("JOHN DOE")},
        100,
-       searching + "{6}Yo! It's your move in game: 3, 5, that's it.\n\n"
-                   "{7}The following games need a Player to get going: 6, 8, and that's it.\n"
+       searching + "{cyan}Yo! It's your move in game: 3, 5, that's it.\n\n"
+                   "{white}The following games need a Player to get going: 6, 8, and that's it.\n"
                    "\n<key>"},
       {"not the caller's move anywhere, nobody waiting",
        {Entry("JOHN DOE", "BRAVO", "PL2"), Entry("ALPHA", "JOHN DOE", "PL1")},
        100,
-       searching + "{6}Gee!  It's not your move in any of our games today.\n\n\n<key>"},
+       searching + "{cyan}Gee!  It's not your move in any of our games today.\n\n\n<key>"},
       {"an empty index",
        {},
        100,
-       searching + "{6}Gee!  It's not your move in any of our games today.\n\n\n<key>"},
+       searching + "{cyan}Gee!  It's not your move in any of our games today.\n\n\n<key>"},
       {"entries past MaxGames are not looked at",
        {Waiting("ALPHA"), Entry("JOHN DOE", "BRAVO", "PL1"), Entry("JOHN DOE", "BRAVO", "PL1")},
        2,
-       searching + "{6}Yo! It's your move in game: 2, that's it.\n\n"
-                   "{7}The following games need a Player to get going: 1, and that's it.\n"
+       searching + "{cyan}Yo! It's your move in game: 2, that's it.\n\n"
+                   "{white}The following games need a Player to get going: 1, and that's it.\n"
                    "\n<key>"},
   };
   for (const Case& c : cases) {

@@ -19,7 +19,7 @@ using testing::WriteGame;
 using testing::WriteIndex;
 
 const std::string kPrompt =
-    "\n{6}See a Game in Progress --- Please choose an Option\n"
+    "\n{cyan}See a Game in Progress --- Please choose an Option\n"
     "(L)ist Players, (ENTER)=Quit to Menu, or Enter Game # ? ";
 
 void LoadGames(SessionFixture& f, int count) {
@@ -44,9 +44,9 @@ TEST(ViewGame, RefusesNumbersOutsideTheTable) {
     EXPECT_EQ(next, Next::kMenu);
     EXPECT_EQ(f.door.Transcript(),
               kPrompt + reply +
-                  "\n\n<alert><entry-error>{1}Tsk Tsk Tsk!  That's an invalid game "
+                  "\n\n<alert><entry-error>{red}Tsk Tsk Tsk!  That's an invalid game "
                   "number, JOHN\n" +
-                  "\n{6}See a Game in Progress --- Please choose an Option\n"
+                  "\n{cyan}See a Game in Progress --- Please choose an Option\n"
                   "(L)ist Players, (ENTER)=Quit to Menu, or Enter Game # ? \n");
   }
 }
@@ -123,7 +123,7 @@ TEST(ViewGame, AMissingGameFileSendsTheCallerToTheMenu) {
   EXPECT_EQ(next, Next::kMenu);
   EXPECT_EQ(f.door.Transcript(),
             kPrompt +
-                "2\n\n{2}Loading Game information .<alert>"
+                "2\n\n{green}Loading Game information .<alert>"
                 "Whoops!  I can't seem to locate that game file, please tell your Sysop!\n"
                 "<key>");
   EXPECT_FALSE(f.dir.Exists("MARVOLEN.002"));

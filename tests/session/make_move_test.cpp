@@ -105,8 +105,8 @@ TEST_F(MakeMoveTest, GameNumberReplies) {
       EXPECT_EQ(log, "");
       EXPECT_THAT(
           session.door.Transcript(),
-          HasSubstr("<alert><entry-error>{1}Oh nice one!  That's an invalid game number, "
-                    "{6}JOHN\nMake a move in which game (enter the number) [ENTER]=none ? \n"));
+          HasSubstr("<alert><entry-error>{red}Oh nice one!  That's an invalid game number, "
+                    "{cyan}JOHN\nMake a move in which game (enter the number) [ENTER]=none ? \n"));
     }
   }
 }
@@ -298,10 +298,10 @@ TEST_F(MakeMoveTest, ReadingAMessageAndAnsweringNo) {
   EXPECT_EQ(Visit({"4", "n", ""}), Next::kMenu);
   std::string frame(79, static_cast<char>(205));
   EXPECT_THAT(f.door.Transcript(),
-              HasSubstr("Loading Game information \n{6}Here is a message from "
-                        "{2}JOHN DOE\n{5}" +
+              HasSubstr("Loading Game information \n{cyan}Here is a message from "
+                        "{green}JOHN DOE\n{magenta}" +
                         frame + "\nYour move, Jane!\n" + frame +
-                        "\n{6}Would you like to reply to this now (Y/n) ? n\n<cls>"));
+                        "\n{cyan}Would you like to reply to this now (Y/n) ? n\n<cls>"));
   GameRecord saved = ReadGame(4);
   EXPECT_EQ(saved.Player2Message, "**");
   EXPECT_EQ(saved.Player1Message, "Your move, Jane!");
@@ -318,9 +318,11 @@ TEST_F(MakeMoveTest, AnsweringAMessageWithEnterMeansYes) {
   std::string ruler = "[" + std::string(76, static_cast<char>(250)) + "]";
   EXPECT_THAT(
       f.door.Transcript(),
-      HasSubstr("(Y/n) ? \n\n{4}This will be a Private one-line message for JOHN DOE\n{5}" + ruler +
-                "\n Thanks, thinking.\n\n{2}Your message will be seen by your opponent when "
-                "he/she plays next.\n<key><cls>"));
+      HasSubstr(
+          "(Y/n) ? \n\n{blue}This will be a Private one-line message for JOHN DOE\n{magenta}" +
+          ruler +
+          "\n Thanks, thinking.\n\n{green}Your message will be seen by your opponent when "
+          "he/she plays next.\n<key><cls>"));
   EXPECT_EQ(ReadGame(4).Player2Message, "Thanks, thinking.");
 }
 
@@ -349,9 +351,11 @@ TEST_F(MakeMoveTest, LeavingAMessage) {
     session.door.Type({"3", row.option, row.typed, "<key>", ""});
     EXPECT_EQ(session.Run([&] { MakeMoveCommand(session.context); }), -1);
     EXPECT_EQ(session.door.Unread(), 0u);
-    EXPECT_THAT(session.door.Transcript(),
-                HasSubstr(std::string(row.option) +
-                          "\n\n{4}This will be a Private one-line message for {2}JANE ROE\n{5}["));
+    EXPECT_THAT(
+        session.door.Transcript(),
+        HasSubstr(
+            std::string(row.option) +
+            "\n\n{blue}This will be a Private one-line message for {green}JANE ROE\n{magenta}["));
     GameRecord saved = *UnpackGameRecord(session.dir.Read("MARVOLEN.003"));
     EXPECT_EQ(saved.Player1Message, row.stored);
     EXPECT_EQ(saved.LastMoveTime, kNow);

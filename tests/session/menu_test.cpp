@@ -55,9 +55,9 @@ TEST(Menu, ColoursAndHintsOfTheFullMenu) {
   SessionFixture f;
   f.Run([&] { ShowMenu(f.context); });
   std::string transcript = f.door.Transcript();
-  EXPECT_THAT(transcript, HasSubstr("10:00:00\n\n<heading>Marvolen Ver 3.4\n{2}" + Rule()));
+  EXPECT_THAT(transcript, HasSubstr("10:00:00\n\n<heading>Marvolen Ver 3.4\n{green}" + Rule()));
   EXPECT_THAT(transcript,
-              HasSubstr("<menu>[B]egin a new game and wait\n<menu>{6}[C]olor On/Off\n"));
+              HasSubstr("<menu>[B]egin a new game and wait\n<menu>{cyan}[C]olor On/Off\n"));
   EXPECT_EQ(f.door.Count(EventKind::kClear), 1u);
 }
 

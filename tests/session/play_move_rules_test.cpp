@@ -347,7 +347,7 @@ TEST(MoveRulesTest, RefusalsAreAlertLinesInRed) {
   fixture.door.Type("");
   PlayMove(fixture.context, "E3-F2", [] {});
   EXPECT_EQ(fixture.door.Transcript(),
-            "<alert>{1}When that turns into a King I'll let you move Backwards, JOHN\n"
+            "<alert>{red}When that turns into a King I'll let you move Backwards, JOHN\n"
             " Re-enter Move ? \n"
             "<alert>Sorry - incorrect entry.  Must be like A5-B6 . .\n\n");
 }

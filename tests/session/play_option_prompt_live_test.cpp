@@ -56,8 +56,9 @@ TEST_F(LiveOptionPromptTest, ConfirmedGiveUpThanksTheCaller) {
 
 TEST_F(LiveOptionPromptTest, MessagesAreRefusedAndAMoveGoesBackToTheComputer) {
   EXPECT_EQ(Prompt({"L", "r", "F2-E3"}), OptionOutcome::kMoveMade);
-  EXPECT_THAT(f.door.Transcript(),
-              HasSubstr("L\n\n{5}You can't leave a message when you're playing the Sysop!\n"));
+  EXPECT_THAT(
+      f.door.Transcript(),
+      HasSubstr("L\n\n{magenta}You can't leave a message when you're playing the Sysop!\n"));
   EXPECT_EQ(f.door.Count(EventKind::kClear), 1u);  // the redraw only: the computer draws next
   EXPECT_EQ(f.context.game.Turn, 2);
   EXPECT_EQ(f.context.game.MoveCount, 1);

@@ -81,7 +81,7 @@ TEST(SysopPage, NoFirstChatLineMeansNotAvailable) {
     EXPECT_EQ(p.Page(), -1);
     EXPECT_EQ(p.next, Next::kPrompt);
     EXPECT_EQ(p.f.door.Transcript(),
-              "\n{7}Sorry, the Sysop is currently not available for a game!\n");
+              "\n{white}Sorry, the Sysop is currently not available for a game!\n");
     EXPECT_EQ(p.Log(),
               "Node 1: User selected (P)age Sysop for a game but you have it disabled\r\n");
   }
@@ -123,10 +123,10 @@ TEST(SysopPage, DrawOneTypesChatLineOneAndStartsTheLiveGame) {
   EXPECT_EQ(p.Page(), kExitDropped);  // the script ends at the caller's first option prompt
   std::string transcript = p.f.door.Transcript();
   EXPECT_EQ(transcript.substr(0, transcript.find("<cls>")),
-            "\n{6}Page ends in 30 Seconds.  (K) Aborts ..<pause 1><poll:>\n\n"
-            "<alert>{7}Sysop CHAT active at 10:00:01\n<pause 2>"
-            "{3}H<pause 0.25>i<pause 0.25>\n<pause 1>"
-            "<alert>{7}Sysop CHAT ended at 10:00:04\n<pause 1>");
+            "\n{cyan}Page ends in 30 Seconds.  (K) Aborts ..<pause 1><poll:>\n\n"
+            "<alert>{white}Sysop CHAT active at 10:00:01\n<pause 2>"
+            "{yellow}H<pause 0.25>i<pause 0.25>\n<pause 1>"
+            "<alert>{white}Sysop CHAT ended at 10:00:04\n<pause 1>");
   EXPECT_EQ(p.Log(), kPlayedLog);
 
   const GameRecord& game = p.context.game;
@@ -143,7 +143,7 @@ TEST(SysopPage, DrawOneTypesChatLineOneAndStartsTheLiveGame) {
   ASSERT_NE(first, std::string::npos);
   EXPECT_NE(screen.find("MOVES:  0", first), std::string::npos);
   EXPECT_THAT(transcript,
-              HasSubstr("\n\n{6}Select an Option:\n(L)eave Message, (R)edraw, (G)ive up, "
+              HasSubstr("\n\n{cyan}Select an Option:\n(L)eave Message, (R)edraw, (G)ive up, "
                         "Move  [i.e. A5-B6] (ENTER)=Quit ? C<pause 1>1<pause 2>-<pause 0.5>"
                         "D<pause 2>0<pause 1>\n<cls>"));
   std::string second = screen.substr(screen.rfind('\f'));
@@ -179,7 +179,7 @@ TEST(SysopPage, AFortyCharacterChatLineTakesTenSecondsToType) {
   std::string screen = p.f.door.Screen();
   EXPECT_THAT(screen,
               HasSubstr("active at 10:00:01\n" + chat + "\nSysop CHAT ended at 10:00:14\n"));
-  EXPECT_EQ(CountOf(p.f.door.Transcript(), "{3}"), 1u);
+  EXPECT_EQ(CountOf(p.f.door.Transcript(), "{yellow}"), 1u);
 }
 
 // The whole page from the menu, with a seeded random source: the same seed and the same replies

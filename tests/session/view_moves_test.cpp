@@ -47,8 +47,8 @@ TEST(ViewMoves, TheMovesFollowTheBoardWithTheLastTurnHighlighted) {
   f.door.Type({"1", ""});
   ViewGameCommand(f.context);
   EXPECT_EQ(AfterBoard(f.door.Transcript()),
-            "\n{6}Moves so far:\n{7}1.F2-E3  2.C5-D4  3.E3-C5  {3}3.WHITE gave up\n"
-            "\n{6}See a Game in Progress --- Please choose an Option\n"
+            "\n{cyan}Moves so far:\n{white}1.F2-E3  2.C5-D4  3.E3-C5  {yellow}3.WHITE gave up\n"
+            "\n{cyan}See a Game in Progress --- Please choose an Option\n"
             "(L)ist Players, (ENTER)=Quit to Menu, or Enter Game # ? \n");
   EXPECT_FALSE(f.dir.Exists("MARVOLEN.LOG"));
 }
