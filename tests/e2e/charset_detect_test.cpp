@@ -248,7 +248,7 @@ TEST(CharsetDetectTest, TheTerminalsAnswerDecidesAndNeverBecomesKeys) {
     EXPECT_THAT(output, HasSubstr("Enter Marvolen Door Command? G\r\n")) << output;
     EXPECT_THAT(output, Not(HasSubstr("R\r\n"))) << output;
     if (!row.ansi) {
-      EXPECT_EQ(output.find('\x1b'), std::string::npos) << output;
+      EXPECT_THAT(output, Not(HasSubstr("\x1b"))) << output;
     }
     std::string log = dir.Read("MARVOLEN.LOG");
     if (*row.note != '\0') {

@@ -56,8 +56,8 @@ TEST(Conformance, TheHelpFileIsShownWithTheSysopsColours) {
   const std::string colour = output.substr(colour_on - 7);
 
   EXPECT_THAT(plain, HasSubstr("Gold rules\r\nplain line\r\n")) << plain;
-  EXPECT_EQ(plain.find('\x1b'), std::string::npos);
-  EXPECT_EQ(plain.find('\a'), std::string::npos);
+  EXPECT_THAT(plain, Not(HasSubstr("\x1b")));
+  EXPECT_THAT(plain, Not(HasSubstr("\a")));
   EXPECT_THAT(colour, HasSubstr("\x1b[1;33mGold\x1b[0m rules\r\nplain line\r\n")) << colour;
   EXPECT_EQ(colour.find("[1;33m", colour.find("plain line")), std::string::npos);
 }

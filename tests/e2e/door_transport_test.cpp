@@ -151,7 +151,7 @@ void ExpectMenuAndUnknownCommand(const std::string& output) {
   EXPECT_THAT(output, HasSubstr("]egin a new game and wait"));
   EXPECT_THAT(output, HasSubstr("(30 min. left) Enter Marvolen Door Command? "));
   EXPECT_THAT(output, HasSubstr(kNotUnderstood));
-  EXPECT_EQ(output.find('\xFF'), std::string::npos);
+  EXPECT_THAT(output, Not(HasSubstr("\xFF")));
 }
 
 TEST(DoorTransportTest, PipedInputShowsTheMenuAndEndsAsADroppedLine) {

@@ -19,6 +19,7 @@
 #include "tests/support/temp_dir.h"
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace marvolen {
 namespace {
@@ -201,7 +202,7 @@ TEST_F(InstallTest, SampleConfigurationHasCrLfLinesAndNoCommaInTheFirstEight) {
   // mvkill splits the first eight entries at commas: a comma there would shift the values.
   for (std::size_t i = 0; i < 8; ++i) {
     SCOPED_TRACE(i + 1);
-    EXPECT_EQ(lines[i].find(','), std::string::npos) << lines[i];
+    EXPECT_THAT(lines[i], Not(HasSubstr(","))) << lines[i];
   }
 }
 
@@ -213,7 +214,7 @@ TEST_F(InstallTest, InstructionsArePlainTextOfPrintableLines) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     SCOPED_TRACE(i + 1);
     EXPECT_LT(lines[i].size(), 80u) << lines[i];
-    EXPECT_EQ(lines[i].find('\xff'), std::string::npos);  // never sent: shows as two glyphs
+    EXPECT_THAT(lines[i], Not(HasSubstr("\xff")));  // never sent: shows as two glyphs
   }
   for (const char* must : {"A5-B6", " +TO ", "not compulsory", "(L)eave Message", "(G)ive up"}) {
     SCOPED_TRACE(must);

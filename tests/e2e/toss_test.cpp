@@ -2,6 +2,7 @@
 // binkd filebox are copied by the test, as binkd would carry them, into the other board's
 // inbound; the toss there takes the good ones and moves every bad one to bad/ with a log line.
 #include <dirent.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,9 @@
 #include "interbbs/packet.h"
 #include "platform/files.h"
 #include "tests/support/temp_dir.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace marvolen {
 namespace {
@@ -144,7 +148,7 @@ TEST(Toss, GoodPacketsWaitAndBadOnesGoToTheBadFolderWithALogLine) {
             "League packet mv21-1-101_21-1-101-17_000000004.mvp (seq 4 from 21:1/101) waits for "
             "seq 1 first\r\n"
             "League inbound checked: 1 waiting to be applied, 4 refused\r\n");
-  EXPECT_EQ(b.dir.Read("MARVOLEN.LOG").find(kSecret), std::string::npos);
+  EXPECT_THAT(b.dir.Read("MARVOLEN.LOG"), Not(HasSubstr(kSecret)));
 
   // The next toss: the good packet still waits, nothing is refused twice.
   const Finished second = RunToss(b.dir.path());
@@ -183,7 +187,7 @@ TEST(Toss, WithoutLeaguePlayNothingChanges) {
     const std::vector<std::string> before = NamesIn(dir.path());
     const Finished run = RunToss(dir.path());
     EXPECT_EQ(run.status, 0);
-    EXPECT_NE(run.out.find("League play is off"), std::string::npos) << run.out;
+    EXPECT_THAT(run.out, HasSubstr("League play is off")) << run.out;
     EXPECT_EQ(NamesIn(dir.path()), before);
   }
 }

@@ -22,6 +22,7 @@
 #include "tests/support/temp_dir.h"
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace marvolen::testing {
 namespace {
@@ -208,11 +209,11 @@ TEST(HostileCallers, CallerBSeesOnlyTheDoorsOwnSequences) {
     std::string bytes = dir.Read(name);
     EXPECT_FALSE(bytes.empty());
     for (const std::string& what : ForeignControls(bytes)) ADD_FAILURE() << what;
-    EXPECT_EQ(bytes.find('\a'), std::string::npos);
-    EXPECT_EQ(bytes.find('\b'), std::string::npos);
-    EXPECT_EQ(bytes.find('\f'), std::string::npos);
+    EXPECT_THAT(bytes, Not(HasSubstr("\a")));
+    EXPECT_THAT(bytes, Not(HasSubstr("\b")));
+    EXPECT_THAT(bytes, Not(HasSubstr("\f")));
     if (std::string(name) != "MVBULL.ANS") {
-      EXPECT_EQ(bytes.find('\x1b'), std::string::npos);
+      EXPECT_THAT(bytes, Not(HasSubstr("\x1b")));
     }
   }
   std::printf(

@@ -1,5 +1,6 @@
 #include "common/extension_settings.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -8,6 +9,9 @@
 
 #include "common/error_numbers.h"
 #include "common/ini_file.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace marvolen {
 namespace {
@@ -301,7 +305,7 @@ TEST(ExtensionSettings, InterBbsSecretsAreNeverInAProblemLine) {
                 "MARVOLEN.INI line 8: not a setting (\"" + hidden + "\"), ignored",
             }));
   for (const std::string& line : problems) {
-    EXPECT_EQ(line.find("Secret"), std::string::npos) << line;
+    EXPECT_THAT(line, Not(HasSubstr("Secret"))) << line;
   }
 }
 

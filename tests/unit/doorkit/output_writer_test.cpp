@@ -1,11 +1,15 @@
 #include "platform/doorkit/output_writer.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <random>
 #include <vector>
 
 #include "tests/unit/doorkit/terminal_grid.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace marvolen {
 namespace {
@@ -227,7 +231,7 @@ TEST(OutputWriterTest, AnEraseFollowedAtOnceByAClearIsNotSent) {
     writer.Clear();
     std::string bytes = writer.Take();
     EXPECT_TRUE(bytes.starts_with('\r')) << bytes;
-    EXPECT_NE(bytes.find("x" + (colour ? kClear : "\f")), std::string::npos) << bytes;
+    EXPECT_THAT(bytes, HasSubstr("x" + (colour ? kClear : "\f"))) << bytes;
   }
 }
 
@@ -779,8 +783,8 @@ TEST(OutputWriterTest, AUtf8RedrawSendsTheChangedCharacterInUtf8) {
   EXPECT_TRUE(with.certain());
   EXPECT_TRUE(with.SameAs(without));
   std::string redrawn = sent.substr(sent.rfind("Command? ") + 9);
-  EXPECT_EQ(redrawn.find(ESC "[2J"), std::string::npos) << redrawn;
-  EXPECT_NE(redrawn.find("\xE2\x94\x80"), std::string::npos) << redrawn;  // ─ in UTF-8
+  EXPECT_THAT(redrawn, Not(HasSubstr(ESC "[2J"))) << redrawn;
+  EXPECT_THAT(redrawn, HasSubstr("\xE2\x94\x80")) << redrawn;  // ─ in UTF-8
   EXPECT_LT(redrawn.size(), 30U) << redrawn;
 }
 }  // namespace

@@ -1,8 +1,12 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "platform/doorkit/call_timer.h"
 #include "platform/doorkit/door_kit.h"
 #include "platform/doorkit/library_settings.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace marvolen {
 namespace {
@@ -87,12 +91,12 @@ TEST(CommandLineTest, GoodAndBadUsage) {
   options = ParseDoorCommandLine(4, classic);
   ASSERT_TRUE(options.ok());
   EXPECT_TRUE(options->classic_encoding);
-  EXPECT_EQ(DoorUsage().find("classic"), std::string::npos);
+  EXPECT_THAT(DoorUsage(), Not(HasSubstr("classic")));
   const char* pause[] = {"marvo34", "--test-pause", "50"};
   options = ParseDoorCommandLine(3, pause);
   ASSERT_TRUE(options.ok());
   EXPECT_DOUBLE_EQ(options->pause_second, 0.05);
-  EXPECT_EQ(DoorUsage().find("test-pause"), std::string::npos);
+  EXPECT_THAT(DoorUsage(), Not(HasSubstr("test-pause")));
 
   const char* local[] = {"marvo34", "-L", "--version"};
   options = ParseDoorCommandLine(3, local);

@@ -336,7 +336,7 @@ TEST(MaintenanceRunTest, ConfigurationTextsReachTheConsoleAndLogPrintable) {
   EXPECT_EQ(run.Run(), kRunCompleted);
   EXPECT_THAT(run.Console(), HasSubstr("\n" + std::string(35, ' ') + "The [2J BBS\n"))
       << run.Console();
-  EXPECT_EQ(run.Console().find('\x1b'), std::string::npos);
+  EXPECT_THAT(run.Console(), Not(HasSubstr("\x1b")));
 
   MaintenanceFixture missing;
   EXPECT_EQ(missing.Run("NO\r\nSUCH.CFG"), kRunNoConfiguration);

@@ -159,7 +159,7 @@ TEST_F(HtmlBulletinTest, NamesFromFilesAreTextAndNeverMarkup) {
   EXPECT_THAT(page, Not(HasSubstr("<b>")));
   EXPECT_THAT(page, Not(HasSubstr("<img")));
   EXPECT_THAT(page, Not(HasSubstr("<script")));
-  EXPECT_EQ(page.find('\x1b'), std::string::npos);
+  EXPECT_THAT(page, Not(HasSubstr("\x1b")));
   EXPECT_THAT(page, HasSubstr("&lt;b&gt;&amp;&quot;x&#39;"));
   EXPECT_THAT(page, HasSubstr("<title>&lt;script&gt;alert(1)&lt;/script&gt; &amp;  [5m: Marvolen"));
   // The description attribute stays one attribute.
