@@ -269,6 +269,13 @@ struct Row {
   enum { kFromStalling, kFromPrompt, kFromStart } counted_from;
   int status;
   const char* log_line;  // the door's last log line, after the node's prefix; "" for none
+  // The other ending the row allows (status 0: none). When the call's time runs out, the door
+  // is nearly always waiting to send; but a line whose buffer takes bytes late (a pty's, on a
+  // busy machine) may let one screen through just before, and the time then runs out at the
+  // next key wait, which ends the call as at any prompt. Either is the time limit; a door that
+  // ignored it while it waited to send would end at the minute without output instead.
+  int or_status = 0;
+  const char* or_log_line = "";
 };
 
 // A time limit of one minute counts from the door's start, so the minute must hold the start-up
@@ -276,6 +283,7 @@ struct Row {
 // inactivity limit's minute must hold the checks the test makes at the prompt.
 constexpr int kTimeMinute = 12;
 constexpr double kSlackSeconds = 10.0;
+constexpr const char* kTimeUsedUp = "Caller's time in the door is used up - back to the BBS";
 
 const Row kRows[] = {
     {"stops reading", Transport::kUnixSocket, Caller::kStopsReading, "DEFAULT", 2, 1,
@@ -287,10 +295,10 @@ const Row kRows[] = {
     // The call's time runs out before the minute without output does.
     {"stops reading, time runs out", Transport::kTcp, Caller::kStopsReading, "MAXMIN=1",
      kTimeMinute, 1, Row::kFromStart, 2,
-     "Caller's time ran out while the door waited to send - line dropped"},
+     "Caller's time ran out while the door waited to send - line dropped", 3, kTimeUsedUp},
     {"stops reading, time runs out", Transport::kPty, Caller::kStopsReading, "MAXMIN=1",
      kTimeMinute, 1, Row::kFromStart, 2,
-     "Caller's time ran out while the door waited to send - line dropped"},
+     "Caller's time ran out while the door waited to send - line dropped", 3, kTimeUsedUp},
     {"reads, no key: inactivity limit", Transport::kTcp, Caller::kReadsIdle, "IDLE=1", kTimeMinute,
      1, Row::kFromPrompt, 3, ""},
     {"reads, no key: time limit", Transport::kPty, Caller::kReadsIdle, "MAXMIN=1", kTimeMinute, 1,
@@ -363,12 +371,15 @@ void RunRow(const Row& row, Outcome& outcome) {
                                       row.caller == Caller::kReadsIdle);
   const double after_upper = Since(upper);
   const double after_lower = Since(lower);
-  EXPECT_EQ(status, row.status) << typed << " redraws typed";
+  const bool other_ending = row.or_status != 0 && status == row.or_status;
+  const int wanted_status = other_ending ? row.or_status : row.status;
+  const char* wanted_line = other_ending ? row.or_log_line : row.log_line;
+  EXPECT_EQ(status, wanted_status) << typed << " redraws typed";
   EXPECT_GE(after_lower, limit) << "the call ended before its limit";
   EXPECT_LE(after_upper, limit + kSlackSeconds);
   outcome.past_limit = after_upper - limit;
-  if (row.log_line[0] != '\0') {
-    EXPECT_EQ(LastLogLine(dir), std::string("Node 1: ") + row.log_line);
+  if (wanted_line[0] != '\0') {
+    EXPECT_EQ(LastLogLine(dir), std::string("Node 1: ") + wanted_line);
   } else {
     EXPECT_THAT(dir.Read("MARVOLEN.LOG"), Not(HasSubstr("line dropped")));
   }
@@ -385,7 +396,7 @@ void RunRow(const Row& row, Outcome& outcome) {
   EXPECT_EQ(run.status, 0) << run.output;
   std::string log = dir.Read("MARVOLEN.LOG");
   EXPECT_THAT(log, HasSubstr("- Marvolen Daily Maintenance completed -")) << log;
-  outcome.good = status == row.status && after_lower >= limit &&
+  outcome.good = status == wanted_status && after_lower >= limit &&
                  after_upper <= limit + kSlackSeconds && free && opened && run.status == 0;
 }
 
