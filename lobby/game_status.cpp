@@ -71,7 +71,8 @@ Next ShowGameStatus(DoorContext& context, bool startup) {
                          : seat_two ? entry.NextCode == "PL2"
                                     : false;
     if (!to_move) continue;
-    if (deadline) {
+    // League games have no deadline per move (the daily run never times them out).
+    if (deadline && !league) {
       AppendWithDaysLeft(context, list, hurry, number);
     } else {
       AppendNumber(list, number);

@@ -305,7 +305,12 @@ Result<ScanTable> ScanGames(MaintenanceRun& run) {
     }
 
     std::vector<std::string> log_lines;
-    table.push_back(ExamineGameFile(number, bytes, today, log_lines, rules.days_per_move));
+    // A league game has no deadline per move: its two boards count from different moments (the
+    // move's save, its arrival) and a loss on time has no packet, so one board would end a game
+    // the other goes on playing. The idle limit still applies.
+    const bool league_game = run.files.Exists(LeagueFileName(number));
+    table.push_back(ExamineGameFile(number, bytes, today, log_lines,
+                                    league_game ? 0 : rules.days_per_move));
     MarkDroppedLeagueGame(run, table.back(), log_lines);
     for (const std::string& line : log_lines) {
       Status logged = run.Log(line);

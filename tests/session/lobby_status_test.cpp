@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "interbbs/league_file.h"
 #include "lobby/game_status.h"
 #include "tests/support/lobby_files.h"
 #include "tests/support/session_fixture.h"
@@ -39,6 +40,30 @@ TEST(GameStatus, WithADeadlineEachMoveShowsTheDaysLeftAndTheLastDayIsAnAlert) {
       "{cyan}Yo! It's your move in game: 1 (2 days left), 2 (today!), 3, 4 (1 day left), "
       "5 (today!), that's it.\n"
       "<alert>{red}Hurry!  Your time to move runs out today in game: 2, 5, that's it.\n\n\n<key>");
+}
+
+// A league game has no deadline, so no days left and no alert, even on what would be its last day.
+TEST(GameStatus, WithADeadlineALeagueGameShowsNoDaysLeft) {
+  SessionFixture f;
+  f.context.extensions.rules.days_per_move = 3;
+  WriteIndex(f.dir, {Entry("JOHN DOE", "BOB", "PL1")});
+  GameRecord game = testing::GameInPlay("JOHN DOE", "BOB");
+  game.LastMoveTime = "12-17-26 08:00:00";
+  testing::WriteGame(f.dir, 1, game);
+  LeagueGame league;
+  league.id = *ParseLeagueGameId("21:1/101#17");
+  league.player1 = "JOHN DOE";
+  league.state = LeagueState::kPlaying;
+  league.remote_side = 2;
+  league.remote_player = "BOB";
+  league.remote_board = "Far BBS";
+  league.remote_address = ParseFtnAddress("21:1/102");
+  f.dir.Write(LeagueFileName(1), FormatLeagueGame(league));
+  f.door.Type("");
+  GameStatusCommand(f.context);
+  EXPECT_EQ(f.door.Transcript(),
+            "\n{white}Searching your present status...\n\n"
+            "{cyan}Yo! It's your move in game: 1, that's it.\n\n\n<key>");
 }
 
 TEST(GameStatus, ListsTheCallersMovesAndTheGamesThatNeedAPlayer) {

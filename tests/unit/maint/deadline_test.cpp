@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "interbbs/league_file.h"
 #include "maint/renumber.h"
 #include "play/game_ending.h"
 #include "publish/game_index.h"
@@ -141,6 +142,33 @@ TEST(Deadline, WithoutTheSettingAnOverdueGameIsOnlyIdle) {
   EXPECT_FALSE(run.dir.Exists(GameFileName(2)));
   EXPECT_FALSE(run.dir.Exists(kScoreboardFileName));
   EXPECT_FALSE(run.dir.Exists(GameSideFileName(1, kEndingSuffix)));
+}
+
+// A league game has no deadline: the other board counts from another moment and would never hear
+// of a loss on time. It stays in play, as the same game of this board alone would not.
+TEST(Deadline, ALeagueGamePastTheDeadlineStaysInPlay) {
+  MaintenanceFixture run;
+  run.WriteConfig(10, "NULL", "NULL");
+  run.dir.Write("MARVOLEN.INI", "[rules]\ndays_per_move = 3\n");
+  const GameRecord game = MaintenanceFixture::Game("ECHO", "FOXTROT", 1, "12-16-26 09:00:00");
+  run.WriteGame(1, game);
+  run.WriteGame(2, game);
+  LeagueGame league;
+  league.id = *ParseLeagueGameId("21:1/101#17");
+  league.player1 = "ECHO";
+  league.state = LeagueState::kPlaying;
+  league.remote_side = 2;
+  league.remote_player = "FOXTROT";
+  league.remote_board = "Far BBS";
+  league.remote_address = ParseFtnAddress("21:1/102");
+  league.next_seq = 3;
+  run.dir.Write(LeagueFileName(1), FormatLeagueGame(league));
+  ASSERT_EQ(run.Run(), kRunCompleted) << run.Console();
+  EXPECT_EQ(UnpackGameRecord(run.dir.Read(GameFileName(1)))->GameOver, 0);
+  EXPECT_EQ(UnpackGameRecord(run.dir.Read(GameFileName(2)))->GameOver, 1) << "the control";
+  EXPECT_THAT(run.Log(), Not(HasSubstr("MARVOLEN.001 lost on time")));
+  EXPECT_EQ(run.dir.Read(kScoreboardFileName),
+            "FOXTROT beat ECHO on time on 12-20-2026 after 3 moves!\r\n-----\r\n");
 }
 
 }  // namespace
