@@ -309,8 +309,8 @@ Result<ScanTable> ScanGames(MaintenanceRun& run) {
     // move's save, its arrival) and a loss on time has no packet, so one board would end a game
     // the other goes on playing. The idle limit still applies.
     const bool league_game = run.files.Exists(LeagueFileName(number));
-    table.push_back(ExamineGameFile(number, bytes, today, log_lines,
-                                    league_game ? 0 : rules.days_per_move));
+    table.push_back(
+        ExamineGameFile(number, bytes, today, log_lines, league_game ? 0 : rules.days_per_move));
     MarkDroppedLeagueGame(run, table.back(), log_lines);
     for (const std::string& line : log_lines) {
       Status logged = run.Log(line);
