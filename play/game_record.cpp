@@ -27,6 +27,12 @@ bool ValidTurn(int16_t value) { return value == 0 || value == 1 || value == 2 ||
 
 void ResetGameRecord(GameRecord& game) { game = GameRecord{}; }
 
+bool SamePlay(const GameRecord& a, const GameRecord& b) {
+  return a.Turn == b.Turn && a.Player1Pieces == b.Player1Pieces &&
+         a.Player2Pieces == b.Player2Pieces && a.GameOver == b.GameOver &&
+         a.MoveCount == b.MoveCount && a.board == b.board;
+}
+
 void SetInitialPosition(GameRecord& game) {
   for (int column = 0; column < 8; ++column) {
     for (int row = 0; row < 8; ++row) {

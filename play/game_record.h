@@ -115,6 +115,9 @@ struct GameRecord {
 };
 
 void ResetGameRecord(GameRecord& game);
+// True when `a` and `b` hold the same play: whose turn, the piece counts, GameOver, MoveCount
+// and the board (names, messages and times aside).
+bool SamePlay(const GameRecord& a, const GameRecord& b);
 void SetInitialPosition(GameRecord& game);
 
 // The 362 bytes of `game` (an empty name is written as "**").

@@ -85,7 +85,13 @@ void LeaveGame(DoorContext& context, const VisitStart& start) {
     door.ShowLine();
     door.ShowText("Saving your game information .");
     door.GetTime();
-    context.game.LastMoveTime = LastMoveText(context.clock.Now().date, context.state.TimeText);
+    // With a deadline per move a visit that changed no play (a message, whoever left it) keeps
+    // the time of the last move, which the deadline counts from.
+    const bool keep_time = context.extensions.rules.days_per_move > 0 &&
+                           SamePlay(context.game, context.GameAsLoaded);
+    if (!keep_time) {
+      context.game.LastMoveTime = LastMoveText(context.clock.Now().date, context.state.TimeText);
+    }
     WriteEndingBeforeSave(context);
     // A league game's packets: their seqs taken and their copies kept before the save, written
     // into the boxes once the save they tell of is on the disk, the league file last.

@@ -139,6 +139,7 @@ Next MakeMoveCommand(DoorContext& context) {
   context.CallerSide = first ? kPlayer1Side : kPlayer2Side;
   context.GameChanged = 0;
   context.LeagueOwnMessage = OwnMessage(context);
+  context.GameAsLoaded = context.game;
 
   ShowIncomingMessage(context);
   FaceDrawOffer(context);

@@ -85,6 +85,7 @@ GameOpen DoorContext::OpenGame(int report_section, int number, GamePurpose purpo
 
 void DoorContext::ResetVisit() {
   ResetGameRecord(game);
+  ResetGameRecord(GameAsLoaded);
   game_file.Close();
   GameNumber = 0;
   CallerSide = kNoSide;

@@ -95,6 +95,10 @@ struct DoorContext {
   std::optional<LeagueGame> League;
   std::vector<Packet> LeagueSends;
   std::string LeagueOwnMessage;
+  // The game as the make-a-move command loaded it. With [rules] days_per_move the save stamps
+  // LastMoveTime only when the play changed, so a visit that only left a message keeps the time
+  // of the last move, which the deadline counts from.
+  GameRecord GameAsLoaded;
 
   GameTable table;
 

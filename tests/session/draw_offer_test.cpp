@@ -134,5 +134,28 @@ TEST(DrawOffers, WithoutTheSettingDIsAMoveEntryAndNoEndingFileAppears) {
   EXPECT_EQ(GameOnDisk(f.dir, 1).Turn, 1);
 }
 
+// [rules] days_per_move counts from the record's LastMoveTime: a visit that changes no play (a
+// message, by either player) keeps it; an offer and its answer pass the turn and stamp it, as a
+// move does. Without the setting every save stamps it, as always.
+TEST_F(DrawOfferTest, WithADeadlineOnlyAChangeOfPlayStampsTheLastMoveTime) {
+  const std::string loaded = GameInPlay("JOHN DOE", "JANE ROE").LastMoveTime;
+  f.context.extensions.rules.days_per_move = 3;
+  Visit("JOHN DOE", {"1", "L", "your move soon", "<key>", ""});
+  EXPECT_EQ(GameOnDisk(f.dir, 1).Player1Message, "your move soon");
+  EXPECT_EQ(GameOnDisk(f.dir, 1).LastMoveTime, loaded) << "the mover's message";
+  Visit("JANE ROE", {"1", "L", "hurry up", "<key>", ""});
+  EXPECT_EQ(GameOnDisk(f.dir, 1).LastMoveTime, loaded) << "the other player's message";
+  Visit("JOHN DOE", {"1", "D", "y", ""});
+  EXPECT_EQ(GameOnDisk(f.dir, 1).LastMoveTime, "12-20-26 10:00:00") << "the offer";
+  f.clock.Advance(60);
+  Visit("JANE ROE", {"1", "n", ""});
+  EXPECT_EQ(GameOnDisk(f.dir, 1).LastMoveTime, "12-20-26 10:01:00") << "the answer";
+
+  f.context.extensions.rules.days_per_move = 0;
+  f.clock.Advance(60);
+  Visit("JOHN DOE", {"1", "L", "no deadline", "<key>", ""});
+  EXPECT_EQ(GameOnDisk(f.dir, 1).LastMoveTime, "12-20-26 10:02:00") << "without the setting";
+}
+
 }  // namespace
 }  // namespace marvolen
