@@ -87,8 +87,8 @@ void LeaveGame(DoorContext& context, const VisitStart& start) {
     door.GetTime();
     // With a deadline per move a visit that changed no play (a message, whoever left it) keeps
     // the time of the last move, which the deadline counts from.
-    const bool keep_time = context.extensions.rules.days_per_move > 0 &&
-                           SamePlay(context.game, context.GameAsLoaded);
+    const bool keep_time =
+        context.extensions.rules.days_per_move > 0 && SamePlay(context.game, context.GameAsLoaded);
     if (!keep_time) {
       context.game.LastMoveTime = LastMoveText(context.clock.Now().date, context.state.TimeText);
     }
