@@ -86,9 +86,10 @@ void LeaveGame(DoorContext& context, const VisitStart& start) {
     door.ShowText("Saving your game information .");
     door.GetTime();
     // With a deadline per move a visit that changed no play (a message, whoever left it) keeps
-    // the time of the last move, which the deadline counts from.
-    const bool keep_time =
-        context.extensions.rules.days_per_move > 0 && SamePlay(context.game, context.GameAsLoaded);
+    // the time of the last move, which the deadline counts from. A league game has no deadline,
+    // so its saves stamp the time as they always have.
+    const bool keep_time = context.extensions.rules.days_per_move > 0 && !context.League &&
+                           SamePlay(context.game, context.GameAsLoaded);
     if (!keep_time) {
       context.game.LastMoveTime = LastMoveText(context.clock.Now().date, context.state.TimeText);
     }

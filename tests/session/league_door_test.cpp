@@ -286,6 +286,19 @@ TEST(LeagueDoor, AMessageAloneAndAGiveUpEachSendTheirPacket) {
   }
 }
 
+// A league game has no deadline, so a message stamps the record's time as every save of it
+// always has.
+TEST(LeagueDoor, WithADeadlineSetAMessageStillStampsALeagueGamesTime) {
+  SessionFixture f;
+  LeagueOn(f);
+  f.context.extensions.rules.days_per_move = 3;
+  WriteGameAgainstBob(f);
+  ASSERT_NE(GameOnDisk(f.dir, 1).LastMoveTime, "12-20-26 10:00:00");
+  f.door.Type({"1", "L", "back next week", "", "", ""});
+  MakeMoveCommand(f.context);
+  EXPECT_EQ(GameOnDisk(f.dir, 1).LastMoveTime, "12-20-26 10:00:00");
+}
+
 TEST(LeagueDoor, APacketThatCannotBeWrittenIsLoggedAndTheMoveStaysSaved) {
   SessionFixture f;
   LeagueOn(f);
