@@ -37,15 +37,16 @@ Status WriteOneBulletin(MaintenanceRun& run, const std::string& path, bool ansi,
 // The side file `old_name` meets `new_name` already there with no game beside it. A history that
 // `old_name` goes on from (a run killed after moving the history and before the game, then a
 // door adding the next turn under the old number) gets the new lines added; anything else is
-// moved aside to a .LOST name so that it never stands beside a game it does not belong to.
+// moved aside to a .LOST name so that it never stands beside a game it does not belong to. Two
+// histories of which one cannot be read are not joined: both are kept, the one there as .LOST.
 Status MeetSideFile(MaintenanceRun& run, const std::string& old_name, const std::string& new_name,
                     bool history) {
   if (history) {
     Result<std::string> earlier = run.files.ReadFile(new_name);
-    if (!earlier) return earlier.status();
     Result<std::string> later = run.files.ReadFile(old_name);
-    if (!later) return later.status();
-    if (std::optional<std::string> lines = HistoryContinuation(*earlier, *later)) {
+    std::optional<std::string> lines;
+    if (earlier && later) lines = HistoryContinuation(*earlier, *later);
+    if (lines) {
       if (!lines->empty()) {
         // On the disk before the old file goes, so a power cut never loses the turns.
         Status appended = run.files.AppendDurably(new_name, *lines);
@@ -89,9 +90,10 @@ Status MoveSideFiles(MaintenanceRun& run, int from, int to) {
 // HistoryFitsGame): set aside to a .LOST name, so that no game is ever shown another game's
 // moves. Left by a game that went while its history stayed behind (a run killed between moving a
 // history and its game, then that game deleted), or by hand.
+// A game kept because its history could not be read has its own history there, moved unread.
 Status SetAsideForeignHistory(MaintenanceRun& run, int number, const ScanEntry& entry) {
   const std::string name = GameSideFileName(number, kHistorySuffix);
-  if (!run.files.Exists(name)) return Status::Ok();
+  if (entry.HistoryKept || !run.files.Exists(name)) return Status::Ok();
   Result<std::string> text = run.files.ReadFile(name);
   if (!text) return text.status();
   // The game is still under its old number.

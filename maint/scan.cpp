@@ -325,16 +325,22 @@ Result<ScanTable> ScanGames(MaintenanceRun& run) {
   return table;
 }
 
-Status DeleteMarkedGames(MaintenanceRun& run, const ScanTable& table) {
+Status DeleteMarkedGames(MaintenanceRun& run, ScanTable& table) {
   run.section = kMaintenanceDelete;
   Console& console = run.console;
   console.PrintLine();
   console.Print("Time to Delete any finished games ");
-  for (const ScanEntry& entry : table) {
+  for (ScanEntry& entry : table) {
     if (!entry.DeleteMark) continue;
     if (entry.GameOver == 1 && !run.extensions.history.archive.empty()) {
-      Status archived = ArchiveGame(run, entry);
-      if (!archived) return archived;
+      Result<ArchiveOutcome> archived = ArchiveGame(run, entry);
+      if (!archived) return archived.status();
+      if (*archived == ArchiveOutcome::kKept) {
+        // Kept like any game in play: renumbered with its history and indexed.
+        entry.DeleteMark = false;
+        entry.HistoryKept = true;
+        continue;
+      }
     }
     run.files_changed = true;
     TellTheLeagueItIsGone(run, entry);

@@ -22,9 +22,10 @@ struct ScanEntry {
   std::string MoveText;  // MoveCount with one leading space
   int16_t MoveCount = 0;
   char Reserved = ' ';
-  int16_t GameOver = 0;
-  bool Overdue = false;  // [rules] days_per_move: the side to move has let the deadline pass  // 1:
-                         // finished (won or given up); the archive takes such a game
+  int16_t GameOver = 0;  // 1: finished (won or given up); the archive takes such a game
+  bool Overdue = false;  // [rules] days_per_move: the side to move has let the deadline pass
+  bool HistoryKept = false;  // a finished game kept because its history could not be archived
+                             // (logged): renumbering moves the history, unread
   friend bool operator==(const ScanEntry&, const ScanEntry&) = default;
 };
 
@@ -76,7 +77,9 @@ Result<ScanTable> ScanGames(MaintenanceRun& run);
 
 // Deletes the file of every marked entry, printing a dot for each. With [history] archive, a
 // finished game is first added to the archive as PDN; then the files that go with the game
-// (its history) are deleted, and last the game file itself.
-Status DeleteMarkedGames(MaintenanceRun& run, const ScanTable& table);
+// (its history) are deleted, and last the game file itself. A finished game whose history cannot
+// be archived (ArchiveGame: it cannot be read) loses its mark and is HistoryKept instead: it stays
+// with its history, renumbered and indexed with the kept games, for the next run.
+Status DeleteMarkedGames(MaintenanceRun& run, ScanTable& table);
 
 }  // namespace marvolen

@@ -52,12 +52,10 @@ Result<PageGame> PageGameFor(FileSystem& files, const BulletinRow& row, bool his
   page.board = game->board.squares;
   page.last_move_time = game->LastMoveTime;
   if (history_kept) {
+    // The last turn only adds to the board: a history that cannot be read leaves it out, so
+    // that the daily run, which keeps such a history with its game, goes on.
     Result<GameHistory> history = LoadHistory(files, row.number, *game);
-    if (!history) {
-      if (on_failure == PageReadFailure::kStop && !NoBoard(history.error())) {
-        return history.error();
-      }
-    } else if (!history->turns.empty()) {
+    if (history && !history->turns.empty()) {
       page.last_turn = LastTurnOf(history->turns.back());
     }
   }

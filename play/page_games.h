@@ -12,7 +12,7 @@ namespace marvolen {
 
 // What a failed read of a game file or its history does.
 enum class PageReadFailure {
-  kSkip,  // that game has no board (or no last turn) on the page: the door's quit
+  kSkip,  // that game has no board on the page: the door's quit
   kStop,  // the error is returned: the maintenance run, whose every read error stops it
 };
 
@@ -20,7 +20,8 @@ enum class PageReadFailure {
 // player in a game just now is read as it stands (a save is one write of the whole record). A
 // missing or damaged file, or one that holds two other players than the row names (a game
 // renumbered meanwhile), gives no board; the page then says the board cannot be read. Any other
-// failure is handled as `on_failure` says.
+// failure of a game file is handled as `on_failure` says. A history that cannot be read only
+// leaves out the game's last turn.
 Result<std::vector<PageGame>> PageGamesFor(FileSystem& files, const std::vector<BulletinRow>& rows,
                                            bool history_kept, PageReadFailure on_failure);
 

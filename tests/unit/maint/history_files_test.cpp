@@ -8,6 +8,8 @@
 
 #include "maint/archive.h"
 #include "play/game_history.h"
+#include "publish/game_index.h"
+#include "tests/support/faulty_files.h"
 #include "tests/support/pdn_replay.h"
 #include "tests/unit/maint/maintenance_fixture.h"
 
@@ -17,6 +19,9 @@ using ::testing::Not;
 namespace marvolen {
 namespace {
 
+using testing::FaultKind;
+using testing::FaultyFileSystem;
+using testing::FileOp;
 using testing::MaintenanceFixture;
 
 constexpr const char* kRecent = "12-19-26 09:00:00";
@@ -213,6 +218,152 @@ TEST(HistoryFiles, PdnOfOneGameOnStandardOutput) {
     }
   }
   EXPECT_FALSE(run.dir.Exists("MARVOLEN.LOG"));  // a look at a game changes nothing
+}
+
+
+// Game `n`, given up by WHITE after F2-E3 and C5-D4, and the clean lines of those two moves and
+// the give-up.
+GameRecord GivenUpAfterTwoMoves(int n) {
+  GameRecord game = Named(n, 4);
+  game.GameOver = 1;
+  game.MoveCount = 2;
+  game.board.at(2, 2) = kEmpty;
+  game.board.at(3, 3) = kWhiteMan;
+  game.board.at(5, 5) = kEmpty;
+  game.board.at(4, 4) = kBlueMan;
+  return game;
+}
+const std::string kFirstMove = "1 WHITE 12-19-2026 09:00:00 F2-E3\r\n";
+const std::string kSecondMoveAndGiveUp =
+    "2 BLUE 12-19-2026 09:01:00 C5-D4\r\n2 WHITE 12-19-2026 09:02:00 GAVE-UP\r\n";
+
+// The PDN of `game` with the clean history `lines`, as a run in a directory of its own writes it.
+std::string CleanPdn(const GameRecord& game, const std::string& lines) {
+  MaintenanceFixture clean;
+  clean.WriteGame(1, game);
+  clean.dir.Write("MARVOLEN.001.HIS", HistoryOf(game, lines));
+  return WritePdnGame(*ReadPdnSource(*clean.files, 1, "The Test BBS"));
+}
+
+// A damaged history gives the archive what can be read and the log one line about the rest; a
+// history of another game is not archived with this one, nor deleted with it: it is set aside.
+TEST(HistoryFiles, DamagedAndForeignHistoriesAreLoggedWhenTheirGamesAreArchived) {
+  MaintenanceFixture run;
+  run.WriteConfig(10, "NULL", "NULL");
+  run.dir.Write("MARVOLEN.INI", "[history]\narchive = MARVOLEN.PDN\n");
+  const GameRecord damaged = GivenUpAfterTwoMoves(1);
+  run.WriteGame(1, damaged);
+  run.dir.Write("MARVOLEN.001.HIS",
+                HistoryOf(damaged, kFirstMove + "\x01\x02\x1b[2J\x7f junk\r\n" +
+                                       "2 BLUE 12-19-2026 09:01:00 Z9-D4\r\n" +
+                                       kSecondMoveAndGiveUp));
+  const GameRecord foreign_beside = GivenUpAfterTwoMoves(2);
+  run.WriteGame(2, foreign_beside);
+  const std::string foreign = HistoryOf(Named(8, 1), kFirstMove);
+  run.dir.Write("MARVOLEN.002.HIS", foreign);
+  run.WriteGame(3, Named(3, 1));
+
+  // mvkill --pdn says the same on its error stream, and writes the game.
+  for (const auto& [argument, said] :
+       {std::pair{"1", "mvkill: MARVOLEN.001.HIS: 2 lines could not be read and were skipped\n"},
+        std::pair{"2", "mvkill: MARVOLEN.002.HIS belongs to another game - its moves are left "
+                       "out\n"}}) {
+    SCOPED_TRACE(argument);
+    std::ostringstream out, errors;
+    EXPECT_EQ(ExportPdn(*run.files, argument, "", out, errors), kPdnExported);
+    EXPECT_EQ(errors.str(), said);
+    EXPECT_THAT(out.str(), HasSubstr(std::string("[White \"ONE") + argument + "\"]"));
+  }
+
+  EXPECT_EQ(run.Run(), kRunCompleted) << run.Console();
+  const std::string log = run.Log();
+  EXPECT_THAT(log, HasSubstr("MARVOLEN.001.HIS: 2 lines could not be read and were skipped\r\n"
+                             "MARVOLEN.001 archived to MARVOLEN.PDN\r\n"));
+  EXPECT_THAT(log, HasSubstr("MARVOLEN.002.HIS belongs to another game - its moves are not "
+                             "archived, kept as MARVOLEN.002.HIS.LOST\r\n"
+                             "MARVOLEN.002 archived to MARVOLEN.PDN\r\n"));
+  EXPECT_THAT(log, Not(HasSubstr("junk")));
+
+  // The archive holds the readable moves, replayed to the record's board, and no move of the
+  // other game.
+  const std::string archive = run.dir.Read("MARVOLEN.PDN");
+  const std::string first = CleanPdn(damaged, kFirstMove + kSecondMoveAndGiveUp);
+  EXPECT_EQ(archive.substr(0, first.size()), first);
+  const testing::PdnReplay replayed = testing::ReplayPdn(first);
+  EXPECT_EQ(replayed.moves, 2);
+  EXPECT_EQ(replayed.board, damaged.board);
+  const testing::PdnReplay second = testing::ReplayPdn(archive.substr(first.size()));
+  EXPECT_EQ(second.moves, 0) << archive;
+  EXPECT_EQ(second.board, foreign_beside.board);
+
+  EXPECT_FALSE(run.dir.Exists("MARVOLEN.001.HIS"));
+  EXPECT_FALSE(run.dir.Exists("MARVOLEN.002.HIS"));
+  EXPECT_EQ(run.dir.Read("MARVOLEN.002.HIS.LOST"), foreign);
+  EXPECT_EQ(UnpackGameRecord(run.dir.Read(GameFileName(1)))->Player1Name, "ONE3");
+}
+
+// A history that the run cannot read (a device error here; a file of another user's would do the
+// same) is never deleted: its finished game stays, renumbered and indexed with the games in play,
+// the run goes on with one line in the log, and the next run archives the game with its moves.
+TEST(HistoryFiles, AHistoryThatCannotBeReadKeepsItsGameForTheNextRun) {
+  MaintenanceFixture run;
+  run.WriteConfig(10, "NULL", "NULL");
+  run.dir.Write("MARVOLEN.INI",
+                "[history]\nkeep = yes\narchive = MARVOLEN.PDN\n[web]\nhtml_bulletin = MVWEB.HTM\n");
+  run.WriteGame(1, Named(1, 1));
+  run.WriteGame(2, MaintenanceFixture::Game("IDLE", "GAME", 1, "10-01-26 09:00:00"));
+  const GameRecord unreadable = GivenUpAfterTwoMoves(3);
+  const std::string history = HistoryOf(unreadable, kFirstMove + kSecondMoveAndGiveUp);
+  run.WriteGame(3, unreadable);
+  run.dir.Write("MARVOLEN.003.HIS", history);
+  run.WriteGame(4, Named(4, 2));
+  const GameRecord readable = GivenUpAfterTwoMoves(5);
+  run.WriteGame(5, readable);
+  run.dir.Write("MARVOLEN.005.HIS", HistoryOf(readable, kFirstMove + kSecondMoveAndGiveUp));
+
+  // Game 3's history fails every read, at its number and at the number it comes down to.
+  FaultyFileSystem faulty(MakePosixFileSystem(run.dir.path()));
+  faulty.Inject({FileOp::kReadFile, "MARVOLEN.00[23].HIS", 1, FaultKind::kIoError, true});
+  {
+    std::ostringstream out, errors;
+    EXPECT_EQ(ExportPdn(faulty, "3", "", out, errors), kPdnNoGame);
+    EXPECT_EQ(errors.str(), "mvkill: MARVOLEN.003.HIS cannot be read (error 57)\n");
+    EXPECT_EQ(out.str(), "");
+  }
+  MaintenanceContext context{faulty, run.clock, run.random, run.console};
+  EXPECT_EQ(RunMaintenance(context, ""), kRunCompleted) << run.Console();
+
+  const std::string log = run.Log();
+  EXPECT_THAT(log, HasSubstr("MARVOLEN.003.HIS cannot be read (error 57) - MARVOLEN.003 is kept "
+                             "with it for the next run\r\n"));
+  EXPECT_THAT(log, Not(HasSubstr("MARVOLEN.003 archived")));
+  EXPECT_THAT(log, HasSubstr("MARVOLEN.005 archived to MARVOLEN.PDN\r\n"));
+  EXPECT_THAT(log, Not(HasSubstr("MARVOLEN.002.HIS"))) << log;  // one line, not one per step
+  EXPECT_EQ(run.dir.Read("MARVOLEN.PDN"), CleanPdn(readable, kFirstMove + kSecondMoveAndGiveUp));
+  EXPECT_TRUE(run.dir.Exists("MVWEB.HTM"));
+
+  // Game 3 is game 2 now, its history beside it, byte for byte, and the index says so.
+  EXPECT_EQ(run.dir.Read(GameFileName(2)), PackGameRecord(unreadable));
+  EXPECT_EQ(run.dir.Read("MARVOLEN.002.HIS"), history);
+  EXPECT_EQ(UnpackGameRecord(run.dir.Read(GameFileName(3)))->Player1Name, "ONE4");
+  for (int n : {3, 4, 5}) EXPECT_FALSE(run.dir.Exists(GameSideFileName(n, kHistorySuffix)));
+  EXPECT_FALSE(run.dir.Exists(GameFileName(4)));
+  auto table = std::make_unique<GameTable>();
+  ASSERT_TRUE(LoadGameIndex(*run.files, *table).ok());
+  ASSERT_EQ(table->count, 3);
+  EXPECT_EQ(table->entry(2).PlayerOne, "ONE3");
+  EXPECT_EQ(table->entry(2).NextCode, "***");
+  EXPECT_EQ(table->entry(3).PlayerOne, "ONE4");
+
+  // Readable again: the next run archives it with its moves and deletes it.
+  EXPECT_EQ(run.Run(), kRunCompleted) << run.Console();
+  const std::string archive = run.dir.Read("MARVOLEN.PDN");
+  const std::string kept = CleanPdn(unreadable, kFirstMove + kSecondMoveAndGiveUp);
+  ASSERT_GE(archive.size(), kept.size());
+  EXPECT_EQ(archive.substr(archive.size() - kept.size()), kept);
+  EXPECT_EQ(testing::ReplayPdn(kept).board, unreadable.board);
+  EXPECT_FALSE(run.dir.Exists("MARVOLEN.002.HIS"));
+  EXPECT_EQ(UnpackGameRecord(run.dir.Read(GameFileName(2)))->Player1Name, "ONE4");
 }
 
 }  // namespace
