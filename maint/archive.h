@@ -44,7 +44,8 @@ Result<ArchiveOutcome> ArchiveGame(MaintenanceRun& run, const ScanEntry& entry);
 // (empty path: MARVOLEN.CFG; none: "?"). Returns the exit status; a reason on `errors`.
 // A number that is not 1 to 100: kPdnUsage.
 inline constexpr int kPdnExported = 0;
-inline constexpr int kPdnNoGame = 1;  // no such game, held by a caller, or damaged
+inline constexpr int kPdnNoGame = 1;  // no such game, held by a caller, damaged, or its history
+                                      // cannot be read
 inline constexpr int kPdnUsage = 64;
 int ExportPdn(FileSystem& files, const std::string& number_text, const std::string& config_path,
               std::ostream& out, std::ostream& errors);
