@@ -79,15 +79,14 @@ Result<ArchiveOutcome> ArchiveGame(MaintenanceRun& run, const ScanEntry& entry) 
   const std::string& archive = run.extensions.history.archive;
   const std::string history = GameSideFileName(entry.number, kHistorySuffix);
   HistoryReading reading;
-  Result<PdnSource> source =
-      ReadPdnSource(run.files, entry.number, run.settings.BbsName, reading);
+  Result<PdnSource> source = ReadPdnSource(run.files, entry.number, run.settings.BbsName, reading);
   if (!source) return source.error();
   // The moves are only in the history: it is never deleted unread. The finished game stays, is
   // renumbered and indexed with the kept games, and the next run tries again.
   if (reading.ReadError != 0) {
-    Status logged = run.Log(history + " cannot be read (error " +
-                            std::to_string(reading.ReadError) + ") - " + entry.FileName +
-                            " is kept with it for the next run");
+    Status logged =
+        run.Log(history + " cannot be read (error " + std::to_string(reading.ReadError) + ") - " +
+                entry.FileName + " is kept with it for the next run");
     if (!logged) return logged.error();
     return ArchiveOutcome::kKept;
   }

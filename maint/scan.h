@@ -22,8 +22,8 @@ struct ScanEntry {
   std::string MoveText;  // MoveCount with one leading space
   int16_t MoveCount = 0;
   char Reserved = ' ';
-  int16_t GameOver = 0;  // 1: finished (won or given up); the archive takes such a game
-  bool Overdue = false;  // [rules] days_per_move: the side to move has let the deadline pass
+  int16_t GameOver = 0;      // 1: finished (won or given up); the archive takes such a game
+  bool Overdue = false;      // [rules] days_per_move: the side to move has let the deadline pass
   bool HistoryKept = false;  // a finished game kept because its history could not be archived
                              // (logged): renumbering moves the history, unread
   friend bool operator==(const ScanEntry&, const ScanEntry&) = default;

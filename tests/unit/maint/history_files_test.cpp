@@ -220,7 +220,6 @@ TEST(HistoryFiles, PdnOfOneGameOnStandardOutput) {
   EXPECT_FALSE(run.dir.Exists("MARVOLEN.LOG"));  // a look at a game changes nothing
 }
 
-
 // Game `n`, given up by WHITE after F2-E3 and C5-D4, and the clean lines of those two moves and
 // the give-up.
 GameRecord GivenUpAfterTwoMoves(int n) {
@@ -253,10 +252,9 @@ TEST(HistoryFiles, DamagedAndForeignHistoriesAreLoggedWhenTheirGamesAreArchived)
   run.dir.Write("MARVOLEN.INI", "[history]\narchive = MARVOLEN.PDN\n");
   const GameRecord damaged = GivenUpAfterTwoMoves(1);
   run.WriteGame(1, damaged);
-  run.dir.Write("MARVOLEN.001.HIS",
-                HistoryOf(damaged, kFirstMove + "\x01\x02\x1b[2J\x7f junk\r\n" +
-                                       "2 BLUE 12-19-2026 09:01:00 Z9-D4\r\n" +
-                                       kSecondMoveAndGiveUp));
+  run.dir.Write("MARVOLEN.001.HIS", HistoryOf(damaged, kFirstMove + "\x01\x02\x1b[2J\x7f junk\r\n" +
+                                                           "2 BLUE 12-19-2026 09:01:00 Z9-D4\r\n" +
+                                                           kSecondMoveAndGiveUp));
   const GameRecord foreign_beside = GivenUpAfterTwoMoves(2);
   run.WriteGame(2, foreign_beside);
   const std::string foreign = HistoryOf(Named(8, 1), kFirstMove);
@@ -266,8 +264,9 @@ TEST(HistoryFiles, DamagedAndForeignHistoriesAreLoggedWhenTheirGamesAreArchived)
   // mvkill --pdn says the same on its error stream, and writes the game.
   for (const auto& [argument, said] :
        {std::pair{"1", "mvkill: MARVOLEN.001.HIS: 2 lines could not be read and were skipped\n"},
-        std::pair{"2", "mvkill: MARVOLEN.002.HIS belongs to another game - its moves are left "
-                       "out\n"}}) {
+        std::pair{"2",
+                  "mvkill: MARVOLEN.002.HIS belongs to another game - its moves are left "
+                  "out\n"}}) {
     SCOPED_TRACE(argument);
     std::ostringstream out, errors;
     EXPECT_EQ(ExportPdn(*run.files, argument, "", out, errors), kPdnExported);
@@ -308,8 +307,9 @@ TEST(HistoryFiles, DamagedAndForeignHistoriesAreLoggedWhenTheirGamesAreArchived)
 TEST(HistoryFiles, AHistoryThatCannotBeReadKeepsItsGameForTheNextRun) {
   MaintenanceFixture run;
   run.WriteConfig(10, "NULL", "NULL");
-  run.dir.Write("MARVOLEN.INI",
-                "[history]\nkeep = yes\narchive = MARVOLEN.PDN\n[web]\nhtml_bulletin = MVWEB.HTM\n");
+  run.dir.Write(
+      "MARVOLEN.INI",
+      "[history]\nkeep = yes\narchive = MARVOLEN.PDN\n[web]\nhtml_bulletin = MVWEB.HTM\n");
   run.WriteGame(1, Named(1, 1));
   run.WriteGame(2, MaintenanceFixture::Game("IDLE", "GAME", 1, "10-01-26 09:00:00"));
   const GameRecord unreadable = GivenUpAfterTwoMoves(3);
