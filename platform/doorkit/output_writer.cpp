@@ -1,5 +1,6 @@
 #include "platform/doorkit/output_writer.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/doorkit/cp437.h"
@@ -174,9 +175,11 @@ void OutputWriter::NewLine(bool blank) {
 
 void OutputWriter::LineEnd() {
   DropHeld();  // over blank columns up to the line's end: they draw nothing
+  if (careful_ && !color_ && bare_return_ == pending_.size()) pending_.pop_back();
   // A line end at the foot of the screen scrolls in a line of the background in force.
   SetIntendedBackground();
   pending_ += "\r\n";
+  line_start_ = pending_.size();
   // Above the foot of the screen the next line is one the clear filled.
   bool scrolls = row_ + 1 >= rows_;
   if (!scrolls) ++row_;
@@ -216,8 +219,32 @@ void OutputWriter::Bell() { pending_ += '\a'; }
 
 void OutputWriter::CarriageReturn() {
   DropHeld();
-  pending_ += '\r';
   column_ = 0;
+  if (careful_ && !color_ && line_start_ == pending_.size()) return;
+  pending_ += '\r';
+  line_start_ = bare_return_ = pending_.size();
+}
+
+void OutputWriter::EraseLine(std::size_t columns, int text_color) {
+  bool rest_blank =
+      certain_ && columns < kColumns &&
+      std::all_of(blank_.begin() + static_cast<std::ptrdiff_t>(columns), blank_.end(),
+                  [](bool blank) { return blank; });
+  if (careful_ && color_ && rest_blank && terminal_.known && terminal_.bg == 0) {
+    DropHeld();
+    // The door's colour as the blanks' Text would have asked for it.
+    intended_fg_ = ForegroundOf(text_color);
+    intended_bg_ = 0;
+    intended_set_ = true;
+    sysop_attribute_ = false;
+    pending_ += "\r\x1b[K";
+    column_ = 0;
+    blank_.fill(true);
+    return;
+  }
+  CarriageReturn();
+  Text(std::string(columns, ' '), text_color, 0);
+  CarriageReturn();
 }
 
 void OutputWriter::Backspace() {
@@ -279,6 +306,9 @@ std::string OutputWriter::Take() {
   erasable_ = false;
   if (color_) SettlePicture();
   fed_ = 0;
+  // What is sent cannot be taken back; the cursor is where it was.
+  line_start_ = line_start_ == pending_.size() ? 0 : kNowhere;
+  bare_return_ = kNowhere;
   return std::exchange(pending_, std::string());
 }
 

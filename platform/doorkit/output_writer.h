@@ -94,9 +94,19 @@ class OutputWriter {
   void LineEnd();
   void Clear();
   void Bell();
-  // Cursor moves that are not text: "\r", "\b".
+  // Cursor moves that are not text: "\r", "\b". In plain mode (careful encoding) a carriage
+  // return is not sent while nothing has been sent since the last one or since a line end (the
+  // cursor is in the first column already), and one that a line end follows at once is taken
+  // back: the line end's own return does the same.
   void CarriageReturn();
   void Backspace();
+  // Blanks the first `columns` columns of the cursor's line as blanks in `text_color` on no
+  // background draw them, and leaves the cursor at the line's start: the erasing of a prompt.
+  // Sent as "\r", the blanks and "\r"; in the careful colour encoding as "\r" ESC[K when that
+  // draws the same (the terminal's own background is in force and the rest of the line is
+  // known to be blank in it: an erase to the line's end fills its cells with the background in
+  // force).
+  void EraseLine(std::size_t columns, int text_color);
   // Bytes for the terminal itself, sent as they are in either mode: the character-set probe.
   void Raw(std::string_view bytes);
   // The caller's screen may not be what was sent (the caller asked to see it again): the next
@@ -161,6 +171,11 @@ class OutputWriter {
   std::size_t erase_start_ = 0;
   std::size_t erase_end_ = 0;
   Attribute erase_attribute_;
+  // Plain mode: the size of pending_ just after its last carriage return or line end (nothing
+  // sent since, the cursor is in the first column) and just after a carriage return alone.
+  static constexpr std::size_t kNowhere = std::string::npos;
+  std::size_t line_start_ = kNowhere;
+  std::size_t bare_return_ = kNowhere;
   std::string pending_;
   // The picture of the caller's screen (colour mode) after pending_'s first fed_ bytes; while
   // holding_, the screen from pending_[hold_start_] (its clear) on is not in it yet.

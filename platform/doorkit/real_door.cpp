@@ -125,9 +125,7 @@ void RealDoor::Notice(const std::string& text, bool bell, bool redraw) {
 
 void RealDoor::EraseLibraryPrompt(std::size_t width) {
   writer_.BeginErasable();  // a clear that follows at once makes the erasing needless
-  writer_.CarriageReturn();
-  writer_.Text(std::string(open_line_.size() + width, ' '), state.TextColor, 0);
-  writer_.CarriageReturn();
+  writer_.EraseLine(open_line_.size() + width, state.TextColor);
   writer_.Text(open_line_, state.TextColor, state.BackColor);
   writer_.EndErasable();
 }

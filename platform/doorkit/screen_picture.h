@@ -61,7 +61,9 @@ class ScreenPicture {
  private:
   void Sequence(std::string_view parameters, char final);
   void Character(uint32_t glyph);
-  void Fill(int from, int to);  // cells [from, to) of the screen, in the background in force
+  // Cells [from, to) of the screen blank in the background in force, with no colour of their
+  // own, as tmux erases (pyte keeps the foreground in force too, which no blank shows).
+  void Fill(int from, int to);
 
   int rows_;
   bool utf8_;

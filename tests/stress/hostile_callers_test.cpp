@@ -113,7 +113,7 @@ const std::string kCharsetProbe =
 
 // The escape sequences and control bytes of `bytes` that the door's writer never makes.
 std::vector<std::string> ForeignControls(const std::string& bytes) {
-  static const std::regex kWriterSequence("^\x1b\\[(([0-9]+(;[0-9]+)*)?m|2J|H|[0-9]*C)");
+  static const std::regex kWriterSequence("^\x1b\\[(([0-9]+(;[0-9]+)*)?m|2J|H|[0-9]*C|K)");
   std::vector<std::string> foreign;
   std::size_t start = bytes.rfind(kCharsetProbe, 0) == 0 ? kCharsetProbe.size() : 0;
   for (std::size_t at = start; at < bytes.size(); ++at) {
@@ -136,7 +136,7 @@ std::vector<std::string> ForeignControls(const std::string& bytes) {
 
 // The tokeniser can fail: what a hostile caller would send is caught, the writer's own is not.
 TEST(HostileCallers, TheTokeniserTellsForeignSequencesFromTheWriters) {
-  EXPECT_TRUE(ForeignControls("\x1b[0;1;37mHi\x1b[32m\x1b[2J\x1b[H\x1b[12C\r\n\a\b\f").empty());
+  EXPECT_TRUE(ForeignControls("\x1b[0;1;37mHi\x1b[32m\x1b[2J\x1b[H\x1b[12C\x1b[K\r\n\a\b\f").empty());
   for (const char* bad :
        {"\x1b]0;t\x07", "\x1b[21t", "\x1bP$qm\x1b\\", "\x05", "\x1b[0;13p", "\xff"}) {
     EXPECT_FALSE(ForeignControls(bad).empty()) << bad;

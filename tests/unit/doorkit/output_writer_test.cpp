@@ -302,6 +302,129 @@ class FirstEncoding {
   std::string bytes_;
 };
 
+// A prompt's erase: an erase to the line's end in colour where that draws what the blanks draw,
+// the blanks where it may not; either way the caller sees what the blanks showed, and a screen
+// drawn again after it as its changes ends in the picture of the screens drawn in full.
+TEST(OutputWriterTest, APromptIsErasedToTheLineEndWhereThatDrawsTheSame) {
+  const std::string prompt = "Press any key . . . ";
+  const std::string blanks(prompt.size(), ' ');
+  struct {
+    const char* name;
+    bool colour;
+    bool classic;
+    bool cleared;        // a clear before: the line is known
+    int back;            // the prompt's background
+    std::string before;  // on the line before the return and the prompt
+    std::string erase;   // the bytes of the erase
+  } cases[] = {
+      {"colour", true, false, true, 0, "", "\r" ESC "[K"},
+      {"a background in force", true, false, true, 4, "", "\r" ESC "[37;49m" + blanks + "\r"},
+      {"text past the prompt", true, false, true, 0, prompt + "and more",
+       "\r" ESC "[37m" + blanks.substr(1) + "\r"},
+      {"no clear: the line is not known", true, false, false, 0, "", "\r" ESC "[37m" + blanks + "\r"},
+      {"the classic encoding", true, true, true, 0, "", "\r" ESC "[37m" + blanks + "\r"},
+      {"plain", false, false, true, 0, "", "\r" + blanks.substr(1) + "\r"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The call: the prompt, its erase, then the same screen twice; sent with redraws of the
+    // changes and without.
+    auto call = [&](bool redraw, std::string& erase) {
+      OutputWriter writer(c.colour, false,
+                          c.classic ? OutputWriter::Encoding::kClassic
+                                    : OutputWriter::Encoding::kCareful);
+      writer.set_redraw_changes(redraw);
+      writer.Text("x", 7, 0);
+      if (c.cleared) writer.Clear();
+      if (!c.before.empty()) {
+        writer.Text(c.before, 2, 0);
+        writer.CarriageReturn();
+      }
+      writer.Text(prompt, 3, c.back);
+      std::string bytes = writer.Take();
+      writer.EraseLine(prompt.size(), 7);
+      erase = writer.Take();
+      bytes += erase;
+      for (int again = 0; again < 2; ++again) {
+        writer.Clear();
+        writer.Text("Marvolen", 2, 0);
+        writer.LineEnd();
+        writer.Text(prompt, 3, c.back);
+        std::string screen = writer.Take();
+        if (redraw && again == 0 && c.colour && c.cleared && !c.classic) {
+          EXPECT_THAT(screen, Not(HasSubstr(ESC "[2J"))) << screen;
+        }
+        bytes += screen;
+      }
+      return bytes;
+    };
+    std::string erase;
+    std::string unused;
+    std::string redrawn = call(true, erase);
+    std::string full = call(false, unused);
+    EXPECT_EQ(erase, c.erase);
+    // The caller sees what the blanks showed.
+    FirstEncoding first(c.colour);
+    first.Text("x", 7, 0);
+    if (c.cleared) first.Clear();
+    if (!c.before.empty()) {
+      first.Text(c.before, 2, 0);
+      first.Add("\r");
+    }
+    first.Text(prompt, 3, c.back);
+    first.Add("\r");
+    first.Text(blanks, 7, 0);
+    first.Add("\r");
+    testing::TerminalGrid now(80, 24, {});
+    testing::TerminalGrid then(80, 24, {});
+    now.Feed(redrawn.substr(0, redrawn.find(erase) + erase.size()));
+    then.Feed(first.Take());
+    EXPECT_EQ(now.Picture(), then.Picture());
+    if (!c.colour || !c.cleared) continue;
+    // Every cell, the cursor and the attribute as the screens drawn in full leave them.
+    ScreenPicture with(24, false);
+    ScreenPicture without(24, false);
+    with.Feed(redrawn);
+    without.Feed(full);
+    EXPECT_TRUE(with.certain());
+    EXPECT_TRUE(with.SameAs(without));
+  }
+}
+
+// Plain mode sends no carriage return that draws nothing: none in the first column, none just
+// before a line end.
+TEST(OutputWriterTest, PlainModeSendsNoCarriageReturnThatDrawsNothing) {
+  OutputWriter writer(false, false);
+  writer.Clear();
+  writer.Text("Press any key . . . ", 3, 0);
+  writer.EraseLine(20, 7);
+  writer.LineEnd();
+  writer.CarriageReturn();
+  // The prompt's last blank was held back, over a blank cell.
+  EXPECT_EQ(writer.Take(), "\fPress any key . . .\r" + std::string(19, ' ') + "\r\n");
+  writer.CarriageReturn();  // still in the first column after the take
+  writer.Text("  ", 7, 0);  // blanks over blank cells, not sent
+  writer.CarriageReturn();
+  writer.Text("ab", 7, 0);
+  writer.CarriageReturn();
+  writer.Bell();
+  writer.LineEnd();
+  EXPECT_EQ(writer.Take(), "ab\r\a\r\n");
+  // The classic encoding and colour mode send every one.
+  for (bool colour : {false, true}) {
+    OutputWriter classic(colour, false, OutputWriter::Encoding::kClassic);
+    classic.LineEnd();
+    classic.CarriageReturn();
+    classic.LineEnd();
+    EXPECT_EQ(classic.Take(), "\r\n\r\r\n");
+  }
+  OutputWriter colour(true, false);
+  colour.LineEnd();
+  colour.CarriageReturn();
+  colour.LineEnd();
+  EXPECT_EQ(colour.Take(), "\r\n\r\r\n");
+}
+
 // A line end at the foot of the screen scrolls in a line of the background in force: after a
 // background and blanks in none that are left out, it is still no background.
 TEST(OutputWriterTest, AScrolledLineOrAClearAfterLeftOutBlanksHasNoBackground) {
@@ -410,11 +533,16 @@ TEST(OutputWriterTest, EveryPictureIsTheOneTheFirstEncodingDrew) {
           log += "B ";
         } else if (kind < 82) {
           std::string blanks(static_cast<std::size_t>(1 + below(30)), ' ');
+          bool whole = below(2) == 0;  // the writer's own erase, or its pieces
           each([&](OutputWriter& w) {
             w.BeginErasable();
-            w.CarriageReturn();
-            w.Text(blanks, fg, 0);
-            w.CarriageReturn();
+            if (whole) {
+              w.EraseLine(blanks.size(), fg);
+            } else {
+              w.CarriageReturn();
+              w.Text(blanks, fg, 0);
+              w.CarriageReturn();
+            }
             w.EndErasable();
           });
           first.Add("\r");
@@ -447,7 +575,7 @@ TEST(OutputWriterTest, EveryPictureIsTheOneTheFirstEncodingDrew) {
 
 // One step of a screen, applied alike to the writer and to the first encoding.
 struct ScreenStep {
-  enum Kind { kText, kLineEnd, kReturn, kBackspace, kSysop } kind = kText;
+  enum Kind { kText, kLineEnd, kReturn, kBackspace, kSysop, kErase } kind = kText;
   std::string text;
   int fg = 7;
   int bg = 0;
@@ -476,6 +604,12 @@ void Apply(const ScreenStep& step, OutputWriter& writer, FirstEncoding& first) {
     case ScreenStep::kSysop:
       writer.TextWithSequences(step.text, step.fg, step.bg);
       first.Sysop(step.text, step.fg, step.bg);
+      break;
+    case ScreenStep::kErase:  // the text's length in blanks
+      writer.EraseLine(step.text.size(), step.fg);
+      first.Add("\r");
+      first.Text(std::string(step.text.size(), ' '), step.fg, 0);
+      first.Add("\r");
       break;
   }
 }
@@ -672,11 +806,15 @@ TEST(OutputWriterTest, EveryRedrawShowsThePictureOfTheFullRedraw) {
             step({ScreenStep::kText, " ", 7, 0});
             step({ScreenStep::kBackspace, "", 7, 0});
             log += "rubout ";
-          } else {
+          } else if (below(2) == 0) {
             step({ScreenStep::kReturn, "", 7, 0});
             step({ScreenStep::kText, std::string(40, ' '), 7, 0});
             step({ScreenStep::kReturn, "", 7, 0});
             log += "erased ";
+          } else {
+            step({ScreenStep::kText, "Press any key . . . ", 3, below(4) == 0 ? 4 : 0});
+            step({ScreenStep::kErase, std::string(20, ' '), 7, 0});
+            log += "prompt erased ";
           }
           if (below(3) == 0) take(false);
         }
