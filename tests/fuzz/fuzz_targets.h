@@ -356,7 +356,7 @@ inline std::string FuzzLeagueFile(std::string_view input) {
 }
 
 // Screens drawn again: the input is a list of the door's steps (texts and blank runs in colours,
-// line ends, clears, carriage returns, backspaces, the sysop's texts with any sequence, a take of
+// line ends, clears, carriage returns, prompts' erases, backspaces, the sysop's texts with any sequence, a take of
 // the buffer) on a screen of 4 to 35 lines. A writer that sends a redraw as its changes and one
 // that draws every screen in full leave exactly the same cells, colours and cursor on a small
 // xterm-like terminal after every take.
@@ -396,7 +396,13 @@ inline std::string FuzzRedraw(std::string_view input) {
       }
       case 1: both([](OutputWriter& w) { w.LineEnd(); }); break;
       case 2: both([](OutputWriter& w) { w.Clear(); }); break;
-      case 3: both([](OutputWriter& w) { w.CarriageReturn(); }); break;
+      case 3:
+        if ((op >> 6) == 2) {  // a prompt's erase, over the next byte's length in columns
+          both([&](OutputWriter& w) { w.EraseLine(length, fg); });
+        } else {
+          both([](OutputWriter& w) { w.CarriageReturn(); });
+        }
+        break;
       case 4: both([](OutputWriter& w) { w.Backspace(); }); break;
       case 5: {
         if (length == 0) break;
