@@ -226,10 +226,9 @@ void OutputWriter::CarriageReturn() {
 }
 
 void OutputWriter::EraseLine(std::size_t columns, int text_color) {
-  bool rest_blank =
-      certain_ && columns < kColumns &&
-      std::all_of(blank_.begin() + static_cast<std::ptrdiff_t>(columns), blank_.end(),
-                  [](bool blank) { return blank; });
+  bool rest_blank = certain_ && columns < kColumns &&
+                    std::all_of(blank_.begin() + static_cast<std::ptrdiff_t>(columns), blank_.end(),
+                                [](bool blank) { return blank; });
   if (careful_ && color_ && rest_blank && terminal_.known && terminal_.bg == 0) {
     DropHeld();
     // The door's colour as the blanks' Text would have asked for it.

@@ -356,10 +356,10 @@ inline std::string FuzzLeagueFile(std::string_view input) {
 }
 
 // Screens drawn again: the input is a list of the door's steps (texts and blank runs in colours,
-// line ends, clears, carriage returns, prompts' erases, backspaces, the sysop's texts with any sequence, a take of
-// the buffer) on a screen of 4 to 35 lines. A writer that sends a redraw as its changes and one
-// that draws every screen in full leave exactly the same cells, colours and cursor on a small
-// xterm-like terminal after every take.
+// line ends, clears, carriage returns, prompts' erases, backspaces, the sysop's texts with any
+// sequence, a take of the buffer) on a screen of 4 to 35 lines. A writer that sends a redraw as its
+// changes and one that draws every screen in full leave exactly the same cells, colours and cursor
+// on a small xterm-like terminal after every take.
 inline std::string FuzzRedraw(std::string_view input) {
   if (input.empty()) return "";
   const int rows = 4 + static_cast<unsigned char>(input[0]) % 32;

@@ -136,7 +136,8 @@ std::vector<std::string> ForeignControls(const std::string& bytes) {
 
 // The tokeniser can fail: what a hostile caller would send is caught, the writer's own is not.
 TEST(HostileCallers, TheTokeniserTellsForeignSequencesFromTheWriters) {
-  EXPECT_TRUE(ForeignControls("\x1b[0;1;37mHi\x1b[32m\x1b[2J\x1b[H\x1b[12C\x1b[K\r\n\a\b\f").empty());
+  EXPECT_TRUE(
+      ForeignControls("\x1b[0;1;37mHi\x1b[32m\x1b[2J\x1b[H\x1b[12C\x1b[K\r\n\a\b\f").empty());
   for (const char* bad :
        {"\x1b]0;t\x07", "\x1b[21t", "\x1bP$qm\x1b\\", "\x05", "\x1b[0;13p", "\xff"}) {
     EXPECT_FALSE(ForeignControls(bad).empty()) << bad;

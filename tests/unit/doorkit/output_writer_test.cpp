@@ -321,7 +321,8 @@ TEST(OutputWriterTest, APromptIsErasedToTheLineEndWhereThatDrawsTheSame) {
       {"a background in force", true, false, true, 4, "", "\r" ESC "[37;49m" + blanks + "\r"},
       {"text past the prompt", true, false, true, 0, prompt + "and more",
        "\r" ESC "[37m" + blanks.substr(1) + "\r"},
-      {"no clear: the line is not known", true, false, false, 0, "", "\r" ESC "[37m" + blanks + "\r"},
+      {"no clear: the line is not known", true, false, false, 0, "",
+       "\r" ESC "[37m" + blanks + "\r"},
       {"the classic encoding", true, true, true, 0, "", "\r" ESC "[37m" + blanks + "\r"},
       {"plain", false, false, true, 0, "", "\r" + blanks.substr(1) + "\r"},
   };
@@ -330,9 +331,9 @@ TEST(OutputWriterTest, APromptIsErasedToTheLineEndWhereThatDrawsTheSame) {
     // The call: the prompt, its erase, then the same screen twice; sent with redraws of the
     // changes and without.
     auto call = [&](bool redraw, std::string& erase) {
-      OutputWriter writer(c.colour, false,
-                          c.classic ? OutputWriter::Encoding::kClassic
-                                    : OutputWriter::Encoding::kCareful);
+      OutputWriter writer(
+          c.colour, false,
+          c.classic ? OutputWriter::Encoding::kClassic : OutputWriter::Encoding::kCareful);
       writer.set_redraw_changes(redraw);
       writer.Text("x", 7, 0);
       if (c.cleared) writer.Clear();
