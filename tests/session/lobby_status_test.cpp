@@ -1,8 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "interbbs/league_file.h"
 #include "lobby/game_status.h"
+#include "tests/support/league_games.h"
 #include "tests/support/lobby_files.h"
 #include "tests/support/session_fixture.h"
 
@@ -50,14 +50,7 @@ TEST(GameStatus, WithADeadlineALeagueGameShowsNoDaysLeft) {
   GameRecord game = testing::GameInPlay("JOHN DOE", "BOB");
   game.LastMoveTime = "12-17-26 08:00:00";
   testing::WriteGame(f.dir, 1, game);
-  LeagueGame league;
-  league.id = *ParseLeagueGameId("21:1/101#17");
-  league.player1 = "JOHN DOE";
-  league.state = LeagueState::kPlaying;
-  league.remote_side = 2;
-  league.remote_player = "BOB";
-  league.remote_board = "Far BBS";
-  league.remote_address = ParseFtnAddress("21:1/102");
+  const LeagueGame league = testing::PlayingLeagueGame("JOHN DOE", "BOB");
   f.dir.Write(LeagueFileName(1), FormatLeagueGame(league));
   f.door.Type("");
   GameStatusCommand(f.context);

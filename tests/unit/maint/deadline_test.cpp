@@ -4,11 +4,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "interbbs/league_file.h"
 #include "maint/renumber.h"
 #include "play/game_ending.h"
 #include "publish/game_index.h"
 #include "publish/scoreboard.h"
+#include "tests/support/league_games.h"
 #include "tests/unit/maint/maintenance_fixture.h"
 
 namespace marvolen {
@@ -153,15 +153,7 @@ TEST(Deadline, ALeagueGamePastTheDeadlineStaysInPlay) {
   const GameRecord game = MaintenanceFixture::Game("ECHO", "FOXTROT", 1, "12-16-26 09:00:00");
   run.WriteGame(1, game);
   run.WriteGame(2, game);
-  LeagueGame league;
-  league.id = *ParseLeagueGameId("21:1/101#17");
-  league.player1 = "ECHO";
-  league.state = LeagueState::kPlaying;
-  league.remote_side = 2;
-  league.remote_player = "FOXTROT";
-  league.remote_board = "Far BBS";
-  league.remote_address = ParseFtnAddress("21:1/102");
-  league.next_seq = 3;
+  const LeagueGame league = testing::PlayingLeagueGame("ECHO", "FOXTROT");
   run.dir.Write(LeagueFileName(1), FormatLeagueGame(league));
   ASSERT_EQ(run.Run(), kRunCompleted) << run.Console();
   EXPECT_EQ(UnpackGameRecord(run.dir.Read(GameFileName(1)))->GameOver, 0);
