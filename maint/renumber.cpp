@@ -90,12 +90,17 @@ Status MoveSideFiles(MaintenanceRun& run, int from, int to) {
 // HistoryFitsGame): set aside to a .LOST name, so that no game is ever shown another game's
 // moves. Left by a game that went while its history stayed behind (a run killed between moving a
 // history and its game, then that game deleted), or by hand.
-// A game kept because its history could not be read has its own history there, moved unread.
+// A game kept because its history could not be read has its own history there, moved unread; a
+// history there that cannot be read is left as it is, with a log line.
 Status SetAsideForeignHistory(MaintenanceRun& run, int number, const ScanEntry& entry) {
   const std::string name = GameSideFileName(number, kHistorySuffix);
   if (entry.HistoryKept || !run.files.Exists(name)) return Status::Ok();
   Result<std::string> text = run.files.ReadFile(name);
-  if (!text) return text.status();
+  // Unread, it cannot be shown either; the run goes on, and the next one looks again.
+  if (!text) {
+    return run.Log(name + " cannot be read (error " + std::to_string(text.number()) +
+                   ") - left as it is");
+  }
   // The game is still under its old number.
   Result<GameFile> file = OpenGameFile(run.files, entry.number, GamePurpose::kView);
   if (!file) return file.status();

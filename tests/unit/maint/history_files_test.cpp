@@ -366,5 +366,32 @@ TEST(HistoryFiles, AHistoryThatCannotBeReadKeepsItsGameForTheNextRun) {
   EXPECT_EQ(UnpackGameRecord(run.dir.Read(GameFileName(2)))->Player1Name, "ONE4");
 }
 
+// The history of a game in play that the run cannot read goes with its game unread, and the run
+// goes on: one line in the log, the moves kept.
+TEST(HistoryFiles, AnUnreadableHistoryOfAGameInPlayGoesWithItsGame) {
+  MaintenanceFixture run;
+  run.WriteConfig(10, "NULL", "NULL");
+  run.dir.Write("MARVOLEN.INI", "[history]\nkeep = yes\n");
+  run.WriteGame(1, Named(1, 1));
+  run.WriteGame(2, MaintenanceFixture::Game("IDLE", "GAME", 1, "10-01-26 09:00:00"));
+  const GameRecord playing = Named(3, 2);
+  const std::string history = HistoryOf(playing, "");
+  run.WriteGame(3, playing);
+  run.dir.Write("MARVOLEN.003.HIS", history);
+  run.WriteGame(4, Named(4, 2));
+
+  FaultyFileSystem faulty(MakePosixFileSystem(run.dir.path()));
+  faulty.Inject({FileOp::kReadFile, "MARVOLEN.00[23].HIS", 1, FaultKind::kIoError, true});
+  MaintenanceContext context{faulty, run.clock, run.random, run.console};
+  EXPECT_EQ(RunMaintenance(context, ""), kRunCompleted) << run.Console();
+  const std::string log = run.Log();
+  EXPECT_THAT(log, HasSubstr("\r\nMARVOLEN.002.HIS cannot be read (error 57) - left as it is\r\n"))
+      << log;
+  EXPECT_EQ(log.find("cannot be read"), log.rfind("cannot be read")) << log;
+  EXPECT_EQ(run.dir.Read(GameFileName(2)), PackGameRecord(playing));
+  EXPECT_EQ(run.dir.Read("MARVOLEN.002.HIS"), history);
+  EXPECT_EQ(UnpackGameRecord(run.dir.Read(GameFileName(3)))->Player1Name, "ONE4");
+}
+
 }  // namespace
 }  // namespace marvolen
