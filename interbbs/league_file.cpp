@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstdlib>
 
 #include "common/error_numbers.h"
@@ -35,29 +34,6 @@ std::optional<LeagueState> StateNamed(std::string_view name) {
     if (entry.name == name) return entry.state;
   }
   return std::nullopt;
-}
-
-bool IsControl(unsigned char c) { return c < 32 || c == 127 || c == 255; }
-
-// Printable bytes, no blank at either end, 1 to `limit` (0 only where `may_be_empty`).
-bool GoodText(std::string_view text, std::size_t limit, bool may_be_empty) {
-  if (text.size() > limit || (text.empty() && !may_be_empty)) return false;
-  for (char c : text) {
-    if (IsControl(static_cast<unsigned char>(c))) return false;
-  }
-  return text.empty() || (text.front() != ' ' && text.back() != ' ');
-}
-
-// 1 to `max` in decimal digits without a leading zero.
-std::optional<std::uint32_t> Count(std::string_view text, std::uint32_t max) {
-  if (text.empty() || text.size() > 9 || text[0] == '0') return std::nullopt;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-  }
-  std::uint32_t number = 0;
-  std::from_chars(text.data(), text.data() + text.size(), number);
-  if (number > max) return std::nullopt;
-  return number;
 }
 
 // The lines of `text`, each ending in CR LF; nullopt when a line has another end or the text
@@ -161,14 +137,14 @@ std::string FormatLeagueGame(const LeagueGame& game) {
 std::string LeagueGameProblem(const LeagueGame& game) {
   if (game.id.serial < 1 || game.id.serial > kMaxGameSerial) return "the serial is out of range";
   if (!ParseFtnAddress(FtnAddressText(game.id.home))) return "the home address is out of range";
-  if (!GoodText(game.player1, kMaxPacketPlayerLength, false)) return "player 1's name";
+  if (!GoodPacketText(game.player1, kMaxPacketPlayerLength, false)) return "player 1's name";
   if (game.remote_side < 0 || game.remote_side > 2) return "the remote side is out of range";
-  if (!GoodText(game.remote_player, kMaxPacketPlayerLength, true)) return "the remote player";
-  if (!GoodText(game.remote_board, kMaxPacketBoardLength, true)) return "the remote board";
+  if (!GoodPacketText(game.remote_player, kMaxPacketPlayerLength, true)) return "the remote player";
+  if (!GoodPacketText(game.remote_board, kMaxPacketBoardLength, true)) return "the remote board";
   if (game.remote_address && !ParseFtnAddress(FtnAddressText(*game.remote_address))) {
     return "the remote address is out of range";
   }
-  if (!GoodText(game.lost_player, kMaxPacketPlayerLength, true)) return "the lost player";
+  if (!GoodPacketText(game.lost_player, kMaxPacketPlayerLength, true)) return "the lost player";
   if (game.lost_player.empty() != (game.state != LeagueState::kLost)) {
     return "a lost player goes with the state lost, and only with it";
   }
@@ -224,14 +200,15 @@ std::optional<LeagueGame> ParseLeagueGame(std::string_view text) {
   }
   const std::optional<std::string_view> next = cursor.Take("next-seq");
   if (!next) return std::nullopt;
-  const std::optional<std::uint32_t> next_seq = Count(*next, kMaxPacketSequence);
+  const std::optional<std::uint32_t> next_seq = ParsePacketCount(*next, kMaxPacketSequence);
   if (!next_seq) return std::nullopt;
   game.next_seq = *next_seq;
   while (const auto value = cursor.Take("applied")) {
     const std::size_t blank = value->find(' ');
     if (blank == std::string_view::npos) return std::nullopt;
     const std::optional<FtnAddress> origin = ParseFtnAddress(value->substr(0, blank));
-    const std::optional<std::uint32_t> last = Count(value->substr(blank + 1), kMaxPacketSequence);
+    const std::optional<std::uint32_t> last =
+        ParsePacketCount(value->substr(blank + 1), kMaxPacketSequence);
     if (!origin || !last) return std::nullopt;
     game.applied.push_back(LeagueSeqMark{*origin, *last});
   }
@@ -372,8 +349,8 @@ std::optional<std::uint32_t> ParseLeagueSerial(std::string_view text) {
     return std::nullopt;
   }
   // The serial after the highest may be one past the last one given.
-  return Count(text.substr(kName.size(), text.size() - kName.size() - kLineEnd.size()),
-               kMaxGameSerial + 1);
+  return ParsePacketCount(text.substr(kName.size(), text.size() - kName.size() - kLineEnd.size()),
+                          kMaxGameSerial + 1);
 }
 
 Result<std::uint32_t> TakeLeagueSerial(FileSystem& files, const FtnAddress& self) {

@@ -65,16 +65,6 @@ const OpRule* RuleNamed(std::string_view name) {
 
 bool IsControl(unsigned char c) { return c < 32 || c == 127 || c == 255; }
 
-// A name, a board or a message: printable bytes (CP437 letters above 127 included), no blank at
-// either end, at most `limit`; empty only where `may_be_empty`.
-bool GoodText(std::string_view text, std::size_t limit, bool may_be_empty) {
-  if (text.size() > limit || (text.empty() && !may_be_empty)) return false;
-  for (char c : text) {
-    if (IsControl(static_cast<unsigned char>(c))) return false;
-  }
-  return text.empty() || (text.front() != ' ' && text.back() != ' ');
-}
-
 bool GoodLeague(std::string_view name) {
   if (name.empty() || name.size() > kMaxLeagueNameLength) return false;
   for (char c : name) {
@@ -82,19 +72,6 @@ bool GoodLeague(std::string_view name) {
                       c == '-' || c == '_';
     if (!good) return false;
   }
-  return true;
-}
-
-// 1 to `max` in decimal digits without a leading zero.
-bool ParseCount(std::string_view text, std::uint32_t max, std::uint32_t& out) {
-  if (text.empty() || text.size() > 9 || text[0] == '0') return false;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-  }
-  std::uint32_t number = 0;
-  std::from_chars(text.data(), text.data() + text.size(), number);
-  if (number > max) return false;
-  out = number;
   return true;
 }
 
@@ -224,7 +201,9 @@ PacketReading ParseLines(const std::vector<Line>& lines) {
     packet.game = *id;
     const std::optional<std::string_view> seq = cursor.Take("seq");
     if (!seq) return Refused(PacketRefusal::kUnexpectedLine);
-    if (!ParseCount(*seq, kMaxPacketSequence, packet.seq)) return Refused(PacketRefusal::kBadValue);
+    const std::optional<std::uint32_t> seq_value = ParsePacketCount(*seq, kMaxPacketSequence);
+    if (!seq_value) return Refused(PacketRefusal::kBadValue);
+    packet.seq = *seq_value;
     has_game = true;
   }
   const std::optional<std::string_view> op = cursor.Take("op");
@@ -243,11 +222,11 @@ PacketReading ParseLines(const std::vector<Line>& lines) {
     bool good = false;
     switch (field) {
       case kPlayer:
-        good = GoodText(*value, kMaxPacketPlayerLength, false);
+        good = GoodPacketText(*value, kMaxPacketPlayerLength, false);
         packet.player = std::string(*value);
         break;
       case kBoard:
-        good = GoodText(*value, kMaxPacketBoardLength, false);
+        good = GoodPacketText(*value, kMaxPacketBoardLength, false);
         packet.board = std::string(*value);
         break;
       case kSide:
@@ -259,7 +238,7 @@ PacketReading ParseLines(const std::vector<Line>& lines) {
         packet.path = std::string(*value);
         break;
       case kMessage:
-        good = GoodText(*value, kMaxPacketMessageLength, true);
+        good = GoodPacketText(*value, kMaxPacketMessageLength, true);
         packet.message = std::string(*value);
         break;
       case kDigest:
@@ -321,14 +300,33 @@ std::string AddressForFileName(const FtnAddress& address) {
 
 }  // namespace
 
+bool GoodPacketText(std::string_view text, std::size_t limit, bool may_be_empty) {
+  if (text.size() > limit || (text.empty() && !may_be_empty)) return false;
+  for (char c : text) {
+    if (IsControl(static_cast<unsigned char>(c))) return false;
+  }
+  return text.empty() || (text.front() != ' ' && text.back() != ' ');
+}
+
+std::optional<std::uint32_t> ParsePacketCount(std::string_view text, std::uint32_t max) {
+  if (text.empty() || text.size() > 9 || text[0] == '0') return std::nullopt;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+  }
+  std::uint32_t number = 0;
+  std::from_chars(text.data(), text.data() + text.size(), number);
+  if (number > max) return std::nullopt;
+  return number;
+}
+
 std::optional<LeagueGameId> ParseLeagueGameId(std::string_view text) {
   const std::size_t hash = text.find('#');
   if (hash == std::string_view::npos) return std::nullopt;
   const std::optional<FtnAddress> home = ParseFtnAddress(text.substr(0, hash));
-  LeagueGameId id;
-  if (!home || !ParseCount(text.substr(hash + 1), kMaxGameSerial, id.serial)) return std::nullopt;
-  id.home = *home;
-  return id;
+  const std::optional<std::uint32_t> serial =
+      ParsePacketCount(text.substr(hash + 1), kMaxGameSerial);
+  if (!home || !serial) return std::nullopt;
+  return LeagueGameId{*home, *serial};
 }
 
 std::string LeagueGameIdText(const LeagueGameId& id) {

@@ -55,6 +55,13 @@ struct LeagueGameId {
   friend auto operator<=>(const LeagueGameId&, const LeagueGameId&) = default;
 };
 
+// A name, a board or a message as a packet or a league file holds it: printable bytes (CP437
+// letters above 127 included), no blank at either end, at most `limit`; empty only where
+// `may_be_empty`.
+bool GoodPacketText(std::string_view text, std::size_t limit, bool may_be_empty);
+// A seq or a serial: 1 to `max` in decimal digits without a leading zero; nullopt otherwise.
+std::optional<std::uint32_t> ParsePacketCount(std::string_view text, std::uint32_t max);
+
 // "21:1/101#17", and its reading (nullopt for anything else).
 std::string LeagueGameIdText(const LeagueGameId& id);
 std::optional<LeagueGameId> ParseLeagueGameId(std::string_view text);
