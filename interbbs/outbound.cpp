@@ -63,7 +63,7 @@ Status WritePacketToBox(FileSystem& box, const Packet& packet, std::string_view 
 
 Status SendPacket(const InterBbsSettings& settings, Packet packet,
                   const std::optional<FtnAddress>& arrived_from,
-                  const OpenDirectory& open_directory) {
+                  const OpenDirectory& open_directory, const LinkWritten& on_link) {
   const std::vector<FtnAddress> route = RouteOf(settings, packet.dest, arrived_from, packet.origin);
   if (route.empty() || !settings.address) {
     return Error{kPathNotFound, "league packet " + PacketFileName(packet) + ": no link to send it"};
@@ -75,6 +75,7 @@ Status SendPacket(const InterBbsSettings& settings, Packet packet,
     packet.to = link;
     std::unique_ptr<FileSystem> box = open_directory(LinkBoxDirectory(settings, link));
     Status written = WritePacketToBox(*box, packet, secret->secret);
+    if (on_link) on_link(link, written);
     if (!written && first) first = written;
   }
   return first;

@@ -42,9 +42,11 @@ using OpenDirectory = std::function<std::unique_ptr<FileSystem>(const std::strin
 // link, and signed with that link's secret. Every copy is written even when one fails; the first
 // failure is returned. No route at all (no link to the board, no hub) is 76. Sending the same
 // packet again writes the same bytes, which a box still holding them takes as success.
+// `on_link`, when given, is told of every link's copy as it is written or fails.
+using LinkWritten = std::function<void(const FtnAddress& link, const Status& written)>;
 Status SendPacket(const InterBbsSettings& settings, Packet packet,
                   const std::optional<FtnAddress>& arrived_from,
-                  const OpenDirectory& open_directory);
+                  const OpenDirectory& open_directory, const LinkWritten& on_link = nullptr);
 
 // Where a board keeps a copy of every packet it sends, in its game folder, until the packet's game
 // is no more on the board: for mvkill --resend, when a link lost packets for good.

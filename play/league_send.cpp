@@ -77,26 +77,21 @@ std::optional<Packet> KeepLeaguePacket(DoorContext& context, LeagueGame& league,
 }
 
 bool PublishLeaguePacket(DoorContext& context, const LeagueGame& league, Packet packet) {
-  const InterBbsSettings& settings = context.extensions.interbbs;
   const std::string about = AboutPacket(league, packet);
   const std::string seq_text = " (seq " + std::to_string(packet.seq) + ")";
   bool all = true;
-  for (const FtnAddress& link_address :
-       RouteOf(settings, packet.dest, std::nullopt, packet.origin)) {
-    const InterBbsLink* link = settings.FindLink(link_address);
-    packet.to = link_address;
-    std::unique_ptr<FileSystem> box =
-        context.open_directory(LinkBoxDirectory(settings, link_address));
-    const Status written = WritePacketToBox(*box, packet, link->secret);
-    if (written) {
-      context.WriteLog(about + seq_text + " written for " + FtnAddressText(link_address));
-    } else {
-      all = false;
-      context.WriteLog(about + seq_text + " could not be written for " +
-                       FtnAddressText(link_address) + " (error " +
-                       std::to_string(written.number()) + ")");
-    }
-  }
+  // The packet was kept with its route, so there is one: only each link's copy matters here.
+  (void)SendPacket(context.extensions.interbbs, std::move(packet), std::nullopt,
+                   context.open_directory, [&](const FtnAddress& link, const Status& written) {
+                     if (written) {
+                       context.WriteLog(about + seq_text + " written for " + FtnAddressText(link));
+                       return;
+                     }
+                     all = false;
+                     context.WriteLog(about + seq_text + " could not be written for " +
+                                      FtnAddressText(link) + " (error " +
+                                      std::to_string(written.number()) + ")");
+                   });
   return all;
 }
 
