@@ -10,11 +10,6 @@ namespace marvolen {
 namespace {
 
 constexpr std::size_t kShownNameLength = 60;
-constexpr std::string_view kPacketSuffix = ".mvp";
-
-bool IsPacketName(const std::string& name) {
-  return name.size() > kPacketSuffix.size() && name[0] != '.' && name.ends_with(kPacketSuffix);
-}
 
 // The bytes of a packet file, or the refusal it earns before it is read whole.
 struct PacketFile {
@@ -68,7 +63,7 @@ InboundCheck CheckInbound(FileSystem& inbound, const InterBbsSettings& settings)
   std::vector<std::string> names = *listed;
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) {
-    if (!IsPacketName(name)) continue;
+    if (!IsPacketFileName(name)) continue;
     const PacketFile file = ReadPacketFile(inbound, name);
     if (!file.status) {
       check.log_lines.push_back("League packet " + ShownPacketName(name) +

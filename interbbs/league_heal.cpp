@@ -31,7 +31,7 @@ std::vector<KeptPacket> ReadKeptPackets(FileSystem& sent, const FtnAddress& self
   Result<std::vector<std::string>> names = sent.ListNames();
   if (!names) return kept;
   for (const std::string& name : *names) {
-    if (name.empty() || name[0] == '.' || !name.ends_with(".mvp")) continue;
+    if (!IsPacketFileName(name)) continue;
     Result<std::string> bytes = sent.ReadFile(name);
     if (!bytes) continue;
     PacketReading reading = ParsePacket(*bytes);

@@ -109,7 +109,7 @@ Result<int> ResendThrough(FileSystem& sent, const InterBbsSettings& settings,
   std::unique_ptr<FileSystem> box = open_directory(LinkBoxDirectory(settings, link));
   int written = 0;
   for (const std::string& name : *names) {
-    if (name.empty() || name[0] == '.' || !name.ends_with(".mvp")) continue;
+    if (!IsPacketFileName(name)) continue;
     Result<std::string> bytes = sent.ReadFile(name);
     if (!bytes) continue;
     PacketReading reading = ParsePacket(*bytes);

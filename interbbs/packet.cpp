@@ -404,6 +404,11 @@ std::string PacketFileName(const Packet& packet) {
          "_" + seq + ".mvp";
 }
 
+bool IsPacketFileName(std::string_view name) {
+  constexpr std::string_view kSuffix = ".mvp";
+  return name.size() > kSuffix.size() && name[0] != '.' && name.ends_with(kSuffix);
+}
+
 std::string PacketText(std::string_view text, std::size_t limit) {
   std::string clean;
   for (char c : text) clean += IsControl(static_cast<unsigned char>(c)) ? ' ' : c;

@@ -138,6 +138,9 @@ SequenceVerdict JudgeSequence(std::uint32_t last_applied, std::uint32_t seq);
 // mail tosser's (.pkt), and never beginning with a dot (binkd leaves dot-files alone in a
 // filebox): mv21-1-102_21-1-101-17_000000004.mvp (origin _ game _ seq), mv21-1-101_leave.mvp.
 std::string PacketFileName(const Packet& packet);
+// Whether a directory entry is a packet to read: a name ending in .mvp and not beginning with a
+// dot (a packet still being written).
+bool IsPacketFileName(std::string_view name);
 
 // A name, a board or a message as a packet carries it: control characters made spaces, blanks at
 // either end removed, cut to `limit` (kMaxPacketPlayerLength, kMaxPacketBoardLength,
