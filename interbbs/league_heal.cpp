@@ -44,6 +44,31 @@ std::vector<KeptPacket> ReadKeptPackets(FileSystem& sent, const FtnAddress& self
   return kept;
 }
 
+// The kept copies of `league`'s game from its next seq on, each read by its own file name, up to
+// the first seq with none: the door's visit of one game reads those files alone, never the whole
+// folder of every game's copies.
+std::vector<KeptPacket> ReadKeptFromNextSeq(FileSystem& sent, const FtnAddress& self,
+                                            const LeagueGame& league) {
+  std::vector<KeptPacket> kept;
+  Packet wanted;
+  wanted.op = PacketOp::kTurn;  // any op of a game: the name holds origin, game and seq alone
+  wanted.origin = self;
+  wanted.game = league.id;
+  for (wanted.seq = league.next_seq; wanted.seq <= kMaxPacketSequence; ++wanted.seq) {
+    const std::string name = PacketFileName(wanted);
+    Result<std::string> bytes = sent.ReadFile(name);
+    if (!bytes) break;
+    PacketReading reading = ParsePacket(*bytes);
+    const Packet& packet = reading.packet;
+    if (reading.refusal != PacketRefusal::kNone || packet.op == PacketOp::kLeave ||
+        packet.origin != self || packet.game != league.id || packet.seq != wanted.seq) {
+      break;
+    }
+    kept.push_back({name, std::move(reading.packet)});
+  }
+  return kept;
+}
+
 // Whether a kept visit's packet of `league`'s game waits at its next seq.
 bool WaitsAtNextSeq(const std::vector<KeptPacket>& kept, const LeagueGame& league) {
   return std::any_of(kept.begin(), kept.end(), [&league](const KeptPacket& each) {
@@ -130,7 +155,7 @@ SendHeal HealLeagueSends(FileSystem& game_folder, FileSystem& sent,
                          int number, const GameRecord& record, LeagueGame& league) {
   if (!settings.address) return SendHeal{};
   return HealKept(game_folder, sent, settings, open_directory, number, record, league,
-                  ReadKeptPackets(sent, *settings.address));
+                  ReadKeptFromNextSeq(sent, *settings.address, league));
 }
 
 bool SendsToHeal(FileSystem& game_folder, const InterBbsSettings& settings,
