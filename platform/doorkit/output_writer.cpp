@@ -42,6 +42,15 @@ void OutputWriter::set_rows(int rows) {
   fed_ = pending_.size();
 }
 
+void OutputWriter::set_redraw_changes(bool on) {
+  if (on == redraw_changes_) return;
+  // Off, the picture is not kept up: turned on, it starts again from nothing known.
+  redraw_changes_ = on;
+  holding_ = false;
+  picture_ = ScreenPicture(rows_, utf8_);
+  fed_ = pending_.size();
+}
+
 void OutputWriter::SetAttribute(int fg, int bg) {
   // Asked for on every character drawn: most of the time the terminal is already there.
   if (terminal_.known && terminal_.bold && terminal_.fg == fg && terminal_.bg == bg) return;
@@ -198,7 +207,7 @@ void OutputWriter::Clear() {
     SettlePicture();
     // The clear and the screen after it are held until the buffer is taken: they may go out as
     // the changes alone.
-    if (careful_ && redraw_changes_ && picture_.certain()) {
+    if (KeepsPicture() && picture_.certain()) {
       holding_ = true;
       hold_start_ = pending_.size();
     }
@@ -276,6 +285,10 @@ void OutputWriter::EndErasable() {
 
 void OutputWriter::SettlePicture() {
   erasable_ = false;  // the bytes fed are the ones sent: no erase is taken back from here
+  if (!KeepsPicture()) {
+    fed_ = pending_.size();
+    return;
+  }
   std::string_view bytes = pending_;
   if (!holding_) {
     picture_.Feed(bytes.substr(fed_));

@@ -82,7 +82,7 @@ class OutputWriter {
   // On: a screen drawn again after a clear may go out as its changes (see above), in the careful
   // encoding only. Off, as a writer starts: every clear is sent and the screen after it drawn in
   // full.
-  void set_redraw_changes(bool on) { redraw_changes_ = on; }
+  void set_redraw_changes(bool on);
 
   // Text in `text_color` on `back_color`; an empty text sends nothing, not even a colour.
   void Text(std::string_view cp437, int text_color, int back_color);
@@ -146,8 +146,10 @@ class OutputWriter {
   void Lose() { certain_ = false; }
   void NewLine(bool blank);
   // Brings the picture up to the end of the buffer; a held screen is sent as its changes where
-  // that is correct and shorter.
+  // that is correct and shorter. The picture is only kept where it can be used: in the careful
+  // encoding with redraws on (a writer that draws every screen in full feeds it nothing).
   void SettlePicture();
+  bool KeepsPicture() const { return careful_ && redraw_changes_; }
 
   bool color_;
   bool utf8_;
