@@ -20,7 +20,8 @@ std::string BackgroundParameter(int bg) {
 void OutputWriter::SetColor(bool color) {
   if (color == color_) return;
   ReleaseHeld();
-  if (color_) SettlePicture();
+  const bool leaving_colour = color_;
+  if (leaving_colour) SettlePicture();
   if (!careful_) {
     if (color_ && terminal_.known) pending_ += "\x1b[0m";
     terminal_ = Attribute{};
@@ -30,7 +31,10 @@ void OutputWriter::SetColor(bool color) {
   }
   color_ = color;
   intended_set_ = false;
-  // Plain mode keeps no picture; back in colour, it starts again at a clear.
+  // The reset is the last the picture sees of colour mode, and the attribute it leaves holds
+  // all through plain mode, which sends no sequence. The cells are another matter: plain mode
+  // keeps no picture, and back in colour it starts again at a clear.
+  if (leaving_colour && KeepsPicture()) picture_.Feed(std::string_view(pending_).substr(fed_));
   picture_.Lose();
   fed_ = pending_.size();
 }

@@ -926,5 +926,43 @@ TEST(OutputWriterTest, AUtf8RedrawSendsTheChangedCharacterInUtf8) {
   EXPECT_THAT(redrawn, HasSubstr("\xE2\x94\x80")) << redrawn;  // ─ in UTF-8
   EXPECT_LT(redrawn.size(), 30U) << redrawn;
 }
+
+// The caller switches colour off and on again (the door's ANSI switch): the screens after it
+// are redrawn as the full redraw draws them, though the reset at the switch took away a
+// background the last colour screen had in force.
+TEST(OutputWriterTest, ARedrawAfterColourWasSwitchedOffAndOnShowsTheFullRedraw) {
+  std::string sent;
+  std::string full;
+  for (bool redraw : {true, false}) {
+    OutputWriter writer(true, false);
+    writer.set_redraw_changes(redraw);
+    std::string& out = redraw ? sent : full;
+    writer.Text("x", 6, 4);
+    writer.Clear();
+    writer.Text("on blue", 6, 4);
+    writer.LineEnd();
+    out += writer.Take();
+    writer.SetColor(false);
+    writer.Text("plain", 7, 0);
+    writer.LineEnd();
+    out += writer.Take();
+    writer.SetColor(true);
+    for (int screen = 0; screen < 2; ++screen) {
+      writer.Clear();
+      writer.Text("AB", 7, 0);
+      if (screen == 1) writer.Text("     ", 7, 4);
+      writer.LineEnd();
+      out += writer.Take();
+    }
+  }
+  testing::TerminalGrid now(80, 24, {});
+  testing::TerminalGrid then(80, 24, {});
+  now.Feed(sent);
+  then.Feed(full);
+  EXPECT_EQ(now.Picture(true), then.Picture(true)) << sent;
+  // The first screen back in colour is cleared, the second goes out as its changes.
+  const std::string back = sent.substr(sent.find("plain"));
+  EXPECT_EQ(back.find(ESC "[2J"), back.rfind(ESC "[2J")) << back;
+}
 }  // namespace
 }  // namespace marvolen
