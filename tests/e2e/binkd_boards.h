@@ -33,6 +33,11 @@ inline constexpr const char* kBedLeagueName = "DRAUGHTNET";
 
 bool BinkdInstalled();
 
+// The first line of a test that needs binkd.
+#define SKIP_WITHOUT_BINKD()                  \
+  if (!::marvolen::testing::BinkdInstalled()) \
+  GTEST_SKIP() << "binkd is not installed (.ci/run installs it)"
+
 struct BoardPlan {
   std::string bbs_name;        // MARVOLEN.CFG's board name, "Near BBS"
   int node = 0;                // the board's address is 21:1/node

@@ -28,7 +28,6 @@ namespace marvolen {
 namespace {
 
 using testing::BinkdBoard;
-using testing::BinkdInstalled;
 using testing::LeagueBed;
 using testing::PollEnd;
 using testing::PollOutcome;
@@ -37,9 +36,6 @@ using testing::TempDir;
 
 constexpr int kNear = 0;
 constexpr int kFar = 1;
-
-#define SKIP_WITHOUT_BINKD() \
-  if (!BinkdInstalled()) GTEST_SKIP() << "binkd is not installed (.ci/run installs it)"
 
 // A board keeping every move and archiving finished games, with both bulletins.
 testing::BoardPlan Board(const char* name, int node) {

@@ -23,7 +23,6 @@ using ::testing::Not;
 namespace marvolen {
 namespace {
 
-using testing::BinkdInstalled;
 using testing::LeagueBed;
 using testing::NamesIn;
 using testing::PollEnd;
@@ -35,9 +34,6 @@ constexpr int kNear = 0;
 constexpr int kFar = 1;
 constexpr FtnAddress kNearAddress{21, 1, 101};
 constexpr FtnAddress kFarAddress{21, 1, 102};
-
-#define SKIP_WITHOUT_BINKD() \
-  if (!BinkdInstalled()) GTEST_SKIP() << "binkd is not installed (.ci/run installs it)"
 
 std::vector<testing::BoardPlan> TwoBoards() {
   return {{.bbs_name = "Near BBS", .node = 101}, {.bbs_name = "Far BBS", .node = 102}};
