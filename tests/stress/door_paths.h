@@ -15,6 +15,7 @@
 #include "lobby/join_game.h"
 #include "play/game_history.h"
 #include "play/make_move.h"
+#include "tests/support/league_games.h"
 #include "tests/support/lobby_files.h"
 #include "tests/support/session_fixture.h"
 
@@ -44,15 +45,8 @@ inline void WriteOldWebPage(const TempDir& dir) { dir.Write(kWebPageName, "the o
 // Game 1 of this board (21:1/101) against BOB of Far BBS (21:1/102), and league play on with a
 // link to Far BBS whose filebox is under `outbound`.
 inline LeagueGame LeagueAgainstBob() {
-  LeagueGame league;
-  league.id = LeagueGameId{FtnAddress{21, 1, 101}, 7};
-  league.player1 = "JOHN DOE";
-  league.state = LeagueState::kPlaying;
-  league.remote_side = 2;
-  league.remote_player = "BOB";
-  league.remote_board = "Far BBS";
-  league.remote_address = FtnAddress{21, 1, 102};
-  league.next_seq = 3;
+  LeagueGame league = PlayingLeagueGame("JOHN DOE", "BOB");
+  league.id.serial = 7;
   return league;
 }
 inline void LeagueOnWithBob(InterBbsSettings& league, const std::string& outbound) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/league_games.h"
 #include "tests/support/temp_dir.h"
 
 namespace marvolen {
@@ -84,14 +85,9 @@ TEST(LeagueHeal, AKeptVisitIsPublishedWhenSavedAndDroppedWhenNot) {
     std::unique_ptr<FileSystem> game = MakePosixFileSystem(dir.path());
     std::unique_ptr<FileSystem> sent = MakePosixFileSystem(dir.File("interbbs/sent"));
 
-    LeagueGame league;
-    league.id = {kNear, 4};
-    league.player1 = "ALICE";
-    league.state = LeagueState::kPlaying;
-    league.remote_side = 2;
-    league.remote_player = "BOB";
-    league.remote_board = "Far BBS";
-    league.remote_address = kFar;
+    // Home kNear; BOB of Far BBS, at kFar, on the other seat.
+    LeagueGame league = testing::PlayingLeagueGame("ALICE", "BOB");
+    league.id.serial = 4;
     league.next_seq = 5;
     ASSERT_TRUE(WriteLeagueGame(*game, 1, league).ok());
     const GameRecord before = Record();
