@@ -161,6 +161,16 @@ inline void DoorEntry(const LeagueBoardDir& board, int number, const GameRecord&
   (void)WriteIndexEntry(*files, table, number);
 }
 
+// The history line of the turn `side` just played on `record`, at the door's time (kDoorTime).
+inline HistoryTurn DoorTurn(const GameRecord& record, int side) {
+  HistoryTurn turn;
+  turn.Number = record.MoveCount;
+  turn.Side = side;
+  turn.Date = "12-20-2026";
+  turn.Time = "10:00:00";
+  return turn;
+}
+
 inline Packet DoorPacket(const LeagueBoardDir& board, LeagueGame& league, PacketOp op) {
   Packet packet;
   packet.league = kLeagueName;
@@ -235,11 +245,7 @@ inline void DoorMove(const LeagueBoardDir& board, int number, int side,
       message.empty() ? std::string("**") : message;
   record.LastMoveTime = kDoorTime;
   board.dir.Write(GameFileName(number), PackGameRecord(record));
-  HistoryTurn turn;
-  turn.Number = record.MoveCount;
-  turn.Side = side;
-  turn.Date = "12-20-2026";
-  turn.Time = "10:00:00";
+  HistoryTurn turn = DoorTurn(record, side);
   turn.Path = path;
   (void)AppendHistory(*files, number, record, {turn});
   DoorEntry(board, number, record,
@@ -273,11 +279,7 @@ inline void DoorGiveUp(const LeagueBoardDir& board, int number, int side) {
   record.Turn = kTurnGivenUp;
   record.LastMoveTime = kDoorTime;
   board.dir.Write(GameFileName(number), PackGameRecord(record));
-  HistoryTurn turn;
-  turn.Number = record.MoveCount;
-  turn.Side = side;
-  turn.Date = "12-20-2026";
-  turn.Time = "10:00:00";
+  HistoryTurn turn = DoorTurn(record, side);
   turn.Kind = TurnKind::kGiveUp;
   (void)AppendHistory(*files, number, record, {turn});
   DoorEntry(board, number, record, side == 1 ? "W-2" : "W-1");
