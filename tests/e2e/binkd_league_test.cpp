@@ -39,31 +39,31 @@ std::vector<testing::BoardPlan> TwoBoards() {
   return {{.bbs_name = "Near BBS", .node = 101}, {.bbs_name = "Far BBS", .node = 102}};
 }
 
-// What the home board `from` tells the league of its game `serial`, on the hop to `to`: the
-// offer (seq 1) and, for a waiting game that is no more, its end (seq 2).
-Packet Offer(const FtnAddress& from, const FtnAddress& to, std::uint32_t serial,
-             const std::string& player, const std::string& board) {
+// Packet `seq` of the home board `from` about its game `serial`, on the hop to `to`.
+Packet Hop(const FtnAddress& from, const FtnAddress& to, std::uint32_t serial, std::uint32_t seq,
+           PacketOp op) {
   Packet p;
   p.league = testing::kBedLeagueName;
   p.origin = p.from = from;
   p.to = to;
   p.game = {from, serial};
-  p.seq = 1;
-  p.op = PacketOp::kOffer;
+  p.seq = seq;
+  p.op = op;
+  return p;
+}
+
+// What the home board `from` tells the league of its game `serial`, on the hop to `to`: the
+// offer (seq 1) and, for a waiting game that is no more, its end (seq 2).
+Packet Offer(const FtnAddress& from, const FtnAddress& to, std::uint32_t serial,
+             const std::string& player, const std::string& board) {
+  Packet p = Hop(from, to, serial, 1, PacketOp::kOffer);
   p.player = player;
   p.board = board;
   return p;
 }
 
 Packet Gone(const FtnAddress& from, const FtnAddress& to, std::uint32_t serial) {
-  Packet p;
-  p.league = testing::kBedLeagueName;
-  p.origin = p.from = from;
-  p.to = to;
-  p.game = {from, serial};
-  p.seq = 2;
-  p.op = PacketOp::kGone;
-  return p;
+  return Hop(from, to, serial, 2, PacketOp::kGone);
 }
 
 Packet NearOffer(std::uint32_t serial, const std::string& player) {
