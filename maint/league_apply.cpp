@@ -39,6 +39,21 @@ const std::string& SeatName(const GameRecord& record, int side) {
   return side == kPlayer1Side ? record.Player1Name : record.Player2Name;
 }
 
+int OtherSide(int side) { return side == kPlayer1Side ? kPlayer2Side : kPlayer1Side; }
+
+// What a packet's message puts in the sender's slot: its text, or the empty marker for none.
+std::string MessageText(const Packet& packet) {
+  return packet.message && packet.message->size() > 2 ? *packet.message : kEmptyField;
+}
+
+HistoryTurn TurnOf(int number, int side, TurnKind kind) {
+  HistoryTurn turn;
+  turn.Number = number;
+  turn.Side = side;
+  turn.Kind = kind;
+  return turn;
+}
+
 // A reply of this board's about the copy's game, with the game's next seq.
 Packet Reply(const LeagueBoard& board, LeagueCopy& copy, PacketOp op) {
   Packet reply;
@@ -176,11 +191,8 @@ ApplyResult PlayTurn(const LeagueCopy& copy, const Packet& packet,
     // Saved before a kill, its seq not yet recorded; its history line may still be missing.
     ApplyResult held = Recorded(copy, packet, ApplyVerdict::kHeld, "moved " + packet.path);
     if (const std::optional<std::vector<Square>> path = ParseLeaguePath(packet.path)) {
-      HistoryTurn turn;
-      turn.Number = record.MoveCount;
-      turn.Side = packet.side;
-      turn.Path = *path;
-      held.turn = turn;
+      held.turn = TurnOf(record.MoveCount, packet.side, TurnKind::kMove);
+      held.turn->Path = *path;
     }
     if (record.GameOver == 1) held.game.league.state = LeagueState::kEnded;
     return held;
@@ -197,23 +209,18 @@ ApplyResult PlayTurn(const LeagueCopy& copy, const Packet& packet,
   if (PlayStateDigest(after) != packet.digest) {
     return Refused("the board after " + packet.path + " is not the sender's");
   }
-  MessageSlot(after, packet.side) =
-      packet.message && packet.message->size() > 2 ? *packet.message : kEmptyField;
+  MessageSlot(after, packet.side) = MessageText(packet);
   after.LastMoveTime = last_move_time;
   ApplyResult result = Recorded(copy, packet, ApplyVerdict::kApplied, "moved " + packet.path);
   result.game.record = after;
   result.record_changed = true;
-  HistoryTurn turn;
-  turn.Number = after.MoveCount;
-  turn.Side = packet.side;
-  turn.Kind = TurnKind::kMove;
-  turn.Path = *path;
-  result.turn = turn;
+  result.turn = TurnOf(after.MoveCount, packet.side, TurnKind::kMove);
+  result.turn->Path = *path;
   if (play.won) {
     result.game.league.state = LeagueState::kEnded;
     result.score = ScoreLine::kWin;
     result.winner = SeatName(after, packet.side);
-    result.loser = SeatName(after, packet.side == kPlayer1Side ? kPlayer2Side : kPlayer1Side);
+    result.loser = SeatName(after, OtherSide(packet.side));
     result.moves = play.won_at;
     result.winner_side = packet.side;
   }
@@ -224,8 +231,7 @@ ApplyResult NewMessage(const LeagueCopy& copy, const Packet& packet) {
   if (std::string problem = PlayerProblem(copy, packet); !problem.empty()) {
     return Refused(problem);
   }
-  const std::string text =
-      packet.message && packet.message->size() > 2 ? *packet.message : kEmptyField;
+  const std::string text = MessageText(packet);
   GameRecord record = copy.record;
   const bool held = MessageSlot(record, packet.side) == text;
   ApplyResult result =
@@ -237,70 +243,51 @@ ApplyResult NewMessage(const LeagueCopy& copy, const Packet& packet) {
   return result;
 }
 
-ApplyResult GaveUp(const LeagueCopy& copy, const Packet& packet,
-                   const std::string& last_move_time) {
-  if (std::string problem = PlayerProblem(copy, packet); !problem.empty()) {
-    return Refused(problem);
-  }
-  const GameRecord& record = copy.record;
-  const int winner = packet.side == kPlayer1Side ? kPlayer2Side : kPlayer1Side;
-  ApplyResult result;
-  if (record.Turn == kTurnGivenUp && record.GameOver == 1) {
-    result = Recorded(copy, packet, ApplyVerdict::kHeld, "given up");
-    HistoryTurn turn;
-    turn.Number = record.MoveCount;
-    turn.Side = packet.side;
-    turn.Kind = TurnKind::kGiveUp;
-    result.turn = turn;
-  } else {
-    if (record.GameOver != 0) return Refused("the game is over");
-    GameRecord after = record;
-    after.GameOver = 1;
-    after.Turn = kTurnGivenUp;
-    // A give-up may cross a move of this board's player that the giver had not seen yet: the
-    // player gave the game up all the same.
-    const bool crossed = PlayStateDigest(after) != packet.digest;
-    after.LastMoveTime = last_move_time;
-    result = Recorded(copy, packet, ApplyVerdict::kApplied,
-                      crossed ? "given up (crossing a move of this board's)" : "given up");
-    result.game.record = after;
-    result.record_changed = true;
-    HistoryTurn turn;
-    turn.Number = after.MoveCount;
-    turn.Side = packet.side;
-    turn.Kind = TurnKind::kGiveUp;
-    result.turn = turn;
-  }
+// What `side` giving up means beyond the record: the game ended, its history turn, the winner
+// and, with both seats taken, the scoreboard line.
+void ScoreGivenUp(ApplyResult& result, int side) {
+  const GameRecord& record = result.game.record;
+  const int winner = OtherSide(side);
   result.game.league.state = LeagueState::kEnded;
-  if (SeatName(record, winner) != kEmptySeat) {
-    result.score = ScoreLine::kDefault;
-    result.winner = SeatName(record, winner);
-    result.loser = SeatName(record, packet.side);
-  }
-  result.winner_side = winner;
-  return result;
-}
-
-// Game over as given up by `side`: the record, its history turn and its scoreboard line.
-void EndAsGivenUp(ApplyResult& result, int side, const std::string& last_move_time) {
-  GameRecord& record = result.game.record;
-  const int winner = side == kPlayer1Side ? kPlayer2Side : kPlayer1Side;
-  record.GameOver = 1;
-  record.Turn = kTurnGivenUp;
-  record.LastMoveTime = last_move_time;
-  result.record_changed = true;
-  result.game.league.state = LeagueState::kEnded;
-  HistoryTurn turn;
-  turn.Number = record.MoveCount;
-  turn.Side = side;
-  turn.Kind = TurnKind::kGiveUp;
-  result.turn = turn;
+  result.turn = TurnOf(record.MoveCount, side, TurnKind::kGiveUp);
   result.winner_side = winner;
   if (SeatName(record, winner) != kEmptySeat) {
     result.score = ScoreLine::kDefault;
     result.winner = SeatName(record, winner);
     result.loser = SeatName(record, side);
   }
+}
+
+// Game over as given up by `side`: the record, its history turn and its scoreboard line.
+void EndAsGivenUp(ApplyResult& result, int side, const std::string& last_move_time) {
+  GameRecord& record = result.game.record;
+  record.GameOver = 1;
+  record.Turn = kTurnGivenUp;
+  record.LastMoveTime = last_move_time;
+  result.record_changed = true;
+  ScoreGivenUp(result, side);
+}
+
+ApplyResult GaveUp(const LeagueCopy& copy, const Packet& packet,
+                   const std::string& last_move_time) {
+  if (std::string problem = PlayerProblem(copy, packet); !problem.empty()) {
+    return Refused(problem);
+  }
+  const GameRecord& record = copy.record;
+  if (record.Turn == kTurnGivenUp && record.GameOver == 1) {
+    ApplyResult held = Recorded(copy, packet, ApplyVerdict::kHeld, "given up");
+    ScoreGivenUp(held, packet.side);
+    return held;
+  }
+  if (record.GameOver != 0) return Refused("the game is over");
+  ApplyResult result = Recorded(copy, packet, ApplyVerdict::kApplied, "given up");
+  EndAsGivenUp(result, packet.side, last_move_time);
+  // A give-up may cross a move of this board's player that the giver had not seen yet: the
+  // player gave the game up all the same. (The digest leaves out LastMoveTime.)
+  if (PlayStateDigest(result.game.record) != packet.digest) {
+    result.reason = "given up (crossing a move of this board's)";
+  }
+  return result;
 }
 
 }  // namespace
@@ -314,8 +301,7 @@ ApplyResult ApplyBoardLeft(const LeagueBoard& board, const LeagueCopy& copy, con
   const bool self = left == board.self;
   const bool in_play = copy.record.GameOver == 0 && league.state == LeagueState::kPlaying;
   if (in_play && (self || league.remote_address == left)) {
-    const int side = self ? (league.remote_side == kPlayer1Side ? kPlayer2Side : kPlayer1Side)
-                          : league.remote_side;
+    const int side = self ? OtherSide(league.remote_side) : league.remote_side;
     EndAsGivenUp(result, side, last_move_time);
     result.reason = "given up by " + SeatName(copy.record, side) + ": " + FtnAddressText(left) +
                     " left the league";
