@@ -301,8 +301,7 @@ Handled CreateGame(Toss& toss, const MaintenanceSettings& config, const ApplyRes
 
 // The packet's effect on game `number`, in the order a kill at any moment heals: the record,
 // its history and score, the replies, the index entry, then the league file with the seq.
-Handled SaveGame(Toss& toss, int number, const ApplyResult& result, const TakenPacket& taken,
-                 const DateTime& now) {
+Handled SaveGame(Toss& toss, int number, const ApplyResult& result, const DateTime& now) {
   const std::string name = GameFileName(number);
   if (result.record_changed) {
     Result<GameFile> file = OpenGameFile(toss.game, number, GamePurpose::kPlay);
@@ -335,7 +334,6 @@ Handled SaveGame(Toss& toss, int number, const ApplyResult& result, const TakenP
   if (NumberedLeagueGame* numbered = toss.Find(result.game.league.id)) {
     numbered->game = result.game.league;
   }
-  (void)taken;
   return Handled::kDone;
 }
 
@@ -393,7 +391,7 @@ Handled Apply(Toss& toss, const TakenPacket& taken) {
   if (result.created) {
     handled = CreateGame(toss, *config, result);
   } else {
-    handled = SaveGame(toss, numbered->number, result, taken, now);
+    handled = SaveGame(toss, numbered->number, result, now);
   }
   if (handled != Handled::kDone) return handled;
   const int number = toss.Find(packet.game)->number;
@@ -524,8 +522,7 @@ Handled ApplyLeave(Toss& toss, const FtnAddress& left) {
     const ApplyResult result = ApplyBoardLeft(board, LeagueCopy{*record, numbered.game}, left,
                                               LastMoveText(now.date, FormatTime(now.time)));
     if (result.verdict != ApplyVerdict::kApplied) continue;
-    TakenPacket none;
-    if (SaveGame(toss, numbered.number, result, none, now) != Handled::kDone) {
+    if (SaveGame(toss, numbered.number, result, now) != Handled::kDone) {
       toss.Log(GameFileName(numbered.number) + ": " + toss.wait_reason);
       return Handled::kStuck;
     }
