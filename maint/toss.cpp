@@ -173,6 +173,15 @@ Status WriteEntry(Toss& toss, int number, const GameRecord& record, int winner_s
   return WriteIndexEntry(toss.game, table, number);
 }
 
+// Game `number`'s record, read under a viewer's lock that is let go at once.
+Result<GameRecord> ReadRecord(Toss& toss, int number) {
+  Result<GameFile> file = OpenGameFile(toss.game, number, GamePurpose::kView);
+  if (!file) return file.error();
+  Result<GameRecord> record = LoadGameRecord(*file);
+  file->Close();
+  return record;
+}
+
 // A league game the index does not list yet (a toss killed between the game and its entry):
 // listed now, in number order.
 void HealIndex(Toss& toss) {
@@ -356,8 +365,7 @@ Handled Apply(Toss& toss, const TakenPacket& taken) {
   }
   std::optional<LeagueCopy> copy;
   if (numbered != nullptr) {
-    Result<GameFile> file = OpenGameFile(toss.game, numbered->number, GamePurpose::kView);
-    Result<GameRecord> record = file ? LoadGameRecord(*file) : Result<GameRecord>(file.error());
+    Result<GameRecord> record = ReadRecord(toss, numbered->number);
     if (!record) {
       toss.wait_reason =
           GameFileName(numbered->number) + " cannot be read " + ErrorText(record.number());
@@ -511,9 +519,7 @@ Handled ApplyLeave(Toss& toss, const FtnAddress& left) {
   const LeagueBoard board{toss.self(), toss.league.league, PacketBoardText(toss, *config)};
   const std::vector<NumberedLeagueGame> games = toss.games;
   for (const NumberedLeagueGame& numbered : games) {
-    Result<GameFile> file = OpenGameFile(toss.game, numbered.number, GamePurpose::kView);
-    Result<GameRecord> record = file ? LoadGameRecord(*file) : Result<GameRecord>(file.error());
-    if (file) file->Close();
+    Result<GameRecord> record = ReadRecord(toss, numbered.number);
     if (!record) {
       toss.Log(GameFileName(numbered.number) + " cannot be read " + ErrorText(record.number()) +
                " - left as it is");
