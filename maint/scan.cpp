@@ -17,9 +17,10 @@ namespace marvolen {
 
 // A league game that is not this board's any more (another board's caller got its seat, it is
 // gone from the league, or the caller whose join lost has been told): deleted with the others.
+// For a game with a league file beside it.
 void MarkDroppedLeagueGame(MaintenanceRun& run, ScanEntry& entry,
                            std::vector<std::string>& log_lines) {
-  if (entry.DeleteMark || !run.files.Exists(LeagueFileName(entry.number))) return;
+  if (entry.DeleteMark) return;
   Result<std::optional<LeagueGame>> league =
       ReadLeagueGame(run.files, entry.number, entry.PlayerOne);
   if (!league || !*league || (*league)->state != LeagueState::kDropped) return;
@@ -29,15 +30,9 @@ void MarkDroppedLeagueGame(MaintenanceRun& run, ScanEntry& entry,
 
 // A league game of this board's own that still waits for an opponent, deleted (idle): every board
 // of the league drops its copy. A `gone` that cannot be written is logged; the game goes anyway.
-void TellTheLeagueItIsGone(MaintenanceRun& run, const ScanEntry& entry) {
+void TellTheLeagueItIsGone(MaintenanceRun& run, const ScanEntry& entry, LeagueGame game) {
   const InterBbsSettings& league = run.extensions.interbbs;
-  if (!run.open_directory || !league.LeaguePlayOn() ||
-      !run.files.Exists(LeagueFileName(entry.number))) {
-    return;
-  }
-  Result<std::optional<LeagueGame>> read = ReadLeagueGame(run.files, entry.number, entry.PlayerOne);
-  if (!read || !*read) return;
-  LeagueGame& game = **read;
+  if (!run.open_directory || !league.LeaguePlayOn()) return;
   if (game.state != LeagueState::kOffered || !game.IsHome(*league.address)) return;
   Packet gone;
   gone.league = league.league;
@@ -52,14 +47,19 @@ void TellTheLeagueItIsGone(MaintenanceRun& run, const ScanEntry& entry) {
       LeagueGameIdText(game.id));
 }
 
-// A league game deleted is listed, so a late packet about it is dropped, not kept for good.
-void NoteLeagueGameEnded(MaintenanceRun& run, const ScanEntry& entry) {
-  if (!run.files.Exists(LeagueFileName(entry.number))) return;
-  Result<std::string> text = run.files.ReadFile(LeagueFileName(entry.number));
+// A league game deleted, its league file read once: the league told of an offer of this board's
+// that goes, and the game listed, so a late packet about it is dropped, not kept for good.
+void EndLeagueGame(MaintenanceRun& run, const ScanEntry& entry) {
+  const std::string name = LeagueFileName(entry.number);
+  if (!run.files.Exists(name)) return;
+  Result<std::string> text = run.files.ReadFile(name);
   if (!text) return;
-  // Read without the record's check: whatever game it names goes.
   const std::optional<LeagueGame> game = ParseLeagueGame(*text);
-  if (game) (void)NoteEndedLeagueGame(run.files, game->id);
+  if (!game) return;
+  // Only the game's own league file speaks for it to the league; listed, whatever game it names
+  // goes.
+  if (game->player1 == entry.PlayerOne) TellTheLeagueItIsGone(run, entry, *game);
+  (void)NoteEndedLeagueGame(run.files, game->id);
 }
 
 ScanEntry EmptyGameEntry(int number) {
@@ -311,7 +311,7 @@ Result<ScanTable> ScanGames(MaintenanceRun& run) {
     const bool league_game = run.files.Exists(LeagueFileName(number));
     table.push_back(
         ExamineGameFile(number, bytes, today, log_lines, league_game ? 0 : rules.days_per_move));
-    MarkDroppedLeagueGame(run, table.back(), log_lines);
+    if (league_game) MarkDroppedLeagueGame(run, table.back(), log_lines);
     for (const std::string& line : log_lines) {
       Status logged = run.Log(line);
       if (!logged) return logged.error();
@@ -343,8 +343,7 @@ Status DeleteMarkedGames(MaintenanceRun& run, ScanTable& table) {
       }
     }
     run.files_changed = true;
-    TellTheLeagueItIsGone(run, entry);
-    NoteLeagueGameEnded(run, entry);
+    EndLeagueGame(run, entry);
     // The game's own files first: a run killed in between leaves a game without its history,
     // never a history without its game.
     for (const char* suffix : kGameSideFileSuffixes) {
