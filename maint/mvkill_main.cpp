@@ -11,12 +11,16 @@
 
 #include "common/ftn_address.h"
 #include "common/product.h"
+#include "interbbs/outbound.h"
 #include "maint/archive.h"
 #include "maint/maintenance_run.h"
 #include "maint/toss.h"
 #include "platform/install_paths.h"
 
 int main(int argc, char** argv) {
+  const marvolen::OpenDirectory open_directory = [](const std::string& path) {
+    return marvolen::MakePosixFileSystem(path);
+  };
   if (argc >= 2 && std::string(argv[1]) == "--toss") {
     if (argc > 3) {
       std::cerr << "usage: mvkill --toss [GAME-FOLDER]\n";
@@ -25,9 +29,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<marvolen::FileSystem> game =
         marvolen::MakePosixFileSystem(argc == 3 ? argv[2] : ".");
     std::unique_ptr<marvolen::Clock> clock = marvolen::MakeSystemClock();
-    return marvolen::RunToss(
-        *game, [](const std::string& path) { return marvolen::MakePosixFileSystem(path); }, *clock,
-        std::cout);
+    return marvolen::RunToss(*game, open_directory, *clock, std::cout);
   }
   if (argc >= 2 && std::string(argv[1]) == "--leave") {
     // --leave [ADDRESS] [GAME-FOLDER]: an argument that is an address is the board that left.
@@ -46,9 +48,7 @@ int main(int argc, char** argv) {
     }
     std::unique_ptr<marvolen::FileSystem> game = marvolen::MakePosixFileSystem(folder);
     std::unique_ptr<marvolen::Clock> clock = marvolen::MakeSystemClock();
-    return marvolen::RunLeave(
-        *game, [](const std::string& path) { return marvolen::MakePosixFileSystem(path); }, *clock,
-        address, std::cout);
+    return marvolen::RunLeave(*game, open_directory, *clock, address, std::cout);
   }
   if (argc >= 2 && std::string(argv[1]) == "--resend") {
     if (argc < 3 || argc > 4) {
@@ -57,9 +57,7 @@ int main(int argc, char** argv) {
     }
     std::unique_ptr<marvolen::FileSystem> game =
         marvolen::MakePosixFileSystem(argc == 4 ? argv[3] : ".");
-    return marvolen::RunResend(
-        *game, [](const std::string& path) { return marvolen::MakePosixFileSystem(path); }, argv[2],
-        std::cout);
+    return marvolen::RunResend(*game, open_directory, argv[2], std::cout);
   }
   const bool pdn = argc >= 2 && std::string(argv[1]) == "--pdn";
   const int first = pdn ? 3 : 1;
@@ -83,13 +81,8 @@ int main(int argc, char** argv) {
   std::unique_ptr<marvolen::Clock> clock = marvolen::MakeSystemClock();
   std::unique_ptr<marvolen::RandomSource> random = marvolen::MakeTimeSeededRandom();
   std::unique_ptr<marvolen::Console> console = marvolen::MakeStandardConsole();
-  marvolen::MaintenanceContext context{
-      *files,
-      *clock,
-      *random,
-      *console,
-      &std::cerr,
-      marvolen::InstalledSampleConfig(),
-      [](const std::string& path) { return marvolen::MakePosixFileSystem(path); }};
+  marvolen::MaintenanceContext context{*files,        *clock,     *random,
+                                       *console,      &std::cerr, marvolen::InstalledSampleConfig(),
+                                       open_directory};
   return marvolen::RunMaintenance(context, config_path);
 }
