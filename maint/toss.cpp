@@ -659,6 +659,14 @@ void ApplyAll(Toss& toss, std::vector<TakenPacket>& packets) {
   }
 }
 
+// League play off for mvkill --leave or --resend: said on the console with what is not done.
+bool LeaguePlayOff(const InterBbsSettings& league, const char* nothing, std::ostream& out) {
+  if (league.LeaguePlayOn()) return false;
+  out << "League play is off (MARVOLEN.INI has no [interbbs] league, address and link): " << nothing
+      << ".\n";
+  return true;
+}
+
 }  // namespace
 
 int RunLeave(FileSystem& game, const OpenDirectory& open_directory, Clock& clock,
@@ -666,11 +674,7 @@ int RunLeave(FileSystem& game, const OpenDirectory& open_directory, Clock& clock
   std::vector<std::string> problems;
   const ExtensionSettings extensions = LoadExtensionSettings(game, problems);
   const InterBbsSettings& league = extensions.interbbs;
-  if (!league.LeaguePlayOn()) {
-    out << "League play is off (MARVOLEN.INI has no [interbbs] league, address and link): "
-           "no league to leave.\n";
-    return kTossDone;
-  }
+  if (LeaguePlayOff(league, "no league to leave", out)) return kTossDone;
   std::optional<FtnAddress> left = league.address;
   if (!address_text.empty()) left = ParseFtnAddress(address_text);
   if (!left) {
@@ -716,11 +720,7 @@ int RunResend(FileSystem& game, const OpenDirectory& open_directory, const std::
   std::vector<std::string> problems;
   const ExtensionSettings extensions = LoadExtensionSettings(game, problems);
   const InterBbsSettings& league = extensions.interbbs;
-  if (!league.LeaguePlayOn()) {
-    out << "League play is off (MARVOLEN.INI has no [interbbs] league, address and link): "
-           "nothing to resend.\n";
-    return kTossDone;
-  }
+  if (LeaguePlayOff(league, "nothing to resend", out)) return kTossDone;
   const std::optional<FtnAddress> link = ParseFtnAddress(link_text);
   if (!link || league.FindLink(*link) == nullptr) {
     out << "mvkill --resend: " << PrintableText(link_text.substr(0, 40))
