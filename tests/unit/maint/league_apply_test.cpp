@@ -368,6 +368,42 @@ TEST(LeagueApply, MessagesAndGivingUp) {
   EXPECT_EQ(ApplyLeaguePacket(far, gave.game, late, kNow).verdict, ApplyVerdict::kNotOurs);
 }
 
+TEST(LeagueApply, AGiveUpThatCrossedAMoveOfThisBoardsEndsTheGameAndIsHeldAfter) {
+  const LeagueBoard far = Board(kFar, "Far BBS");
+  const LeagueCopy seen = FarPlaying();
+  GameRecord given_up = seen.record;
+  given_up.GameOver = 1;
+  given_up.Turn = kTurnGivenUp;
+  Packet giveup = About(kHome, 3, PacketOp::kGiveUp);
+  giveup.side = 1;
+  giveup.digest = PlayStateDigest(given_up);
+  LeagueCopy moved = seen;  // this board's player moved before the give-up came
+  ++moved.record.MoveCount;
+  const ApplyResult gave = ApplyLeaguePacket(far, moved, giveup, kNow);
+  ASSERT_EQ(gave.verdict, ApplyVerdict::kApplied);
+  EXPECT_EQ(gave.reason, "given up (crossing a move of this board's)");
+  EXPECT_TRUE(gave.record_changed);
+  EXPECT_EQ(gave.game.record.Turn, kTurnGivenUp);
+  EXPECT_EQ(gave.game.record.GameOver, 1);
+  EXPECT_EQ(gave.game.record.LastMoveTime, kNow);
+  EXPECT_EQ(gave.winner, "BOB");
+  EXPECT_EQ(gave.winner_side, 2);
+  // The same packet on the saved record (a toss killed before its seq was recorded).
+  const ApplyResult held = ApplyLeaguePacket(far, gave.game, giveup, "01-01-27 00:00:00");
+  ASSERT_EQ(held.verdict, ApplyVerdict::kHeld);
+  EXPECT_EQ(held.reason, "given up");
+  EXPECT_FALSE(held.record_changed);
+  EXPECT_EQ(held.game.record.LastMoveTime, kNow);
+  EXPECT_EQ(held.game.league.state, LeagueState::kEnded);
+  ASSERT_TRUE(held.turn.has_value());
+  EXPECT_EQ(held.turn->Number, moved.record.MoveCount);
+  EXPECT_EQ(held.turn->Side, 1);
+  EXPECT_EQ(held.turn->Kind, TurnKind::kGiveUp);
+  EXPECT_EQ(held.score, ScoreLine::kDefault);
+  EXPECT_EQ(held.loser, "ALICE");
+  EXPECT_EQ(held.winner_side, 2);
+}
+
 TEST(LeagueApply, ABoardLeavingEndsItsGamesAndDropsItsOffers) {
   LeagueCopy waiting = FarPlaying();
   waiting.record.Player2Name = "**";
