@@ -6,7 +6,7 @@
 
 #include "common/error_numbers.h"
 #include "common/game_file_name.h"
-#include "interbbs/hmac_sha256.h"
+#include "interbbs/crypto.h"
 #include "play/game_record.h"
 
 namespace marvolen {

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <vector>
 
-#include "interbbs/hmac_sha256.h"
+#include "interbbs/crypto.h"
 
 namespace marvolen {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "interbbs/hmac_sha256.h"
+#include "interbbs/crypto.h"
 
 namespace marvolen {
 namespace {
@@ -148,6 +148,20 @@ TEST(LeaguePacket, EveryOperationReadsBackAsWritten) {
                    "path: F2-E3\nmessage: Your move, Bob!\ndigest: " +
                        kDigest + "\n",
                    kSecretAB));
+}
+
+// The bytes of one packet, signature and digest included, as boards signed them before they
+// called libcrypto (our own SHA-256 and HMAC then): a board built either way reads the other's.
+TEST(LeaguePacket, SignsTheSameBytesAsEverBefore) {
+  Packet capture = TurnFromA();
+  capture.path = "F2xD4xB6";
+  capture.digest = DigestHex(Sha256("play state"));
+  EXPECT_EQ(Encoded(capture),
+            "MARVOLEN-INTERBBS 1\nleague: DRAUGHTNET\norigin: 21:1/101\ndest: 21:1/102\n"
+            "from: 21:1/101\nto: 21:1/102\ngame: 21:1/101#17\nseq: 4\nop: turn\nside: 1\n"
+            "path: F2xD4xB6\nmessage: Your move, Bob!\n"
+            "digest: 8fe19de519eeb535766305ca25f7e181cae979c2e20dbaeef9aafea5ad5d7ca5\n"
+            "sig: bbb6d48696caf291b3379abd4e88c81c18936a5e4233c1783140b6a5f223babe\n");
 }
 
 TEST(LeaguePacket, BadPacketsAreRefusedWithTheirReason) {

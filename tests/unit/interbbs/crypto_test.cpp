@@ -1,4 +1,4 @@
-#include "interbbs/hmac_sha256.h"
+#include "interbbs/crypto.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,9 @@
 namespace marvolen {
 namespace {
 
-// The FIPS 180-4 examples, a million a's, and messages around the block and padding edges (55
-// bytes is the longest that pads into one block, 56 the shortest that needs two).
+// Our calls of libcrypto, against the FIPS 180-4 examples, a million a's, and messages around the
+// block and padding edges (55 bytes is the longest that pads into one block, 56 the shortest that
+// needs two).
 TEST(Sha256, KnownDigests) {
   const struct {
     std::string message;
@@ -73,7 +74,7 @@ TEST(HmacSha256, Rfc4231Vectors) {
   }
 }
 
-TEST(HmacSha256, EqualInConstantTimeComparesEveryByte) {
+TEST(HmacSha256, EqualInConstantTimeComparesEveryByteAndTheLength) {
   EXPECT_TRUE(EqualInConstantTime("", ""));
   EXPECT_TRUE(EqualInConstantTime("abc", "abc"));
   EXPECT_FALSE(EqualInConstantTime("abc", "abd"));
