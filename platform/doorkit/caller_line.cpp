@@ -25,6 +25,11 @@ Error SystemError(const std::string& what) {
   return Error{kDeviceIoError, what + ": " + std::strerror(errno)};
 }
 
+// Seconds of the steady clock, for the telnet layer's time limit.
+double SteadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 int PollMilliseconds(double timeout_seconds) {
   if (timeout_seconds < 0) return -1;
   double ms = std::ceil(timeout_seconds * 1000.0);
@@ -194,7 +199,7 @@ CallerLine::Wait CallerLine::Read(double timeout_seconds, std::string& data) {
     }
     std::string_view bytes(buffer, static_cast<std::size_t>(n));
     if (socket_) {
-      telnet_.Feed(bytes, data);
+      telnet_.Feed(bytes, data, SteadySeconds());
     } else {
       data.append(bytes);
     }

@@ -11,7 +11,13 @@ constexpr unsigned char kSe = 240;
 
 }  // namespace
 
-void TelnetParser::Feed(std::string_view bytes, std::string& data) {
+void TelnetParser::Feed(std::string_view bytes, std::string& data, double now) {
+  // A subnegotiation that has been open too long is dropped before these bytes: they are data
+  // (or commands) again, whatever its state, an IAC it ended on included.
+  if ((state_ == State::kSub || state_ == State::kSubIac) &&
+      now - sub_start_ >= kSubnegotiationSeconds) {
+    state_ = State::kData;
+  }
   for (char c : bytes) {
     unsigned char byte = static_cast<unsigned char>(c);
     switch (state_) {
@@ -31,6 +37,7 @@ void TelnetParser::Feed(std::string_view bytes, std::string& data) {
         } else if (byte == kSb) {
           state_ = State::kSub;
           sub_length_ = 0;
+          sub_start_ = now;
         } else {
           state_ = State::kData;
         }

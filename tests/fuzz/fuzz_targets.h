@@ -141,6 +141,12 @@ inline std::string FuzzTelnetKeys(std::string_view input) {
   after.Feed(bytes, rest);
   if (!swallowed.empty()) return "an open subnegotiation let bytes through";
   if (rest != whole) return "input after an overlong subnegotiation is not read";
+  // And so it is after one that stayed open past its time.
+  TelnetParser late;
+  std::string held, later;
+  late.Feed("\xFF\xFA\x1F", held, 0.0);
+  late.Feed(bytes, later, TelnetParser::kSubnegotiationSeconds);
+  if (!held.empty() || later != whole) return "input after a timed-out subnegotiation is not read";
   for (bool utf8 : {false, true}) {
     KeyDecoder decoder(utf8);
     for (char c : whole) {

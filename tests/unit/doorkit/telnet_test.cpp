@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/doorkit/key_decoder.h"
 
 namespace marvolen {
@@ -87,6 +89,57 @@ TEST(TelnetTest, OverlongSubnegotiationIsDroppedAndTheDataAfterItRead) {
     TelnetParser parser;
     std::string data;
     for (char c : row.bytes) parser.Feed(std::string_view(&c, 1), data);
+    EXPECT_EQ(data, row.data);
+  }
+}
+
+// A subnegotiation still open kSubnegotiationSeconds after its IAC SB arrived is dropped: what
+// arrives from then on is read as data, the cap notwithstanding. Each row is pieces of input with
+// the (virtual) second each arrives at.
+TEST(TelnetTest, SubnegotiationOpenTooLongIsDroppedAndLaterBytesRead) {
+  const double limit = TelnetParser::kSubnegotiationSeconds;
+  const std::string sb = kIac + "\xFA";
+  const std::string se = kIac + "\xF0";
+  const std::string naws_start = sb + "\x1F\x00\x50"s;  // no end, as a hostile caller sends it
+  struct Piece {
+    double at;
+    std::string bytes;
+  };
+  struct {
+    const char* name;
+    std::vector<Piece> pieces;
+    std::string data;
+  } cases[] = {
+      {"keys just inside the limit are still part of it",
+       {{0, naws_start}, {limit - 0.01, "Q\r"}},
+       ""},
+      {"keys at the limit are read", {{0, naws_start}, {limit, "\rQ\r"}}, "\rQ\r"},
+      {"keys past it are read, those before not",
+       {{0, naws_start}, {1, "x"}, {limit + 5, "\r"}, {limit + 6, "Q"}},
+       "\rQ"},
+      {"bytes in the same read as its start stay in it, up to the cap",
+       {{0, naws_start + "QQ"}, {limit, "M"}},
+       "M"},
+      {"a late end is data", {{0, naws_start}, {limit + 1, se + "z"}}, "z"},
+      {"an IAC it ended on is dropped with it",
+       {{0, naws_start + kIac}, {limit, "\xF0z"}},
+       "\xF0z"},
+      {"commands after it are removed again",
+       {{0, naws_start}, {limit, kIac + "\xFB\x01" + "y" + kIac + kIac}},
+       "y\xFF"},
+      {"one ended in time is a negotiation", {{0, naws_start}, {limit - 0.5, se}, {10, "k"}}, "k"},
+      {"a new one counts from its own start",
+       {{0, sb + "a" + se}, {limit - 0.5, sb + "b"}, {limit + 1, "c"}, {2 * limit, "d"}},
+       "d"},
+      {"the cap still holds inside the time",
+       {{0, sb + std::string(TelnetParser::kMaxSubnegotiation, 'a')}, {0.5, "M\r"}},
+       "M\r"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    TelnetParser parser;
+    std::string data;
+    for (const Piece& piece : row.pieces) parser.Feed(piece.bytes, data, piece.at);
     EXPECT_EQ(data, row.data);
   }
 }
