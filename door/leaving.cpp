@@ -1,11 +1,10 @@
 #include "door/leaving.h"
 
 #include "common/error_numbers.h"
+#include "play/all_bulletins.h"
 #include "play/bulletin_rows.h"
-#include "play/page_games.h"
 #include "publish/bulletin.h"
 #include "publish/game_index.h"
-#include "publish/html_bulletin.h"
 #include "session/league_seats.h"
 
 namespace marvolen {
@@ -18,6 +17,29 @@ class CallerDots final : public ProgressSink {
 
  private:
   DoorLibrary& door_;
+};
+
+// The caller sees a dot per game; every file is written under the error trap, whose failure that
+// returns (a file not found) only leaves that file unwritten.
+class CallerBulletins final : public BulletinWriter {
+ public:
+  explicit CallerBulletins(DoorContext& context) : context_(context), dots_(context.door) {
+    context.door.GetTime();
+    heading_ = BulletinHeading{context.state.BbsName, context.clock.Now().date,
+                               context.state.TimeText, false};
+  }
+  BulletinHeading Heading() override { return heading_; }
+  ProgressSink& Dots() override { return dots_; }
+  Status Write(BulletinFile /*file*/, const std::string& /*path*/,
+               const std::function<Status()>& write) override {
+    (void)context_.trap.Run(context_.section, write);
+    return Status::Ok();
+  }
+
+ private:
+  DoorContext& context_;
+  CallerDots dots_;
+  BulletinHeading heading_;
 };
 
 }  // namespace
@@ -43,36 +65,15 @@ void UpdateBulletins(DoorContext& context) {
   // With league play on, a caller of another board is named "ALICE@Far BBS" and a game this board
   // has no part in any more is left out, as mvkill writes them too; the classic door reads nothing
   // more for its bulletins.
-  ShownRows shown;
-  if (LeagueDoorOn(context.extensions.interbbs)) {
-    shown = LeagueBulletinRows(context.files, BulletinRowsFromTable(context.table));
-  } else {
-    shown.plain = BulletinRowsFromTable(context.table);
-    shown.named = shown.plain;
-  }
-  const std::vector<BulletinRow>& rows = shown.named;
-  context.door.GetTime();
-  BulletinHeading heading{context.state.BbsName, context.clock.Now().date, context.state.TimeText,
-                          false};
-  CallerDots dots(context.door);
-  for (const auto& [path, ansi] : {std::pair{&context.config.AsciiBulletin, false},
-                                   std::pair{&context.config.AnsiBulletin, true}}) {
-    if (*path == "NULL") continue;
-    // Init-captures, because clang before 16 cannot capture a structured binding.
-    context.trap.Run(context.section, [&context, &rows, &heading, &dots, path = path, ansi = ansi] {
-      return WriteBulletin(context.files, *path, ansi, rows, heading, dots);
-    });
-  }
+  const ShownRows shown = ShownBulletinRows(context.files, BulletinRowsFromTable(context.table),
+                                            LeagueDoorOn(context.extensions.interbbs));
+  CallerBulletins writer(context);
   const WebSettings& web = context.extensions.web;
-  if (web.html_bulletin.empty()) return;
   // A game the page cannot read just now only loses its picture: the caller is leaving.
-  const std::vector<PageGame> games =
-      ShownPageGames(context.files, shown, context.extensions.history.keep, PageReadFailure::kSkip)
-          .value();
-  const PageHeading page_heading{heading.bbs_name, heading.date, heading.time_text, web.refresh};
-  context.trap.Run(context.section, [&context, &web, &games, &page_heading, &dots] {
-    return WriteHtmlBulletin(context.files, web.html_bulletin, games, page_heading, dots);
-  });
+  const BulletinTargets targets{
+      context.config.AsciiBulletin,    context.config.AnsiBulletin, web.html_bulletin, web.refresh,
+      context.extensions.history.keep, PageReadFailure::kSkip};
+  (void)WriteAllBulletins(context.files, shown, targets, writer);
 }
 
 Next QuitCommand(DoorContext& context) {

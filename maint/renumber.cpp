@@ -1,15 +1,12 @@
 #include "maint/renumber.h"
 
 #include "common/game_file_name.h"
+#include "play/all_bulletins.h"
 #include "play/bulletin_rows.h"
 #include "play/game_history.h"
-#include "play/page_games.h"
-#include "publish/html_bulletin.h"
 
 namespace marvolen {
 namespace {
-
-constexpr const char* kNullBulletin = "NULL";
 
 class ConsoleDots final : public ProgressSink {
  public:
@@ -20,19 +17,38 @@ class ConsoleDots final : public ProgressSink {
   Console& console_;
 };
 
-Status WriteOneBulletin(MaintenanceRun& run, const std::string& path, bool ansi,
-                        const std::vector<BulletinRow>& rows) {
-  if (path == kNullBulletin) return Status::Ok();
-  const std::string announcement =
-      ansi ? "Updated the ANSI Bulletin " : "Updated the ASCII Bulletin ";
-  run.console.Print(announcement);
-  Status logged = run.Log(announcement);
-  if (!logged) return logged;
-  const DateTime now = run.clock.Now();
-  BulletinHeading heading{run.settings.BbsName, now.date, FormatHourMinute(now.time), true};
-  ConsoleDots dots(run.console);
-  return WriteBulletin(run.files, path, ansi, rows, heading, dots);
-}
+// The console shows an announcement and a dot per game for each file, each in its own log line and
+// program section; the first failure stops the run.
+class ConsoleBulletins final : public BulletinWriter {
+ public:
+  explicit ConsoleBulletins(MaintenanceRun& run) : run_(run), dots_(run.console) {}
+  void Enter(BulletinFile file) override { run_.section = kSections[Index(file)]; }
+  Status Announce(BulletinFile file) override {
+    const std::string announcement = kAnnouncements[Index(file)];
+    run_.console.Print(announcement);
+    return run_.Log(announcement);
+  }
+  BulletinHeading Heading() override {
+    const DateTime now = run_.clock.Now();
+    return BulletinHeading{run_.settings.BbsName, now.date, FormatHourMinute(now.time), true};
+  }
+  ProgressSink& Dots() override { return dots_; }
+  Status Write(BulletinFile /*file*/, const std::string& /*path*/,
+               const std::function<Status()>& write) override {
+    return write();
+  }
+  void Leave(BulletinFile /*file*/) override { run_.console.PrintLine(); }
+
+ private:
+  static constexpr int kSections[] = {kMaintenanceAsciiBulletin, kMaintenanceAnsiBulletin,
+                                      kMaintenanceHtmlBulletin};
+  static constexpr const char* kAnnouncements[] = {
+      "Updated the ASCII Bulletin ", "Updated the ANSI Bulletin ", "Updated the HTML Bulletin "};
+  static std::size_t Index(BulletinFile file) { return static_cast<std::size_t>(file); }
+
+  MaintenanceRun& run_;
+  ConsoleDots dots_;
+};
 
 // The side file `old_name` meets `new_name` already there with no game beside it. A history that
 // `old_name` goes on from (a run killed after moving the history and before the game, then a
@@ -189,40 +205,14 @@ std::vector<BulletinRow> BulletinRowsFromKept(const KeptTable& kept) {
 Status WriteMaintenanceBulletins(MaintenanceRun& run, const KeptTable& kept) {
   // With league play on, a caller of another board is named "ALICE@Far BBS" and a game this board
   // has no part in any more is left out, as the door and the toss write them.
-  ShownRows shown;
-  if (run.extensions.interbbs.LeaguePlayOn()) {
-    shown = LeagueBulletinRows(run.files, BulletinRowsFromKept(kept));
-  } else {
-    shown.plain = BulletinRowsFromKept(kept);
-    shown.named = shown.plain;
-  }
-  const std::vector<BulletinRow>& rows = shown.named;
-  run.section = kMaintenanceAsciiBulletin;
-  Status written = WriteOneBulletin(run, run.settings.AsciiBulletin, false, rows);
-  if (!written) return written;
-  run.console.PrintLine();
-  run.section = kMaintenanceAnsiBulletin;
-  written = WriteOneBulletin(run, run.settings.AnsiBulletin, true, rows);
-  if (!written) return written;
-  run.console.PrintLine();
+  const ShownRows shown = ShownBulletinRows(run.files, BulletinRowsFromKept(kept),
+                                            run.extensions.interbbs.LeaguePlayOn());
   const WebSettings& web = run.extensions.web;
-  if (web.html_bulletin.empty()) return Status::Ok();
-  run.section = kMaintenanceHtmlBulletin;
-  const std::string announcement = "Updated the HTML Bulletin ";
-  run.console.Print(announcement);
-  Status logged = run.Log(announcement);
-  if (!logged) return logged;
-  const DateTime now = run.clock.Now();
-  const PageHeading heading{run.settings.BbsName, now.date, FormatHourMinute(now.time),
-                            web.refresh};
-  Result<std::vector<PageGame>> games =
-      ShownPageGames(run.files, shown, run.extensions.history.keep, PageReadFailure::kStop);
-  if (!games) return games.status();
-  ConsoleDots dots(run.console);
-  written = WriteHtmlBulletin(run.files, web.html_bulletin, *games, heading, dots);
-  if (!written) return written;
-  run.console.PrintLine();
-  return Status::Ok();
+  const BulletinTargets targets{run.settings.AsciiBulletin,  run.settings.AnsiBulletin,
+                                web.html_bulletin,           web.refresh,
+                                run.extensions.history.keep, PageReadFailure::kStop};
+  ConsoleBulletins writer(run);
+  return WriteAllBulletins(run.files, shown, targets, writer);
 }
 
 Status RebuildGameIndex(MaintenanceRun& run, const KeptTable& kept) {

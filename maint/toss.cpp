@@ -16,12 +16,11 @@
 #include "maint/league_apply.h"
 #include "maint/maintenance_settings.h"
 #include "platform/extensions_file.h"
+#include "play/all_bulletins.h"
 #include "play/bulletin_rows.h"
 #include "play/game_history.h"
-#include "play/page_games.h"
 #include "publish/bulletin.h"
 #include "publish/game_index.h"
-#include "publish/html_bulletin.h"
 #include "publish/scoreboard.h"
 
 namespace marvolen {
@@ -478,34 +477,42 @@ void PruneSentCopies(Toss& toss) {
   }
 }
 
+// No dots, and a file that cannot be written is logged and left: the packets are done with.
+class TossBulletins final : public BulletinWriter {
+ public:
+  TossBulletins(Toss& toss, const MaintenanceSettings& config) : toss_(toss) {
+    const DateTime now = toss.clock.Now();
+    heading_ = BulletinHeading{config.BbsName, now.date, FormatTime(now.time), false};
+  }
+  BulletinHeading Heading() override { return heading_; }
+  ProgressSink& Dots() override { return dots_; }
+  Status Write(BulletinFile /*file*/, const std::string& path,
+               const std::function<Status()>& write) override {
+    if (Status written = write(); !written) {
+      toss_.Log(PrintableText(path) + " could not be written " + ErrorText(written.number()));
+    }
+    return Status::Ok();
+  }
+
+ private:
+  Toss& toss_;
+  NoDots dots_;
+  BulletinHeading heading_;
+};
+
 void RewriteBulletins(Toss& toss) {
   const MaintenanceSettings* config = toss.Config();
   if (config == nullptr) return;
   // Named as the door's quit and the daily run name them; a replica that is not this board's any
   // more is shown to nobody.
-  const ShownRows shown = LeagueBulletinRows(toss.game, BulletinRowsFromTable(*toss.table));
-  const std::vector<BulletinRow>& rows = shown.named;
-  const DateTime now = toss.clock.Now();
-  const BulletinHeading heading{config->BbsName, now.date, FormatTime(now.time), false};
-  NoDots dots;
-  for (const auto& [path, ansi] :
-       {std::pair{&config->AsciiBulletin, false}, std::pair{&config->AnsiBulletin, true}}) {
-    if (*path == "NULL") continue;
-    if (Status written = WriteBulletin(toss.game, *path, ansi, rows, heading, dots); !written) {
-      toss.Log(PrintableText(*path) + " could not be written " + ErrorText(written.number()));
-    }
-  }
+  const ShownRows shown =
+      ShownBulletinRows(toss.game, BulletinRowsFromTable(*toss.table), /*league_play=*/true);
+  TossBulletins writer(toss, *config);
   const WebSettings& web = toss.extensions.web;
-  if (web.html_bulletin.empty()) return;
-  const std::vector<PageGame> games =
-      ShownPageGames(toss.game, shown, toss.extensions.history.keep, PageReadFailure::kSkip)
-          .value();
-  const PageHeading page_heading{heading.bbs_name, heading.date, heading.time_text, web.refresh};
-  if (Status written = WriteHtmlBulletin(toss.game, web.html_bulletin, games, page_heading, dots);
-      !written) {
-    toss.Log(PrintableText(web.html_bulletin) + " could not be written " +
-             ErrorText(written.number()));
-  }
+  const BulletinTargets targets{
+      config->AsciiBulletin, config->AnsiBulletin,         web.html_bulletin,
+      web.refresh,           toss.extensions.history.keep, PageReadFailure::kSkip};
+  (void)WriteAllBulletins(toss.game, shown, targets, writer);
 }
 
 // Every league game of this board with board `left`, as that board's leaving ends it.

@@ -26,6 +26,14 @@ ShownRows LeagueBulletinRows(FileSystem& files, std::vector<BulletinRow> rows) {
   return shown;
 }
 
+ShownRows ShownBulletinRows(FileSystem& files, std::vector<BulletinRow> rows, bool league_play) {
+  if (league_play) return LeagueBulletinRows(files, std::move(rows));
+  ShownRows shown;
+  shown.plain = std::move(rows);
+  shown.named = shown.plain;
+  return shown;
+}
+
 Result<std::vector<PageGame>> ShownPageGames(FileSystem& files, const ShownRows& shown,
                                              bool history_kept, PageReadFailure on_failure) {
   Result<std::vector<PageGame>> games = PageGamesFor(files, shown.plain, history_kept, on_failure);

@@ -21,6 +21,10 @@ struct ShownRows {
 // the board's name; a game without one is shown as it is.
 ShownRows LeagueBulletinRows(FileSystem& files, std::vector<BulletinRow> rows);
 
+// The rows the bulletins show: LeagueBulletinRows with league play on; without it, `rows` as they
+// are (nothing more is read).
+ShownRows ShownBulletinRows(FileSystem& files, std::vector<BulletinRow> rows, bool league_play);
+
 // PageGamesFor over `shown.plain` (so a league game's board is found), each named as in
 // `shown.named`.
 Result<std::vector<PageGame>> ShownPageGames(FileSystem& files, const ShownRows& shown,

@@ -1,0 +1,63 @@
+#include "play/all_bulletins.h"
+
+#include <utility>
+#include <vector>
+
+#include "publish/html_bulletin.h"
+
+namespace marvolen {
+namespace {
+
+constexpr const char* kNullBulletin = "NULL";
+
+Status WriteTextBulletin(FileSystem& files, const std::vector<BulletinRow>& rows, BulletinFile file,
+                         const std::string& path, BulletinWriter& writer) {
+  writer.Enter(file);
+  if (path != kNullBulletin) {
+    Status announced = writer.Announce(file);
+    if (!announced) return announced;
+    const BulletinHeading heading = writer.Heading();
+    const bool ansi = file == BulletinFile::kAnsi;
+    Status written = writer.Write(file, path, [&files, &rows, &path, &heading, &writer, ansi] {
+      return WriteBulletin(files, path, ansi, rows, heading, writer.Dots());
+    });
+    if (!written) return written;
+  }
+  writer.Leave(file);
+  return Status::Ok();
+}
+
+Status WritePage(FileSystem& files, const ShownRows& shown, const BulletinTargets& targets,
+                 BulletinWriter& writer) {
+  writer.Enter(BulletinFile::kPage);
+  Status announced = writer.Announce(BulletinFile::kPage);
+  if (!announced) return announced;
+  const BulletinHeading heading = writer.Heading();
+  const PageHeading page_heading{heading.bbs_name, heading.date, heading.time_text,
+                                 targets.page_refresh};
+  Result<std::vector<PageGame>> games =
+      ShownPageGames(files, shown, targets.history_kept, targets.page_read_failure);
+  if (!games) return games.status();
+  Status written = writer.Write(
+      BulletinFile::kPage, targets.page, [&files, &targets, &games, &page_heading, &writer] {
+        return WriteHtmlBulletin(files, targets.page, *games, page_heading, writer.Dots());
+      });
+  if (!written) return written;
+  writer.Leave(BulletinFile::kPage);
+  return Status::Ok();
+}
+
+}  // namespace
+
+Status WriteAllBulletins(FileSystem& files, const ShownRows& shown, const BulletinTargets& targets,
+                         BulletinWriter& writer) {
+  for (const auto& [file, path] : {std::pair{BulletinFile::kAscii, &targets.ascii},
+                                   std::pair{BulletinFile::kAnsi, &targets.ansi}}) {
+    Status written = WriteTextBulletin(files, shown.named, file, *path, writer);
+    if (!written) return written;
+  }
+  if (targets.page.empty()) return Status::Ok();
+  return WritePage(files, shown, targets, writer);
+}
+
+}  // namespace marvolen

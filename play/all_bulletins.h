@@ -1,0 +1,54 @@
+#pragma once
+// The one sequence that writes a board's bulletins, for every program that writes them (the
+// door's quit, the daily run after renumbering, mvkill --toss): the ASCII bulletin, the ANSI
+// bulletin, then the web page, over the same rows. What differs between the programs (what the
+// caller or the console sees, the heading's texts, what a failure does) is the BulletinWriter's.
+#include <functional>
+#include <string>
+
+#include "common/result.h"
+#include "platform/files.h"
+#include "play/bulletin_rows.h"
+#include "play/page_games.h"
+#include "publish/bulletin.h"
+
+namespace marvolen {
+
+enum class BulletinFile { kAscii, kAnsi, kPage };
+
+// Where the three files go and how the page reads its games.
+struct BulletinTargets {
+  std::string ascii, ansi;  // "NULL": that bulletin is not written
+  std::string page;         // empty: no page
+  int page_refresh = 0;     // seconds; 0: the page does not ask to be reloaded
+  bool history_kept = false;
+  PageReadFailure page_read_failure = PageReadFailure::kSkip;
+};
+
+// A program's part in WriteAllBulletins. For each file in turn: Enter; then, unless it is not
+// written, Announce, Heading, the page's games (for the page), Write; then Leave. A failure
+// Announce or Write returns, or the page's games with PageReadFailure::kStop, ends the sequence
+// with that failure (no Leave).
+class BulletinWriter {
+ public:
+  virtual ~BulletinWriter() = default;
+  // Each text bulletin, also one that is "NULL"; the page only when there is one.
+  virtual void Enter(BulletinFile /*file*/) {}
+  // Before a file that is written, before its heading is asked and its games are read.
+  virtual Status Announce(BulletinFile /*file*/) { return Status::Ok(); }
+  // The heading of the file about to be written (the page takes its name, date and time).
+  virtual BulletinHeading Heading() = 0;
+  virtual ProgressSink& Dots() = 0;
+  // Runs `write`, which writes `file` to `path` whole and may be run again; what it returns is
+  // the sequence's to stop on.
+  virtual Status Write(BulletinFile file, const std::string& path,
+                       const std::function<Status()>& write) = 0;
+  // After a file, also a "NULL" one; the page only when there is one.
+  virtual void Leave(BulletinFile /*file*/) {}
+};
+
+// Writes the bulletins of `shown` (see ShownBulletinRows) as `targets` and `writer` say.
+Status WriteAllBulletins(FileSystem& files, const ShownRows& shown, const BulletinTargets& targets,
+                         BulletinWriter& writer);
+
+}  // namespace marvolen
