@@ -58,6 +58,14 @@ std::string Shown(std::string_view text) {
   return PrintableText(text);
 }
 
+// A byte below 32 or DEL. A tab is a blank here, as between a link's address and its secret.
+bool HoldsControlByte(std::string_view value) {
+  return std::any_of(value.begin(), value.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte < 0x20 && c != '\t') || byte == 0x7f;
+  });
+}
+
 std::string At(int line) {
   return std::string(kExtensionsFileName) + " line " + std::to_string(line) + ": ";
 }
@@ -298,6 +306,12 @@ ExtensionSettings ReadExtensionSettings(std::string_view text, std::vector<std::
     const Section* section = FindSection(setting.section);
     if (!section) continue;  // named once, at its header
     const std::string label = "[" + setting.section + "] " + Shown(setting.name);
+    if (HoldsControlByte(setting.value)) {
+      // A NUL would cut the value short where the system takes it as a path; the value is never
+      // shown, as it may be a link's secret.
+      found.emplace_back(setting.line, where + label + " holds a control character, ignored");
+      continue;
+    }
     const SettingOutcome outcome = section->read(settings, setting.name, setting.value);
     switch (outcome.verdict) {
       case SettingVerdict::kTaken: {

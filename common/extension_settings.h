@@ -152,7 +152,9 @@ SettingOutcome BadSecretValue(std::string expected);  // BadValue, the value nev
 
 // The settings of a MARVOLEN.INI text. `problems` receives one printable line per problem, for
 // the log ("MARVOLEN.INI line 4: unknown section [webb], its settings are ignored"), at most 10
-// and then one line saying how many more there were.
+// and then one line saying how many more there were. A value holding a control character (a
+// NUL, an escape, any byte below 32 but a tab, or DEL) is ignored whatever its setting, and its
+// line names the setting, never the value.
 ExtensionSettings ReadExtensionSettings(std::string_view text, std::vector<std::string>& problems);
 
 // The settings from what reading MARVOLEN.INI gave: a missing file (53) is the classic door with

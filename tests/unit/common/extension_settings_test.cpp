@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "common/error_numbers.h"
+#include "common/fields.h"
 #include "common/ini_file.h"
 
 using ::testing::HasSubstr;
@@ -301,7 +302,7 @@ TEST(ExtensionSettings, InterBbsSecretsAreNeverInAProblemLine) {
                 "MARVOLEN.INI line 4: [interbbs] link = \"(not shown)\" " + shape + ", ignored",
                 "MARVOLEN.INI line 5: [interbbs] link = \"(not shown)\" " + shape + ", ignored",
                 "MARVOLEN.INI line 6: [interbbs] link = \"(not shown)\" " + shape + ", ignored",
-                "MARVOLEN.INI line 7: [interbbs] link = \"(not shown)\" " + shape + ", ignored",
+                "MARVOLEN.INI line 7: [interbbs] link holds a control character, ignored",
                 "MARVOLEN.INI line 8: not a setting (\"" + hidden + "\"), ignored",
             }));
   for (const std::string& line : problems) {
@@ -345,7 +346,7 @@ TEST(ExtensionSettings, InterBbsSectionAsAWhole) {
 }
 
 TEST(ExtensionSettings, ProblemLinesAreInLineOrderPrintableShortAndCapped) {
-  std::string text = "[web\x1b[2J]\n[history]\nkeep = \x07" + std::string(100, 'x') + "\n";
+  std::string text = "[web\x1b[2J]\n[history]\nkeep = \xff" + std::string(100, 'x') + "\n";
   std::vector<std::string> problems;
   ReadExtensionSettings(text, problems);
   ASSERT_EQ(problems.size(), 2u);
@@ -361,6 +362,43 @@ TEST(ExtensionSettings, ProblemLinesAreInLineOrderPrintableShortAndCapped) {
   ASSERT_EQ(problems.size(), 11u);
   EXPECT_EQ(problems[0], "MARVOLEN.INI line 2: not a setting (\"bad line\"), ignored");
   EXPECT_EQ(problems[10], "MARVOLEN.INI: 15 more problems not listed");
+}
+
+// A value with a control character in it is ignored whatever the setting, the line naming the
+// setting and never the value; a tab is a blank, so a link may still use one.
+TEST(ExtensionSettings, ValuesWithControlCharactersAreIgnored) {
+  using namespace std::string_literals;
+  const std::string secret = "0123456789abcdef";
+  struct Case {
+    std::string text;
+    std::string problem;  // empty: taken
+  } cases[] = {
+      {"[web]\nhtml_bulletin = MAR\0VOLEN.HTM\n"s,
+       "MARVOLEN.INI line 2: [web] html_bulletin holds a control character, ignored"},
+      {"[web]\nhtml_bulletin = \"MARVOLEN.HTM\0\"\n"s,
+       "MARVOLEN.INI line 2: [web] html_bulletin holds a control character, ignored"},
+      {"[history]\n\nkeep = y\x1b[2Jes\r\n",
+       "MARVOLEN.INI line 3: [history] keep holds a control character, ignored"},
+      {"[rules]\ndraw_offers = yes\x7f\n",
+       "MARVOLEN.INI line 2: [rules] draw_offers holds a control character, ignored"},
+      {"[interbbs]\nlink = 21:1/100 " + secret + "\x01\n",
+       "MARVOLEN.INI line 2: [interbbs] link holds a control character, ignored"},
+      {"[interbbs]\ninbound = /in\x08\n",
+       "MARVOLEN.INI line 2: [interbbs] inbound holds a control character, ignored"},
+      {"[interbbs]\nlink = 21:1/100\t" + secret + "\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(PrintableText(c.text));
+    std::vector<std::string> problems;
+    const ExtensionSettings settings = ReadExtensionSettings(c.text, problems);
+    if (c.problem.empty()) {
+      EXPECT_TRUE(problems.empty()) << problems[0];
+      EXPECT_EQ(settings.interbbs.links.size(), 1u);
+      continue;
+    }
+    EXPECT_EQ(settings, ExtensionSettings{});
+    EXPECT_EQ(problems, std::vector<std::string>{c.problem});
+  }
 }
 
 TEST(ExtensionSettings, TheFileMissingIsTheClassicDoorAndUnreadableIsOneProblem) {
