@@ -140,7 +140,11 @@ Status AppendEnding(FileSystem& files, int number, const GameRecord& game, const
   if (!start) return start.status();
   // An empty file is a first write that a crash cut off: it is taken as new.
   if (start->empty()) return files.AppendDurably(name, header + text);
-  if (*start == header) return files.AppendDurably(name, text);
+  if (*start == header) {
+    Result<std::string> line_end = LineEndBeforeAppend(**existing);
+    if (!line_end) return line_end.status();
+    return files.AppendDurably(name, *line_end + text);
+  }
   if (replaced_foreign) *replaced_foreign = true;
   return files.ReplaceFile(name, header + text);
 }

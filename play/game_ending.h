@@ -73,8 +73,9 @@ GameEnding ReadEnding(std::string_view text, const GameRecord& game);
 Result<GameEnding> LoadEnding(FileSystem& files, int number, const GameRecord& game);
 
 // Adds `line` to game `number`'s ending file, durably, with the first line first when the file
-// is new. A file that belongs to another game (left behind by a run killed while renumbering) is
-// replaced, and `replaced_foreign` says so.
+// is new, and after a line end when the file's last line was cut off before its own (that torn
+// line is then one bad line). A file that belongs to another game (left behind by a run killed
+// while renumbering) is replaced, and `replaced_foreign` says so.
 Status AppendEnding(FileSystem& files, int number, const GameRecord& game, const EndingLine& line,
                     bool* replaced_foreign = nullptr);
 

@@ -207,12 +207,17 @@ Result<HistoryAppend> AppendHistory(FileSystem& files, int number, const GameRec
     Result<std::string> start = (*existing)->ReadAt(0, header.size() + 2);
     if (!start) return start.error();
     const std::string& first = *start;
-    const bool ours = first.size() >= header.size() + 1 &&
+    // The header alone, its line end cut off, is this game's too.
+    const bool ours = first.size() >= header.size() &&
                       first.compare(0, header.size(), header) == 0 &&
-                      (first[header.size()] == '\r' || first[header.size()] == '\n');
+                      (first.size() == header.size() || first[header.size()] == '\r' ||
+                       first[header.size()] == '\n');
     // An empty file (a crash before its first write landed) is taken as new.
     if (!first.empty() && !ours) return HistoryAppend::kForeign;
     if (first.empty()) lines = header + "\r\n";
+    Result<std::string> line_end = LineEndBeforeAppend(**existing);
+    if (!line_end) return line_end.error();
+    lines = *line_end + lines;
   } else if (existing.number() == kFileNotFound) {
     lines = header + "\r\n";
   } else {

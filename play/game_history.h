@@ -87,7 +87,8 @@ enum class HistoryAppend {
   kForeign,  // the file there belongs to another game; nothing was written
 };
 // Appends `turns` to game `number`'s history with one write, the first line first when the file
-// is new.
+// is new, and a line end first when the file's last line has none (a write cut off), so the torn
+// line stays alone: it is skipped and counted as a bad line, and every turn after it reads.
 Result<HistoryAppend> AppendHistory(FileSystem& files, int number, const GameRecord& game,
                                     const std::vector<HistoryTurn>& turns);
 

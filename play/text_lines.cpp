@@ -34,4 +34,14 @@ bool HasShape(std::string_view text, std::string_view shape) {
   return true;
 }
 
+Result<std::string> LineEndBeforeAppend(RandomFile& file) {
+  Result<int64_t> size = file.Size();
+  if (!size) return size.error();
+  if (*size == 0) return std::string();
+  Result<std::string> last = file.ReadAt(*size - 1, 1);
+  if (!last) return last.error();
+  if (last->empty() || last->back() == '\n' || last->back() == '\r') return std::string();
+  return std::string("\r\n");
+}
+
 }  // namespace marvolen

@@ -5,6 +5,9 @@
 #include <string_view>
 #include <vector>
 
+#include "common/result.h"
+#include "platform/files.h"
+
 namespace marvolen {
 
 // The next line of `text` from `pos`, without its line end (CR LF, LF or CR); `pos` moves past it.
@@ -16,5 +19,10 @@ std::vector<std::string_view> SpaceFields(std::string_view line);
 // Whether `text` has `shape`, where each '9' of the shape stands for a digit and every other
 // character for itself: "99-99-9999" for a date, "99:99:99" for a time.
 bool HasShape(std::string_view text, std::string_view shape);
+
+// The line end to write before lines appended to `file`: none when it is empty or its last line
+// is ended, CR LF when a write cut off by a kill or a full disk left that line without its end,
+// so that the torn line stays alone (and is skipped by its reader) instead of spoiling the next.
+Result<std::string> LineEndBeforeAppend(RandomFile& file);
 
 }  // namespace marvolen

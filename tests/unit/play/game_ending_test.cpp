@@ -120,6 +120,13 @@ TEST(GameEnding, AppendStartsAFileWithItsGameAndReplacesAnotherGamesFile) {
   ASSERT_TRUE(AppendEnding(*files, 4, game, line, &replaced).ok());
   EXPECT_FALSE(replaced);
   EXPECT_EQ(dir.Read("MARVOLEN.004.END"), kHeader + one);
+  // A last line cut off by a kill stays alone: one bad line, and the line appended reads.
+  dir.Write("MARVOLEN.006.END", std::string(kHeader) + "DECLINED 2 5 12-20");
+  ASSERT_TRUE(AppendEnding(*files, 6, game, line, &replaced).ok());
+  EXPECT_EQ(dir.Read("MARVOLEN.006.END"), kHeader + std::string("DECLINED 2 5 12-20\r\n") + one);
+  GameEnding after_torn = Offer(1);
+  after_torn.BadLines = 1;
+  EXPECT_EQ(LoadEnding(*files, 6, Record(2, 5, 0)).value(), after_torn);
   dir.Write("MARVOLEN.005.END", "MARVOLEN ENDING X vs Y\r\nDRAWN 1 5 12-20-2026 10:00:00\r\n");
   ASSERT_TRUE(AppendEnding(*files, 5, game, line, &replaced).ok());
   EXPECT_TRUE(replaced);

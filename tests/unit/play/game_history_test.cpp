@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "common/fields.h"
+#include "tests/support/temp_dir.h"
+
 namespace marvolen {
 namespace {
 
@@ -104,6 +107,61 @@ TEST(GameHistory, UnreadableLinesAreSkippedAndCounted) {
       File(good + "\r\n" + good + "\r\n5 BLUE 12-20-2026 10:00:00 GAVE-UP\r\n"), kHeader, 5);
   EXPECT_EQ(repeated.BadLines, 1);
   EXPECT_EQ(repeated.turns.size(), 2u);
+}
+
+// A write cut off by a kill or a full disk leaves a last line without its end: the next append
+// starts a line of its own, so only the torn line is lost (skipped and counted) and every turn
+// after it reads.
+TEST(GameHistory, AnAppendAfterATornLineStartsANewLine) {
+  const std::string one = "1 WHITE 12-20-2026 10:00:00 F2-E3\r\n";
+  const std::string two = "2 BLUE 12-20-2026 10:00:00 C5-D4\r\n";
+  const std::string header = std::string(kHeader) + "\r\n";
+  struct Case {
+    const char* what;
+    std::string before;  // the file before the append; "-": none
+    std::vector<int> read;
+    int bad_lines;
+  } cases[] = {
+      {"no file", "-", {3, 4}, 0},
+      {"an empty file", "", {3, 4}, 0},
+      {"whole lines", header + one + two, {1, 2, 3, 4}, 0},
+      {"a line cut inside", header + one + two.substr(0, 20), {1, 3, 4}, 1},
+      {"a line cut after one character", header + one + "2", {1, 3, 4}, 1},
+      {"a line without its line end",
+       header + one + two.substr(0, two.size() - 2),
+       {1, 2, 3, 4},
+       0},
+      {"a line without its LF", header + one + two.substr(0, two.size() - 1), {1, 2, 3, 4}, 0},
+      {"the first line without its line end", kHeader, {3, 4}, 0},
+  };
+  GameRecord game;
+  ResetGameRecord(game);
+  game.Player1Name = "ALPHA";
+  game.Player2Name = "BRAVO";
+  game.MoveCount = 4;
+  const std::vector<HistoryTurn> turns = {Move(3, 1, {{2, 2}, {3, 3}}),
+                                          Move(4, 2, {{5, 5}, {4, 4}})};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempDir dir;
+    std::unique_ptr<FileSystem> files = MakePosixFileSystem(dir.path());
+    if (c.before != "-") dir.Write("MARVOLEN.007.HIS", c.before);
+    Result<HistoryAppend> appended = AppendHistory(*files, 7, game, turns);
+    ASSERT_TRUE(appended.ok()) << appended.error().detail;
+    EXPECT_EQ(*appended, HistoryAppend::kAppended);
+    const std::string after = dir.Read("MARVOLEN.007.HIS");
+    EXPECT_EQ(after.substr(after.size() - 2), "\r\n");
+    Result<GameHistory> history = LoadHistory(*files, 7, game);
+    ASSERT_TRUE(history.ok());
+    std::vector<int> read;
+    for (const HistoryTurn& turn : history->turns) read.push_back(turn.Number);
+    EXPECT_EQ(read, c.read) << PrintableText(after);
+    EXPECT_EQ(history->BadLines, c.bad_lines);
+    EXPECT_FALSE(history->Foreign);
+    // The next visit's append is whole again.
+    ASSERT_TRUE(AppendHistory(*files, 7, game, {Move(4, 2, {{5, 5}, {4, 4}})}).ok());
+    EXPECT_EQ(dir.Read("MARVOLEN.007.HIS"), after + FormatHistoryTurn(turns[1]) + "\r\n");
+  }
 }
 
 Board BoardOf(std::initializer_list<std::pair<Square, int16_t>> pieces) {
