@@ -41,8 +41,9 @@ void AddHeading(std::string& bulletin, bool ansi, const BulletinHeading& heading
 
   AddLine(bulletin, " ");
   AddLine(bulletin, (ansi ? kAnsiBrightCyan : "") + bbs_name + BbsCreditLine(bbs_name));
-  // The door's eight-character time ends in column 80, as the credit line above does.
-  AddLine(bulletin, date + Spaces(62) + time);
+  // The door's eight-character time ends in column 80, as the credit line above does; the
+  // utility's hh:mm keeps its 64 spaces and ends in column 79.
+  AddLine(bulletin, date + Spaces(heading.maintenance ? 64 : 62) + time);
   AddLine(bulletin, Spaces(32) + title);
   AddLine(bulletin, " ");
   std::string status = (ansi ? kAnsiBrightGreen : "") + std::string(kStatusText) + date;

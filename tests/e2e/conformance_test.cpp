@@ -190,7 +190,8 @@ std::vector<std::string> ScreenLines(const std::string& text) {
 }
 
 // The date line of the menu, of L and of both bulletins (the door's at Q, the maintenance run's)
-// ends in column 80, so no 80-column screen wraps it; no other line is wider either.
+// fits an 80-column screen: the door's hh:mm:ss ends in column 80, the maintenance run's hh:mm,
+// after its 64 spaces, in column 79; no other line is wider either.
 TEST(Conformance, EveryDateLineFitsEightyColumns) {
   TempDir dir;
   dir.Write("MARVOLEN.CFG", testing::ConfigText{.bbs_name = "The Audit BBS",
@@ -234,7 +235,7 @@ TEST(Conformance, EveryDateLineFitsEightyColumns) {
       std::smatch match;
       if (!std::regex_match(line, match, date_line)) continue;
       ++date_lines;
-      EXPECT_EQ(line.size(), match[1].matched ? 80u : 77u) << "[" << line << "]";
+      EXPECT_EQ(line.size(), match[1].matched ? 80u : 79u) << "[" << line << "]";
     }
     EXPECT_EQ(date_lines, screen.date_lines);
   }
