@@ -3,6 +3,7 @@
 
 #include "common/product.h"
 #include "door/startup.h"
+#include "platform/doorkit/console_stream.h"
 #include "platform/doorkit/door_kit.h"
 
 int main(int argc, char** argv) {
@@ -24,7 +25,10 @@ int main(int argc, char** argv) {
   std::unique_ptr<FileSystem> files = MakePosixFileSystem(".");
   std::unique_ptr<Clock> clock = MakeSystemClock();
   std::unique_ptr<RandomSource> random = MakeTimeSeededRandom();
-  ErrorTrap trap(state, std::cerr);
-  std::unique_ptr<DoorLibrary> door = MakeDoorKit(*options, state, *clock, std::cerr);
-  return RunDoor(DoorParts{*door, trap, *files, *clock, *random, std::cerr}, options->config_path);
+  // Lines the door writes on the local console while it holds that terminal raw end in CR LF.
+  DoorConsole console;
+  ErrorTrap trap(state, console.stream());
+  std::unique_ptr<DoorLibrary> door = MakeDoorKit(*options, state, *clock, console.stream());
+  return RunDoor(DoorParts{*door, trap, *files, *clock, *random, console.stream()},
+                 options->config_path);
 }

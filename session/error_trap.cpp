@@ -91,13 +91,24 @@ void ErrorTrap::Report(int number, int section, std::string_view detail) {
   ShowReportLine("Please notify SysOp: Program failure in Main Module of " + state_.ProductName +
                  ".");
   ShowReportLine("Error # " + std::to_string(number) + " in line " + std::to_string(section) + ".");
-  if (section == kSectionStartup && !detail.empty()) {
-    console_ << "marvo34: " << PrintableText(detail) << "\n";
-    console_.flush();
-  }
   state_.RetryError = number;
   state_.RetryCount = -1;
-  if (state_.LibraryActive == 1 && door_ != nullptr) door_->ExitDoor();
+  // A start-up error's detail for the sysop, on the console after the three lines: ExitDoor
+  // delivers them first, where the caller's line is this same terminal.
+  auto detail_line = [&] {
+    if (section != kSectionStartup || detail.empty()) return;
+    console_ << "marvo34: " << PrintableText(detail) << "\n";
+    console_.flush();
+  };
+  if (state_.LibraryActive == 1 && door_ != nullptr) {
+    try {
+      door_->ExitDoor();
+    } catch (const DoorExit&) {
+      detail_line();
+      throw;
+    }
+  }
+  detail_line();
   throw DoorExit{kExitFatal};
 }
 

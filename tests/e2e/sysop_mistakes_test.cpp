@@ -117,6 +117,50 @@ Ran RunProgram(const std::string& dir, std::vector<std::string> argv, const std:
   return ran;
 }
 
+// Runs `argv` in `dir` on a pseudo-terminal that is its standard input, output and error, as on
+// the terminal of a sysop who tries the door by hand or of a BBS that starts it on a pty; `input`
+// is typed first. Returns all the terminal showed (in `out`) and the status.
+Ran RunOnTerminal(const std::string& dir, std::vector<std::string> argv, const std::string& input) {
+  Ran ran;
+  int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return ran;
+  std::string slave = ::ptsname(master);
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::setsid();
+    int fd = ::open(slave.c_str(), O_RDWR);  // becomes the controlling terminal
+    if (fd < 0 || ::chdir(dir.c_str()) != 0) ::_exit(126);
+    for (int to : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) ::dup2(fd, to);
+    std::vector<char*> args;
+    for (std::string& arg : argv) args.push_back(arg.data());
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+  if (!input.empty() && ::write(master, input.data(), input.size()) < 0) {
+    // The program has gone already; its status tells.
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd ready{master, POLLIN, 0};
+    if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) != 1) {
+      ::kill(child, SIGKILL);
+      break;
+    }
+    char buffer[4096];
+    ssize_t n = ::read(master, buffer, sizeof buffer);
+    if (n <= 0) break;  // EIO once the program has closed the slave
+    ran.out.append(buffer, static_cast<std::size_t>(n));
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ::close(master);
+  ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return ran;
+}
+
 // The names in `dir`.
 std::set<std::string> Names(const std::string& dir) {
   std::set<std::string> names;
@@ -239,6 +283,40 @@ TEST(SysopMistakes, AMaxGamesThatIsNotANumberStopsBothProgramsNamingLineSix) {
                         "number - " +
                         named + "\r\n"))
       << log;
+}
+
+// A configuration that stops the door once the caller's line is open, run on a terminal: the
+// three report lines first, then the detail for the sysop, every line ending in CR LF (the door
+// holds the terminal raw, where a bare LF would start the next line at the last one's end).
+TEST(SysopMistakes, AStartUpReportOnATerminalShowsItsDetailAfterItsThreeLines) {
+  struct Row {
+    const char* max_games_on;  // line 6 onwards of MARVOLEN.CFG
+    const char* report;
+    const char* detail;
+  } rows[] = {
+      {"10\r\n",
+       "Input past end of file.\r\nPlease notify SysOp: Program failure in Main Module "
+       "of Marvolen.\r\nError # 62 in line 1.\r\n",
+       "marvo34: MARVOLEN.CFG ends before line 7 (lines 1 to 8 are needed)\r\n"},
+      {"ten\r\nNULL\r\nNULL\r\n",
+       "MaxGames in the configuration is not a whole number.\r\nPlease notify SysOp: Program "
+       "failure in Main Module of Marvolen.\r\nError # 13 in line 1.\r\n",
+       "marvo34: MARVOLEN.CFG: line 6 (MaxGames) must be a whole number, not \"ten\"\r\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.max_games_on);
+    TempDir dir;
+    dir.Write("MARVOLEN.CFG", std::string("DEFAULT\r\nThe Setup BBS\r\nSet\r\nUp\r\nDEFAULT\r\n") +
+                                  row.max_games_on);
+    dir.Write("door32.sys", Door32Sys("JOHN DOE", 1));
+    Ran door = RunOnTerminal(dir.path(), {testing::kDoorProgram, "-d", "door32.sys"}, "");
+    EXPECT_EQ(door.status, 1) << door.out;
+    EXPECT_THAT(door.out, HasSubstr(std::string(row.report) + row.detail)) << door.out;
+    for (std::size_t at = door.out.find('\n'); at != std::string::npos;
+         at = door.out.find('\n', at + 1)) {
+      EXPECT_TRUE(at > 0 && door.out[at - 1] == '\r') << "a bare LF at " << at << ": " << door.out;
+    }
+  }
 }
 
 TEST(SysopMistakes, AConfigurationSavedWithAByteOrderMarkWorks) {
