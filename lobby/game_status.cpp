@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "common/day_count.h"
 #include "common/game_file_name.h"
@@ -14,6 +16,35 @@ namespace marvolen {
 namespace {
 
 void AppendNumber(std::string& list, int number) { list += " " + std::to_string(number) + ","; }
+
+// The caller's screen is this wide; a longer line would wrap wherever the edge falls.
+constexpr std::size_t kScreenColumns = 80;
+
+// `head`, the items of `list` (each " N,") and `tail` as lines of at most kScreenColumns, each
+// broken after an item's comma, so that no number is cut in two; a line that goes on from the
+// one before starts with its first item's number.
+std::vector<std::string> BrokenAfterCommas(std::string head, std::string_view list,
+                                           std::string_view tail) {
+  std::vector<std::string> lines;
+  std::string line = std::move(head);
+  auto add = [&](std::string_view piece) {
+    if (line.size() + piece.size() > kScreenColumns && !line.empty()) {
+      lines.push_back(std::move(line));
+      line.clear();
+      piece.remove_prefix(piece.starts_with(' ') ? 1 : 0);
+    }
+    line += piece;
+  };
+  for (std::size_t from = 0; from < list.size();) {
+    std::size_t comma = list.find(',', from);
+    std::size_t end = comma == std::string_view::npos ? list.size() : comma + 1;
+    add(list.substr(from, end - from));
+    from = end;
+  }
+  add(tail);
+  lines.push_back(std::move(line));
+  return lines;
+}
 
 // [rules] days_per_move: the days the caller has left to move in game `number`, from its record
 // (read without waiting for a caller who holds it: a time stamp is all that is needed); none when
@@ -100,8 +131,10 @@ Next ShowGameStatus(DoorContext& context, bool startup) {
     if (OpenToJoin(context, league)) AppendNumber(list, number);
   }
   if (!list.empty()) {
-    door.ShowLine(kWhite,
-                  "The following games need a Player to get going:" + list + " and that's it.");
+    for (const std::string& line : BrokenAfterCommas(
+             "The following games need a Player to get going:", list, " and that's it.")) {
+      door.ShowLine(kWhite, line);
+    }
   }
   TellLostJoins(context);
   door.ShowLine();

@@ -107,6 +107,60 @@ TEST(GameStatus, ListsTheCallersMovesAndTheGamesThatNeedAPlayer) {
   }
 }
 
+// A long list of waiting games is broken after a comma, never inside a number, so that an
+// 80-column screen does not wrap it: the lines, joined again, are the one line it would have been.
+TEST(GameStatus, ALongWaitingListBreaksAfterACommaWithinEightyColumns) {
+  struct Case {
+    int waiting;  // games 1 to this wait for a player
+    std::vector<std::string> lines;
+  } cases[] = {
+      // 80 columns: the classic single line.
+      {6, {"The following games need a Player to get going: 1, 2, 3, 4, 5, 6, and that's it."}},
+      // The tail no longer fits: it goes on alone.
+      {7,
+       {"The following games need a Player to get going: 1, 2, 3, 4, 5, 6, 7,", "and that's it."}},
+      // Nor does the last number.
+      {11,
+       {"The following games need a Player to get going: 1, 2, 3, 4, 5, 6, 7, 8, 9, 10,",
+        "11, and that's it."}},
+      {100, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.waiting);
+    SessionFixture f;
+    f.config.MaxGames = 100;
+    std::vector<IndexEntry> entries;
+    std::string one_line = "The following games need a Player to get going:";
+    for (int n = 1; n <= c.waiting; ++n) {
+      entries.push_back(Waiting("ALPHA"));
+      one_line += " " + std::to_string(n) + ",";
+    }
+    one_line += " and that's it.";
+    WriteIndex(f.dir, entries);
+    f.door.Type("");
+    GameStatusCommand(f.context);
+    const std::string screen = f.door.Screen();
+    const std::size_t from = screen.find("The following");
+    ASSERT_NE(from, std::string::npos) << screen;
+    std::vector<std::string> lines;
+    for (std::size_t at = from, end; (end = screen.find('\n', at)) != at; at = end + 1) {
+      lines.push_back(screen.substr(at, end - at));
+    }
+    if (!c.lines.empty()) {
+      EXPECT_EQ(lines, c.lines);
+    }
+    std::string joined;
+    for (const std::string& line : lines) {
+      EXPECT_LE(line.size(), 80u) << line;
+      if (&line != &lines.back()) {
+        EXPECT_TRUE(line.ends_with(',')) << line;
+      }
+      joined += (joined.empty() ? "" : " ") + line;
+    }
+    EXPECT_EQ(joined, one_line);
+  }
+}
+
 TEST(GameStatus, AtStartUpTheStartUpCarriesOn) {
   SessionFixture f;
   WriteIndex(f.dir, {Waiting("ALPHA")});
