@@ -51,13 +51,14 @@ Status MovePacketToBad(FileSystem& inbound, const std::string& name) {
   return moved;
 }
 
-InboundCheck CheckInbound(FileSystem& inbound, const InterBbsSettings& settings) {
+InboundCheck CheckInbound(FileSystem& inbound, const InterBbsSettings& settings,
+                          const std::function<void(const std::string&)>& log) {
   InboundCheck check;
   Result<std::vector<std::string>> listed = inbound.ListNames();
   if (!listed) {
     check.listed = false;
-    check.log_lines.push_back("League inbound cannot be read (error " +
-                              std::to_string(listed.number()) + "), no packet checked");
+    log("League inbound cannot be read (error " + std::to_string(listed.number()) +
+        "), no packet checked");
     return check;
   }
   std::vector<std::string> names = *listed;
@@ -66,9 +67,8 @@ InboundCheck CheckInbound(FileSystem& inbound, const InterBbsSettings& settings)
     if (!IsPacketFileName(name)) continue;
     const PacketFile file = ReadPacketFile(inbound, name);
     if (!file.status) {
-      check.log_lines.push_back("League packet " + ShownPacketName(name) +
-                                " cannot be read (error " + std::to_string(file.status.number()) +
-                                "), left in the inbound");
+      log("League packet " + ShownPacketName(name) + " cannot be read (error " +
+          std::to_string(file.status.number()) + "), left in the inbound");
       continue;
     }
     PacketReading reading;
@@ -84,12 +84,12 @@ InboundCheck CheckInbound(FileSystem& inbound, const InterBbsSettings& settings)
       continue;
     }
     ++check.refused;
-    const Status moved = MovePacketToBad(inbound, name);
-    check.log_lines.push_back(
-        "League packet " + ShownPacketName(name) +
-        " refused: " + std::string(PacketRefusalText(refusal)) +
-        (moved ? ", moved to bad/"
-               : ", cannot be moved to bad/ (error " + std::to_string(moved.number()) + ")"));
+    log("League packet " + ShownPacketName(name) +
+        " refused: " + std::string(PacketRefusalText(refusal)) + ", moved to bad/");
+    if (const Status moved = MovePacketToBad(inbound, name); !moved) {
+      log("League packet " + ShownPacketName(name) + " cannot be moved to bad/ (error " +
+          std::to_string(moved.number()) + "), left in the inbound");
+    }
   }
   return check;
 }

@@ -2,6 +2,7 @@
 // Checking the league packets binkd brought: every *.mvp file of the inbound is read and
 // verified; a refused one is moved aside to bad/ with a log line and never applied. The packets
 // taken are applied by mvkill --toss (maint/toss.h).
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,21 +24,22 @@ struct InboundCheck {
   std::vector<TakenPacket> packets;  // those, in name order
   int refused = 0;                   // moved to bad/
   bool listed = true;                // false: the inbound itself could not be read
-  // For MARVOLEN.LOG, printable: one per refused packet; a file name from the inbound is shown
-  // cut and without control characters.
-  std::vector<std::string> log_lines;
 };
 
 // Checks the inbound (`inbound` is rooted at the inbound directory), in name order. Files that
 // are not *.mvp (the board's mail, binkd's partial files) are left alone. A packet is read only
-// up to the size a packet may have. A packet that cannot be moved to bad/ stays where it is and
-// is logged again by the next check.
-InboundCheck CheckInbound(FileSystem& inbound, const InterBbsSettings& settings);
+// up to the size a packet may have. Each refused packet's line goes to `log` (for MARVOLEN.LOG,
+// printable: a file name from the inbound is shown cut and without control characters) before
+// the packet is moved, so a kill at any moment leaves the packet in the inbound or its line in
+// the log; one that cannot be moved to bad/ gets a second line, stays where it is and is logged
+// again by the next check. An inbound that cannot be listed is one line.
+InboundCheck CheckInbound(FileSystem& inbound, const InterBbsSettings& settings,
+                          const std::function<void(const std::string&)>& log);
 
 // A packet's file name as the log shows it: cut to 60 characters, control characters replaced.
 std::string ShownPacketName(const std::string& name);
 // Moves the packet file `name` into bad/, under its own name or, when that is taken, with .1 to
-// .9 added; the inbound is synced.
+// .9 added; the inbound is synced. Its log line is written first.
 Status MovePacketToBad(FileSystem& inbound, const std::string& name);
 
 }  // namespace marvolen

@@ -379,10 +379,14 @@ Handled Apply(Toss& toss, const TakenPacket& taken) {
   const std::string game_name = numbered ? " (" + GameFileName(numbered->number) + ")" : "";
   switch (result.verdict) {
     case ApplyVerdict::kRefused: {
+      // Logged first: a kill before the move leaves the packet, one after it leaves this line.
+      toss.Log(Named(taken) + " refused by the game" + game_name + ": " +
+               PrintableText(result.reason) + ", moved to bad/");
       const Status moved = MovePacketToBad(toss.inbound, taken.name);
-      toss.Log(
-          Named(taken) + " refused by the game" + game_name + ": " + PrintableText(result.reason) +
-          (moved ? ", moved to bad/" : ", cannot be moved to bad/ " + ErrorText(moved.number())));
+      if (!moved) {
+        toss.Log(Named(taken) + " cannot be moved to bad/ " + ErrorText(moved.number()) +
+                 ", left in the inbound");
+      }
       ++toss.refused;
       return moved ? Handled::kDone : Handled::kStuck;
     }
@@ -768,10 +772,13 @@ int RunToss(FileSystem& game, const OpenDirectory& open_directory, Clock& clock,
   for (const std::string& line : problems) log(line);
   for (const std::string& line : InterBbsProblems(league)) log(line);
   std::unique_ptr<FileSystem> inbound = open_directory(league.inbound);
-  InboundCheck check = CheckInbound(*inbound, league);
-  for (const std::string& line : check.log_lines) log(line);
+  std::string last_line;
+  InboundCheck check = CheckInbound(*inbound, league, [&](const std::string& line) {
+    log(line);
+    last_line = line;
+  });
   if (!check.listed) {
-    out << check.log_lines.back() << "\n";
+    out << last_line << "\n";
     return kTossNoInbound;
   }
 

@@ -5,6 +5,7 @@
 // the records, league files, index, history, scoreboard (no result twice, none missing),
 // bulletins, the replies in the fileboxes and what is left of the inbound. N goes from 1 until a
 // toss ends before its N-th step.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -138,6 +139,53 @@ TEST(TossKill, EveryKillIsHealedByTheNextToss) {
   EXPECT_GT(play_kills, 20);
   std::cout << "toss kill -9: " << offer_kills << " + " << join_kills << " + " << play_kills
             << " kills, each healed by the next toss\n";
+}
+
+// A refused packet's log line is written before the packet goes to bad/: a kill at any moment
+// of the toss leaves each one in the inbound or its line in the log, never in bad/ unlogged, and
+// the next toss leaves it in bad/ with its line.
+TEST(TossKill, ARefusedPacketIsLoggedBeforeItMovesToBad) {
+  LeagueBoardDir board(kNear, "Near BBS", {kFar});
+  const std::map<std::string, std::string> refused = {
+      {"mvcut.mvp", "MARVOLEN-INTERBBS 1\nleague: DRAUGHTNET\n"},
+      {"mvhuge.mvp", std::string(kMaxPacketSize + 1, 'x')},
+      {"mvjunk.mvp",
+       "\x7f"
+       "ELF\x02\x01"},
+  };
+  const auto reset = [&] {
+    std::filesystem::remove_all(board.Inbound());
+    std::filesystem::create_directories(board.Inbound());
+    std::filesystem::remove(board.dir.File("MARVOLEN.LOG"));
+    for (const auto& [name, bytes] : refused) board.dir.Write("in/" + name, bytes);
+  };
+  int kills = 0;
+  for (int kill_at = 1; kill_at < 100; ++kill_at) {
+    SCOPED_TRACE("killed before step " + std::to_string(kill_at));
+    reset();
+    const bool killed = TossInChild(board, kill_at);
+    const std::string log = board.dir.Read("MARVOLEN.LOG");
+    for (const auto& [name, bytes] : refused) {
+      SCOPED_TRACE(name);
+      const bool logged = log.find("League packet " + name + " refused: ") != std::string::npos;
+      const bool in_bad = std::filesystem::exists(board.Inbound("bad/" + name));
+      EXPECT_TRUE(std::filesystem::exists(board.Inbound(name)) || (logged && in_bad)) << log;
+      EXPECT_TRUE(!in_bad || logged) << log;
+    }
+    if (!killed) break;
+    ++kills;
+    EXPECT_FALSE(TossInChild(board, 0));
+    for (const auto& [name, bytes] : refused) {
+      EXPECT_TRUE(std::filesystem::exists(board.Inbound("bad/" + name))) << name;
+      EXPECT_FALSE(std::filesystem::exists(board.Inbound(name))) << name;
+    }
+    EXPECT_THAT(board.dir.Read("MARVOLEN.LOG"), ::testing::HasSubstr(" refused: "));
+    if (::testing::Test::HasFailure()) break;
+  }
+  // Three packets, each a log line, a rename and a sync of the inbound.
+  EXPECT_GE(kills, 9);
+  std::cout << "toss kill -9 among refused packets: " << kills
+            << " kills, each packet in the inbound or logged, never in bad/ unlogged\n";
 }
 
 }  // namespace
