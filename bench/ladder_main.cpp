@@ -110,7 +110,7 @@ GameResult PlayGame(int upper, int lower, int game, const Settings& settings,
   unsigned seed = 7919u * static_cast<unsigned>(game / 2 + 1);
   Board board = StartBoard();
   PlayerSide side = kPlayer2Side;
-  MoveList list;
+  GeneratedMoves list;
   for (int ply = 0; ply < settings.cap;
        ++ply, side = side == kPlayer1Side ? kPlayer2Side : kPlayer1Side) {
     Move move;

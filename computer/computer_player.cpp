@@ -55,7 +55,7 @@ int OrderKey(const Move& move, const Board& board) {
   return key;
 }
 
-void Order(MoveList& list, const Board& board, int first) {
+void Order(GeneratedMoves& list, const Board& board, int first) {
   int keys[kMaxMoves];
   for (int i = 0; i < list.count; ++i) keys[i] = OrderKey(list.moves[i], board);
   // Insertion sort, stable, from `first` on; the lists are short.
@@ -76,7 +76,7 @@ void Order(MoveList& list, const Board& board, int first) {
 }  // namespace
 
 struct ComputerPlayer::Search {
-  MoveList lists[kMaxPly];
+  GeneratedMoves lists[kMaxPly];
   long nodes = 0;
   long budget = kUnlimited;
   bool out_of_nodes = false;
@@ -92,7 +92,7 @@ struct ComputerPlayer::Search {
     int best = Evaluate(board, side);
     if (best >= beta || ply >= kMaxPly - 1) return best;
     alpha = std::max(alpha, best);
-    MoveList& list = lists[ply];
+    GeneratedMoves& list = lists[ply];
     GenerateMoves(board, side, list, true);
     Order(list, board, 0);
     for (int i = 0; i < list.count; ++i) {
@@ -112,7 +112,7 @@ struct ComputerPlayer::Search {
   int AlphaBeta(const Board& board, PlayerSide side, int depth, int alpha, int beta, int ply) {
     if (depth <= 0 || ply >= kMaxPly - 1) return Quiet(board, side, alpha, beta, ply);
     if (!Count()) return 0;
-    MoveList& list = lists[ply];
+    GeneratedMoves& list = lists[ply];
     GenerateMoves(board, side, list);
     if (list.count == 0) return -kWin + ply;
     Order(list, board, 0);
@@ -135,7 +135,7 @@ struct ComputerPlayer::Search {
   // Returns the index of the best root move, the first among equals; on running out of nodes,
   // the best of the moves searched to the end, or -1 when not even the first was.
   int Root(const Board& board, PlayerSide side, int depth, int& score) {
-    MoveList& list = lists[0];
+    GeneratedMoves& list = lists[0];
     int best_index = -1;
     int alpha = -kInfinity;
     for (int i = 0; i < list.count; ++i) {
@@ -181,7 +181,7 @@ bool ComputerPlayer::Choose(const Board& board, PlayerSide side, Move& move) {
   search.nodes = 0;
   search.out_of_nodes = false;
   search.budget = level_ == 4 ? kLevelFourNodes : kUnlimited;
-  MoveList& root = search.lists[0];
+  GeneratedMoves& root = search.lists[0];
   GenerateMoves(board, side, root);
   if (root.count == 0) return false;
   Order(root, board, 0);

@@ -57,7 +57,7 @@ SideRules RulesOf(PlayerSide side) {
 
 class Generator {
  public:
-  Generator(const Board& board, PlayerSide side, MoveList& list)
+  Generator(const Board& board, PlayerSide side, GeneratedMoves& list)
       : board_(board), rules_(RulesOf(side)), list_(list) {}
 
   void Run(bool jumps_only) {
@@ -141,13 +141,13 @@ class Generator {
 
   Board board_;
   SideRules rules_;
-  MoveList& list_;
+  GeneratedMoves& list_;
   int first_of_square_ = 0;
 };
 
 }  // namespace
 
-void GenerateMoves(const Board& board, PlayerSide side, MoveList& list, bool jumps_only) {
+void GenerateMoves(const Board& board, PlayerSide side, GeneratedMoves& list, bool jumps_only) {
   Generator(board, side, list).Run(jumps_only);
 }
 

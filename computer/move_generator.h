@@ -42,7 +42,7 @@ struct Move {
   int Jumps() const { return jump ? length : 0; }
 };
 
-struct MoveList {
+struct GeneratedMoves {
   int count = 0;
   bool overflowed = false;  // more moves than kMaxMoves: the first ones are kept
   Move moves[kMaxMoves];
@@ -52,7 +52,8 @@ struct MoveList {
 // negative, crowned on row 0) on `board`, square by square in the board's order (column 0 row 0
 // first), each piece's steps before its jumps. With `jumps_only`, only the moves that take
 // something.
-void GenerateMoves(const Board& board, PlayerSide side, MoveList& list, bool jumps_only = false);
+void GenerateMoves(const Board& board, PlayerSide side, GeneratedMoves& list,
+                   bool jumps_only = false);
 
 // Plays `move` on `board`: the starting square empties, the jumped pieces go, and the piece on
 // the last landing square is move.piece.

@@ -30,7 +30,7 @@ bool SameOutcome(const Move& a, const Move& b) {
 
 // Whether the generator makes `move` for `side`: the rules would accept it from a caller.
 bool Generated(const Board& board, PlayerSide side, const Move& move) {
-  MoveList list;
+  GeneratedMoves list;
   GenerateMoves(board, side, list);
   for (int i = 0; i < list.count; ++i) {
     if (SameOutcome(list.moves[i], move)) return true;

@@ -109,7 +109,7 @@ void ExpectAcceptedStepByStep(const Board& board, PlayerSide side, const Move& m
 // The generator's moves for `side` on `board` match the verdicts' exactly, with no outcome
 // twice, and each is accepted entry by entry.
 void ExpectSameAsVerdict(const Board& board, PlayerSide side) {
-  MoveList list;
+  GeneratedMoves list;
   GenerateMoves(board, side, list);
   ASSERT_FALSE(list.overflowed);
   std::set<Outcome> generated;
@@ -119,7 +119,7 @@ void ExpectSameAsVerdict(const Board& board, PlayerSide side) {
   }
   EXPECT_EQ(generated, MovesByVerdict(board, side, nullptr));
 
-  MoveList jumps;
+  GeneratedMoves jumps;
   GenerateMoves(board, side, jumps, true);
   int expected_jumps = 0;
   for (int i = 0; i < list.count; ++i) expected_jumps += list.moves[i].jump ? 1 : 0;
@@ -183,7 +183,7 @@ void CountByVerdict(const Board& board, PlayerSide side, int depth, std::vector<
                     std::vector<long>& generated, int ply = 0) {
   std::vector<Board> boards;
   std::set<Outcome> moves = MovesByVerdict(board, side, &boards);
-  MoveList list;
+  GeneratedMoves list;
   GenerateMoves(board, side, list);
   std::set<Outcome> outcomes;
   for (int i = 0; i < list.count; ++i) outcomes.insert(OutcomeOf(list.moves[i]));
@@ -197,7 +197,7 @@ void CountByVerdict(const Board& board, PlayerSide side, int depth, std::vector<
 }
 
 long CountByGenerator(const Board& board, PlayerSide side, int depth) {
-  MoveList list;
+  GeneratedMoves list;
   GenerateMoves(board, side, list);
   if (depth == 1) return list.count;
   long total = 0;
