@@ -78,8 +78,11 @@ void DrawSideText(DoorContext& context, int row) {
     case 7: door.ShowLine(kBluePieceColor, "          BLUE: " + player2 + " Home=Top"); break;
     case 6: door.ShowLine(kWhitePieceColor, "         WHITE: " + player1 + " Home=Bottom"); break;
     case 5:
-      // The label keeps the colour last set: the row letter's, or the row's last piece's.
-      if (game.Turn == kTurnPlayer1) {
+      // The label keeps the colour last set: the row letter's, or the row's last piece's. A
+      // drawn game, like a given-up one, has nobody to move.
+      if (context.GameDrawn) {
+        door.ShowLine("       TO MOVE: ");
+      } else if (game.Turn == kTurnPlayer1) {
         door.ShowText("       TO MOVE: ");
         door.ShowLine(kWhitePieceColor, player1);
       } else if (game.Turn == kTurnPlayer2) {

@@ -47,7 +47,7 @@ bool DrawAgreed(const DoorContext& context) {
 }
 
 void FaceDrawOffer(DoorContext& context) {
-  if (!context.extensions.rules.draw_offers || context.LiveGame == 1) return;
+  if (!context.extensions.rules.EndingsMayTell() || context.LiveGame == 1) return;
   DoorLibrary& door = context.door;
   GameRecord& game = context.game;
   Result<GameEnding> loaded = LoadEnding(context.files, context.GameNumber, game);
@@ -58,10 +58,15 @@ void FaceDrawOffer(DoorContext& context) {
   }
   const GameEnding& ending = *loaded;
   if (ending.Foreign) context.WriteLog(name + " belongs to another game - not read");
+  context.GameDrawn = ending.Result == GameResult::kDrawn;
+  if (!context.extensions.rules.draw_offers) return;
+  // Each notice waits for a key: the board that follows clears the screen.
   const int side = context.CallerSide;
   if (ending.DeclinedFor == side) {
     door.ShowLine();
     door.ShowLine(kRed, "Your draw offer was declined.");
+    door.WaitKey();
+    // Told once the caller has seen it: a call that drops first is told again.
     const std::optional<EndingLine> told = MakeEndingLine(context, EndingWord::kTold, side);
     WriteEndingLine(context, told);
     return;
@@ -69,6 +74,7 @@ void FaceDrawOffer(DoorContext& context) {
   if (ending.OfferBy == side) {
     door.ShowLine();
     door.ShowLine(kCyan, "Your draw offer waits for " + OpponentName(context) + "'s answer.");
+    door.WaitKey();
     return;
   }
   if (ending.OfferBy != OtherSide(side)) return;
@@ -77,6 +83,7 @@ void FaceDrawOffer(DoorContext& context) {
   if (AnsweredYes(context)) {
     game.GameOver = 1;
     context.GameChanged = 1;
+    context.GameDrawn = true;
     context.EndingBeforeSave = MakeEndingLine(context, EndingWord::kDrawn, side);
     door.ShowLine(kGreen, "The game is drawn by agreement.");
     context.WriteLog("Caller accepted the draw offer: the game is drawn");
@@ -88,6 +95,7 @@ void FaceDrawOffer(DoorContext& context) {
     door.ShowLine(kGreen, "Declined.  It's " + OpponentName(context) + "'s move again.");
     context.WriteLog("Caller declined the draw offer");
   }
+  door.WaitKey();
 }
 
 void OfferDraw(DoorContext& context) {

@@ -22,11 +22,6 @@ constexpr const char* kOptionPrompt =
 constexpr const char* kDrawOptionPrompt =
     "(L)eave Message, (R)edraw, (G)ive up, (D)raw, Move  [i.e. A5-B6] (ENTER)=Quit ? ";
 
-// Not in a league game: no packet carries a draw offer between boards.
-bool DrawOffered(const DoorContext& context) {
-  return context.extensions.rules.draw_offers && context.LiveGame == 0 && !context.League;
-}
-
 bool IsCallersTurn(const DoorContext& context) {
   const GameRecord& game = context.game;
   if (game.Turn == kTurnWaiting) return false;
@@ -34,6 +29,13 @@ bool IsCallersTurn(const DoorContext& context) {
   if (caller == game.Player1Name && game.Turn == kTurnPlayer2) return false;
   if (caller == game.Player2Name && game.Turn == kTurnPlayer1) return false;
   return true;
+}
+
+// Only on the caller's own turn in a game in play; not in a league game: no packet carries a
+// draw offer between boards.
+bool DrawOffered(const DoorContext& context) {
+  return context.extensions.rules.draw_offers && context.LiveGame == 0 && !context.League &&
+         context.game.GameOver == 0 && IsCallersTurn(context);
 }
 
 // The give-up question; true when the caller confirms (Enter counts as yes).
@@ -222,7 +224,8 @@ OptionOutcome OptionPrompt(DoorContext& context) {
 
     // D alone: a move always names its squares (D2-E3).
     const bool draw = reply == "D" && DrawOffered(context);
-    if (!live && !IsCallersTurn(context)) {
+    // A drawn game is over for both sides, whoever was to move when it ended.
+    if (!live && !IsCallersTurn(context) && !context.GameDrawn) {
       door.ShowLine();
       state.AlertFlag = 1;
       door.ShowLine("Sorry bud..but it's not your turn!");

@@ -95,6 +95,7 @@ void DoorContext::ResetVisit() {
   VisitTurns.clear();
   EndingBeforeSave.reset();
   EndingAfterSave.reset();
+  GameDrawn = false;
   League.reset();
   LeagueSends.clear();
   LeagueOwnMessage.clear();

@@ -89,6 +89,9 @@ struct DoorContext {
   // before the record is saved (an offer, an accepted draw) and one after it (a declined offer).
   std::optional<EndingLine> EndingBeforeSave;
   std::optional<EndingLine> EndingAfterSave;
+  // The current game ended in a draw by agreement (its ending file says so, or the caller has
+  // just accepted one): its board names nobody to move and a move entry is History.
+  bool GameDrawn = false;
   // The current game's league file (MARVOLEN.nnn.LGE) when it is a league game, read under the
   // game's lock; the packets this visit sends after the save (a turn, a give-up), and the
   // caller's own message slot as the game was loaded, to tell whether he changed it.

@@ -86,7 +86,7 @@ TEST(DrawsEndToEnd, AnOfferSurvivesARenumberingAndIsAccepted) {
 
   const std::string status = CallAtPrompt(dir, "JANE ROE", 2, "Y\r\r");
   EXPECT_THAT(status, HasSubstr("Yo! It's your move in game: 1, that's it.")) << status;
-  const std::string accepted = CallAtPrompt(dir, "JANE ROE", 2, "M\r1\rY\r\r");
+  const std::string accepted = CallAtPrompt(dir, "JANE ROE", 2, "M\r1\rY\r\r\r");
   EXPECT_THAT(accepted, HasSubstr("JOHN DOE offers a draw.  Accept (y/N) ? ")) << accepted;
   Result<GameRecord> game = UnpackGameRecord(dir.Read(GameFileName(1)));
   ASSERT_TRUE(game.ok());
@@ -125,9 +125,9 @@ TEST(DrawsEndToEnd, ADeclinedOfferIsToldOnceAndTheOffererMoves) {
   dir.Write(GameFileName(1), PackGameRecord(InPlay("JOHN DOE", "JANE ROE", 1, 1)));
   dir.Write(kIndexFileName, PackIndexEntry(IndexEntry{"JOHN DOE", "JANE ROE", "PL1", " 6", 1}));
   CallAtPrompt(dir, "JOHN DOE", 1, "M\r1\rD\rY\r\r");
-  CallAtPrompt(dir, "JANE ROE", 2, "M\r1\rN\r\r");
+  CallAtPrompt(dir, "JANE ROE", 2, "M\r1\rN\r\r\r");
   EXPECT_EQ(UnpackIndexEntry(dir.Read(kIndexFileName)).NextCode, "PL1");
-  const std::string first = CallAtPrompt(dir, "JOHN DOE", 1, "M\r1\rF2-E3\r\r");
+  const std::string first = CallAtPrompt(dir, "JOHN DOE", 1, "M\r1\r\rF2-E3\r\r");
   EXPECT_THAT(first, HasSubstr("Your draw offer was declined.")) << first;
   EXPECT_EQ(UnpackGameRecord(dir.Read(GameFileName(1)))->MoveCount, 7);
   const std::string second = CallAtPrompt(dir, "JOHN DOE", 1, "M\r1\r\r");

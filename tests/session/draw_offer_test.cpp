@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "lobby/view_game.h"
 #include "play/make_move.h"
 #include "tests/support/lobby_files.h"
 #include "tests/support/session_fixture.h"
@@ -59,16 +60,20 @@ TEST_F(DrawOfferTest, AnOfferPassesTheTurnAndTheOpponentAcceptsIt) {
   EXPECT_EQ(IndexEntryOnDisk(f.dir, 1).NextCode, "PL2");
   EXPECT_EQ(Ending(), std::string(kHeader) + "OFFER 1 0 12-20-2026 10:00:00\r\n");
 
-  // The offerer, back before the answer: told that it waits, and it is not his turn.
-  seen = Visit("JOHN DOE", {"1", "D", ""});
+  // The offerer, back before the answer: told that it waits (a key before the board), and it
+  // is not his turn, so no (D)raw either.
+  seen = Visit("JOHN DOE", {"1", "<key>", "D", ""});
   EXPECT_THAT(seen, HasSubstr("Your draw offer waits for JANE ROE's answer."));
   EXPECT_THAT(seen, HasSubstr("Sorry bud..but it's not your turn!"));
+  EXPECT_THAT(seen, Not(HasSubstr("(D)raw")));
 
   f.clock.Advance(60);
-  seen = Visit("JANE ROE", {"1", "Y", "C1-D0", ""});
+  seen = Visit("JANE ROE", {"1", "Y", "<key>", "C1-D0", ""});
   const std::size_t question = seen.find("JOHN DOE offers a draw.  Accept (y/N) ? ");
   ASSERT_NE(question, std::string::npos) << seen;
   EXPECT_LT(question, seen.find("MOVES:")) << "asked before the board";
+  EXPECT_THAT(seen, Not(HasSubstr("TO MOVE: J"))) << "a drawn game has nobody to move";
+  EXPECT_THAT(seen, Not(HasSubstr("(D)raw")));
   EXPECT_THAT(seen, HasSubstr("This game is History partner."));
   game = GameOnDisk(f.dir, 1);
   EXPECT_EQ(game.GameOver, 1);
@@ -82,10 +87,22 @@ TEST_F(DrawOfferTest, AnOfferPassesTheTurnAndTheOpponentAcceptsIt) {
   EXPECT_THAT(f.dir.Read("MARVOLEN.LOG"),
               HasSubstr("Caller accepted the draw offer: the game is drawn"));
 
-  // A drawn game offers nothing more to either side.
-  seen = Visit("JOHN DOE", {"1", ""});
+  // A drawn game offers nothing more to either side, and is History to the side that was not
+  // to move as well.
+  seen = Visit("JOHN DOE", {"1", "F2-E3", ""});
   EXPECT_THAT(seen, Not(HasSubstr("offers a draw")));
   EXPECT_THAT(seen, Not(HasSubstr("waits for")));
+  EXPECT_THAT(seen, Not(HasSubstr("TO MOVE: J")));
+  EXPECT_THAT(seen, HasSubstr("This game is History partner."));
+  EXPECT_THAT(seen, Not(HasSubstr("not your turn")));
+
+  // View shows the drawn board the same way.
+  const std::size_t before = f.door.Screen().size();
+  f.door.Type({"1", ""});
+  EXPECT_EQ(f.Run([&] { ViewGameCommand(f.context); }), -1);
+  seen = f.door.Screen().substr(before);
+  EXPECT_THAT(seen, HasSubstr("TO MOVE:"));
+  EXPECT_THAT(seen, Not(HasSubstr("TO MOVE: J")));
 }
 
 TEST_F(DrawOfferTest, ADeclinedOfferGivesTheTurnBackAndTheOffererIsToldOnce) {
@@ -93,14 +110,14 @@ TEST_F(DrawOfferTest, ADeclinedOfferGivesTheTurnBackAndTheOffererIsToldOnce) {
   // "n" and Enter both decline; anything but Y does.
   for (const char* answer : {"n", ""}) {
     SCOPED_TRACE(answer);
-    std::string seen = Visit("JANE ROE", {"1", answer, "C1-D0", ""});
+    std::string seen = Visit("JANE ROE", {"1", answer, "<key>", "C1-D0", ""});
     EXPECT_THAT(seen, HasSubstr("Declined.  It's JOHN DOE's move again."));
     EXPECT_THAT(seen, HasSubstr("Sorry bud..but it's not your turn!"))
         << "no move was made, so the offerer has not given up his turn";
     EXPECT_EQ(GameOnDisk(f.dir, 1).Turn, 1);
     EXPECT_EQ(IndexEntryOnDisk(f.dir, 1).NextCode, "PL1");
 
-    seen = Visit("JOHN DOE", {"1", ""});
+    seen = Visit("JOHN DOE", {"1", "<key>", ""});
     EXPECT_THAT(seen, HasSubstr("Your draw offer was declined."));
     seen = Visit("JOHN DOE", {"1", "D", "y", ""});
     EXPECT_THAT(seen, Not(HasSubstr("Your draw offer was declined."))) << "told once";
@@ -115,10 +132,39 @@ TEST_F(DrawOfferTest, ADeclinedOfferGivesTheTurnBackAndTheOffererIsToldOnce) {
                           "OFFER 1 0 12-20-2026 10:00:00\r\n");
   EXPECT_FALSE(f.dir.Exists("MARVOLEN.SCR"));
   // After a declined offer the offerer moves as usual.
-  Visit("JANE ROE", {"1", "n", ""});
-  Visit("JOHN DOE", {"1", "F2-E3", ""});
+  Visit("JANE ROE", {"1", "n", "<key>", ""});
+  Visit("JOHN DOE", {"1", "<key>", "F2-E3", ""});
   EXPECT_EQ(GameOnDisk(f.dir, 1).MoveCount, 1);
   EXPECT_EQ(GameOnDisk(f.dir, 1).Turn, 2);
+}
+
+// Each notice of a draw stays on the screen until the caller presses a key: the board that
+// follows clears it.
+TEST_F(DrawOfferTest, EachNoticeWaitsForAKeyBeforeTheBoard) {
+  struct Step {
+    const char* caller;
+    std::initializer_list<std::string> script;
+    const char* notice;  // null: a step that only sets the next one up
+  };
+  const Step steps[] = {
+      {"JOHN DOE", {"1", "D", "y", ""}, nullptr},
+      {"JOHN DOE", {"1", "<key>", ""}, "Your draw offer waits for JANE ROE's answer."},
+      {"JANE ROE", {"1", "n", "<key>", ""}, "Declined.  It's JOHN DOE's move again."},
+      {"JOHN DOE", {"1", "<key>", "D", "y", ""}, "Your draw offer was declined."},
+      {"JANE ROE", {"1", "y", "<key>", ""}, "The game is drawn by agreement."},
+  };
+  for (const Step& step : steps) {
+    const std::size_t before = f.door.Transcript().size();
+    Visit(step.caller, step.script);
+    if (step.notice == nullptr) continue;
+    SCOPED_TRACE(step.notice);
+    const std::string seen = f.door.Transcript().substr(before);
+    const std::size_t notice = seen.find(step.notice);
+    ASSERT_NE(notice, std::string::npos) << seen;
+    const std::size_t key = seen.find("<key>", notice);
+    ASSERT_NE(key, std::string::npos) << seen;
+    EXPECT_LT(key, seen.find("<cls>", notice)) << seen;
+  }
 }
 
 TEST(DrawOffers, WithoutTheSettingDIsAMoveEntryAndNoEndingFileAppears) {
@@ -148,12 +194,12 @@ TEST_F(DrawOfferTest, WithADeadlineOnlyAChangeOfPlayStampsTheLastMoveTime) {
   Visit("JOHN DOE", {"1", "D", "y", ""});
   EXPECT_EQ(GameOnDisk(f.dir, 1).LastMoveTime, "12-20-26 10:00:00") << "the offer";
   f.clock.Advance(60);
-  Visit("JANE ROE", {"1", "n", ""});
+  Visit("JANE ROE", {"1", "n", "<key>", ""});
   EXPECT_EQ(GameOnDisk(f.dir, 1).LastMoveTime, "12-20-26 10:01:00") << "the answer";
 
   f.context.extensions.rules.days_per_move = 0;
   f.clock.Advance(60);
-  Visit("JOHN DOE", {"1", "L", "no deadline", "<key>", ""});
+  Visit("JOHN DOE", {"1", "<key>", "L", "no deadline", "<key>", ""});
   EXPECT_EQ(GameOnDisk(f.dir, 1).LastMoveTime, "12-20-26 10:02:00") << "without the setting";
 }
 
