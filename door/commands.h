@@ -1,7 +1,10 @@
 #pragma once
-// The main menu's commands: the reply of the command prompt, compared whole and unconverted, in
-// this order. A command with no handler answers as any unknown reply does.
-#include <array>
+// The main menu's commands, one row each: the reply of the command prompt (compared whole and
+// unconverted), its program section, its handler, and how the full menu and the expert line show
+// it. The menu is made from this table in its order. A command with no handler answers as any
+// unknown reply does.
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "session/door_context.h"
@@ -14,9 +17,20 @@ struct Command {
   std::string_view reply;
   int section;
   CommandHandler handler;
+  // The full menu's line is "[" reply "]" then these words, in this colour; no words: the
+  // command is on neither menu.
+  std::string_view menu_words;
+  int menu_color;
+  // What the expert line shows of it; empty: the reply.
+  std::string_view expert_label = {};
 };
 
-// The dispatch table, in the order of comparison.
-const std::array<Command, 13>& MenuCommands();
+// The table, in the order of the menu.
+std::span<const Command> MenuCommands();
+
+// "[B]egin a new game and wait".
+std::string MenuLineText(const Command& command);
+// "| B | C | G | Help | ... |": every command of the menu, in its order.
+std::string ExpertLineText();
 
 }  // namespace marvolen

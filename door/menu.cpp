@@ -7,26 +7,6 @@
 namespace marvolen {
 namespace {
 
-struct MenuLine {
-  const char* text;
-  int color;
-};
-
-constexpr MenuLine kMenuLines[] = {
-    {"[B]egin a new game and wait", 2},
-    {"[C]olor On/Off", 6},
-    {"[G]oobye (Hang Up)", 5},
-    {"[H]elp with this Door", 2},
-    {"[J]oin a Game waiting for a player", 7},
-    {"[L]ist the current Games, Players & who's move", 6},
-    {"[M]ake a move in a Game", 5},
-    {"[P]age Sysop for a Game", 2},
-    {"[Q]uit and Exit to BBS", 7},
-    {"[V]iew a Game", 6},
-    {"[X]pert Mode On/Off", 5},
-    {"[Y]our current Game Status", 2},
-};
-
 // The date, this gap and the eight-character time fill the 80 columns of the line.
 constexpr std::size_t kMenuDateGap = 62;
 
@@ -52,16 +32,17 @@ void ShowMenu(DoorContext& context) {
     door.ShowLine(kCyan, title);
     door.ShowLine(kGreen, DoubleRule());
     door.ShowLine();
-    for (const MenuLine& line : kMenuLines) {
+    for (const Command& command : MenuCommands()) {
+      if (command.menu_words.empty()) continue;
       state.MenuHint = 15;
-      door.ShowLine(line.color, line.text);
+      door.ShowLine(command.menu_color, MenuLineText(command));
     }
   } else {
     state.HeadingFlag = 1;
     door.ShowLine(kCyan, title);
     door.ShowLine(kGreen, DoubleRule());
     door.ShowLine();
-    door.ShowPrompt(kMagenta, "| B | C | G | Help | J | L | M | P | Q | V | X | Y |");
+    door.ShowPrompt(kMagenta, ExpertLineText());
     door.ShowLine();
   }
 }
