@@ -12,11 +12,31 @@ namespace {
 
 std::string ErrorText(int number) { return "(error " + std::to_string(number) + ")"; }
 
-// The packets of a visit, kept before their save; an offer, a join or a joined is written after
-// its own.
+// The packets of a make-a-move visit, kept before their save, healed together.
 bool VisitOp(PacketOp op) {
   return op == PacketOp::kTurn || op == PacketOp::kMessage || op == PacketOp::kGiveUp ||
          op == PacketOp::kGone;
+}
+
+// A packet kept before a save of its own, healed alone: B's offer, J's join, and the `joined` of
+// a join made at this board's door (naming this board). A `joined` the toss answered a remote
+// join with is made again by the toss itself, and left alone here.
+bool KeptAlone(const Packet& packet, const FtnAddress& self) {
+  return packet.op == PacketOp::kOffer || packet.op == PacketOp::kJoin ||
+         (packet.op == PacketOp::kJoined && packet.address == self);
+}
+
+bool Healable(const Packet& packet, const FtnAddress& self) {
+  return VisitOp(packet.op) || KeptAlone(packet, self);
+}
+
+// The league file's state once a healed send is recorded.
+LeagueState StateAfter(const Packet& last, const GameRecord& record, LeagueState state) {
+  switch (last.op) {
+    case PacketOp::kJoin: return LeagueState::kJoinSent;
+    case PacketOp::kJoined: return LeagueState::kPlaying;
+    default: return record.GameOver == 1 ? LeagueState::kEnded : state;
+  }
 }
 
 // A copy kept in the sent folder of a packet this board made (never a leave).
@@ -69,10 +89,11 @@ std::vector<KeptPacket> ReadKeptFromNextSeq(FileSystem& sent, const FtnAddress& 
   return kept;
 }
 
-// Whether a kept visit's packet of `league`'s game waits at its next seq.
-bool WaitsAtNextSeq(const std::vector<KeptPacket>& kept, const LeagueGame& league) {
-  return std::any_of(kept.begin(), kept.end(), [&league](const KeptPacket& each) {
-    return VisitOp(each.packet.op) && each.packet.game == league.id &&
+// Whether a kept packet of `league`'s game to heal waits at its next seq.
+bool WaitsAtNextSeq(const std::vector<KeptPacket>& kept, const LeagueGame& league,
+                    const FtnAddress& self) {
+  return std::any_of(kept.begin(), kept.end(), [&](const KeptPacket& each) {
+    return Healable(each.packet, self) && each.packet.game == league.id &&
            each.packet.seq == league.next_seq;
   });
 }
@@ -87,17 +108,21 @@ SendHeal HealKept(FileSystem& game_folder, FileSystem& sent, const InterBbsSetti
     kept[each.packet.seq] = {each.name, each.packet};
   }
   std::vector<std::pair<std::string, Packet>> visit;
-  // Only a visit's packets are kept ahead of their save; an offer, a join or a joined is written
-  // after its own and is left as it is (mvkill --resend writes it again).
+  // A visit's packets one after the other; an offer, a join or a door's joined alone.
   for (std::uint32_t seq = league.next_seq; kept.count(seq) != 0; ++seq) {
-    if (!VisitOp(kept[seq].second.op)) break;
-    visit.push_back(kept[seq]);
+    const Packet& packet = kept[seq].second;
+    if (VisitOp(packet.op)) {
+      visit.push_back(kept[seq]);
+      continue;
+    }
+    if (visit.empty() && KeptAlone(packet, *settings.address)) visit.push_back(kept[seq]);
+    break;
   }
   if (visit.empty()) return heal;
   const std::string about =
       "League game " + LeagueGameIdText(league.id) + " (" + GameFileName(number) + "): ";
-  const bool saved = std::any_of(visit.begin(), visit.end(), [&record](const auto& each) {
-    return RecordShowsSend(record, each.second);
+  const bool saved = std::any_of(visit.begin(), visit.end(), [&](const auto& each) {
+    return RecordShowsSend(record, league, each.second);
   });
   if (!saved) {
     for (const auto& [name, packet] : visit) {
@@ -121,7 +146,7 @@ SendHeal HealKept(FileSystem& game_folder, FileSystem& sent, const InterBbsSetti
   }
   LeagueGame advanced = league;
   advanced.next_seq = visit.back().second.seq + 1;
-  if (record.GameOver == 1) advanced.state = LeagueState::kEnded;
+  advanced.state = StateAfter(visit.back().second, record, league.state);
   if (Status recorded = WriteLeagueGame(game_folder, number, advanced); !recorded) {
     heal.log_lines.push_back(about + LeagueFileName(number) + " could not be written " +
                              ErrorText(recorded.number()));
@@ -134,8 +159,19 @@ SendHeal HealKept(FileSystem& game_folder, FileSystem& sent, const InterBbsSetti
 
 }  // namespace
 
-bool RecordShowsSend(const GameRecord& record, const Packet& packet) {
+bool RecordShowsSend(const GameRecord& record, const LeagueGame& league, const Packet& packet) {
+  const auto seat_is = [&packet](const std::string& name) {
+    return packet.player == PacketText(name, kMaxPacketPlayerLength);
+  };
   switch (packet.op) {
+    // The league file written with the offer's seq still next is the offer's save.
+    case PacketOp::kOffer: return league.state == LeagueState::kOffered;
+    case PacketOp::kJoin:
+      return league.state == LeagueState::kWaiting && record.Turn == kTurnWaiting &&
+             seat_is(record.Player2Name);
+    case PacketOp::kJoined:
+      return league.state == LeagueState::kOffered && record.Turn != kTurnWaiting &&
+             seat_is(record.Player2Name);
     case PacketOp::kTurn:
     case PacketOp::kGiveUp: return packet.digest == PlayStateDigest(record);
     case PacketOp::kMessage: {
@@ -168,8 +204,8 @@ bool SendsToHeal(FileSystem& game_folder, const InterBbsSettings& settings,
   if (kept.empty()) return false;
   std::vector<std::string> problems;
   const std::vector<NumberedLeagueGame> games = ReadLeagueGames(game_folder, problems);
-  return std::any_of(games.begin(), games.end(), [&kept](const NumberedLeagueGame& numbered) {
-    return WaitsAtNextSeq(kept, numbered.game);
+  return std::any_of(games.begin(), games.end(), [&](const NumberedLeagueGame& numbered) {
+    return WaitsAtNextSeq(kept, numbered.game, *settings.address);
   });
 }
 
@@ -186,7 +222,7 @@ void HealFolderSends(FileSystem& game_folder, const InterBbsSettings& settings,
   if (kept.empty()) return;
   std::vector<std::string> problems;
   for (NumberedLeagueGame& numbered : ReadLeagueGames(game_folder, problems)) {
-    if (!WaitsAtNextSeq(kept, numbered.game)) continue;
+    if (!WaitsAtNextSeq(kept, numbered.game, *settings.address)) continue;
     Result<GameFile> file = OpenGameFile(game_folder, numbered.number, GamePurpose::kView);
     if (!file) continue;
     Result<GameRecord> record = LoadGameRecord(*file);

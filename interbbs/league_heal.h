@@ -17,10 +17,12 @@
 
 namespace marvolen {
 
-// True when `record` (as it is on the disk now) shows that the save `packet` tells of happened: a
-// turn or give-up whose digest is the record's play state, a message that is the record's slot of
-// its side, a `gone` of a game over.
-bool RecordShowsSend(const GameRecord& record, const Packet& packet);
+// True when `record` and `league` (as they are on the disk now) show that the save `packet` tells
+// of happened: a turn or give-up whose digest is the record's play state, a message that is the
+// record's slot of its side, a `gone` of a game over, an offer whose league file is written, a
+// join or a door's `joined` whose player has the seat (still waiting for the home board's answer,
+// or in play).
+bool RecordShowsSend(const GameRecord& record, const LeagueGame& league, const Packet& packet);
 
 struct SendHeal {
   int published = 0;  // kept packets written into the boxes again
@@ -32,10 +34,11 @@ struct SendHeal {
 // Heals game `number` (its record as on the disk, its league file) after a kill in a send, with
 // the game's lock held. `sent` is the sent folder (interbbs/sent/). The kept copies of this
 // board's packets on the game from the league file's next seq on, one after the other (turns,
-// messages, give-ups, a `gone`: an offer, a join or a joined stops them), are one visit's:
+// messages, give-ups, a `gone`; an offer, a join or a door's joined alone), are one visit's:
 // published together when the record shows any of them happened (a turn then a give-up: the record
 // is the give-up's state), else dropped. The league file is then written with its next seq after
-// them (state ended for a game over); `league` is updated. Nothing to heal: nothing is written.
+// them (state ended for a game over, join-sent after a join, playing after a joined); `league` is
+// updated. Nothing to heal: nothing is written.
 SendHeal HealLeagueSends(FileSystem& game_folder, FileSystem& sent,
                          const InterBbsSettings& settings, const OpenDirectory& open_directory,
                          int number, const GameRecord& record, LeagueGame& league);

@@ -16,14 +16,16 @@ constexpr std::string_view kSignatureName = "sig";
 enum Field : unsigned {
   kPlayer = 1u << 0,
   kBoard = 1u << 1,
-  kSide = 1u << 2,
-  kPath = 1u << 3,
-  kMessage = 1u << 4,
-  kDigest = 1u << 5,
+  kAddress = 1u << 2,
+  kSide = 1u << 3,
+  kPath = 1u << 4,
+  kMessage = 1u << 5,
+  kDigest = 1u << 6,
 };
-constexpr std::array<std::pair<Field, std::string_view>, 6> kFieldNames = {{
+constexpr std::array<std::pair<Field, std::string_view>, 7> kFieldNames = {{
     {kPlayer, "player"},
     {kBoard, "board"},
+    {kAddress, "address"},
     {kSide, "side"},
     {kPath, "path"},
     {kMessage, "message"},
@@ -42,7 +44,7 @@ struct OpRule {
 constexpr OpRule kOpRules[] = {
     {PacketOp::kOffer, "offer", kPlayer | kBoard, 0, true, true, true},
     {PacketOp::kJoin, "join", kPlayer | kBoard, 0, true, false, false},
-    {PacketOp::kJoined, "joined", kPlayer | kBoard, 0, true, true, true},
+    {PacketOp::kJoined, "joined", kPlayer | kBoard, kAddress, true, true, true},
     {PacketOp::kTurn, "turn", kSide | kPath | kDigest, kMessage, true, false, false},
     {PacketOp::kMessage, "message", kSide | kMessage, 0, true, false, false},
     {PacketOp::kGiveUp, "giveup", kSide | kDigest, 0, true, false, false},
@@ -229,6 +231,10 @@ PacketReading ParseLines(const std::vector<Line>& lines) {
         good = GoodPacketText(*value, kMaxPacketBoardLength, false);
         packet.board = std::string(*value);
         break;
+      case kAddress:
+        packet.address = ParseFtnAddress(*value);
+        good = packet.address.has_value();
+        break;
       case kSide:
         good = *value == "1" || *value == "2";
         packet.side = good ? (*value)[0] - '0' : 0;
@@ -286,6 +292,7 @@ std::string Unsigned(const Packet& packet) {
   const unsigned wanted = rule->required | rule->optional;
   if (wanted & kPlayer) line("player", packet.player);
   if (wanted & kBoard) line("board", packet.board);
+  if ((wanted & kAddress) && packet.address) line("address", FtnAddressText(*packet.address));
   if (wanted & kSide) line("side", std::to_string(packet.side));
   if (wanted & kPath) line("path", packet.path);
   if ((wanted & kMessage) && packet.message) line("message", *packet.message);

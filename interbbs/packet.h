@@ -14,7 +14,7 @@
 //   seq: 4                     the origin's count of packets on this game (not with op leave)
 //   op: turn
 //   side: 1                    the operation's own lines, in this order:
-//   path: F2-E3                  player, board, side, path, message, digest
+//   path: F2-E3                  player, board, address, side, path, message, digest
 //   digest: <64 hex>
 //   sig: <64 hex>              HMAC-SHA256 of every byte before this line, the link's secret
 //
@@ -40,7 +40,7 @@ inline constexpr std::uint32_t kMaxPacketSequence = 999999999;
 enum class PacketOp {
   kOffer,    // home -> all: a new game waits for an opponent (player, board)
   kJoin,     // a board -> home: its caller takes the free seat (player, board)
-  kJoined,   // home -> all: the seat is taken, by this caller (player, board)
+  kJoined,   // home -> all: the seat is taken, by this caller (player, board, address)
   kTurn,     // player's board -> the other: a move (side, path, message?, digest)
   kMessage,  // player's board -> the other: a new message alone (side, message)
   kGiveUp,   // player's board -> the other: the player gave up (side, digest)
@@ -75,8 +75,11 @@ struct Packet {
   LeagueGameId game;      // unused with kLeave
   std::uint32_t seq = 0;  // 1 to kMaxPacketSequence; unused with kLeave
   PacketOp op = PacketOp::kOffer;
-  std::string player;                  // offer, join, joined
-  std::string board;                   // offer, join, joined
+  std::string player;  // offer, join, joined
+  std::string board;   // offer, join, joined
+  // joined: the joining board, which with `player` names the one caller who has the seat (a
+  // `joined` of an older board has none: its board's name stands for it).
+  std::optional<FtnAddress> address;
   int side = 0;                        // turn, message, giveup: 1 WHITE (home's player), 2 BLUE
   std::string path;                    // turn: "F2-E3", captures "F2xD4xB6"
   std::optional<std::string> message;  // message (required), turn (optional)

@@ -91,6 +91,9 @@ Next JoinGameCommand(DoorContext& context) {
     door.WaitKey();
     return Next::kMenu;
   }
+  // A join, offer or move of an earlier visit cut off by a kill is healed before this join takes
+  // the game's next seq.
+  if (league) HealLeague(context, number, *league);
   if (league && !OpenToJoin(context, league)) {
     file.Close();
     ShowGameBusy(context);
@@ -118,6 +121,9 @@ Next JoinGameCommand(DoorContext& context) {
   door.ShowText("Saving new game information .");
   context.WriteLog("User just (J)oined game " + GameNumberText(number));
 
+  // The `joined` to the league takes its seq and is kept before the save.
+  std::optional<Packet> kept;
+  if (league) kept = KeepLocalJoin(context, *league);
   Status saved = context.trap.Run(kSectionJoin, [&] { return SaveGameRecord(file, game); });
   if (!saved) {
     file.Close();
@@ -128,7 +134,7 @@ Next JoinGameCommand(DoorContext& context) {
   state.RetryError = kPermissionDenied;
   context.trap.Run(kSectionJoin,
                    [&] { return WriteIndexEntry(context.files, context.table, number); });
-  const bool announced = !league || AnnounceLocalJoin(context, number, *league);
+  const bool announced = !league || AnnounceLocalJoin(context, number, *league, std::move(kept));
   file.Close();
   // With league play turned off only the log says that the league was not told.
   if (!announced && LeagueDoorOn(context.extensions.interbbs)) {

@@ -88,16 +88,25 @@ void OfferToLeague(DoorContext& context, int number) {
   league.id = LeagueGameId{*settings.address, *serial};
   league.player1 = game.Player1Name;
   league.state = LeagueState::kOffered;
-  // The league file is on the disk before the offer leaves, so a toss always knows the game a
-  // join names.
-  bool sent = RecordLeague(context, number, league);
-  if (sent) {
-    Packet offer;
-    offer.op = PacketOp::kOffer;
-    offer.player = PacketPlayerName(game.Player1Name);
-    offer.board = PacketBoardName(context);
-    sent = SendLeaguePacket(context, league, std::move(offer));
-    sent = RecordLeague(context, number, league) && sent;
+  // The offer takes its seq and is kept in interbbs/sent/ first; then the league file, with the
+  // offer's seq still its next, is the save the offer tells of (on the disk before the offer
+  // leaves, so a toss always knows the game a join names): a kill from here on leaves a kept
+  // offer that the next heal writes into the boxes.
+  Packet offer;
+  offer.op = PacketOp::kOffer;
+  offer.player = PacketPlayerName(game.Player1Name);
+  offer.board = PacketBoardName(context);
+  std::optional<Packet> kept = KeepLeaguePacket(context, league, std::move(offer));
+  bool sent = false;
+  if (kept) {
+    LeagueGame ahead = league;
+    ahead.next_seq = kept->seq;
+    if (RecordLeague(context, number, ahead)) {
+      sent = PublishLeaguePacket(context, league, std::move(*kept));
+      sent = RecordLeague(context, number, league) && sent;
+    }
+  } else {
+    (void)RecordLeague(context, number, league);
   }
   file.Close();
   context.WriteLog("Caller offered game " + GameNumberText(number) + " to the league as " +
@@ -135,6 +144,14 @@ Next JoinOtherBoardsGame(DoorContext& context, int number, GameFile& file, Leagu
   context.WriteLog("User just (J)oined game " + GameNumberText(number) + " of " +
                    LeagueGameIdText(league.id) + " - waiting for its home board");
 
+  // The join takes its seq and is kept before the save, as a visit's packets are (a kill after
+  // the save is healed: the join written again, the league file moved on to join-sent).
+  Packet join;
+  join.op = PacketOp::kJoin;
+  join.dest = league.id.home;
+  join.player = PacketPlayerName(game.Player2Name);
+  join.board = PacketBoardName(context);
+  std::optional<Packet> kept = KeepLeaguePacket(context, league, std::move(join));
   Status saved = context.trap.Run(kSectionJoin, [&] { return SaveGameRecord(file, game); });
   if (!saved) {
     file.Close();
@@ -144,27 +161,29 @@ Next JoinOtherBoardsGame(DoorContext& context, int number, GameFile& file, Leagu
   context.trap.Run(kSectionJoin,
                    [&] { return WriteIndexEntry(context.files, context.table, number); });
   league.state = LeagueState::kJoinSent;
-  Packet join;
-  join.op = PacketOp::kJoin;
-  join.dest = league.id.home;
-  join.player = PacketPlayerName(game.Player2Name);
-  join.board = PacketBoardName(context);
-  bool sent = SendLeaguePacket(context, league, std::move(join));
+  bool sent = kept && PublishLeaguePacket(context, league, std::move(*kept));
   sent = RecordLeague(context, number, league) && sent;
   file.Close();
   if (!sent) TellNotSent(context, "join");
   return Next::kMenu;
 }
 
-bool AnnounceLocalJoin(DoorContext& context, int number, LeagueGame league) {
-  if (league.state != LeagueState::kOffered) return true;
-  // Both seats are this board's now: nothing more is sent for the game after this.
-  league.state = LeagueState::kPlaying;
+std::optional<Packet> KeepLocalJoin(DoorContext& context, LeagueGame& league) {
+  if (league.state != LeagueState::kOffered) return std::nullopt;
   Packet joined;
   joined.op = PacketOp::kJoined;
   joined.player = PacketPlayerName(context.game.Player2Name);
   joined.board = PacketBoardName(context);
-  bool sent = SendLeaguePacket(context, league, std::move(joined));
+  joined.address = context.extensions.interbbs.address;
+  return KeepLeaguePacket(context, league, std::move(joined));
+}
+
+bool AnnounceLocalJoin(DoorContext& context, int number, LeagueGame league,
+                       std::optional<Packet> kept) {
+  if (league.state != LeagueState::kOffered) return true;
+  // Both seats are this board's now: nothing more is sent for the game after this.
+  league.state = LeagueState::kPlaying;
+  const bool sent = kept && PublishLeaguePacket(context, league, std::move(*kept));
   return RecordLeague(context, number, league) && sent;
 }
 

@@ -16,19 +16,25 @@ namespace marvolen {
 bool OpenToJoin(const DoorContext& context, const std::optional<LeagueGame>& league);
 
 // B, after the game is saved and listed, with league play on: "Offer it to the other boards of
-// the LEAGUE league as well (Y/n) ? "; on yes, the game's league file with a new serial and the
-// offer to every link.
+// the LEAGUE league as well (Y/n) ? "; on yes, the offer kept in interbbs/sent/ with its seq,
+// the game's league file with a new serial, then the offer to every link (the write-ahead of
+// play/league_send.h: a kill is healed).
 void OfferToLeague(DoorContext& context, int number);
 
 // J on another board's offer (`league` in state waiting, read under the game's lock, its seat
 // still free): the caller's name is saved in the seat with the game still waiting ("joined,
-// waiting for the home board"), then the join goes to the home board, which answers `joined`.
+// waiting for the home board"), the join kept before the save, then it goes to the home board,
+// which answers `joined`.
 // The game file is closed when it returns.
 Next JoinOtherBoardsGame(DoorContext& context, int number, GameFile& file, LeagueGame league);
-// After the classic join of a game offered here (saved, its entry written, still held): the
-// league is told who took the seat (`joined` to every link) and the game is this board's alone
-// from then on. False, logged, when a packet or the league file could not be written.
-bool AnnounceLocalJoin(DoorContext& context, int number, LeagueGame league);
+// The classic join of a game offered here: before its save, the `joined` naming the caller and
+// this board's address takes the game's next seq and is kept (nothing for a game not offered).
+// After the save (its entry written, the game still held), AnnounceLocalJoin writes it to every
+// link and the game is this board's alone from then on. False, logged, when a packet or the
+// league file could not be written.
+std::optional<Packet> KeepLocalJoin(DoorContext& context, LeagueGame& league);
+bool AnnounceLocalJoin(DoorContext& context, int number, LeagueGame league,
+                       std::optional<Packet> kept);
 
 // Y and the start-up status: a caller of this board whose join lost the race is told that
 // another caller got the seat first, once; the game is then dropped from this board.

@@ -123,6 +123,7 @@ ApplyResult Join(const LeagueBoard& board, const LeagueCopy& copy, const Packet&
   Packet joined = Reply(board, game, PacketOp::kJoined);
   joined.player = packet.player;
   joined.board = packet.board;
+  joined.address = packet.origin;
   result.replies.push_back(std::move(joined));
   return result;
 }
@@ -130,9 +131,11 @@ ApplyResult Join(const LeagueBoard& board, const LeagueCopy& copy, const Packet&
 ApplyResult Joined(const LeagueBoard& board, const LeagueCopy& copy, const Packet& packet) {
   const LeagueState state = copy.league.state;
   if (state == LeagueState::kJoinSent) {
+    // The caller is known by his board's address and his name together: two boards may bear
+    // one name. A `joined` of an older board names its joiner's board by name alone.
     const bool ours =
         packet.player == PacketText(copy.record.Player2Name, kMaxPacketPlayerLength) &&
-        packet.board == board.board_name;
+        (packet.address ? *packet.address == board.self : packet.board == board.board_name);
     if (ours) {
       ApplyResult result = Recorded(copy, packet, ApplyVerdict::kApplied,
                                     "the seat is " + copy.record.Player2Name + "'s");

@@ -95,12 +95,6 @@ bool PublishLeaguePacket(DoorContext& context, const LeagueGame& league, Packet 
   return all;
 }
 
-bool SendLeaguePacket(DoorContext& context, LeagueGame& league, Packet packet) {
-  std::optional<Packet> kept = KeepLeaguePacket(context, league, std::move(packet));
-  if (!kept) return false;
-  return PublishLeaguePacket(context, league, std::move(*kept));
-}
-
 bool RecordLeague(DoorContext& context, int number, const LeagueGame& league) {
   const Status written = WriteLeagueGame(context.files, number, league);
   if (written) return true;
@@ -109,15 +103,19 @@ bool RecordLeague(DoorContext& context, int number, const LeagueGame& league) {
   return false;
 }
 
-void HealCurrentLeague(DoorContext& context, int number) {
+void HealLeague(DoorContext& context, int number, LeagueGame& league) {
   const InterBbsSettings& settings = context.extensions.interbbs;
-  if (!context.League || !LeagueDoorOn(settings) || !context.open_directory) return;
+  if (!LeagueDoorOn(settings) || !context.open_directory) return;
   const std::string path = context.files.CanonicalPath(kSentFolder);
   if (path.empty()) return;
   std::unique_ptr<FileSystem> sent = context.open_directory(path);
   const SendHeal heal = HealLeagueSends(context.files, *sent, settings, context.open_directory,
-                                        number, context.game, *context.League);
+                                        number, context.game, league);
   for (const std::string& line : heal.log_lines) context.WriteLog(line);
+}
+
+void HealCurrentLeague(DoorContext& context, int number) {
+  if (context.League) HealLeague(context, number, *context.League);
 }
 
 bool LoadCurrentLeague(DoorContext& context, int number) {

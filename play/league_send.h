@@ -16,12 +16,11 @@
 
 namespace marvolen {
 
-// Fills in the packet's league, origin, game and seq (taken from `league`), and writes it, signed
-// for each link on its route, into that link's filebox; one log line per link, written or not.
-// True when every link got it. The caller records the seq with RecordLeague.
-bool SendLeaguePacket(DoorContext& context, LeagueGame& league, Packet packet);
-// SendLeaguePacket in its two steps: the packet filled in, its seq taken and its copy kept (none
-// when league play is off or no link leads to its board, logged); then written into the boxes.
+// A packet sent in two steps. Before the save it tells of: the packet's league, origin, game and
+// seq (taken from `league`) filled in and its copy kept (none when league play is off or no link
+// leads to its board, logged). After the save: written, signed for each link on its route, into
+// that link's filebox; one log line per link, written or not; true when every link got it. The
+// caller then records the seq with RecordLeague.
 std::optional<Packet> KeepLeaguePacket(DoorContext& context, LeagueGame& league, Packet packet);
 bool PublishLeaguePacket(DoorContext& context, const LeagueGame& league, Packet packet);
 // Writes game `number`'s league file back (its seq, its state); false, logged, when it fails.
@@ -32,6 +31,8 @@ bool RecordLeague(DoorContext& context, int number, const LeagueGame& league);
 // damaged-game notice and its log line, when the file is there but cannot be read.
 bool LoadCurrentLeague(DoorContext& context, int number);
 void HealCurrentLeague(DoorContext& context, int number);
+// The same heal of game `number` (context.game as loaded, `league` its league file), for J.
+void HealLeague(DoorContext& context, int number, LeagueGame& league);
 
 // The move just made, and a confirmed give-up (before the side flips to the winner), kept for the
 // packets of the save; nothing for a game of this board alone.

@@ -438,6 +438,7 @@ TEST(LeagueDoor, ALocalJoinOfAGameOfferedHereTellsTheLeagueWhoTookTheSeat) {
     EXPECT_EQ(packets[0].op, PacketOp::kJoined);
     EXPECT_EQ(packets[0].player, "JOHN DOE");
     EXPECT_EQ(packets[0].board, "THE TEST BBS");
+    EXPECT_EQ(packets[0].address, kHere);
   }
 }
 

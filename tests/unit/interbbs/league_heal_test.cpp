@@ -34,6 +34,11 @@ TEST(LeagueHeal, TheRecordShowsWhetherTheSaveOfAPacketHappened) {
   GameRecord over = saved;
   over.GameOver = 1;
   const std::string digest = PlayStateDigest(saved);
+  GameRecord free_seat = before;  // a game offered, nobody joined
+  free_seat.Player2Name = kEmptySeat;
+  const GameRecord& joining = before;  // BOB's join saved, waiting for the home board
+  GameRecord joined = before;          // BOB took the seat of a game offered on this board
+  joined.Turn = kTurnPlayer1;
   struct Case {
     const char* name;
     PacketOp op;
@@ -42,6 +47,8 @@ TEST(LeagueHeal, TheRecordShowsWhetherTheSaveOfAPacketHappened) {
     std::string digest;
     const GameRecord& record;  // one of the records above
     bool shows;
+    LeagueState state = LeagueState::kPlaying;
+    const char* player = "";
   };
   const std::vector<Case> cases = {
       {"turn, its digest", PacketOp::kTurn, 1, std::nullopt, digest, saved, true},
@@ -55,6 +62,18 @@ TEST(LeagueHeal, TheRecordShowsWhetherTheSaveOfAPacketHappened) {
       {"message clearing the slot", PacketOp::kMessage, 2, "**", "", saved, true},
       {"gone of a game over", PacketOp::kGone, 0, std::nullopt, "", over, true},
       {"gone of a game in play", PacketOp::kGone, 0, std::nullopt, "", saved, false},
+      {"offer, its league file written", PacketOp::kOffer, 0, std::nullopt, "", free_seat, true,
+       LeagueState::kOffered, "ALICE"},
+      {"join, the seat saved", PacketOp::kJoin, 0, std::nullopt, "", joining, true,
+       LeagueState::kWaiting, "BOB"},
+      {"join, the seat still free", PacketOp::kJoin, 0, std::nullopt, "", free_seat, false,
+       LeagueState::kWaiting, "BOB"},
+      {"join, another caller in the seat", PacketOp::kJoin, 0, std::nullopt, "", joining, false,
+       LeagueState::kWaiting, "CAROL"},
+      {"joined, the seat saved", PacketOp::kJoined, 0, std::nullopt, "", joined, true,
+       LeagueState::kOffered, "BOB"},
+      {"joined, the seat still free", PacketOp::kJoined, 0, std::nullopt, "", free_seat, false,
+       LeagueState::kOffered, "BOB"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -63,7 +82,10 @@ TEST(LeagueHeal, TheRecordShowsWhetherTheSaveOfAPacketHappened) {
     packet.side = c.side;
     packet.message = c.message;
     packet.digest = c.digest;
-    EXPECT_EQ(RecordShowsSend(c.record, packet), c.shows);
+    packet.player = c.player;
+    LeagueGame league;
+    league.state = c.state;
+    EXPECT_EQ(RecordShowsSend(c.record, league, packet), c.shows);
   }
 }
 

@@ -104,6 +104,9 @@ TEST(LeaguePacket, EveryOperationReadsBackAsWritten) {
   join.player = "B\x8ERBEL";  // CP437 letters are kept
   Packet joined = offer;
   joined.op = PacketOp::kJoined;
+  joined.address = kBoardC;      // the joining board
+  Packet older_joined = joined;  // an older board's, without the joiner's address
+  older_joined.address.reset();
   Packet turn = TurnFromA();
   Packet silent_turn = TurnFromA();
   silent_turn.message.reset();
@@ -129,7 +132,7 @@ TEST(LeaguePacket, EveryOperationReadsBackAsWritten) {
   leave.to = kBoardB;
   leave.op = PacketOp::kLeave;
   for (const Packet& packet :
-       {offer, join, joined, turn, silent_turn, message, giveup, gone, leave}) {
+       {offer, join, joined, older_joined, turn, silent_turn, message, giveup, gone, leave}) {
     SCOPED_TRACE(static_cast<int>(packet.op));
     const std::string bytes = Encoded(packet);
     ASSERT_FALSE(bytes.empty());
@@ -232,6 +235,9 @@ TEST(LeaguePacket, BadPacketsAreRefusedWithTheirReason) {
        Signed(Replaced(text, "from: 21:1/101\nto: 21:1/102\n", "to: 21:1/102\nfrom: 21:1/101\n"),
               kSecretAB),
        3, Text(PacketRefusal::kUnexpectedLine)},
+      {"a joiner's address on a turn",
+       Signed(Replaced(text, "side: 1\n", "address: 21:1/102\nside: 1\n"), kSecretAB), 3,
+       Text(PacketRefusal::kUnexpectedLine)},
       {"a line another operation has", Signed(text + "player: ALICE\n", kSecretAB), 3,
        Text(PacketRefusal::kUnexpectedLine)},
       {"a line missing", Signed(Replaced(text, "path: F2-E3\n", ""), kSecretAB), 3,

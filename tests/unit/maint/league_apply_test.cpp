@@ -147,6 +147,7 @@ TEST(LeagueApply, TheHomeBoardGivesTheSeatToTheFirstJoinAndAnswersEveryBoard) {
   EXPECT_EQ(joined.seq, 2u);
   EXPECT_EQ(joined.player, "BOB");
   EXPECT_EQ(joined.board, "Far BBS");
+  EXPECT_EQ(joined.address, kFar);
 
   // A toss killed after saving the record: the join is recognised, the same reply made again.
   LeagueCopy saved = HomeOffered();
@@ -189,7 +190,10 @@ TEST(LeagueApply, JoinedAndGoneSettleEveryOtherBoardsReplica) {
   LeagueCopy join_sent = waiting;
   join_sent.record.Player2Name = "BOB";
   join_sent.league.state = LeagueState::kJoinSent;
-  const Packet joined_bob = Named(kHome, 2, PacketOp::kJoined, "BOB", "Far BBS");
+  Packet joined_bob = Named(kHome, 2, PacketOp::kJoined, "BOB", "Far BBS");
+  joined_bob.address = kFar;
+  Packet older_joined_bob = joined_bob;  // an older home board's: no joiner's address
+  older_joined_bob.address.reset();
   const struct {
     const char* what;
     const char* board;
@@ -201,8 +205,17 @@ TEST(LeagueApply, JoinedAndGoneSettleEveryOtherBoardsReplica) {
   } cases[] = {
       {"our caller got the seat", "Far BBS", join_sent, joined_bob, LeagueState::kPlaying, "",
        kTurnPlayer1},
-      {"a caller of the same name on another board got it", "Other BBS", join_sent, joined_bob,
+      {"our caller got the seat, an older home board says by our name", "Far BBS", join_sent,
+       older_joined_bob, LeagueState::kPlaying, "", kTurnPlayer1},
+      {"a caller of the same name on a board of the same name got it", "Far BBS", join_sent,
+       [] {
+         Packet other = Named(kHome, 2, PacketOp::kJoined, "BOB", "Far BBS");
+         other.address = kThird;
+         return other;
+       }(),
        LeagueState::kLost, "BOB", kTurnWaiting},
+      {"a caller of the same name on another board got it", "Other BBS", join_sent,
+       older_joined_bob, LeagueState::kLost, "BOB", kTurnWaiting},
       {"another caller got it", "Far BBS", join_sent,
        Named(kHome, 2, PacketOp::kJoined, "CAROL", "Third BBS"), LeagueState::kLost, "BOB",
        kTurnWaiting},
