@@ -10,20 +10,27 @@
 namespace marvolen {
 namespace {
 
+// The dots go to the caller; a scoreboard line the writers left out goes to the log, once for
+// the bulletins and the page together.
 class CallerDots final : public ProgressSink {
  public:
-  explicit CallerDots(DoorLibrary& door) : door_(door) {}
-  void Dot() override { door_.ShowText("."); }
+  explicit CallerDots(DoorContext& context) : context_(context) {}
+  void Dot() override { context_.door.ShowText("."); }
+  void LeftOut(int64_t number, std::string_view line) override {
+    left_out_.Note(number, line);
+    for (const std::string& text : left_out_.Take()) context_.WriteLog(text);
+  }
 
  private:
-  DoorLibrary& door_;
+  DoorContext& context_;
+  LeftOutLines left_out_;
 };
 
 // The caller sees a dot per game; every file is written under the error trap, whose failure that
 // returns (a file not found) only leaves that file unwritten.
 class CallerBulletins final : public BulletinWriter {
  public:
-  explicit CallerBulletins(DoorContext& context) : context_(context), dots_(context.door) {
+  explicit CallerBulletins(DoorContext& context) : context_(context), dots_(context) {
     context.door.GetTime();
     heading_ = BulletinHeading{context.state.BbsName, context.clock.Now().date,
                                context.state.TimeText, false};

@@ -8,13 +8,24 @@
 namespace marvolen {
 namespace {
 
+// The dots go to the console; the scoreboard lines the writers left out are logged once for the
+// run's bulletins and page together, after each file.
 class ConsoleDots final : public ProgressSink {
  public:
   explicit ConsoleDots(Console& console) : console_(console) {}
   void Dot() override { console_.Print("."); }
+  void LeftOut(int64_t number, std::string_view line) override { left_out_.Note(number, line); }
+  Status LogLeftOut(MaintenanceRun& run) {
+    for (const std::string& text : left_out_.Take()) {
+      Status logged = run.Log(text);
+      if (!logged) return logged;
+    }
+    return Status::Ok();
+  }
 
  private:
   Console& console_;
+  LeftOutLines left_out_;
 };
 
 // The console shows an announcement and a dot per game for each file, each in its own log line and
@@ -35,7 +46,9 @@ class ConsoleBulletins final : public BulletinWriter {
   ProgressSink& Dots() override { return dots_; }
   Status Write(BulletinFile /*file*/, const std::string& /*path*/,
                const std::function<Status()>& write) override {
-    return write();
+    Status written = write();
+    if (!written) return written;
+    return dots_.LogLeftOut(run_);
   }
   void Leave(BulletinFile /*file*/) override { run_.console.PrintLine(); }
 

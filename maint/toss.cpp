@@ -26,9 +26,12 @@
 namespace marvolen {
 namespace {
 
+// No dots; the scoreboard lines the writers left out are noted for the toss's log, once.
 class NoDots final : public ProgressSink {
  public:
   void Dot() override {}
+  void LeftOut(int64_t number, std::string_view line) override { left_out.Note(number, line); }
+  LeftOutLines left_out;
 };
 
 std::string ErrorText(int number) { return "(error " + std::to_string(number) + ")"; }
@@ -495,6 +498,7 @@ class TossBulletins final : public BulletinWriter {
     if (Status written = write(); !written) {
       toss_.Log(PrintableText(path) + " could not be written " + ErrorText(written.number()));
     }
+    for (const std::string& text : dots_.left_out.Take()) toss_.Log(text);
     return Status::Ok();
   }
 

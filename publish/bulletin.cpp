@@ -100,7 +100,7 @@ Status WriteBulletinTo(FileSystem& files, ByteSink& out, bool ansi,
   Status written = out.Write(bulletin);
   if (!written) return written;
   auto hall_of_fame =
-      WriteHallOfFame(files, out, LayoutFor(ansi, heading.maintenance), heading.bbs_name);
+      WriteHallOfFame(files, out, LayoutFor(ansi, heading.maintenance), heading.bbs_name, &sink);
   return hall_of_fame.status();
 }
 

@@ -16,6 +16,7 @@
 #include "common/result.h"
 #include "platform/files.h"
 #include "publish/game_index.h"
+#include "publish/progress_sink.h"
 
 namespace marvolen {
 
@@ -33,13 +34,6 @@ struct BulletinHeading {
   Date date;
   std::string time_text;
   bool maintenance = false;
-};
-
-// Whoever runs the writer sees one dot per row: the caller in the door, the console in mvkill.
-class ProgressSink {
- public:
-  virtual ~ProgressSink() = default;
-  virtual void Dot() = 0;
 };
 
 inline constexpr const char* kDoorEmptySeat = "Needs an opponent !";

@@ -318,7 +318,7 @@ std::string HtmlText(std::string_view cp437) {
 Status WriteHtmlBulletinTo(FileSystem& files, ByteSink& out, const std::vector<PageGame>& games,
                            const PageHeading& heading, ProgressSink& sink) {
   // The results are read before anything is written, so an unreadable scoreboard writes nothing.
-  Result<LatestResults> results = ReadLatestResults(files, kPageResults);
+  Result<LatestResults> results = ReadLatestResults(files, kPageResults, &sink);
   if (!results) return results.status();
 
   int on_board = 0;

@@ -3,6 +3,7 @@
 #include <deque>
 
 #include "common/error_numbers.h"
+#include "common/fields.h"
 #include "common/product.h"
 #include "publish/bulletin_text.h"
 
@@ -35,6 +36,64 @@ Status AppendResult(FileSystem& files, const std::string& result_line) {
   return files.AppendDurably(kScoreboardFileName, lines);
 }
 
+bool EndsWith(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// MM-DD-YYYY by its shape.
+bool IsDateText(std::string_view text) {
+  if (text.size() != 10 || text[2] != '-' || text[5] != '-') return false;
+  for (std::size_t i : {0, 1, 3, 4, 6, 7, 8, 9}) {
+    if (!IsDigit(text[i])) return false;
+  }
+  return true;
+}
+
+// A move count as the writers put it: an optional minus and at most six digits.
+std::optional<int> MovesOf(std::string_view text) {
+  const bool minus = !text.empty() && text.front() == '-';
+  if (minus) text.remove_prefix(1);
+  if (text.empty() || text.size() > 6) return std::nullopt;
+  int value = 0;
+  for (char c : text) {
+    if (!IsDigit(c)) return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return minus ? -value : value;
+}
+
+// "<first><between><second>", split at the first `between`.
+bool SplitNames(std::string_view text, std::string_view between, ScoreboardResult& result) {
+  const std::size_t at = text.find(between);
+  if (at == std::string_view::npos) return false;
+  result.first = std::string(text.substr(0, at));
+  result.second = std::string(text.substr(at + between.size()));
+  return true;
+}
+
+// Takes the date off the end of `text` into `result`.
+bool TakeDate(std::string_view& text, ScoreboardResult& result) {
+  if (text.size() < 10 || !IsDateText(text.substr(text.size() - 10))) return false;
+  result.date = std::string(text.substr(text.size() - 10));
+  text.remove_suffix(10);
+  return true;
+}
+
+bool TakeEnd(std::string_view& text, std::string_view end) {
+  if (!EndsWith(text, end)) return false;
+  text.remove_suffix(end.size());
+  return true;
+}
+
+std::string_view TrimLineEnd(std::string_view line) {
+  while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
+  return line;
+}
+
+constexpr std::size_t kLoggedLineLength = 60;
+
 bool IsAnsi(HallOfFameLayout layout) {
   return layout == HallOfFameLayout::kDoorAnsi || layout == HallOfFameLayout::kMaintenanceAnsi;
 }
@@ -46,16 +105,34 @@ std::string TitleText(HallOfFameLayout layout) {
 
 constexpr std::size_t kReadPiece = 64 * 1024;
 
+// The scoreboard's lines as a reader counts them, and where a torn one is told.
+struct LineCount {
+  int64_t number = 0;  // lines passed so far
+  ProgressSink* sink = nullptr;
+  // True when the line just passed (without its line feed) is torn, and so told.
+  bool Torn(std::string_view line) {
+    ++number;
+    if (ClassifyScoreboardLine(line) != ScoreboardLine::kTorn) return false;
+    if (sink) sink->LeftOut(number, line);
+    return true;
+  }
+};
+
 // Copies the lines of `text` that end in a line feed to `out`, each ended by CR LF: a line ended
-// by a bare LF is given the CR it lacks; runs of lines that already end in CR LF go out in one
-// write. Returns how many bytes were used (the start of a last line without its line feed).
-Result<std::size_t> CopyWholeLines(std::string_view text, ByteSink& out) {
+// by a bare LF is given the CR it lacks, a torn line is left out; runs of lines that already end
+// in CR LF go out in one write. Returns how many bytes were used (the start of a last line
+// without its line feed).
+Result<std::size_t> CopyWholeLines(std::string_view text, ByteSink& out, LineCount& lines) {
   std::size_t run = 0;  // start of the bytes not yet written
   std::size_t at = 0;
   for (;;) {
     std::size_t end = text.find('\n', at);
     if (end == std::string_view::npos) break;
-    if (end == at || text[end - 1] != '\r') {
+    if (lines.Torn(text.substr(at, end - at))) {
+      Status written = out.Write(text.substr(run, at - run));
+      if (!written) return written;
+      run = end + 1;
+    } else if (end == at || text[end - 1] != '\r') {
       Status written = out.Write(text.substr(run, end - run));
       if (written) written = out.Write(kLineEnd);
       if (!written) return written;
@@ -70,14 +147,17 @@ Result<std::size_t> CopyWholeLines(std::string_view text, ByteSink& out) {
   return at;
 }
 
-// Every line of the open scoreboard, each ended by CR LF, read a piece at a time so a scoreboard
-// of any length takes a fixed amount of memory; a last line without its line end gets CR LF.
-Status CopyLines(RandomFile& scoreboard, std::string first_piece, ByteSink& out) {
+// Every line of the open scoreboard but the torn ones, each ended by CR LF, read a piece at a
+// time so a scoreboard of any length takes a fixed amount of memory; a last line without its line
+// end gets CR LF.
+Status CopyLines(RandomFile& scoreboard, std::string first_piece, ByteSink& out,
+                 ProgressSink* sink) {
+  LineCount lines{0, sink};
   std::string pending = std::move(first_piece);
   int64_t offset = static_cast<int64_t>(pending.size());
   bool at_end = pending.empty();
   while (!at_end) {
-    Result<std::size_t> used = CopyWholeLines(pending, out);
+    Result<std::size_t> used = CopyWholeLines(pending, out, lines);
     if (!used) return used.status();
     pending.erase(0, *used);
     Result<std::string> piece = scoreboard.ReadAt(offset, kReadPiece);
@@ -86,7 +166,7 @@ Status CopyLines(RandomFile& scoreboard, std::string first_piece, ByteSink& out)
     offset += static_cast<int64_t>(piece->size());
     pending += *piece;
   }
-  if (pending.empty()) return Status::Ok();
+  if (pending.empty() || lines.Torn(pending)) return Status::Ok();
   if (pending.back() == '\r') pending.pop_back();
   Status written = out.Write(pending);
   if (!written) return written;
@@ -95,31 +175,153 @@ Status CopyLines(RandomFile& scoreboard, std::string first_piece, ByteSink& out)
 
 }  // namespace
 
+std::string FormatResultLine(const ScoreboardResult& result) {
+  const std::string first = PrintableText(result.first);
+  const std::string second = PrintableText(result.second);
+  const std::string moves = std::to_string(result.moves);
+  switch (result.kind) {
+    case ResultKind::kWin:
+      return first + " beat " + second + " on " + result.date + " in " + moves + " moves!";
+    case ResultKind::kDefault:
+      return first + " won the game Vs. " + second + " by default on " + result.date;
+    case ResultKind::kDraw:
+      return first + " and " + second + " agreed a draw on " + result.date + " after " + moves +
+             " moves!";
+    case ResultKind::kTime:
+      return first + " beat " + second + " on time on " + result.date + " after " + moves +
+             " moves!";
+  }
+  return "";
+}
+
+std::optional<ScoreboardResult> ParseResultLine(std::string_view line) {
+  std::string_view text = TrimLineEnd(line);
+  ScoreboardResult result;
+  if (TakeEnd(text, " moves!")) {
+    const std::size_t space = text.rfind(' ');
+    if (space == std::string_view::npos) return std::nullopt;
+    const std::optional<int> moves = MovesOf(text.substr(space + 1));
+    if (!moves) return std::nullopt;
+    result.moves = *moves;
+    text = text.substr(0, space);
+    if (TakeEnd(text, " in")) {
+      if (!TakeDate(text, result) || !TakeEnd(text, " on ")) return std::nullopt;
+      result.kind = ResultKind::kWin;
+      if (!SplitNames(text, " beat ", result)) return std::nullopt;
+      return result;
+    }
+    if (!TakeEnd(text, " after") || !TakeDate(text, result)) return std::nullopt;
+    if (TakeEnd(text, " on time on ")) {
+      result.kind = ResultKind::kTime;
+      if (!SplitNames(text, " beat ", result)) return std::nullopt;
+      return result;
+    }
+    if (!TakeEnd(text, " agreed a draw on ")) return std::nullopt;
+    result.kind = ResultKind::kDraw;
+    if (!SplitNames(text, " and ", result)) return std::nullopt;
+    return result;
+  }
+  if (!TakeDate(text, result) || !TakeEnd(text, " by default on ")) return std::nullopt;
+  result.kind = ResultKind::kDefault;
+  if (!SplitNames(text, " won the game Vs. ", result)) return std::nullopt;
+  return result;
+}
+
+ScoreboardLine ClassifyScoreboardLine(std::string_view line) {
+  const std::string_view text = TrimLineEnd(line);
+  if (text.empty()) return ScoreboardLine::kBlank;
+  if (text == kScoreboardSeparator) return ScoreboardLine::kSeparator;
+  return ParseResultLine(text) ? ScoreboardLine::kResult : ScoreboardLine::kTorn;
+}
+
+std::string TornLineLogText(int64_t number, std::string_view line) {
+  std::string shown = PrintableText(TrimLineEnd(line).substr(0, kLoggedLineLength));
+  return std::string(kScoreboardFileName) + " line " + std::to_string(number) +
+         " is not a whole result - left out: " + shown;
+}
+
+void LeftOutLines::Note(int64_t number, std::string_view line) {
+  if (told_.insert(number).second) pending_.push_back(TornLineLogText(number, line));
+}
+
+std::vector<std::string> LeftOutLines::Take() {
+  std::vector<std::string> taken;
+  taken.swap(pending_);
+  return taken;
+}
+
+Status AppendResultLine(FileSystem& files, const ScoreboardResult& result) {
+  return AppendResult(files, FormatResultLine(result));
+}
+
+Result<int64_t> ScoreboardSize(FileSystem& files) {
+  Result<std::unique_ptr<RandomFile>> file = files.Open(kScoreboardFileName, OpenMode::kRead);
+  if (!file) {
+    if (file.number() == kFileNotFound) return int64_t{0};
+    return file.error();
+  }
+  return (*file)->Size();
+}
+
+Result<bool> WriteResultLineOnce(FileSystem& files, const ScoreboardResult& result, int64_t from) {
+  const std::string line = FormatResultLine(result);
+  const std::string append = line + kLineEnd + kScoreboardSeparator + kLineEnd;
+  Result<std::unique_ptr<RandomFile>> file = files.Open(kScoreboardFileName, OpenMode::kRead);
+  if (!file && file.number() != kFileNotFound) return file.error();
+  if (file) {
+    Result<int64_t> size = (*file)->Size();
+    if (!size) return size.error();
+    // A scoreboard shorter than when the result was decided has been edited: all of it is read.
+    if (from < 0 || from > *size) from = 0;
+    // One byte before `from` as well, to tell whether a line starts there.
+    const int64_t start = from > 0 ? from - 1 : 0;
+    Result<std::string> tail = (*file)->ReadAt(start, static_cast<std::size_t>(*size - start));
+    if (!tail) return tail.error();
+    const std::string_view text = *tail;
+    for (std::size_t at = text.find(line, static_cast<std::size_t>(from - start));
+         at != std::string_view::npos; at = text.find(line, at + 1)) {
+      if (at > 0 && text[at - 1] != '\n') continue;
+      if (at == 0 && start > 0) continue;
+      const std::string_view after = text.substr(at + line.size());
+      const std::string_view rest = std::string_view(append).substr(line.size());
+      if (rest.starts_with(after)) {
+        // The file ends inside this line's own append, cut short after the line: the rest of it.
+        const std::string missing(rest.substr(after.size()));
+        if (missing.empty()) return false;
+        Status written = files.AppendDurably(kScoreboardFileName, missing);
+        if (!written) return written.error();
+        return true;
+      }
+      if (after.starts_with(kLineEnd) || after.starts_with("\n")) return false;
+    }
+  }
+  Status written = AppendResult(files, line);
+  if (!written) return written.error();
+  return true;
+}
+
 Status AppendWinLine(FileSystem& files, std::string_view winner, std::string_view loser,
                      int move_count, const Date& today) {
-  return AppendResult(files, PrintableText(winner) + " beat " + PrintableText(loser) + " on " +
-                                 FormatDate4(today) + " in " + std::to_string(move_count) +
-                                 " moves!");
+  return AppendResultLine(files, {ResultKind::kWin, std::string(winner), std::string(loser),
+                                  FormatDate4(today), move_count});
 }
 
 Status AppendDefaultLine(FileSystem& files, std::string_view winner, std::string_view gave_up,
                          const Date& today) {
-  return AppendResult(files, PrintableText(winner) + " won the game Vs. " + PrintableText(gave_up) +
-                                 " by default on " + FormatDate4(today));
+  return AppendResultLine(files, {ResultKind::kDefault, std::string(winner), std::string(gave_up),
+                                  FormatDate4(today), 0});
 }
 
 Status AppendDrawLine(FileSystem& files, std::string_view player1, std::string_view player2,
                       int move_count, const Date& today) {
-  return AppendResult(files, PrintableText(player1) + " and " + PrintableText(player2) +
-                                 " agreed a draw on " + FormatDate4(today) + " after " +
-                                 std::to_string(move_count) + " moves!");
+  return AppendResultLine(files, {ResultKind::kDraw, std::string(player1), std::string(player2),
+                                  FormatDate4(today), move_count});
 }
 
 Status AppendTimeLine(FileSystem& files, std::string_view winner, std::string_view loser,
                       int move_count, const Date& today) {
-  return AppendResult(files, PrintableText(winner) + " beat " + PrintableText(loser) +
-                                 " on time on " + FormatDate4(today) + " after " +
-                                 std::to_string(move_count) + " moves!");
+  return AppendResultLine(files, {ResultKind::kTime, std::string(winner), std::string(loser),
+                                  FormatDate4(today), move_count});
 }
 
 int CentringSpaces(std::size_t width) {
@@ -128,7 +330,7 @@ int CentringSpaces(std::size_t width) {
 }
 
 Result<bool> WriteHallOfFame(FileSystem& files, ByteSink& out, HallOfFameLayout layout,
-                             std::string_view bbs_name) {
+                             std::string_view bbs_name, ProgressSink* sink) {
   auto scoreboard = files.Open(kScoreboardFileName, OpenMode::kRead);
   if (!scoreboard) {
     if (scoreboard.number() == kFileNotFound) return false;
@@ -153,12 +355,12 @@ Result<bool> WriteHallOfFame(FileSystem& files, ByteSink& out, HallOfFameLayout 
   if (ansi) section += kAnsiWhite;
   section += kLineEnd;
   Status written = out.Write(section);
-  if (written) written = CopyLines(**scoreboard, std::move(first_piece).value(), out);
+  if (written) written = CopyLines(**scoreboard, std::move(first_piece).value(), out, sink);
   if (!written) return written;
   return true;
 }
 
-Result<LatestResults> ReadLatestResults(FileSystem& files, std::size_t keep) {
+Result<LatestResults> ReadLatestResults(FileSystem& files, std::size_t keep, ProgressSink* sink) {
   LatestResults results;
   auto scoreboard = files.Open(kScoreboardFileName, OpenMode::kRead);
   if (!scoreboard) {
@@ -168,9 +370,14 @@ Result<LatestResults> ReadLatestResults(FileSystem& files, std::size_t keep) {
   results.exists = true;
   std::deque<std::string> latest;
   std::string line;  // the line being read, at most kMaxResultLength bytes of it
+  bool cut = false;  // it was longer: no whole result is
+  LineCount lines{0, sink};
   auto end_line = [&] {
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-    if (!line.empty() && line != kScoreboardSeparator) {
+    if (cut) {
+      ++lines.number;
+      if (sink) sink->LeftOut(lines.number, line);
+    } else if (!lines.Torn(line) && !line.empty() && line != kScoreboardSeparator) {
       ++results.total;
       if (keep > 0) {
         if (latest.size() == keep) latest.pop_front();
@@ -178,6 +385,7 @@ Result<LatestResults> ReadLatestResults(FileSystem& files, std::size_t keep) {
       }
     }
     line.clear();
+    cut = false;
   };
   int64_t offset = 0;
   for (;;) {
@@ -189,6 +397,7 @@ Result<LatestResults> ReadLatestResults(FileSystem& files, std::size_t keep) {
     while (!text.empty()) {
       std::size_t end = text.find('\n');
       std::string_view part = text.substr(0, end);
+      if (line.size() + part.size() > kMaxResultLength) cut = true;
       if (line.size() < kMaxResultLength) {
         line.append(part.substr(0, kMaxResultLength - line.size()));
       }
@@ -203,9 +412,9 @@ Result<LatestResults> ReadLatestResults(FileSystem& files, std::size_t keep) {
 }
 
 Result<bool> WriteHallOfFame(FileSystem& files, std::string& bulletin, HallOfFameLayout layout,
-                             std::string_view bbs_name) {
-  StringSink sink(bulletin);
-  return WriteHallOfFame(files, sink, layout, bbs_name);
+                             std::string_view bbs_name, ProgressSink* sink) {
+  StringSink out(bulletin);
+  return WriteHallOfFame(files, out, layout, bbs_name, sink);
 }
 
 }  // namespace marvolen

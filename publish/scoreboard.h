@@ -10,6 +10,8 @@
 // and, with [rules] settings on, draws by agreement and losses on time:
 //   ECHO and FOXTROT agreed a draw on 03-17-1991 after 40 moves!
 //   GOLF beat HOTEL on time on 03-18-1991 after 12 moves!
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,10 +20,56 @@
 #include "common/file_names.h"
 #include "common/result.h"
 #include "platform/files.h"
+#include "publish/progress_sink.h"
 
 namespace marvolen {
 
 inline constexpr const char* kScoreboardSeparator = "-----";
+
+// One result as its line says it.
+enum class ResultKind {
+  kWin,      // "<first> beat <second> on <date> in <moves> moves!"
+  kDefault,  // "<first> won the game Vs. <second> by default on <date>"
+  kDraw,     // "<first> and <second> agreed a draw on <date> after <moves> moves!"
+  kTime,     // "<first> beat <second> on time on <date> after <moves> moves!"
+};
+struct ScoreboardResult {
+  ResultKind kind = ResultKind::kWin;
+  std::string first;   // the winner; player one of a draw
+  std::string second;  // the loser (who gave up, who let the deadline pass); player two of a draw
+  std::string date;    // MM-DD-YYYY
+  int moves = 0;       // not in a default line
+  friend bool operator==(const ScoreboardResult&, const ScoreboardResult&) = default;
+};
+
+// The result's line, without its line end; the names made printable.
+std::string FormatResultLine(const ScoreboardResult& result);
+// The result a line says, or nothing for a line that is not a whole result (a separator, a blank
+// line, a line cut short by a power cut before its append reached the disk, anything else).
+// `line` is without its line end; trailing spaces and a CR are ignored.
+std::optional<ScoreboardResult> ParseResultLine(std::string_view line);
+
+// What a scoreboard line is to its readers: every reader (the bulletins' Hall of Fame, the web
+// page) passes over a torn one, a line that is neither a whole result, the separator nor blank,
+// and tells its ProgressSink of it, once.
+enum class ScoreboardLine { kResult, kSeparator, kBlank, kTorn };
+ScoreboardLine ClassifyScoreboardLine(std::string_view line);
+// The activity log's line for torn line `number` (from 1): "MARVOLEN.SCR line 5 is not a whole
+// result - left out: ALPHA beat BR".
+std::string TornLineLogText(int64_t number, std::string_view line);
+
+// Appends the result's line and the separator in one durable append (a line cut short at the
+// file's end is ended first). Creates the file.
+Status AppendResultLine(FileSystem& files, const ScoreboardResult& result);
+
+// The scoreboard's size now (0 when there is none): where the line of a result decided now will
+// be found, at or after it, whatever other nodes append meanwhile.
+Result<int64_t> ScoreboardSize(FileSystem& files);
+// The result's line, written unless it is already there: looked for from byte `from` on (the
+// size when the result was decided) as a line of its own. A line there whose separator a power
+// cut left short gets the rest of it; a line cut short itself is ended and the result appended
+// whole after it (its readers skip the torn one). Returns true when it wrote anything.
+Result<bool> WriteResultLineOnce(FileSystem& files, const ScoreboardResult& result, int64_t from);
 
 // Appends "<winner> beat <loser> on MM-DD-YYYY in <n> moves!" and the separator, both lines in
 // one append, so lines of several nodes never interleave. Creates the file.
@@ -46,7 +94,8 @@ enum class HallOfFameLayout { kDoorAscii, kDoorAnsi, kMaintenanceAscii, kMainten
 // Appends the Hall of Fame section to `bulletin` (the bulletin's bytes being built): two lines of
 // one space, the BBS name and the title line centred, a rule of 78 single lines, then every line
 // of the scoreboard in file order, each ended by CR LF (a last line without its line end gets
-// one). Returns false, appending nothing, when MARVOLEN.SCR does not exist.
+// one), except the torn lines (see ClassifyScoreboardLine), which are left out and told to
+// `sink`. Returns false, appending nothing, when MARVOLEN.SCR does not exist.
 //
 // Centred means preceded by (80 - w) / 2 spaces, a half rounded up, where w is the width of the
 // text without escape sequences; a text wider than 80 gets no spaces.
@@ -55,22 +104,23 @@ enum class HallOfFameLayout { kDoorAscii, kDoorAnsi, kMaintenanceAscii, kMainten
 // nothing; a read failing further on returns the error after part of the section was written
 // (the bulletin writer then keeps the old bulletin).
 Result<bool> WriteHallOfFame(FileSystem& files, ByteSink& out, HallOfFameLayout layout,
-                             std::string_view bbs_name);
+                             std::string_view bbs_name, ProgressSink* sink = nullptr);
 // The same, appended to `bulletin`.
 Result<bool> WriteHallOfFame(FileSystem& files, std::string& bulletin, HallOfFameLayout layout,
-                             std::string_view bbs_name);
+                             std::string_view bbs_name, ProgressSink* sink = nullptr);
 
-// The results of the scoreboard as the web page lists them: every line except the separators and
-// blank lines is one result. `newest_first` holds the last `keep` of them, the newest first (each
-// cut to kMaxResultLength bytes), `total` counts them all. The file is read a piece at a time.
-// No scoreboard: `exists` false and nothing else.
+// The results of the scoreboard as the web page lists them: every whole result line is one (a
+// torn line is left out and told to `sink`, when there is one). `newest_first` holds the last
+// `keep` of them, the newest first (each cut to kMaxResultLength bytes), `total` counts them all.
+// The file is read a piece at a time. No scoreboard: `exists` false and nothing else.
 inline constexpr std::size_t kMaxResultLength = 160;
 struct LatestResults {
   bool exists = false;
   std::vector<std::string> newest_first;
   int64_t total = 0;
 };
-Result<LatestResults> ReadLatestResults(FileSystem& files, std::size_t keep);
+Result<LatestResults> ReadLatestResults(FileSystem& files, std::size_t keep,
+                                        ProgressSink* sink = nullptr);
 
 // The spaces that centre a text of `width` columns on an 80-column line.
 int CentringSpaces(std::size_t width);

@@ -12,6 +12,7 @@
 #include "tests/support/session_fixture.h"
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace marvolen {
 namespace {
@@ -145,6 +146,29 @@ TEST(Quit, TheWebPageShowsTheBoardsOfTheGameFilesAndTheirLastTurns) {
   EXPECT_THAT(page, HasSubstr("12-20-2026 10:00:00"));
   before.insert("games.html");
   EXPECT_EQ(FileNames(f.dir), before);
+}
+
+// A result line a power cut left torn, ended by the next result: both bulletins and the page
+// leave it out, and the log names it once for the three of them.
+TEST(Quit, ATornScoreboardLineIsLeftOutAndLoggedOnce) {
+  SessionFixture f;
+  f.config.AsciiBulletin = "MVBULL.ASC";
+  f.config.AnsiBulletin = "MVBULL.ANS";
+  f.context.extensions.web.html_bulletin = "games.html";
+  WriteIndex(f, 1);
+  const std::string whole = "ALPHA beat BRAVO on 03-15-1991 in 23 moves!\r\n-----\r\n";
+  f.dir.Write("MARVOLEN.SCR", "CHARLIE won the game Vs. DEL\r\n" + whole);
+  EXPECT_EQ(f.Run([&] { QuitCommand(f.context); }), kExitNormal);
+  for (const char* bulletin : {"MVBULL.ASC", "MVBULL.ANS"}) {
+    const std::string text = f.dir.Read(bulletin);
+    EXPECT_EQ(text.substr(text.size() - whole.size()), whole) << bulletin;
+    EXPECT_THAT(text, Not(HasSubstr("CHARLIE"))) << bulletin;
+  }
+  EXPECT_THAT(f.dir.Read("games.html"), HasSubstr("ALPHA beat BRAVO"));
+  EXPECT_THAT(f.dir.Read("games.html"), Not(HasSubstr("CHARLIE")));
+  EXPECT_EQ(f.dir.Read("MARVOLEN.LOG"),
+            "Node 1: MARVOLEN.SCR line 1 is not a whole result - left out: CHARLIE won the game "
+            "Vs. DEL\r\n");
 }
 
 }  // namespace

@@ -241,6 +241,28 @@ TEST(MaintenanceRunTest, ABulletinThatCannotBeWrittenStillLeavesTheIndexInStep) 
   EXPECT_TRUE(run.dir.Exists("MARVOLEN.001"));
 }
 
+// The daily run's bulletins and page leave a torn result line out and log it once.
+TEST(MaintenanceRunTest, ATornScoreboardLineIsLeftOutAndLoggedOnce) {
+  MaintenanceFixture run;
+  run.WriteConfig(5, "MVBULL.ASC", "MVBULL.ANS");
+  run.dir.Write("MARVOLEN.INI", "[web]\nhtml_bulletin = games.html\n");
+  run.WriteGame(1, MaintenanceFixture::Game("ALPHA", "BRAVO", 2, "12-19-26 09:00:00"));
+  run.dir.Write("MARVOLEN.SCR",
+                "ALPHA beat BRAVO on 03-15-1991 in 2\r\n"
+                "CHARLIE won the game Vs. DELTA by default on 03-16-1991\r\n-----\r\n");
+  EXPECT_EQ(run.Run(), kRunCompleted);
+  for (const char* file : {"MVBULL.ASC", "MVBULL.ANS", "games.html"}) {
+    EXPECT_THAT(run.dir.Read(file), HasSubstr("CHARLIE won the game Vs. DELTA")) << file;
+    EXPECT_THAT(run.dir.Read(file), Not(HasSubstr("in 2"))) << file;
+  }
+  const std::string torn =
+      "MARVOLEN.SCR line 1 is not a whole result - left out: ALPHA beat BRAVO "
+      "on 03-15-1991 in 2\r\n";
+  const std::string log = run.Log();
+  ASSERT_THAT(log, HasSubstr(torn));
+  EXPECT_EQ(log.find(torn), log.rfind(torn));
+}
+
 TEST(MaintenanceRunTest, TheWebPageFollowsTheBulletinsWithTheNewNumbers) {
   MaintenanceFixture run;
   run.WriteConfig(5, "MVBULL.ASC", "NULL");

@@ -250,18 +250,25 @@ TEST_F(HtmlBulletinTest, LatestResultsReadAnyScoreboardInFixedPieces) {
     std::size_t keep;
     std::vector<std::string> newest_first;
     int64_t total;
-  } cases[] = {
+  };
+  // Whole results of one line each; a line that is not one is left out (a line longer than any
+  // result among them).
+  auto win = [](const char* name) {
+    return std::string(name) + " beat LOSER on 12-01-2026 in 9 moves!";
+  };
+  const Case cases[] = {
       {"", 5, {}, 0},
-      {"A beat B\r\n-----\r\nC beat D\n-----\n\r\n   \r\nE won",
+      {win("A") + "\r\n-----\r\n" + win("C") + "\n-----\n\r\n   \r\n" + win("E"),
        5,
-       {"E won", "C beat D", "A beat B"},
+       {win("E"), win("C"), win("A")},
        3},
-      {"A\r\n-----\r\nB\r\n-----\r\nC\r\n-----\r\n", 2, {"C", "B"}, 3},
-      {"A\r\nB\r\n", 0, {}, 2},
-      {"X" + std::string(100000, 'y') + "\r\nZ\r\n",
-       5,
-       {"Z", "X" + std::string(kMaxResultLength - 1, 'y')},
-       2},
+      {win("A") + "\r\n-----\r\n" + win("B") + "\r\n-----\r\n" + win("C") + "\r\n-----\r\n",
+       2,
+       {win("C"), win("B")},
+       3},
+      {win("A") + "\r\n" + win("B") + "\r\n", 0, {}, 2},
+      {"X" + std::string(100000, 'y') + "\r\n" + win("Z") + "\r\n", 5, {win("Z")}, 1},
+      {win(std::string(150, 'N').c_str()) + "\r\n", 5, {}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scoreboard.substr(0, 40));
