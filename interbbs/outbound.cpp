@@ -89,6 +89,9 @@ Status KeepSentCopy(FileSystem& sent, const InterBbsSettings& settings, Packet p
   // Only its form is read back: signed with a word of no secret at all.
   const PacketEncoding encoding = EncodePacket(packet, "sent-copy");
   if (encoding.refusal != PacketRefusal::kNone) return Error{kBadFileName, PacketFileName(packet)};
+  // A kept copy is written once under its name, so no later replacement of it would remove what
+  // a killed writer left: every leftover of the folder goes here.
+  sent.RemoveAllLeftoverTemporaries();
   return sent.ReplaceFile(PacketFileName(packet), encoding.bytes);
 }
 

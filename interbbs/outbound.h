@@ -54,7 +54,7 @@ inline constexpr const char* kSentFolder = "interbbs/sent";
 
 // Keeps `packet` (its from and to are set here: this board, and the first link of its route) in
 // `sent`, a file system rooted at the sent folder, under its file name. Writing the same copy
-// again is harmless.
+// again is harmless. What killed writers left in the folder is removed first.
 Status KeepSentCopy(FileSystem& sent, const InterBbsSettings& settings, Packet packet);
 
 // The game folder's sent folder, made when missing (interbbs/, then interbbs/sent/), opened with

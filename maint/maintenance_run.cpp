@@ -173,19 +173,20 @@ int RunMaintenance(const MaintenanceContext& context, const std::string& config_
   // What killed writers of the index, the bulletins and the web page left behind; under the run's
   // lock no door writes the index, and a door that writes a bulletin now holds its own temporary
   // file.
-  run.files.RemoveLeftoverTemporaries(kIndexFileName);
+  // The game folder's (the index, the league files) all at once: a league file of a game gone
+  // since, or the board's serial, is not always written again under its name.
+  run.files.RemoveAllLeftoverTemporaries();
   for (const std::string* bulletin : {&run.settings.AsciiBulletin, &run.settings.AnsiBulletin}) {
     if (*bulletin != "NULL") run.files.RemoveLeftoverTemporaries(*bulletin);
   }
   if (!run.extensions.web.html_bulletin.empty()) {
     run.files.RemoveLeftoverTemporaries(run.extensions.web.html_bulletin);
   }
-  ScanTable& table = *scanned;
-  // And of the league files beside the games (a door or a toss killed while replacing one).
-  for (const ScanEntry& game : table) {
-    const std::string league = GameSideFileName(game.number, kLeagueSuffix);
-    if (run.files.Exists(league)) run.files.RemoveLeftoverTemporaries(league);
+  // And the league's kept packets, each written once under its own name.
+  if (const std::string sent = run.files.CanonicalPath(kSentFolder); !sent.empty()) {
+    context.open_directory(sent)->RemoveAllLeftoverTemporaries();
   }
+  ScanTable& table = *scanned;
   // A league send of the door cut off by a kill (the toss above heals it too, when it runs).
   HealFolderSends(run.files, run.extensions.interbbs, context.open_directory,
                   [&run](const std::string& line) { (void)run.Log(line); });

@@ -374,11 +374,28 @@ class PosixFileSystem final : public FileSystem {
     std::size_t slash = path.rfind('/');
     std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
     std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    return RemoveLeftovers(
+        folder, [&base](std::string_view entry) { return TemporaryWriter(entry, base); });
+  }
+
+  int RemoveAllLeftoverTemporaries() override {
+    return RemoveLeftovers(directory_.empty() ? "." : directory_, [](std::string_view entry) {
+      const std::size_t tmp = entry.rfind(".tmp");
+      if (tmp == std::string_view::npos || tmp == 0) return std::optional<pid_t>();
+      return TemporaryWriter(entry, entry.substr(0, tmp));
+    });
+  }
+
+  // Removes the files of `folder` that `writer_of` names a writer for, when that writer has
+  // ended and nobody holds the file.
+  static int RemoveLeftovers(
+      const std::string& folder,
+      const std::function<std::optional<pid_t>(std::string_view)>& writer_of) {
     DIR* listing = ::opendir(folder.c_str());
     if (listing == nullptr) return 0;
     int removed = 0;
     while (const dirent* entry = ::readdir(listing)) {
-      std::optional<pid_t> writer = TemporaryWriter(entry->d_name, base);
+      std::optional<pid_t> writer = writer_of(entry->d_name);
       if (!writer || ProcessExists(*writer)) continue;
       // Only a plain file that nobody holds: a writer that is still at work keeps its lock.
       Descriptor fd(
@@ -521,6 +538,7 @@ class PosixFileSystem final : public FileSystem {
 }  // namespace
 
 int FileSystem::RemoveLeftoverTemporaries(const std::string&) { return 0; }
+int FileSystem::RemoveAllLeftoverTemporaries() { return 0; }
 void FileSystem::AllowLinks(const std::vector<std::string>&) {}
 
 Status FileSystem::ReplaceFileFrom(const std::string& path,

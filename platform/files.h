@@ -119,6 +119,11 @@ class FileSystem {
   // ReplaceFile and ReplaceFileFrom do this themselves before they write; mvkill does it for
   // every file it replaces. This default removes nothing.
   virtual int RemoveLeftoverTemporaries(const std::string& path);
+  // As RemoveLeftoverTemporaries, for the temporary files of every name in the file system's own
+  // directory: for folders whose files a killed writer never writes again under the same name
+  // (the league's kept packets), and for mvkill's sweep of the game folder. This default removes
+  // nothing.
+  virtual int RemoveAllLeftoverTemporaries();
   virtual Result<std::unique_ptr<RandomFile>> Open(const std::string& path, OpenMode mode) = 0;
   virtual Status Remove(const std::string& path) = 0;
   // Renames `from` to `to`; refuses (error 58) when `to` exists, never overwriting it.

@@ -2,7 +2,8 @@
 // real mvkill killed while it writes them, each leave a partial "MVBULL.ASC.tmp<PID>.<N>" (with
 // a large scoreboard, tens of MiB). The next Q, and the next mvkill run, remove them, and also a
 // partial index "MARVOLEN.NDX.tmp<PID>.<N>" of a killed run; two doors that quit at once both
-// write whole bulletins, neither taking the other's temporary file.
+// write whole bulletins, neither taking the other's temporary file. The league's temporary files
+// of ended writers go with the next run too.
 //
 // The kill comes the moment the temporary file appears (inotify), so it always lands mid-write.
 #include <gtest/gtest.h>
@@ -152,6 +153,27 @@ TEST(LeftoverTemporaries, KilledWritersLeftoversGoWithTheNextQOrRun) {
       "leftover temporary files: %d left by kill -9 of Q and mvkill (and a planted "
       "index one), %zu left after the next Q and run\n",
       left_by_kills, Temporaries(dir).size());
+}
+
+// The league's temporary files of ended writers: a game's league file (of a game that is no
+// league game now), the board's serial, the list of ended league games and a kept packet in
+// interbbs/sent/, none of them written again under its name; the next mvkill run removes them.
+TEST(LeftoverTemporaries, LeagueLeftoversGoWithTheNextRun) {
+  TempDir dir;
+  dir.Write("MARVOLEN.CFG", kConfig);
+  dir.Write(kIndexFileName, PackIndexEntry(IndexEntry{"JOHN DOE", "JANE ROE", "PL1", "0", 2}));
+  testing::WriteGame(dir, 1, testing::GameInPlayToday("JOHN DOE", "JANE ROE"));
+  std::filesystem::create_directories(dir.File("interbbs/sent"));
+  const std::string dead = std::to_string(EndedProcess());
+  const std::vector<std::string> left = {
+      "MARVOLEN.001.LGE.tmp" + dead + ".1", "MARVOLEN.LGS.tmp" + dead + ".1",
+      "MARVOLEN.LGX.tmp" + dead + ".2",
+      "interbbs/sent/mv21-1-101_21-1-101-17_000000004.mvp.tmp" + dead + ".1"};
+  for (const std::string& name : left) dir.Write(name, "partial");
+  testing::Finished run = testing::RunToEnd(dir.path(), {testing::kMvkillProgram});
+  EXPECT_EQ(run.status, 0) << run.output;
+  for (const std::string& name : left) EXPECT_FALSE(dir.Exists(name)) << name;
+  EXPECT_TRUE(dir.Exists("MARVOLEN.001"));
 }
 
 // Two doors that quit at once: the second begins its bulletins while the first is writing its

@@ -31,6 +31,7 @@ class ForwardingFileSystem : public FileSystem {
   int RemoveLeftoverTemporaries(const std::string& path) override {
     return real_.RemoveLeftoverTemporaries(path);
   }
+  int RemoveAllLeftoverTemporaries() override { return real_.RemoveAllLeftoverTemporaries(); }
   Result<std::unique_ptr<RandomFile>> Open(const std::string& path, OpenMode mode) override {
     return real_.Open(path, mode);
   }

@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -98,6 +100,21 @@ TEST(LeagueOutbound, APacketAppearsWholeUnderItsNameAndNothingElseStays) {
   EXPECT_EQ(WritePacketToBox(*files, other, kSecretAB).number(), kFileAlreadyExists);
   EXPECT_EQ(NamesIn(box.path()), std::vector<std::string>{name});
   EXPECT_EQ(box.Read(name), EncodePacket(turn, kSecretAB).bytes);
+}
+
+// A kept copy is written once under its name: the next one removes what a killed writer left.
+TEST(LeagueOutbound, KeepingASentCopyRemovesTheLeftoversOfKilledWriters) {
+  TempDir sent;
+  const pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  ::waitpid(ended, nullptr, 0);
+  const std::string leftover =
+      "mv21-1-101_21-1-101-17_000000003.mvp.tmp" + std::to_string(ended) + ".1";
+  sent.Write(leftover, "MARVOLEN-INTERBBS 1\n");
+  const InterBbsSettings board = Board(kBoardA, {{kBoardB, kSecretAB}}, std::nullopt);
+  const Packet packet = Turn(kBoardA, kBoardB, 4, 1, "F2-E3");
+  ASSERT_TRUE(KeepSentCopy(*MakePosixFileSystem(sent.path()), board, packet).ok());
+  EXPECT_EQ(NamesIn(sent.path()), std::vector<std::string>{PacketFileName(packet)});
 }
 
 TEST(LeagueOutbound, NothingIsWrittenForABadPacketOrAMissingBox) {

@@ -209,6 +209,41 @@ TEST(Files, AReplacementRemovesOnlyTheLeftoversOfEndedWriters) {
   EXPECT_FALSE(dir.Exists(held));
 }
 
+// The sweep of a whole folder takes the leftovers of every name (a league file of a game gone
+// since, the board's serial, a kept packet written once), with the same care for live writers.
+TEST(Files, AFolderSweepRemovesTheLeftoversOfEveryNameOfEndedWriters) {
+  TempDir dir;
+  auto files = MakePosixFileSystem(dir.path());
+  const std::string dead = std::to_string(EndedProcess());
+  const std::string live = std::to_string(::getppid());
+  ASSERT_EQ(::mkdir(dir.File("MARVOLEN.LGX.tmp" + dead + ".3").c_str(), 0777), 0);
+  ASSERT_EQ(::symlink("OUTSIDE", dir.File("MARVOLEN.LGX.tmp" + dead + ".4").c_str()), 0);
+  struct {
+    std::string name;
+    bool removed;
+  } cases[] = {
+      {"MARVOLEN.001.LGE.tmp" + dead + ".1", true},
+      {"MARVOLEN.LGS.tmp" + dead + ".1", true},
+      {"MARVOLEN.LGX.tmp" + dead + ".2", true},
+      {"mv21-1-101_21-1-101-17_000000004.mvp.tmp" + dead + ".12", true},
+      {"A.tmp.tmp" + dead + ".1", true},
+      {"MARVOLEN.LGS.tmp" + live + ".1", false},  // its writer is alive
+      {".tmp" + dead + ".1", false},              // no name before it
+      {"MARVOLEN.LGS.tmp" + dead, false},
+      {"MARVOLEN.LGS.tmp" + dead + ".1.bak", false},
+      {"MARVOLEN.LGS.tmpx.1", false},
+      {"MARVOLEN.LGS", false},
+  };
+  for (const auto& row : cases) dir.Write(row.name, "partial");
+  EXPECT_EQ(files->RemoveAllLeftoverTemporaries(), 5);
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(dir.Exists(row.name), !row.removed);
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(dir.File("MARVOLEN.LGX.tmp" + dead + ".3")));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.File("MARVOLEN.LGX.tmp" + dead + ".4")));
+}
+
 // Two writers of one file at once: the second's clean-up never takes the first's temporary file,
 // and both replacements go through.
 TEST(Files, AWriterAtWorkKeepsItsTemporaryFile) {
