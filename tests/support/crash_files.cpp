@@ -226,6 +226,16 @@ int CrashFileSystem::RemoveLeftoverTemporaries(const std::string& path) {
   return static_cast<int>(leftovers.size());
 }
 
+int CrashFileSystem::RemoveAllLeftoverTemporaries() {
+  std::vector<std::string> leftovers;
+  for (const auto& [name, id] : names_) {
+    const std::size_t tmp = name.rfind(".tmp");
+    if (tmp != std::string::npos && tmp > 0) leftovers.push_back(name);
+  }
+  for (const std::string& name : leftovers) ChangeNames({{name, -1}});
+  return static_cast<int>(leftovers.size());
+}
+
 Status CrashFileSystem::ReplaceFile(const std::string& path, std::string_view bytes) {
   RemoveLeftoverTemporaries(path);  // as the real file system does before it writes
   const std::string temp = path + ".tmp" + std::to_string(++serial_);

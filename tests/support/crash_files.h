@@ -52,6 +52,7 @@ class CrashFileSystem final : public FileSystem {
   Status ReplaceFile(const std::string& path, std::string_view bytes) override;
   // Every "<path>.tmp..." file: after a power cut no writer of one is left.
   int RemoveLeftoverTemporaries(const std::string& path) override;
+  int RemoveAllLeftoverTemporaries() override;  // every "<name>.tmp..." file
   Result<std::unique_ptr<RandomFile>> Open(const std::string& path, OpenMode mode) override;
   Status Remove(const std::string& path) override;
   Status RenameNoReplace(const std::string& from, const std::string& to) override;
