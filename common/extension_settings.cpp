@@ -107,6 +107,9 @@ SettingOutcome ReadRulesSetting(RulesSettings& rules, std::string_view name,
   if (name == "draw_offers") {
     return ParseYesNo(value, rules.draw_offers) ? Taken() : BadValue("yes or no");
   }
+  if (name == "no_move_loses") {
+    return ParseYesNo(value, rules.no_move_loses) ? Taken() : BadValue("yes or no");
+  }
   if (name == "days_per_move") {
     return ParseWholeNumber(value, 0, 44, rules.days_per_move) ? Taken()
                                                                : BadValue("a number from 0 to 44");

@@ -46,10 +46,13 @@ struct WebSettings {
   friend bool operator==(const WebSettings&, const WebSettings&) = default;
 };
 
-// [rules]: draws and deadlines.
+// [rules]: draws, deadlines, and how a game ends.
 struct RulesSettings {
   bool draw_offers = false;  // draw_offers = yes: a player may offer a draw on his turn (D)
   int days_per_move = 0;     // days_per_move = 1-44: mvkill gives an overdue game to the other side
+  // no_move_loses = yes: in a stored game a side left with no legal move (no piece, or every
+  // piece blocked) has lost, as if its last piece were taken
+  bool no_move_loses = false;
   // A finished game may have ended by a draw or on time, which only its ending file tells.
   bool EndingsMayTell() const { return draw_offers || days_per_move > 0; }
   friend bool operator==(const RulesSettings&, const RulesSettings&) = default;

@@ -7,6 +7,7 @@
 #include "play/board_display.h"
 #include "play/make_move.h"
 #include "play/move_rules.h"
+#include "play/move_verdict.h"
 
 namespace marvolen {
 namespace {
@@ -36,6 +37,20 @@ double ThanksPause(int position, double last_pause) {
 }
 
 // Every computer piece is blocked: the sysop "chats" his thanks and the caller has won.
+// With [rules] no_move_loses: the computer's move has left the caller no legal move (no piece,
+// or every piece blocked), and the computer has won.
+bool CallerCannotMove(const DoorContext& context) {
+  return context.extensions.rules.no_move_loses && !HasLegalMove(context.game.board, kPlayer1Side);
+}
+
+void ComputerWinsEnding(DoorContext& context) {
+  context.door.ShowLine();
+  context.door.ShowLine(kCyan,
+                        "The computer wins this one, " + context.state.CallerFirstName + "!");
+  context.WriteLog("Computer won the live game");
+  context.door.WaitKey();
+}
+
 void CannotMoveEnding(DoorContext& context, const LiveGameState& live) {
   DoorLibrary& door = context.door;
   OpenSysopChat(context);
@@ -157,6 +172,10 @@ Next PlayLiveGame(DoorContext& context, LiveGameState& live) {
   GameRecord& game = context.game;
   for (;;) {
     if (ComputerTurn(context, live) == ComputerTurnOutcome::kCannotMove) return Next::kMenu;
+    if (CallerCannotMove(context)) {
+      ComputerWinsEnding(context);
+      return Next::kMenu;
+    }
     // The caller's turn: the option prompt handles the live game's own answers, and returns
     // kMoveMade only after a move that leaves the game going.
     OptionOutcome outcome = OptionPrompt(context);

@@ -1,5 +1,7 @@
 #include "play/make_move.h"
 
+#include <algorithm>
+
 #include "common/error_numbers.h"
 #include "common/fields.h"
 #include "common/game_file_name.h"
@@ -7,7 +9,9 @@
 #include "play/board_display.h"
 #include "play/league_send.h"
 #include "play/make_move_steps.h"
+#include "play/move_verdict.h"
 #include "publish/game_index.h"
+#include "publish/scoreboard.h"
 #include "session/game_messages.h"
 #include "session/league_seats.h"
 
@@ -71,6 +75,37 @@ void ShowIncomingMessage(DoorContext& context) {
 }
 
 }  // namespace
+
+bool EndBlockedGame(DoorContext& context) {
+  GameRecord& game = context.game;
+  if (!NoMoveLoses(context) || game.GameOver != 0 || game.Turn != context.CallerSide) {
+    return false;
+  }
+  if (HasLegalMove(game.board, context.CallerSide)) return false;
+  DoorLibrary& door = context.door;
+  const std::string loser =
+      context.CallerSide == kPlayer1Side ? game.Player1Name : game.Player2Name;
+  door.ShowLine();
+  door.ShowLine(
+      kCyan, "You have no legal move left, so " + OpponentLabel(context) + " has won this game.");
+  door.WaitKey();
+  game.GameOver = 1;
+  context.GameChanged = 1;
+  context.WriteLog("Caller has no legal move in Game " + GameNumberText(context.GameNumber) +
+                   ": the game is " + OpponentResultName(context) + "'s");
+  // As the capture of the last piece counts it: the moves before the one that won.
+  const int moves = std::max(0, game.MoveCount - 1);
+  Date today = context.clock.Now().date;
+  context.trap.Run(context.section, [&] {
+    return AppendWinLine(context.files, OpponentResultName(context), loser, moves, today);
+  });
+  // The save records the side that won.
+  context.CallerSide = context.CallerSide == kPlayer1Side ? kPlayer2Side : kPlayer1Side;
+  LeaveGame(context, VisitStart{0, game.MoveCount});
+  DrawBoard(context);
+  door.WaitKey();
+  return true;
+}
 
 Next MakeMoveCommand(DoorContext& context) {
   DoorLibrary& door = context.door;
@@ -143,6 +178,7 @@ Next MakeMoveCommand(DoorContext& context) {
 
   ShowIncomingMessage(context);
   FaceDrawOffer(context);
+  if (EndBlockedGame(context)) return Next::kMenu;
   DrawBoard(context);
   return OptionPrompt(context) == OptionOutcome::kPrompt ? Next::kPrompt : Next::kMenu;
 }

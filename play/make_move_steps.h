@@ -14,6 +14,17 @@ struct VisitStart {
   int16_t MoveCount = 0;
 };
 
+// With [rules] no_move_loses, in a stored game of this board alone: the boards of a league game
+// judge its turns by their own rules, so a league game ends only by the classic rules.
+inline bool NoMoveLoses(const DoorContext& context) {
+  return context.extensions.rules.no_move_loses && context.LiveGame == 0 && !context.League;
+}
+
+// With NoMoveLoses: a game whose side to move is the caller's and has no legal move (a game left
+// so before the setting was on) is ended for the opponent before the board, saved at once, and
+// shown. True when it was: the visit then ends at the main menu.
+bool EndBlockedGame(DoorContext& context);
+
 // The opponent's seat name ("**" while nobody has joined).
 const std::string& OpponentName(const DoorContext& context);
 // The opponent as the screens name him: "ALICE@Far BBS" (cut to kLeagueLabelWidth) for a caller

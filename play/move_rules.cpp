@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "play/make_move_steps.h"
+
 namespace marvolen {
 namespace {
 
@@ -100,6 +102,13 @@ MoveOutcome PlayMove(DoorContext& context, std::string reply,
     to = ContinueCaptures(context, context.CallerSide, to, declare_win);
   } else {
     PlayStep(game.board, from, to);
+  }
+  // With [rules] no_move_loses a turn that leaves the opponent no legal move wins, at the same
+  // point as the capture of his last piece (before the move is counted). The crowning at the end
+  // of the turn changes no square the opponent could move to or jump over.
+  const int opponent = context.CallerSide == kPlayer1Side ? 2 : 1;
+  if (NoMoveLoses(context) && game.GameOver == 0 && !HasLegalMove(game.board, opponent)) {
+    declare_win();
   }
   EndTurn(game, context.CallerSide, to);
   return MoveOutcome::kMoveMade;

@@ -54,6 +54,23 @@ Refusal JudgeMove(const Board& board, int caller_side, Square from, Square to) {
   return Refusal::kNone;
 }
 
+bool HasLegalMove(const Board& board, int side) {
+  for (int column = 0; column < 8; ++column) {
+    for (int row = 0; row < 8; ++row) {
+      for (int distance = 1; distance <= 2; ++distance) {
+        for (int columns : {-distance, distance}) {
+          for (int rows : {-distance, distance}) {
+            const Square from{column, row};
+            const Square to{column + columns, row + rows};
+            if (JudgeMove(board, side, from, to) == Refusal::kNone) return true;
+          }
+        }
+      }
+    }
+  }
+  return false;
+}
+
 Refusal JudgeFurtherJump(const Board& board, int caller_side, Square at, Square next) {
   if (!OnBoard(at) || !OnBoard(next) || board.at(next.column, next.row) != kEmpty ||
       std::abs(next.column - at.column) != 2 || std::abs(next.row - at.row) != 2) {

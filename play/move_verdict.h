@@ -40,6 +40,10 @@ enum class Refusal {
 // forwards), the geometry (one square diagonally, or a jump of two), then the piece jumped.
 Refusal JudgeMove(const Board& board, int side, Square from, Square to);
 
+// Whether `side` has any move the rules accept: a step or a jump of one of its pieces. False
+// for a side with no piece left, or with every piece blocked.
+bool HasLegalMove(const Board& board, int side);
+
 // A further jump after a jump, from `at` (where the piece stands) to `next`: in any diagonal
 // direction for a man too. kNotAJump, kJumpsOwnPiece or kJumpsNothing when refused.
 Refusal JudgeFurtherJump(const Board& board, int side, Square at, Square next);

@@ -169,6 +169,33 @@ TEST(LiveGame, TheComputerThatCannotMoveTypesItsThanks) {
   EXPECT_EQ(live.f.context.game.MoveCount, 0);
 }
 
+// With [rules] no_move_loses a computer move that leaves the caller no legal move ends the game
+// for the computer: said in cyan, logged, a key, and the main menu. The classic door goes on to
+// the caller's option prompt, where Enter gives up.
+TEST(LiveGame, WithNoMoveLosesTheComputerThatLeavesTheCallerNoMoveWins) {
+  for (const bool setting : {true, false}) {
+    SCOPED_TRACE(setting ? "no_move_loses" : "classic");
+    LiveFixture live;
+    live.f.context.extensions.rules.no_move_loses = setting;
+    live.f.door.Type({""});
+    // BLUE's one move, C0-E2, takes WHITE's last man.
+    EXPECT_EQ(live.Play({"........", "........", "b.......", ".w......", "........", "........",
+                         "........", "........"}),
+              Next::kMenu);
+    EXPECT_EQ(live.f.context.game.Player1Pieces, 12) << "the classic count, as for any capture";
+    if (setting) {
+      EXPECT_THAT(live.f.door.Transcript(),
+                  HasSubstr("\n{cyan}The computer wins this one, JOHN!\n<key>"));
+      EXPECT_THAT(live.LastBoard(), Not(HasSubstr("Select an Option:")));
+      EXPECT_EQ(live.Log(), "Node 1: Computer won the live game\r\n");
+    } else {
+      EXPECT_THAT(live.Screen(), Not(HasSubstr("The computer wins")));
+      EXPECT_EQ(live.Log(), kGaveUp);
+    }
+    EXPECT_EQ(live.Files(), std::set<std::string>{"MARVOLEN.LOG"});
+  }
+}
+
 TEST(LiveGame, AfterAFurtherCaptureTheThanksStartWithHalfSecondPauses) {
   LiveFixture live;
   live.f.door.Type("G7-F6");

@@ -190,6 +190,10 @@ TEST(ExtensionSettings, RulesSettingsAndTheirProblems) {
   } cases[] = {
       {"", {false, 0}, {}},
       {"[rules]\ndraw_offers = yes\ndays_per_move = 3\n", {true, 3}, {}},
+      {"[rules]\nno_move_loses = yes\n", {false, 0, true}, {}},
+      {"[rules]\nno_move_loses = sometimes\n",
+       {false, 0, false},
+       {"MARVOLEN.INI line 2: [rules] no_move_loses = \"sometimes\" is not yes or no, ignored"}},
       {"[Rules]\r\nDraw_Offers = Off\r\nDAYS_PER_MOVE = 0\r\n", {false, 0}, {}},
       {"[rules]\ndays_per_move = 1\ndays_per_move = 44\n",
        {false, 44},
@@ -453,6 +457,7 @@ TEST(ExtensionSettings, TheSampleFileTurnsEveryExtensionOnWithoutAProblem) {
   EXPECT_EQ(problems, std::vector<std::string>{});
   EXPECT_TRUE(settings.history.keep);
   EXPECT_FALSE(settings.history.archive.empty());
+  EXPECT_TRUE(settings.rules.no_move_loses);
   EXPECT_EQ(settings.computer.level, 4);
   EXPECT_TRUE(settings.computer.answer_pages);
   EXPECT_FALSE(settings.web.html_bulletin.empty());
