@@ -2,11 +2,11 @@
 
 #include "common/error_numbers.h"
 #include "common/fields.h"
+#include "common/line_split.h"
 
 namespace marvolen {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -41,14 +41,7 @@ Status ConfigReader::PastEnd() const {
 
 Result<std::string> ConfigReader::ReadLine() {
   if (pos_ >= text_.size()) return PastEnd();
-  std::string line;
-  while (pos_ < text_.size() && !IsLineEnd(text_[pos_])) line += text_[pos_++];
-  if (pos_ < text_.size()) {
-    // CR LF, LF or CR alone: each is one line end.
-    if (text_[pos_] == '\r' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '\n') ++pos_;
-    ++pos_;
-  }
-  return line;
+  return std::string(NextLine(text_, pos_));
 }
 
 bool ConfigReader::AtEnd() const {

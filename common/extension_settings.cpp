@@ -44,12 +44,6 @@ const Section* FindSection(std::string_view name) {
   return nullptr;
 }
 
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower;
-}
-
 // A name or value from the file as a log line may show it: printable, and not too long.
 std::string Shown(std::string_view text) {
   if (text.size() > kMaxShownLength) {

@@ -1,6 +1,7 @@
 #include "common/fields.h"
 
 #include <cassert>
+#include <cctype>
 
 namespace marvolen {
 
@@ -12,12 +13,12 @@ std::string PackField(std::string_view text, std::size_t width) {
 
 std::string TrimRight(std::string_view text) {
   std::size_t end = text.size();
-  while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\t')) --end;
+  while (end > 0 && IsBlank(text[end - 1])) --end;
   return std::string(text.substr(0, end));
 }
 
 void TrimText(std::string& text) {
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+  while (!text.empty() && IsBlank(text.back())) text.pop_back();
 }
 
 void UpperCase(std::string& text) {
@@ -30,6 +31,12 @@ std::string UpperCased(std::string_view text) {
   std::string out(text);
   UpperCase(out);
   return out;
+}
+
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
 }
 
 std::string PrintableText(std::string_view text) {

@@ -36,6 +36,9 @@ inline constexpr const char* kEmptySeat = kEmptyField;
 // or on a console, so that it can never end a line early or send an escape sequence of its own.
 std::string PrintableText(std::string_view text);
 
+// A blank: a space or a tab.
+inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
 // Trailing blanks (spaces and tabs) removed: a copy, or in place (the door library's TrimText
 // and TrimField).
 std::string TrimRight(std::string_view text);
@@ -45,5 +48,8 @@ void TrimText(std::string& text);
 // or a copy.
 void UpperCase(std::string& text);
 std::string UpperCased(std::string_view text);
+// A copy with every upper-case letter made lower case (std::tolower): names and sections of
+// MARVOLEN.INI are compared so.
+std::string Lower(std::string_view text);
 
 }  // namespace marvolen

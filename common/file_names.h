@@ -3,7 +3,8 @@
 // product starts with "MARVOLEN."; the game files are MARVOLEN.001 to MARVOLEN.100
 // (GameFileName in game_file_name.h), and the files that go with a game, such as its history
 // MARVOLEN.nnn.HIS, are named from it (kGameSideFileSuffixes there). The two bulletins are named in
-// the configuration, the web page in MARVOLEN.INI ([web] html_bulletin).
+// the configuration, the web page in MARVOLEN.INI ([web] html_bulletin). League play's folders are
+// kSentFolder (interbbs/outbound.h) and the inbound's kBadPacketFolder (interbbs/inbound.h).
 
 namespace marvolen {
 
@@ -16,5 +17,12 @@ inline constexpr const char* kLogFileName = "MARVOLEN.LOG";         // the activ
 inline constexpr const char* kHelpFileName = "MARVOLEN.INS";        // the sysop's help text
 // The lock file: byte N stands for game N, byte 0 for the index and the maintenance run.
 inline constexpr const char* kLockFileName = "MARVOLEN.LCK";
+// League play ([interbbs]):
+// the next serial this board gives a league game it begins;
+inline constexpr const char* kLeagueSerialFileName = "MARVOLEN.LGS";
+// the league games this board has deleted, for the toss to drop late packets about them;
+inline constexpr const char* kLeagueEndedFileName = "MARVOLEN.LGX";
+// the toss's notes of packets named waiting and broadcasts passed on.
+inline constexpr const char* kLeagueWaitingFileName = "MARVOLEN.LGW";
 
 }  // namespace marvolen

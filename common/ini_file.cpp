@@ -1,22 +1,15 @@
 #include "common/ini_file.h"
 
-#include <cctype>
+#include "common/fields.h"
+#include "common/line_split.h"
 
 namespace marvolen {
 namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   return text;
-}
-
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower;
 }
 
 // The value of a setting line: quoted as written, or up to a comment that follows a blank.
@@ -43,14 +36,7 @@ IniText ParseIni(std::string_view text) {
   int number = 0;
   std::size_t pos = 0;
   while (pos < text.size()) {
-    std::size_t end = pos;
-    while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
-    const std::string_view raw = text.substr(pos, end - pos);
-    pos = end;
-    if (pos < text.size() && text[pos] == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n') {
-      ++pos;
-    }
-    if (pos < text.size()) ++pos;
+    const std::string_view raw = NextLine(text, pos);
     ++number;
 
     const std::string_view line = Trim(raw);

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/fields.h"
+
 namespace marvolen {
 
 double ReadNumberText(std::string_view text) {
   std::size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  while (i < text.size() && IsBlank(text[i])) ++i;
   double sign = 1;
   if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
     if (text[i] == '-') sign = -1;

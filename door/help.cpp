@@ -3,28 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "common/line_split.h"
+
 namespace marvolen {
 namespace {
 
 constexpr unsigned char kEscape = 27;
-
-// The file's lines without their ends (CR LF, LF or CR); a last line without an end counts.
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '\r' || c == '\n') {
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      lines.push_back(std::move(line));
-      line.clear();
-    } else {
-      line += c;
-    }
-  }
-  if (!line.empty()) lines.push_back(std::move(line));
-  return lines;
-}
 
 // The sysop's text may hold anything; the caller gets printable characters and the escape
 // character only. The library passes each whole ANSI sequence that an escape starts (colour mode)

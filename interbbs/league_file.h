@@ -39,6 +39,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/file_names.h"
 #include "common/ftn_address.h"
 #include "common/result.h"
 #include "interbbs/packet.h"
@@ -47,8 +48,6 @@
 
 namespace marvolen {
 
-// The board-wide file of the next serial this board gives a league game it begins.
-inline constexpr const char* kLeagueSerialFileName = "MARVOLEN.LGS";
 // The league file's longest text; a longer file is not read.
 inline constexpr std::size_t kMaxLeagueFileSize = 4096;
 // How many origins a game's file remembers (two players' boards, the home, a few spares).
@@ -150,10 +149,9 @@ std::string PlayStateDigest(const GameRecord& game);
 std::string LeaguePathText(const std::vector<Square>& path);
 std::optional<std::vector<Square>> ParseLeaguePath(std::string_view text);
 
-// The board-wide list of the league games this board has deleted (MARVOLEN.LGX, one game id a
-// line, CR LF), written by the daily run as it deletes them, so that a late packet about one (a
-// duplicate, a move that crossed the end) is dropped by the toss instead of waiting for good.
-inline constexpr const char* kLeagueEndedFileName = "MARVOLEN.LGX";
+// The board-wide list of the league games this board has deleted (kLeagueEndedFileName, one game
+// id a line, CR LF), written by the daily run as it deletes them, so that a late packet about one
+// (a duplicate, a move that crossed the end) is dropped by the toss instead of waiting for good.
 Status NoteEndedLeagueGame(FileSystem& files, const LeagueGameId& id);
 // The ids listed; lines that are not an id are passed over. No file: none.
 std::vector<LeagueGameId> ReadEndedLeagueGames(FileSystem& files);

@@ -10,6 +10,7 @@
 #include <ostream>
 #include <string>
 
+#include "common/file_names.h"
 #include "interbbs/outbound.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -24,8 +25,8 @@ inline constexpr int kTossBusy = 3;       // a door or the daily run held the ga
                                           // packets wait for the next toss
 
 // The names of packets the log has called waiting (so each is named once), and of broadcasts
-// already passed on that wait here: "waiting NAME" and "passed NAME" lines.
-inline constexpr const char* kLeagueWaitingFileName = "MARVOLEN.LGW";
+// already passed on that wait here, are kept in kLeagueWaitingFileName: "waiting NAME" and
+// "passed NAME" lines.
 
 // `game` is rooted at the game folder; `open_directory` gives a file system rooted at another
 // directory (the inbound, the links' fileboxes). The summary goes to `out`, the lines for the

@@ -1,17 +1,15 @@
 #pragma once
 // Reading the line-based side files of a game (its history and its ending file): lines with any
-// line end, words between spaces, and fixed shapes such as dates.
+// line end (NextLine, common/line_split.h), words between spaces, and fixed shapes such as dates.
 #include <cstddef>
 #include <string_view>
 #include <vector>
 
+#include "common/line_split.h"
 #include "common/result.h"
 #include "platform/files.h"
 
 namespace marvolen {
-
-// The next line of `text` from `pos`, without its line end (CR LF, LF or CR); `pos` moves past it.
-std::string_view NextLine(std::string_view text, std::size_t& pos);
 
 // The words of `line`, between runs of spaces.
 std::vector<std::string_view> SpaceFields(std::string_view line);

@@ -84,21 +84,8 @@ GameOpen DoorContext::OpenGame(int report_section, int number, GamePurpose purpo
 }
 
 void DoorContext::ResetVisit() {
-  ResetGameRecord(game);
-  ResetGameRecord(GameAsLoaded);
   game_file.Close();
-  GameNumber = 0;
-  CallerSide = kNoSide;
-  GameChanged = 0;
-  LiveGame = 0;
-  TurnPath.clear();
-  VisitTurns.clear();
-  EndingBeforeSave.reset();
-  EndingAfterSave.reset();
-  GameDrawn = false;
-  League.reset();
-  LeagueSends.clear();
-  LeagueOwnMessage.clear();
+  static_cast<Visit&>(*this) = Visit{};
   trap.NotFoundFlag = 0;
 }
 

@@ -41,7 +41,40 @@ enum class GameOpen {
 // before the library has set one), written straight to the file and never through the trap.
 void LogReportsOf(ErrorTrap& trap, FileSystem& files, const SessionState& state);
 
-struct DoorContext {
+// The current game and what one visit to it gathers: each time the menu is shown, ResetVisit
+// starts a new one by assigning a fresh Visit (so a new field is reset without another word).
+struct Visit {
+  GameRecord game;
+  int GameNumber = 0;
+  PlayerSide CallerSide = kNoSide;
+  int GameChanged = 0;
+  int LiveGame = 0;
+  // The game file the make-a-move command holds open for play, with its lock, for the visit.
+  GameFile game_file;
+  // The squares of the move PlayMove made last: where the piece stood, then each landing square.
+  std::vector<Square> TurnPath;
+  // With [history] keep: the turns of this visit, added to the history file by the save.
+  std::vector<HistoryTurn> VisitTurns;
+  // With [rules] draw_offers: the lines this visit adds to the game's ending file, one written
+  // before the record is saved (an offer, an accepted draw) and one after it (a declined offer).
+  std::optional<EndingLine> EndingBeforeSave;
+  std::optional<EndingLine> EndingAfterSave;
+  // The current game ended in a draw by agreement (its ending file says so, or the caller has
+  // just accepted one): its board names nobody to move and a move entry is History.
+  bool GameDrawn = false;
+  // The current game's league file (MARVOLEN.nnn.LGE) when it is a league game, read under the
+  // game's lock; the packets this visit sends after the save (a turn, a give-up), and the
+  // caller's own message slot as the game was loaded, to tell whether he changed it.
+  std::optional<LeagueGame> League;
+  std::vector<Packet> LeagueSends;
+  std::string LeagueOwnMessage;
+  // The game as the make-a-move command loaded it. With [rules] days_per_move the save stamps
+  // LastMoveTime only when the play changed, so a visit that only left a message keeps the time
+  // of the last move, which the deadline counts from.
+  GameRecord GameAsLoaded;
+};
+
+struct DoorContext : Visit {
   DoorContext(DoorLibrary& door_library, ErrorTrap& error_trap, FileSystem& file_system,
               Clock& system_clock, RandomSource& random_source, DoorConfig& door_config)
       : door(door_library),
@@ -73,36 +106,6 @@ struct DoorContext {
   std::string StoredCallerName() const;
   int ExpertMode = 0;
 
-  // The current game and the per-visit state; reset each time the menu is shown.
-  GameRecord game;
-  int GameNumber = 0;
-  PlayerSide CallerSide = kNoSide;
-  int GameChanged = 0;
-  int LiveGame = 0;
-  // The game file the make-a-move command holds open for play, with its lock, for the visit.
-  GameFile game_file;
-  // The squares of the move PlayMove made last: where the piece stood, then each landing square.
-  std::vector<Square> TurnPath;
-  // With [history] keep: the turns of this visit, added to the history file by the save.
-  std::vector<HistoryTurn> VisitTurns;
-  // With [rules] draw_offers: the lines this visit adds to the game's ending file, one written
-  // before the record is saved (an offer, an accepted draw) and one after it (a declined offer).
-  std::optional<EndingLine> EndingBeforeSave;
-  std::optional<EndingLine> EndingAfterSave;
-  // The current game ended in a draw by agreement (its ending file says so, or the caller has
-  // just accepted one): its board names nobody to move and a move entry is History.
-  bool GameDrawn = false;
-  // The current game's league file (MARVOLEN.nnn.LGE) when it is a league game, read under the
-  // game's lock; the packets this visit sends after the save (a turn, a give-up), and the
-  // caller's own message slot as the game was loaded, to tell whether he changed it.
-  std::optional<LeagueGame> League;
-  std::vector<Packet> LeagueSends;
-  std::string LeagueOwnMessage;
-  // The game as the make-a-move command loaded it. With [rules] days_per_move the save stamps
-  // LastMoveTime only when the play changed, so a visit that only left a message keeps the time
-  // of the last move, which the deadline counts from.
-  GameRecord GameAsLoaded;
-
   GameTable table;
 
   // The section of the command that runs now, for the error report.
@@ -114,7 +117,8 @@ struct DoorContext {
   // The date as MM-DD-YYYY, and the time as hh:mm:ss, from the clock.
   std::string Date4();
   std::string Time();
-  // Resets the current game and the per-visit state.
+  // Closes the visit's game file and starts a new Visit; the error trap's NotFoundFlag is reset
+  // with it.
   void ResetVisit();
 
   // The index, for the command of `report_section`: every access sets RetryError to 70 first, so

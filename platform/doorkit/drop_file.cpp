@@ -4,6 +4,7 @@
 
 #include "common/error_numbers.h"
 #include "common/fields.h"
+#include "common/line_split.h"
 #include "platform/clock.h"
 #include "platform/doorkit/cp437.h"
 
@@ -199,26 +200,8 @@ const char* DropFormatName(DropFormat format) {
 }
 
 std::vector<std::string> SplitDropLines(std::string_view text) {
-  std::vector<std::string> lines;
-  std::string line;
-  bool open = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '\r' || c == '\n') {
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      TrimText(line);
-      lines.push_back(std::move(line));
-      line.clear();
-      open = false;
-    } else {
-      line.push_back(c);
-      open = true;
-    }
-  }
-  if (open) {
-    TrimText(line);
-    lines.push_back(std::move(line));
-  }
+  std::vector<std::string> lines = SplitLines(text);
+  for (std::string& line : lines) TrimText(line);
   return lines;
 }
 
@@ -237,7 +220,7 @@ std::string CleanField(std::string_view field) {
 
 std::optional<long> DropNumber(std::string_view text) {
   std::size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  while (i < text.size() && IsBlank(text[i])) ++i;
   bool negative = false;
   if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
   long value = 0;
@@ -252,7 +235,7 @@ std::optional<long> DropNumber(std::string_view text) {
     ++i;
     while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
   }
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  while (i < text.size() && IsBlank(text[i])) ++i;
   if (i != text.size()) return std::nullopt;
   return negative ? -value : value;
 }
