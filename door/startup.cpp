@@ -69,7 +69,7 @@ int RunDoor(DoorParts parts, const std::string& config_path) {
   parts.trap.Attach(parts.door);
   DoorConfig config;
   try {
-    Result<std::string> text = parts.files.ReadFile(config_path);
+    Result<std::string> text = parts.files.ReadPlacedFile(config_path);
     if (!text) {
       parts.console << "marvo34: cannot read the configuration file " << config_path << ": "
                     << text.error().detail << "\n";

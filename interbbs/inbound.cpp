@@ -20,8 +20,9 @@ struct PacketFile {
 
 PacketFile ReadPacketFile(FileSystem& inbound, const std::string& name) {
   Result<std::unique_ptr<RandomFile>> file = inbound.Open(name, OpenMode::kRead);
-  // A link (never followed) or a file this user may not read: left where it is, with its log
-  // line; a permission binkd set wrongly is the sysop's to mend, not a bad packet.
+  // A file this user may not read (or one made a link or a FIFO since it was looked at, refused
+  // unopened or unread): left where it is, with its log line; a permission binkd set wrongly is
+  // the sysop's to mend, not a bad packet.
   if (!file) return {PacketRefusal::kNone, "", file.status()};
   Result<int64_t> size = (*file)->Size();
   if (!size) return {PacketRefusal::kNone, "", size.status()};
@@ -65,6 +66,20 @@ InboundCheck CheckInbound(FileSystem& inbound, const InterBbsSettings& settings,
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) {
     if (!IsPacketFileName(name)) continue;
+    const FileKind kind = inbound.KindOf(name);
+    if (kind == FileKind::kMissing) continue;  // taken away since the listing
+    if (kind != FileKind::kPlain) {
+      // Never opened: a FIFO would hold the toss (and the folder's lock) for ever, a link could
+      // point anywhere. Set aside once, so it is not named again at every toss.
+      ++check.refused;
+      log("League packet " + ShownPacketName(name) + " refused: " + FileKindText(kind) +
+          ", not a plain file, moved to bad/");
+      if (const Status moved = MovePacketToBad(inbound, name); !moved) {
+        log("League packet " + ShownPacketName(name) + " cannot be moved to bad/ (error " +
+            std::to_string(moved.number()) + "), left in the inbound");
+      }
+      continue;
+    }
     const PacketFile file = ReadPacketFile(inbound, name);
     if (!file.status) {
       log("League packet " + ShownPacketName(name) + " cannot be read (error " +

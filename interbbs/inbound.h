@@ -27,12 +27,13 @@ struct InboundCheck {
 };
 
 // Checks the inbound (`inbound` is rooted at the inbound directory), in name order. Files that
-// are not *.mvp (the board's mail, binkd's partial files) are left alone. A packet is read only
-// up to the size a packet may have. Each refused packet's line goes to `log` (for MARVOLEN.LOG,
-// printable: a file name from the inbound is shown cut and without control characters) before
-// the packet is moved, so a kill at any moment leaves the packet in the inbound or its line in
-// the log; one that cannot be moved to bad/ gets a second line, stays where it is and is logged
-// again by the next check. An inbound that cannot be listed is one line.
+// are not *.mvp (the board's mail, binkd's partial files) are left alone. A *.mvp that is no
+// plain file (a FIFO, a directory, a link, a device) is moved to bad/ without being opened. A
+// packet is read only up to the size a packet may have. Each refused packet's line goes to `log`
+// (for MARVOLEN.LOG, printable: a file name from the inbound is shown cut and without control
+// characters) before the packet is moved, so a kill at any moment leaves the packet in the inbound
+// or its line in the log; one that cannot be moved to bad/ gets a second line, stays where it is
+// and is logged again by the next check. An inbound that cannot be listed is one line.
 InboundCheck CheckInbound(FileSystem& inbound, const InterBbsSettings& settings,
                           const std::function<void(const std::string&)>& log);
 

@@ -135,7 +135,8 @@ int ExportPdn(FileSystem& files, const std::string& number_text, const std::stri
     return kPdnUsage;
   }
   std::string bbs_name = "?";
-  Result<std::string> config = files.ReadFile(config_path.empty() ? kConfigFileName : config_path);
+  Result<std::string> config =
+      files.ReadPlacedFile(config_path.empty() ? kConfigFileName : config_path);
   if (config) {
     Result<MaintenanceSettings> settings = ReadMaintenanceSettings(*config, config_path);
     if (settings) bbs_name = settings->BbsName;

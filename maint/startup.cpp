@@ -86,7 +86,7 @@ Result<StartOutcome> StartMaintenance(MaintenanceRun& run, const std::string& co
   const std::string name = config_path.empty() ? kConfigFileName : config_path;
   // The name as the console and the log show it: no byte of it can end a line or start an escape.
   const std::string shown_name = PrintableText(name);
-  Result<std::string> text = run.files.ReadFile(name);
+  Result<std::string> text = run.files.ReadPlacedFile(name);
   if (!text && text.number() == kFileNotFound) {
     run.NotFoundFlag = 1;
     const std::string abort_line = "Can't open " + shown_name + " - aborting!";

@@ -97,7 +97,7 @@ struct Toss {
   const MaintenanceSettings* Config() {
     if (!config_read) {
       config_read = true;
-      Result<std::string> text = game.ReadFile(kConfigFileName);
+      Result<std::string> text = game.ReadPlacedFile(kConfigFileName);
       Result<MaintenanceSettings> settings = text ? ReadMaintenanceSettings(*text, kConfigFileName)
                                                   : Result<MaintenanceSettings>(text.error());
       if (settings) {
@@ -762,6 +762,8 @@ int RunToss(FileSystem& game, const OpenDirectory& open_directory, Clock& clock,
   std::vector<std::string> problems;
   const ExtensionSettings extensions = LoadExtensionSettings(game, problems);
   const InterBbsSettings& league = extensions.interbbs;
+  // As the daily run: the sysop's links for the log and the scoreboard are theirs here too.
+  if (extensions.files.links) game.AllowLinks({kLogFileName, kScoreboardFileName});
   const auto log = [&game](const std::string& line) {
     (void)game.Append(kLogFileName, line + "\r\n");
   };

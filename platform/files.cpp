@@ -48,11 +48,40 @@ Error ErrorFromErrno(int errno_value, std::string_view call, std::string_view pa
                              ": a symbolic link, refused (the game folder's files must be "
                              "plain files)"};
   }
+  // A directory opened for writing, or a FIFO or a device with nobody at its other end opened
+  // for writing without waiting.
+  if (errno_value == EISDIR || errno_value == ENXIO) {
+    return Error{number, std::string(call) + " " + std::string(path) +
+                             (errno_value == EISDIR ? ": a directory" : ": a FIFO or a device") +
+                             ", refused (the programs open plain files only)"};
+  }
   return Error{number,
                std::string(call) + " " + std::string(path) + ": " + std::strerror(errno_value)};
 }
 
+const char* FileKindText(FileKind kind) {
+  switch (kind) {
+    case FileKind::kMissing: return "missing";
+    case FileKind::kPlain: return "a plain file";
+    case FileKind::kLink: return "a symbolic link";
+    case FileKind::kDirectory: return "a directory";
+    case FileKind::kFifo: return "a FIFO";
+    case FileKind::kDevice: return "a device";
+    case FileKind::kSocket: return "a socket";
+  }
+  return "not a plain file";
+}
+
 namespace {
+
+FileKind KindOfMode(mode_t mode) {
+  if (S_ISREG(mode)) return FileKind::kPlain;
+  if (S_ISLNK(mode)) return FileKind::kLink;
+  if (S_ISDIR(mode)) return FileKind::kDirectory;
+  if (S_ISFIFO(mode)) return FileKind::kFifo;
+  if (S_ISSOCK(mode)) return FileKind::kSocket;
+  return FileKind::kDevice;
+}
 
 // A file that is being created can only be missing because a folder on its path is: that is a
 // path not found, never a file not found.
@@ -88,6 +117,17 @@ class Descriptor {
  private:
   int fd_;
 };
+
+// What an open of `name` gave, unless it is a plain file: a FIFO or a device opened (without
+// waiting) in a file's place is refused before anything is read from it or written to it.
+Status RefuseUnlessPlain(int fd, std::string_view name) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return ErrorFromErrno(errno, "fstat", name);
+  if (S_ISREG(info.st_mode)) return Status::Ok();
+  return Error{kPathFileAccess, "open " + std::string(name) + ": " +
+                                    FileKindText(KindOfMode(info.st_mode)) +
+                                    ", refused (the programs open plain files only)"};
+}
 
 Status WriteAll(int fd, std::string_view bytes, const std::string& path) {
   std::size_t done = 0;
@@ -283,9 +323,18 @@ class PosixFileSystem final : public FileSystem {
   }
 
   Result<std::string> ReadFile(const std::string& name) override {
+    return ReadWhole(name, NoFollow(name));
+  }
+
+  Result<std::string> ReadPlacedFile(const std::string& name) override {
+    return ReadWhole(name, 0);
+  }
+
+  Result<std::string> ReadWhole(const std::string& name, int no_follow) {
     std::string path = Path(name);
-    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | no_follow | O_CLOEXEC));
     if (fd.get() < 0) return ErrorFromErrno(errno, "open", name);
+    if (Status plain = RefuseUnlessPlain(fd.get(), name); !plain) return plain.error();
     std::string bytes;
     char buffer[65536];
     for (;;) {
@@ -302,9 +351,11 @@ class PosixFileSystem final : public FileSystem {
 
   Status Append(const std::string& name, std::string_view bytes) override {
     std::string path = Path(name);
-    Descriptor fd(
-        ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | NoFollow(name) | O_CLOEXEC, 0666));
+    Descriptor fd(::open(
+        path.c_str(),
+        O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | NoFollow(name) | O_CLOEXEC, 0666));
     if (fd.get() < 0) return ErrorFromErrno(errno, "open", name);
+    if (Status plain = RefuseUnlessPlain(fd.get(), name); !plain) return plain;
     return AppendOnce(fd.get(), bytes, name);
   }
 
@@ -312,17 +363,16 @@ class PosixFileSystem final : public FileSystem {
     // A file made by this append has a new name, which needs the directory's sync as well.
     std::string path = Path(name);
     bool created = false;
-    Descriptor fd(::open(path.c_str(), O_WRONLY | O_APPEND | NoFollow(name) | O_CLOEXEC));
+    const int flags = O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | NoFollow(name) | O_CLOEXEC;
+    Descriptor fd(::open(path.c_str(), flags));
     if (fd.get() < 0 && errno == ENOENT) {
-      fd = Descriptor(::open(
-          path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | NoFollow(name) | O_CLOEXEC, 0666));
+      fd = Descriptor(::open(path.c_str(), flags | O_CREAT | O_EXCL, 0666));
       created = fd.get() >= 0;
       if (fd.get() < 0 && errno != EEXIST) return ErrorFromCreate(errno, "open", name);
-      if (fd.get() < 0) {
-        fd = Descriptor(::open(path.c_str(), O_WRONLY | O_APPEND | NoFollow(name) | O_CLOEXEC));
-      }
+      if (fd.get() < 0) fd = Descriptor(::open(path.c_str(), flags));
     }
     if (fd.get() < 0) return ErrorFromErrno(errno, "open", name);
+    if (Status plain = RefuseUnlessPlain(fd.get(), name); !plain) return plain;
     Status appended = AppendOnce(fd.get(), bytes, name);
     if (!appended) return appended;
     Status synced = SyncData(fd.get(), name);
@@ -413,7 +463,7 @@ class PosixFileSystem final : public FileSystem {
 
   Result<std::unique_ptr<RandomFile>> Open(const std::string& name, OpenMode mode) override {
     std::string path = Path(name);
-    int flags = NoFollow(name) | O_CLOEXEC;
+    int flags = NoFollow(name) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     switch (mode) {
       case OpenMode::kRead: flags |= O_RDONLY; break;
       case OpenMode::kReadWrite: flags |= O_RDWR; break;
@@ -424,6 +474,7 @@ class PosixFileSystem final : public FileSystem {
       if (mode == OpenMode::kCreate) return ErrorFromCreate(errno, "open", name);
       return ErrorFromErrno(errno, "open", name);
     }
+    if (Status plain = RefuseUnlessPlain(fd.get(), name); !plain) return plain.error();
     return std::unique_ptr<RandomFile>(new PosixRandomFile(std::move(fd), name));
   }
 
@@ -454,6 +505,12 @@ class PosixFileSystem final : public FileSystem {
   bool Exists(const std::string& name) override {
     struct stat info {};
     return ::stat(Path(name).c_str(), &info) == 0;
+  }
+
+  FileKind KindOf(const std::string& name) override {
+    struct stat info {};
+    if (::lstat(Path(name).c_str(), &info) != 0) return FileKind::kMissing;
+    return KindOfMode(info.st_mode);
   }
 
   Status SyncDirectory() override {
@@ -502,8 +559,10 @@ class PosixFileSystem final : public FileSystem {
       }
     }
     std::string path = Path(kLockFileName);
-    Descriptor fd(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
+    Descriptor fd(::open(path.c_str(),
+                         O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
     if (fd.get() < 0) return ErrorFromErrno(errno, "open", kLockFileName);
+    if (Status plain = RefuseUnlessPlain(fd.get(), kLockFileName); !plain) return plain.error();
     struct flock request {};
     request.l_type = kind == LockKind::kExclusive ? F_WRLCK : F_RDLCK;
     request.l_whence = SEEK_SET;
@@ -538,6 +597,10 @@ class PosixFileSystem final : public FileSystem {
 }  // namespace
 
 int FileSystem::RemoveLeftoverTemporaries(const std::string&) { return 0; }
+Result<std::string> FileSystem::ReadPlacedFile(const std::string& path) { return ReadFile(path); }
+FileKind FileSystem::KindOf(const std::string& path) {
+  return Exists(path) ? FileKind::kPlain : FileKind::kMissing;
+}
 int FileSystem::RemoveAllLeftoverTemporaries() { return 0; }
 void FileSystem::AllowLinks(const std::vector<std::string>&) {}
 

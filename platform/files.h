@@ -9,12 +9,16 @@
 // again at once, so a command that holds the index lock can call the index writer, which takes it.
 //
 // The files of the game folder are opened without following a symbolic link (O_NOFOLLOW): a
-// link in place of a game file, the index, the lock file, the log or the scoreboard is refused as
-// error 75, with a detail that says so, and nothing is written or created where it points, unless
-// the program was told to allow links for that name (AllowLinks: the log and the scoreboard, when
-// the sysop says so in MARVOLEN.INI). Whole
-// replacements rename over the link itself. Only ReadFile follows links (the configuration, the
-// help text and a bulletin's own path are the sysop's to place).
+// link in place of a game file, the index, the lock file, the log, the scoreboard, a side file,
+// MARVOLEN.INI or the help text is refused as error 75, with a detail that says so, and nothing
+// is read, written or created where it points, unless the program was told to allow links for
+// that name (AllowLinks: the log and the scoreboard, when the sysop says so in MARVOLEN.INI).
+// Whole replacements rename over the link itself. Only ReadPlacedFile follows links (the
+// configuration, whose path the sysop may give).
+//
+// Every file is opened without waiting (O_NONBLOCK), never as a controlling terminal, and
+// refused as error 75 unless it is a plain file: a FIFO in a file's place would hold the open
+// (or the read) for ever, a device such as /dev/zero would never end, and a directory is no file.
 //
 // Shared files are never opened with truncation. Appends are one write(2) each on an O_APPEND
 // descriptor; whole-file replacements go to a temporary file in the same directory that is synced
@@ -41,6 +45,10 @@ inline constexpr int kIndexLockByte = 0;
 inline constexpr int kAllLockBytes = 0;  // a length of 0 means: from the first byte to the end
 
 enum class LockKind { kShared, kExclusive };
+
+enum class FileKind { kMissing, kPlain, kLink, kDirectory, kFifo, kDevice, kSocket };
+// "a FIFO", "a symbolic link", ... for log lines.
+const char* FileKindText(FileKind kind);
 
 // A held lock; released when destroyed.
 class FileLock {
@@ -92,8 +100,11 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // The whole file. Missing: 53.
+  // The whole file. Missing: 53. A link (unless allowed) or anything but a plain file: 75.
   virtual Result<std::string> ReadFile(const std::string& path) = 0;
+  // As ReadFile, following symbolic links: for a path the sysop names (the configuration). Still
+  // only a plain file. This default is ReadFile.
+  virtual Result<std::string> ReadPlacedFile(const std::string& path);
   // Appends `bytes` (normally one line with its CR LF) with one write; creates the file.
   virtual Status Append(const std::string& path, std::string_view bytes) = 0;
   // As Append, and durable when it returns: the file's data is synced, and the directory too
@@ -129,6 +140,10 @@ class FileSystem {
   // Renames `from` to `to`; refuses (error 58) when `to` exists, never overwriting it.
   virtual Status RenameNoReplace(const std::string& from, const std::string& to) = 0;
   virtual bool Exists(const std::string& path) = 0;
+  // What `path` is, a link not followed; opens nothing. For a folder that others fill (the league
+  // inbound), where what is no plain file is set aside without being opened. This default: a
+  // plain file when it exists.
+  virtual FileKind KindOf(const std::string& path);
   // Makes the directory's names durable (fsync of the directory): every file created, renamed or
   // removed in it so far survives a power cut under the name it has now.
   virtual Status SyncDirectory() = 0;

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -43,11 +44,18 @@ std::string FindAnyCase(const std::string& path) {
 }
 
 Result<std::string> ReadWhole(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without waiting: a FIFO in the drop file's place would hold the door before its caller saw
+  // a byte, and a device such as /dev/zero would never end.
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     int error = errno;
     return Error{ErrorNumberOf(error),
                  "cannot read the drop file " + path + ": " + std::strerror(error)};
+  }
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return Error{kPathFileAccess, "cannot read the drop file " + path + ": not a plain file"};
   }
   std::string text;
   char buffer[4096];

@@ -121,21 +121,20 @@ TEST(Toss, GoodPacketsWaitAndBadOnesGoToTheBadFolderWithALogLine) {
   b.dir.Write("in/mv\x1b[2Jhuge.mvp", std::string(100000, 'x'));
   b.dir.Write("in/0000fe01.pkt", "mail");
   b.dir.Write("in/.mv21-1-101_21-1-101-17_000000008.mvp.tmp", "half");
-  // A link to a good packet elsewhere is never followed: it stays, logged.
+  // A link to a good packet elsewhere is never followed: it is set aside unopened, logged once.
   b.dir.Write("elsewhere.mvp", EncodePacket(Turn(9, "B6-A7"), kSecret).bytes);
   std::filesystem::create_symlink(b.dir.File("elsewhere.mvp"), in + "mvlink.mvp");
 
   const Finished first = RunToss(b.dir.path());
   EXPECT_EQ(first.status, 0);
-  EXPECT_EQ(first.out, "League inbound checked: 1 waiting to be applied, 4 refused\n");
-  EXPECT_EQ(
-      NamesIn(b.settings.inbound),
-      (std::vector<std::string>{".mv21-1-101_21-1-101-17_000000008.mvp.tmp", "0000fe01.pkt", "bad",
-                                "mv21-1-101_21-1-101-17_000000004.mvp", "mvlink.mvp"}));
+  EXPECT_EQ(first.out, "League inbound checked: 1 waiting to be applied, 5 refused\n");
+  EXPECT_EQ(NamesIn(b.settings.inbound),
+            (std::vector<std::string>{".mv21-1-101_21-1-101-17_000000008.mvp.tmp", "0000fe01.pkt",
+                                      "bad", "mv21-1-101_21-1-101-17_000000004.mvp"}));
   EXPECT_EQ(NamesIn(in + "bad"),
             (std::vector<std::string>{"mv\x1b[2Jhuge.mvp", "mv21-1-101_21-1-101-17_000000005.mvp",
                                       "mv21-1-101_21-1-101-17_000000006.mvp",
-                                      "mv21-1-101_21-1-101-17_000000007.mvp"}));
+                                      "mv21-1-101_21-1-101-17_000000007.mvp", "mvlink.mvp"}));
   EXPECT_EQ(b.dir.Read("MARVOLEN.LOG"),
             "League packet mv [2Jhuge.mvp refused: longer than a packet may be, moved to bad/\r\n"
             "League packet mv21-1-101_21-1-101-17_000000005.mvp refused: the signature does not "
@@ -144,16 +143,16 @@ TEST(Toss, GoodPacketsWaitAndBadOnesGoToTheBadFolderWithALogLine) {
             "match, moved to bad/\r\n"
             "League packet mv21-1-101_21-1-101-17_000000007.mvp refused: cut off before its "
             "signature, moved to bad/\r\n"
-            "League packet mvlink.mvp cannot be read (error 75), left in the inbound\r\n"
+            "League packet mvlink.mvp refused: a symbolic link, not a plain file, moved to bad/\r\n"
             "League packet mv21-1-101_21-1-101-17_000000004.mvp (seq 4 from 21:1/101) waits for "
             "seq 1 first\r\n"
-            "League inbound checked: 1 waiting to be applied, 4 refused\r\n");
+            "League inbound checked: 1 waiting to be applied, 5 refused\r\n");
   EXPECT_THAT(b.dir.Read("MARVOLEN.LOG"), Not(HasSubstr(kSecret)));
 
   // The next toss: the good packet still waits, nothing is refused twice.
   const Finished second = RunToss(b.dir.path());
   EXPECT_EQ(second.out, "League inbound checked: 1 waiting to be applied, 0 refused\n");
-  EXPECT_EQ(NamesIn(in + "bad").size(), 4u);
+  EXPECT_EQ(NamesIn(in + "bad").size(), 5u);
   // A packet that waits is named in the log once, not at every toss.
   const std::string log = b.dir.Read("MARVOLEN.LOG");
   EXPECT_EQ(log.find("waits for seq 1"), log.rfind("waits for seq 1"));

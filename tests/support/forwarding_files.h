@@ -18,6 +18,9 @@ class ForwardingFileSystem : public FileSystem {
       : owned_(std::move(owned)), real_(*owned_) {}
 
   Result<std::string> ReadFile(const std::string& path) override { return real_.ReadFile(path); }
+  Result<std::string> ReadPlacedFile(const std::string& path) override {
+    return real_.ReadPlacedFile(path);
+  }
   Status Append(const std::string& path, std::string_view bytes) override {
     return real_.Append(path, bytes);
   }
@@ -40,6 +43,7 @@ class ForwardingFileSystem : public FileSystem {
     return real_.RenameNoReplace(from, to);
   }
   bool Exists(const std::string& path) override { return real_.Exists(path); }
+  FileKind KindOf(const std::string& path) override { return real_.KindOf(path); }
   Status SyncDirectory() override { return real_.SyncDirectory(); }
   Result<std::unique_ptr<FileLock>> TryLock(int first, int length, LockKind kind) override {
     return real_.TryLock(first, length, kind);

@@ -2,12 +2,15 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <vector>
 
 #include "common/error_numbers.h"
 #include "platform/doorkit/drop_file_search.h"
+#include "tests/support/temp_dir.h"
 
 using ::testing::HasSubstr;
 
@@ -153,6 +156,17 @@ TEST(DropFileTest, RefusedFilesNameTheFile) {
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.number(), kFileNotFound);
   EXPECT_THAT(missing.error().detail, HasSubstr("nowhere/DOOR32.SYS"));
+
+  // What is no plain file is refused at once, never waited on or read without end.
+  testing::TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.File("DOOR32.SYS").c_str(), 0666), 0);
+  ASSERT_EQ(::symlink("/dev/zero", dir.File("DOOR.SYS").c_str()), 0);
+  ASSERT_EQ(::mkdir(dir.File("CHAIN.TXT").c_str(), 0777), 0);
+  for (const char* name : {"DOOR32.SYS", "DOOR.SYS", "CHAIN.TXT"}) {
+    Result<DropFileText> odd = ReadDropFileText(dir.File(name));
+    EXPECT_EQ(odd.number(), kPathFileAccess) << name;
+    EXPECT_THAT(odd.status().error().detail, HasSubstr(std::string(name) + ": not a plain file"));
+  }
 
   Result<DropFileData> gibberish = ParseDropFile("x.dat", "hello\nworld\n");
   ASSERT_FALSE(gibberish.ok());

@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "common/error_numbers.h"
 #include "tests/support/temp_dir.h"
@@ -17,6 +19,7 @@
 namespace marvolen {
 namespace {
 
+using ::testing::HasSubstr;
 using testing::TempDir;
 
 class Descriptor {
@@ -71,6 +74,70 @@ TEST(Files, ARefusedPermissionIsAnAccessErrorAndOnlyAHeldLockIsSeventy) {
     EXPECT_EQ(error.number, c.number);
     EXPECT_EQ(error.detail, "open MARVOLEN.003: " + std::string(std::strerror(c.errno_value)));
   }
+}
+
+// Whatever is no plain file in a file's place is refused as 75 by every open, at once: a FIFO
+// (which an open or a read would wait on for ever), a directory, a device through a link. The
+// detail names the file and what it is. Only ReadPlacedFile follows a link, and only to a plain
+// file; KindOf tells them apart without opening anything.
+TEST(Files, EveryOpenRefusesWhatIsNoPlainFileWithoutWaiting) {
+  TempDir dir;
+  TempDir elsewhere;
+  auto files = MakePosixFileSystem(dir.path());
+  elsewhere.Write("outside", "the sysop's own file");
+  ASSERT_EQ(::mkfifo(dir.File("FIFO").c_str(), 0666), 0);
+  ASSERT_EQ(::mkdir(dir.File("DIR").c_str(), 0777), 0);
+  ASSERT_EQ(::symlink("/dev/zero", dir.File("ZERO").c_str()), 0);
+  ASSERT_EQ(::symlink(elsewhere.File("outside").c_str(), dir.File("LINK").c_str()), 0);
+  const struct {
+    const char* name;
+    FileKind kind;
+    const char* detail;  // of every open but ReadPlacedFile's
+    const char* placed;  // of ReadPlacedFile's; "": read
+  } cases[] = {
+      {"FIFO", FileKind::kFifo, "FIFO: a FIFO", "FIFO: a FIFO, refused"},
+      {"DIR", FileKind::kDirectory, "DIR: a directory, refused", "DIR: a directory, refused"},
+      {"ZERO", FileKind::kLink, "ZERO: a symbolic link, refused", "ZERO: a device, refused"},
+      {"LINK", FileKind::kLink, "LINK: a symbolic link, refused", ""},
+  };
+  using Attempt = std::function<Status(const std::string&)>;
+  const std::pair<const char*, Attempt> attempts[] = {
+      {"ReadFile", [&](const std::string& n) { return files->ReadFile(n).status(); }},
+      {"Open read", [&](const std::string& n) { return files->Open(n, OpenMode::kRead).status(); }},
+      {"Open write",
+       [&](const std::string& n) { return files->Open(n, OpenMode::kReadWrite).status(); }},
+      {"Open create",
+       [&](const std::string& n) { return files->Open(n, OpenMode::kCreate).status(); }},
+      {"Append", [&](const std::string& n) { return files->Append(n, "line\r\n"); }},
+      {"AppendDurably", [&](const std::string& n) { return files->AppendDurably(n, "line\r\n"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(files->KindOf(c.name), c.kind);
+    for (const auto& [what, attempt] : attempts) {
+      SCOPED_TRACE(what);
+      const Status status = attempt(c.name);
+      ASSERT_FALSE(status.ok());
+      EXPECT_EQ(status.number(), kPathFileAccess);
+      EXPECT_THAT(status.error().detail, HasSubstr(c.detail));
+    }
+    Result<std::string> placed = files->ReadPlacedFile(c.name);
+    if (c.placed[0] == '\0') {
+      EXPECT_EQ(placed.value(), "the sysop's own file");
+    } else {
+      EXPECT_EQ(placed.number(), kPathFileAccess);
+      EXPECT_THAT(placed.error().detail, HasSubstr(c.placed));
+    }
+  }
+  EXPECT_EQ(elsewhere.Read("outside"), "the sysop's own file");
+  EXPECT_EQ(files->KindOf("NONE"), FileKind::kMissing);
+  dir.Write("PLAIN", "x");
+  EXPECT_EQ(files->KindOf("PLAIN"), FileKind::kPlain);
+
+  // The lock file too: a FIFO there is no lock file.
+  ASSERT_EQ(::mkfifo(dir.File(kLockFileName).c_str(), 0666), 0);
+  Result<std::unique_ptr<FileLock>> lock = files->TryLock(1, 1, LockKind::kExclusive);
+  EXPECT_EQ(lock.number(), kPathFileAccess);
 }
 
 TEST(Files, CanonicalPathNamesTheFolderAbsolutely) {
