@@ -8,6 +8,8 @@
 namespace marvolen {
 namespace {
 
+using Attribute = Screen::Attribute;
+
 int ForegroundOf(int text_color) { return text_color >= 1 && text_color <= 7 ? text_color : 7; }
 int BackgroundOf(int back_color) { return back_color >= 1 && back_color <= 7 ? back_color : 0; }
 
@@ -20,70 +22,74 @@ std::string BackgroundParameter(int bg) {
 void OutputWriter::SetColor(bool color) {
   if (color == color_) return;
   ReleaseHeld();
-  const bool leaving_colour = color_;
-  if (leaving_colour) SettlePicture();
+  if (color_) SettlePicture();
   if (!careful_) {
-    if (color_ && terminal_.known) pending_ += "\x1b[0m";
-    terminal_ = Attribute{};
-  } else if (color_ && terminal_.known) {
-    pending_ += "\x1b[m";                      // the same reset as ESC[0m, one byte shorter
-    terminal_ = Attribute{true, false, 0, 0};  // the terminal's own colours, known from here on
+    if (color_ && screen_.attribute_known()) pending_ += "\x1b[0m";
+    screen_.ForgetAttribute();
+  } else if (color_ && screen_.attribute_known()) {
+    pending_ += "\x1b[m";               // the same reset as ESC[0m, one byte shorter
+    screen_.SetAttribute(Attribute{});  // the terminal's own colours, known from here on
   }
   color_ = color;
   intended_set_ = false;
-  // The reset is the last the picture sees of colour mode, and the attribute it leaves holds
-  // all through plain mode, which sends no sequence. The cells are another matter: plain mode
-  // keeps no picture, and back in colour it starts again at a clear.
-  if (leaving_colour && KeepsPicture()) picture_.Feed(std::string_view(pending_).substr(fed_));
-  picture_.Lose();
-  fed_ = pending_.size();
+  // The attribute the reset leaves holds all through plain mode, which sends no sequence. The
+  // cells are another matter: plain mode keeps no grid, and back in colour it starts again at a
+  // clear.
+  screen_.LoseCursor();
+}
+
+void OutputWriter::NewScreen(int rows) {
+  Screen screen(rows);
+  if (screen_.attribute_known()) screen.SetAttribute(screen_.attribute());
+  screen_ = std::move(screen);
+  holding_ = false;
 }
 
 void OutputWriter::set_rows(int rows) {
   rows_ = rows > 0 ? rows : kDefaultRows;
-  picture_ = ScreenPicture(rows_, utf8_);
-  holding_ = false;
-  fed_ = pending_.size();
+  NewScreen(rows_);
 }
 
 void OutputWriter::set_redraw_changes(bool on) {
   if (on == redraw_changes_) return;
-  // Off, the picture is not kept up: turned on, it starts again from nothing known.
+  // Turned on, the grid starts again from nothing known.
   redraw_changes_ = on;
-  holding_ = false;
-  picture_ = ScreenPicture(rows_, utf8_);
-  fed_ = pending_.size();
+  NewScreen(rows_);
 }
 
 void OutputWriter::SetAttribute(int fg, int bg) {
   // Asked for on every character drawn: most of the time the terminal is already there.
-  if (terminal_.known && terminal_.bold && terminal_.fg == fg && terminal_.bg == bg) return;
+  const bool known = screen_.attribute_known();
+  const Attribute& terminal = screen_.attribute();
+  if (known && terminal.bold && terminal.fg == fg && terminal.bg == bg) return;
   std::string reset = "0;1;3" + std::to_string(fg);
   if (bg != 0) reset += ";4" + std::to_string(bg);
   std::string params = reset;
-  if (terminal_.known) {
+  if (known) {
     std::string change;
     auto add = [&change](const std::string& parameter) {
       if (!change.empty()) change += ';';
       change += parameter;
     };
-    if (!terminal_.bold) add("1");
-    if (terminal_.fg != fg) add("3" + std::to_string(fg));
-    if (terminal_.bg != bg) add(BackgroundParameter(bg));
+    if (!terminal.bold) add("1");
+    if (terminal.fg != fg) add("3" + std::to_string(fg));
+    if (terminal.bg != bg) add(BackgroundParameter(bg));
     if (change.empty()) return;
     if (change.size() <= reset.size()) params = change;
   }
   pending_ += "\x1b[" + params + "m";
-  terminal_ = Attribute{true, true, fg, bg};
+  screen_.SetAttribute(Attribute{true, static_cast<int8_t>(fg), static_cast<int8_t>(bg)});
 }
 
 void OutputWriter::SetIntendedBackground() {
   if (!careful_ || !color_ || !intended_set_ || sysop_attribute_) return;
-  if (!terminal_.known) {
+  if (!screen_.attribute_known()) {
     SetAttribute(intended_fg_, intended_bg_);
-  } else if (terminal_.bg != intended_bg_) {
+  } else if (screen_.attribute().bg != intended_bg_) {
     pending_ += "\x1b[" + BackgroundParameter(intended_bg_) + "m";
-    terminal_.bg = intended_bg_;
+    Attribute changed = screen_.attribute();
+    changed.bg = static_cast<int8_t>(intended_bg_);
+    screen_.SetAttribute(changed);
   }
 }
 
@@ -125,6 +131,7 @@ void OutputWriter::Characters(std::string_view cp437, int fg, int bg, bool door_
 }
 
 void OutputWriter::Glyph(unsigned char byte) {
+  if (color_) screen_.Put(byte);
   if (utf8_ && byte >= 128) {
     AppendUtf8(Cp437ToUnicode(byte), pending_);
   } else {
@@ -139,14 +146,15 @@ void OutputWriter::ReleaseHeld() {
   if (color_ && column_ < kColumns) {
     std::string move = "\x1b[" + (count > 1 ? std::to_string(count) : std::string()) + "C";
     std::size_t colour_cost = 0;
-    if (!terminal_.known || terminal_.bg != 0) colour_cost = 3;  // at least ESC[49m, roughly
+    if (!screen_.attribute_known() || screen_.attribute().bg != 0) colour_cost = 3;  // ESC[49m
     if (move.size() < static_cast<std::size_t>(count) + colour_cost) {
       pending_ += move;
+      screen_.Forward(count);
       return;
     }
   }
   if (color_) SetAttribute(held_fg_, 0);
-  pending_.append(static_cast<std::size_t>(count), ' ');
+  for (int blank = 0; blank < count; ++blank) Glyph(' ');
 }
 
 void OutputWriter::TextWithSequences(std::string_view cp437, int text_color, int back_color) {
@@ -171,9 +179,12 @@ void OutputWriter::TextWithSequences(std::string_view cp437, int text_color, int
     if (color_) {
       ReleaseHeld();
       pending_.append(cp437.substr(at, length));
-      terminal_.known = false;
+      screen_.ForgetAttribute();
       sysop_attribute_ = true;
-      if (cp437[at + length - 1] != 'm') Lose();  // it may move the cursor
+      if (cp437[at + length - 1] != 'm') {  // it may move the cursor
+        Lose();
+        screen_.LoseCursor();
+      }
     }
     at += length;
     start = at;
@@ -192,39 +203,45 @@ void OutputWriter::LineEnd() {
   // A line end at the foot of the screen scrolls in a line of the background in force.
   SetIntendedBackground();
   pending_ += "\r\n";
+  if (color_) {
+    screen_.CarriageReturn();
+    screen_.LineFeed();
+  }
   line_start_ = pending_.size();
   // Above the foot of the screen the next line is one the clear filled.
   bool scrolls = row_ + 1 >= rows_;
   if (!scrolls) ++row_;
   NewLine(certain_ && fill_blank_ &&
-          (!scrolls || !color_ || (terminal_.known && terminal_.bg == 0)));
+          (!scrolls || !color_ || (screen_.attribute_known() && screen_.attribute().bg == 0)));
 }
 
 void OutputWriter::Clear() {
   DropHeld();
   if (careful_ && color_ && erasable_ && pending_.size() == erase_end_) {
     pending_.resize(erase_start_);
-    terminal_ = erase_attribute_;
+    screen_ = erase_screen_;
   }
   erasable_ = false;
   if (color_) {
     SettlePicture();
     // The clear and the screen after it are held until the buffer is taken: they may go out as
     // the changes alone.
-    if (KeepsPicture() && picture_.certain()) {
+    if (KeepsPicture() && screen_.certain()) {
       holding_ = true;
       hold_start_ = pending_.size();
+      shown_ = screen_;
     }
   }
   SetIntendedBackground();  // the clear fills the screen with it
   if (color_) {
     pending_ += "\x1b[2J\x1b[H";
+    screen_.Clear();
   } else {
     pending_ += '\f';
   }
   certain_ = careful_;  // the classic encoding never counts on what the screen holds
   row_ = 0;
-  fill_blank_ = !color_ || (terminal_.known && terminal_.bg == 0);
+  fill_blank_ = !color_ || (screen_.attribute_known() && screen_.attribute().bg == 0);
   NewLine(fill_blank_);
 }
 
@@ -235,6 +252,7 @@ void OutputWriter::CarriageReturn() {
   column_ = 0;
   if (careful_ && !color_ && line_start_ == pending_.size()) return;
   pending_ += '\r';
+  if (color_) screen_.CarriageReturn();
   line_start_ = bare_return_ = pending_.size();
 }
 
@@ -242,7 +260,8 @@ void OutputWriter::EraseLine(std::size_t columns, int text_color) {
   bool rest_blank = certain_ && columns < kColumns &&
                     std::all_of(blank_.begin() + static_cast<std::ptrdiff_t>(columns), blank_.end(),
                                 [](bool blank) { return blank; });
-  if (careful_ && color_ && rest_blank && terminal_.known && terminal_.bg == 0) {
+  if (careful_ && color_ && rest_blank && screen_.attribute_known() &&
+      screen_.attribute().bg == 0) {
     DropHeld();
     // The door's colour as the blanks' Text would have asked for it.
     intended_fg_ = ForegroundOf(text_color);
@@ -250,6 +269,8 @@ void OutputWriter::EraseLine(std::size_t columns, int text_color) {
     intended_set_ = true;
     sysop_attribute_ = false;
     pending_ += "\r\x1b[K";
+    screen_.CarriageReturn();
+    screen_.EraseToLineEnd();
     column_ = 0;
     blank_.fill(true);
     return;
@@ -262,6 +283,7 @@ void OutputWriter::EraseLine(std::size_t columns, int text_color) {
 void OutputWriter::Backspace() {
   ReleaseHeld();
   pending_ += '\b';
+  if (color_) screen_.Backspace();
   if (column_ >= kColumns) Lose();
   if (column_ > 0) --column_;
 }
@@ -271,14 +293,13 @@ void OutputWriter::Raw(std::string_view bytes) {
   if (color_) SettlePicture();
   pending_ += bytes;
   Lose();
-  picture_.Lose();  // the terminal's answer to them is not the picture's business
-  fed_ = pending_.size();
+  screen_.LoseCursor();  // what they do to the terminal is not the grid's business
 }
 
 void OutputWriter::BeginErasable() {
   ReleaseHeld();
   erase_start_ = pending_.size();
-  erase_attribute_ = terminal_;
+  if (careful_ && color_) erase_screen_ = screen_;
 }
 
 void OutputWriter::EndErasable() {
@@ -288,40 +309,25 @@ void OutputWriter::EndErasable() {
 }
 
 void OutputWriter::SettlePicture() {
-  erasable_ = false;  // the bytes fed are the ones sent: no erase is taken back from here
-  if (!KeepsPicture()) {
-    fed_ = pending_.size();
-    return;
-  }
-  std::string_view bytes = pending_;
-  if (!holding_) {
-    picture_.Feed(bytes.substr(fed_));
-    fed_ = pending_.size();
-    return;
-  }
+  erasable_ = false;  // the bytes held are the ones sent: no erase is taken back from here
+  if (!holding_) return;
   holding_ = false;
-  ScreenPicture before = picture_;
-  std::string_view screen = bytes.substr(hold_start_);
-  picture_.Feed(screen);
-  std::optional<std::string> changes = RedrawBytes(before, picture_);
-  if (changes && changes->size() < screen.size()) {
+  std::optional<std::string> changes = RedrawBytes(shown_, screen_, utf8_);
+  if (changes && changes->size() < pending_.size() - hold_start_) {
     pending_.replace(hold_start_, std::string::npos, *changes);
   }
-  fed_ = pending_.size();
 }
 
 void OutputWriter::ForgetPicture() {
   ReleaseHeld();
   if (color_) SettlePicture();
-  picture_.Lose();
-  fed_ = pending_.size();
+  screen_.Lose();
 }
 
 std::string OutputWriter::Take() {
   ReleaseHeld();
   erasable_ = false;
   if (color_) SettlePicture();
-  fed_ = 0;
   // What is sent cannot be taken back; the cursor is where it was.
   line_start_ = line_start_ == pending_.size() ? 0 : kNowhere;
   bare_return_ = kNowhere;

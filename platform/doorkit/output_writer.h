@@ -28,21 +28,21 @@
 // whole erasing of a prompt, and the long reset at the switch to plain text. The end-to-end test
 // of the pictures (tests/e2e/terminal_picture_test.cpp) compares the two on a terminal emulator.
 //
-// A screen drawn again (colour mode): the writer also keeps the whole picture of the caller's
-// screen (ScreenPicture, worked out from the bytes themselves). At a clear made while that
-// picture is certain, the clear and the new screen are held in the buffer as they would be sent;
-// when the buffer is taken (or the next clear, a switch of mode, raw bytes) the held screen is
-// fed to a copy of the picture, and when both pictures are certain (nothing scrolled, nothing
-// unknown, see screen_picture.h) the clear and the screen are replaced by the cursor moves and
-// changed cells that give the same picture, if those are fewer bytes. Either way the terminal
-// ends with the same cells, cursor and attribute, so everything after goes on as it would have.
-// Only in the careful encoding, and only once the door asks for it (set_redraw_changes; the real
-// door does, unless it runs with --classic-encoding).
+// A screen drawn again (colour mode): the writer draws everything it sends into its Screen
+// (screen.h), the grid of the caller's terminal: cells, cursor, attribute in force. At a clear made
+// while that grid is certain, the screen it shows is kept aside and the clear and the new screen
+// are held in the buffer as they would be sent; when the buffer is taken (or the next clear, a
+// switch of mode, raw bytes), and the grid the door drew is certain too (nothing scrolled, nothing
+// unknown, see screen.h), the clear and the screen are replaced by the careful difference of the
+// two grids (RedrawBytes) if that is fewer bytes. Either way the terminal ends with the same
+// cells as a caller sees them, the same cursor and attribute in force, so everything after goes
+// on as it would have. Only in the careful encoding, and only once the door asks for it
+// (set_redraw_changes; the real door does, unless it runs with --classic-encoding).
 #include <array>
 #include <string>
 #include <string_view>
 
-#include "platform/doorkit/screen_picture.h"
+#include "platform/doorkit/screen.h"
 
 namespace marvolen {
 
@@ -60,7 +60,7 @@ inline std::size_t CsiSequenceLength(std::string_view text) {
 
 class OutputWriter {
  public:
-  static constexpr int kColumns = 80;
+  static constexpr int kColumns = Screen::kColumns;
   // The screen's height the writer counts on unless it is told the caller's.
   static constexpr int kDefaultRows = 24;
 
@@ -70,7 +70,7 @@ class OutputWriter {
       : color_(color),
         utf8_(utf8),
         careful_(encoding == Encoding::kCareful),
-        picture_(kDefaultRows, utf8) {}
+        screen_(kDefaultRows) {}
 
   // Switching colour off ends with one reset (the last escape sequence of colour mode): ESC[m,
   // or ESC[0m in the classic encoding.
@@ -124,12 +124,6 @@ class OutputWriter {
   std::size_t pending_size() const { return pending_.size() + held_; }
 
  private:
-  struct Attribute {
-    bool known = false;  // false until the first sequence: the terminal's attribute is unknown
-    bool bold = false;
-    int fg = 0;  // 0 the terminal's own, else 1-7
-    int bg = 0;
-  };
   // Sends the shortest sequence that puts the terminal in bright `fg` on `bg`.
   void SetAttribute(int fg, int bg);
   // The door's background is in force before the terminal fills cells with it (a line end that
@@ -145,16 +139,16 @@ class OutputWriter {
   // The cursor's line is no longer known.
   void Lose() { certain_ = false; }
   void NewLine(bool blank);
-  // Brings the picture up to the end of the buffer; a held screen is sent as its changes where
-  // that is correct and shorter. The picture is only kept where it can be used: in the careful
-  // encoding with redraws on (a writer that draws every screen in full feeds it nothing).
+  // A held screen is sent as its changes where that is correct and shorter. Screens are held
+  // only where that can be used: in colour, in the careful encoding with redraws on.
   void SettlePicture();
-  bool KeepsPicture() const { return careful_ && redraw_changes_; }
+  bool KeepsPicture() const { return color_ && careful_ && redraw_changes_; }
+  // A new grid of `rows` lines that knows nothing but the attribute in force.
+  void NewScreen(int rows);
 
   bool color_;
   bool utf8_;
-  bool careful_;  // false: the classic encoding, every rule of the careful one off
-  Attribute terminal_;
+  bool careful_;                  // false: the classic encoding, every rule of the careful one off
   bool sysop_attribute_ = false;  // the sysop's own sequence set the attribute last
   int intended_fg_ = 7;           // the door's colour, as the last Text asked for it
   int intended_bg_ = 0;
@@ -168,24 +162,25 @@ class OutputWriter {
   std::array<bool, kColumns> blank_{};  // the cursor's line: still blank in that background
   int held_ = 0;                        // blanks not sent yet, ending at column_
   int held_fg_ = 7;
-  // The erasable bytes: pending_ from erase_start_ to erase_end_, and the attribute before them.
+  // The erasable bytes: pending_ from erase_start_ to erase_end_, and the grid before them.
   bool erasable_ = false;
   std::size_t erase_start_ = 0;
   std::size_t erase_end_ = 0;
-  Attribute erase_attribute_;
+  Screen erase_screen_{kDefaultRows};
   // Plain mode: the size of pending_ just after its last carriage return or line end (nothing
   // sent since, the cursor is in the first column) and just after a carriage return alone.
   static constexpr std::size_t kNowhere = std::string::npos;
   std::size_t line_start_ = kNowhere;
   std::size_t bare_return_ = kNowhere;
   std::string pending_;
-  // The picture of the caller's screen (colour mode) after pending_'s first fed_ bytes; while
-  // holding_, the screen from pending_[hold_start_] (its clear) on is not in it yet.
+  // The caller's terminal as the bytes of pending_ leave it (colour mode; the attribute in force
+  // is the writer's in every encoding). While holding_, the screen it showed at the clear that
+  // starts at pending_[hold_start_] is kept in shown_.
   bool redraw_changes_ = false;
-  ScreenPicture picture_;
-  std::size_t fed_ = 0;
+  Screen screen_;
   bool holding_ = false;
   std::size_t hold_start_ = 0;
+  Screen shown_{kDefaultRows};
 };
 
 }  // namespace marvolen

@@ -344,19 +344,21 @@ void BeginJoinAndMove(const std::string& library, const std::string& door, TempD
   EXPECT_THAT(LineStarting(board, "  F  "), HasSubstr("MOVES:  1"));
   ExpectClean(board);
 
-  // In colour: squares on red and cyan backgrounds, WHITE's men in white, BLUE's in cyan.
-  std::vector<std::string> plain = Lines(tmux.Screen("alice"));
-  std::vector<std::string> coloured = Lines(tmux.Screen("alice", true));
-  ASSERT_EQ(plain.size(), coloured.size());
-  for (std::size_t row = 0; row < plain.size(); ++row) {
-    if (plain[row].rfind("  A  ", 0) == 0) {
-      EXPECT_THAT(coloured[row], HasSubstr("\x1b[46m   ")) << coloured[row];
-      EXPECT_THAT(coloured[row], HasSubstr("\x1b[36m\x1b[41m O ")) << coloured[row];
+  // In colour: squares on red and cyan backgrounds, WHITE's men in white, BLUE's in cyan (as a
+  // caller sees the cells: Look's picture, a blank by its background, a piece by its colours).
+  int rows_seen = 0;
+  for (const std::string& row : Lines(Look(tmux.Screen("alice", true)))) {
+    if (row.rfind(" 0 0A", 0) == 0) {  // the row of A: two blanks and its green letter
+      EXPECT_THAT(row, HasSubstr(" 6 6 6")) << row;
+      EXPECT_THAT(row, HasSubstr(" 1O16b 1")) << row;
+      ++rows_seen;
     }
-    if (plain[row].rfind("  E  ", 0) == 0) {
-      EXPECT_THAT(coloured[row], HasSubstr("\x1b[37m\x1b[41m O ")) << coloured[row];
+    if (row.rfind(" 0 0E", 0) == 0) {
+      EXPECT_THAT(row, HasSubstr(" 1O17b 1")) << row;
+      ++rows_seen;
     }
   }
+  EXPECT_EQ(rows_seen, 2);
 
   // The board after the move went out as the cells that changed (see LookAgain).
   if (redrawn != nullptr) *redrawn = tmux.Screen("alice", true);

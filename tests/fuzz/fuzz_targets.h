@@ -363,9 +363,10 @@ inline std::string FuzzLeagueFile(std::string_view input) {
 
 // Screens drawn again: the input is a list of the door's steps (texts and blank runs in colours,
 // line ends, clears, carriage returns, prompts' erases, backspaces, the sysop's texts with any
-// sequence, a take of the buffer) on a screen of 4 to 35 lines. A writer that sends a redraw as its
-// changes and one that draws every screen in full leave exactly the same cells, colours and cursor
-// on a small xterm-like terminal after every take.
+// sequence, a take of the buffer) on a screen of 4 to 35 lines. A writer that sends a redraw as the
+// difference of its grids (the terminal's and the one the door drew) and one that draws every
+// screen in full leave the same cells as a caller sees them (a blank by its background), colours
+// and cursor on a small xterm-like terminal after every take.
 inline std::string FuzzRedraw(std::string_view input) {
   if (input.empty()) return "";
   const int rows = 4 + static_cast<unsigned char>(input[0]) % 32;
@@ -383,7 +384,7 @@ inline std::string FuzzRedraw(std::string_view input) {
   auto compare = [&]() {
     with.Feed(redraw.Take());
     without.Feed(full.Take());
-    return with.Matches(without, true);
+    return with.Matches(without);
   };
   for (std::size_t at = 1; at < input.size();) {
     const auto op = static_cast<unsigned char>(input[at++]);

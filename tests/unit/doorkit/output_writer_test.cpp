@@ -382,13 +382,12 @@ TEST(OutputWriterTest, APromptIsErasedToTheLineEndWhereThatDrawsTheSame) {
     then.Feed(first.Take());
     EXPECT_EQ(now.Picture(), then.Picture());
     if (!c.colour || !c.cleared) continue;
-    // Every cell, the cursor and the attribute as the screens drawn in full leave them.
-    ScreenPicture with(24, false);
-    ScreenPicture without(24, false);
+    // Every cell as a caller sees it and the cursor as the screens drawn in full leave them.
+    testing::TerminalGrid with(80, 24, {});
+    testing::TerminalGrid without(80, 24, {});
     with.Feed(redrawn);
     without.Feed(full);
-    EXPECT_TRUE(with.certain());
-    EXPECT_TRUE(with.SameAs(without));
+    EXPECT_EQ(with.Picture(), without.Picture());
   }
 }
 
@@ -677,7 +676,7 @@ TEST(OutputWriterTest, EveryRedrawShowsThePictureOfTheFullRedraw) {
       writer.set_rows(terminal.rows);
       writer.set_redraw_changes(true);
       // Without redraws: plain mode sends the same bytes, and in colour every cell ends as this
-      // writer leaves it, down to the unseen colour of a blank.
+      // writer leaves it, as a caller sees it.
       OutputWriter classic(terminal.colour, false);
       classic.set_rows(terminal.rows);
       testing::TerminalGrid full(80, terminal.rows, {});
@@ -713,8 +712,8 @@ TEST(OutputWriterTest, EveryRedrawShowsThePictureOfTheFullRedraw) {
         if (!now.Matches(then)) {
           ASSERT_EQ(now.Picture(), then.Picture()) << "run " << run << ": " << log;
         }
-        if (!now.Matches(full, true)) {
-          ASSERT_EQ(now.Picture(true), full.Picture(true)) << "run " << run << ": " << log;
+        if (!now.Matches(full)) {
+          ASSERT_EQ(now.Picture(), full.Picture()) << "run " << run << ": " << log;
         }
       };
       std::vector<bool> pieces(64);
@@ -896,7 +895,7 @@ TEST(OutputWriterTest, AScreenDrawnAgainIsItsChangesOnlyWhileThePictureIsCertain
 }
 
 // In UTF-8 a changed character goes out as its UTF-8 bytes, and the picture is the one the full
-// redraw gives (read back by the writer's own picture of a UTF-8 terminal).
+// redraw gives on a UTF-8 terminal.
 TEST(OutputWriterTest, AUtf8RedrawSendsTheChangedCharacterInUtf8) {
   const std::string rule(40, '\xCD');  // ═ in CP437
   std::string changed = rule;
@@ -915,12 +914,11 @@ TEST(OutputWriterTest, AUtf8RedrawSendsTheChangedCharacterInUtf8) {
       (redraw ? sent : full) += writer.Take();
     }
   }
-  ScreenPicture with(24, true);
-  ScreenPicture without(24, true);
+  testing::TerminalGrid with(80, 24, {}, true);
+  testing::TerminalGrid without(80, 24, {}, true);
   with.Feed(sent);
   without.Feed(full);
-  EXPECT_TRUE(with.certain());
-  EXPECT_TRUE(with.SameAs(without));
+  EXPECT_EQ(with.Picture(), without.Picture());
   std::string redrawn = sent.substr(sent.rfind("Command? ") + 9);
   EXPECT_THAT(redrawn, Not(HasSubstr(ESC "[2J"))) << redrawn;
   EXPECT_THAT(redrawn, HasSubstr("\xE2\x94\x80")) << redrawn;  // ─ in UTF-8

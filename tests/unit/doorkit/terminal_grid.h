@@ -3,8 +3,10 @@
 // bytes (the cells' characters and colours, the cursor), as an xterm-like ANSI terminal draws
 // it: lines wrap at the right margin, a line feed at the foot scrolls, and a clear or a scrolled
 // line is filled with the background in force, and so is a line erased to its end (ESC[K). Only
-// what the writer sends is understood, cursor positions (ESC[r;cH) included.
+// what the writer sends is understood, cursor positions (ESC[r;cH) included. A UTF-8 terminal
+// takes each character's bytes into one cell.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,8 +21,9 @@ class TerminalGrid {
     int bg = 0;
   };
 
-  TerminalGrid(int columns, int rows, Attribute start)
-      : columns_(columns),
+  TerminalGrid(int columns, int rows, Attribute start, bool utf8 = false)
+      : utf8_(utf8),
+        columns_(columns),
         rows_(rows),
         attribute_(start),
         cells_(static_cast<std::size_t>(columns * rows), Cell{' ', start}) {}
@@ -48,7 +51,13 @@ class TerminalGrid {
         row_ = column_ = 0;
         wrap_ = false;
       } else if (static_cast<unsigned char>(c) >= 32) {
-        Put(c);
+        uint32_t glyph = static_cast<unsigned char>(c);
+        // The bytes that follow a UTF-8 lead byte, kept in the glyph low byte first.
+        int more = !utf8_ || glyph < 0xC0 ? 0 : glyph < 0xE0 ? 1 : glyph < 0xF0 ? 2 : 3;
+        for (int i = 1; i <= more && at + 1 < bytes.size(); ++i) {
+          glyph |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[++at])) << (8 * i);
+        }
+        Put(glyph);
       }
     }
   }
@@ -78,7 +87,9 @@ class TerminalGrid {
     picture.reserve(cells_.size() * 4 + 32);
     for (std::size_t at = 0; at < cells_.size(); ++at) {
       const Cell& cell = cells_[at];
-      picture += cell.ch;
+      for (uint32_t glyph = cell.ch; glyph != 0; glyph >>= 8) {
+        picture += static_cast<char>(glyph & 0xFF);
+      }
       picture += static_cast<char>('0' + cell.attribute.bg);
       if (cell.ch != ' ' || every_attribute) {
         picture += static_cast<char>('0' + cell.attribute.fg);
@@ -93,7 +104,7 @@ class TerminalGrid {
 
  private:
   struct Cell {
-    char ch;
+    uint32_t ch;
     Attribute attribute;
   };
 
@@ -110,7 +121,7 @@ class TerminalGrid {
     cells_.insert(cells_.end(), static_cast<std::size_t>(columns_),
                   Cell{' ', Attribute{false, 0, attribute_.bg}});
   }
-  void Put(char c) {
+  void Put(uint32_t c) {
     if (wrap_) {
       column_ = 0;
       LineFeed();
@@ -164,6 +175,7 @@ class TerminalGrid {
     }
   }
 
+  bool utf8_;
   int columns_;
   int rows_;
   Attribute attribute_;

@@ -1,0 +1,111 @@
+#pragma once
+// The caller's screen as the output writer draws it (colour mode): every cell's character and
+// attribute, the cursor, the attribute in force, and whether all of it is certain. The writer
+// draws the door's text into it as it sends the bytes for it (a character, a line end, a clear,
+// an erase to the line's end, a cursor move), so nothing is ever read back from the bytes. A
+// screen drawn again after a clear goes out as the difference between the screen the terminal
+// shows and the one the door drew (RedrawBytes).
+//
+// It is certain from a clear made in a known attribute until anything it cannot be sure every
+// terminal agrees on:
+//   - a line end on the last line or a character in the last column (the screen scrolls, or
+//     terminals differ in where the cursor goes),
+//   - a sequence of the sysop's that is not a colour (the cursor may have gone anywhere), a
+//     character drawn in a colour of the sysop's (the writer does not follow those),
+//   - an erase to the line's end in a background (some terminals erase in it, some without),
+//   - Lose(), for bytes the writer sends as they are (the charset probe).
+// The screen's height is the one the writer counts on (the drop file's, else 24): a terminal
+// with fewer lines would have scrolled where this screen says it did not.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace marvolen {
+
+class Screen {
+ public:
+  static constexpr int kColumns = 80;
+
+  // The one attribute of the writer: bright or not, a foreground and a background, each 0 for
+  // the terminal's own colour or 1-7 (red ... white: SGR 31-37 and 41-47).
+  struct Attribute {
+    bool bold = false;
+    int8_t fg = 0;
+    int8_t bg = 0;
+    friend bool operator==(const Attribute&, const Attribute&) = default;
+  };
+  struct Cell {
+    unsigned char glyph = ' ';  // the CP437 character (a blank is ' ')
+    Attribute attribute;
+  };
+
+  explicit Screen(int rows);
+
+  // What the door's bytes do to the terminal.
+  void Put(unsigned char glyph);
+  void CarriageReturn() { column_ = 0; }
+  void LineFeed();
+  void Backspace();
+  // ESC[nC: stops at the last column.
+  void Forward(int count);
+  // ESC[2J ESC[H: every cell blank in the background in force, the cursor home.
+  void Clear();
+  // ESC[K: from the cursor to the line's end, blank in the terminal's own background.
+  void EraseToLineEnd();
+  void SetAttribute(const Attribute& attribute) {
+    attribute_ = attribute;
+    attribute_known_ = true;
+  }
+  // A colour sequence of the sysop's: the attribute in force is no longer known.
+  void ForgetAttribute() { attribute_known_ = false; }
+  // The cells (and the cursor) are no longer known.
+  void Lose() { cells_known_ = false; }
+  void LoseCursor() {
+    cells_known_ = false;
+    cursor_known_ = false;
+  }
+
+  bool certain() const { return cells_known_ && cursor_known_ && attribute_known_; }
+  bool attribute_known() const { return attribute_known_; }
+  int rows() const { return rows_; }
+  int row() const { return row_; }
+  int column() const { return column_; }
+  const Attribute& attribute() const { return attribute_; }
+  const Cell& at(int row, int column) const {
+    return cells_[static_cast<std::size_t>(row * kColumns + column)];
+  }
+
+  // The same to a caller's eye: a blank by its background alone (no foreground shows on it),
+  // any other character by itself and its whole attribute.
+  static bool LookAlike(const Cell& a, const Cell& b) {
+    if (a.glyph != b.glyph || a.attribute.bg != b.attribute.bg) return false;
+    return a.glyph == ' ' || a.attribute == b.attribute;
+  }
+
+ private:
+  void Fill(int from, int to, int8_t bg);
+
+  int rows_;
+  std::vector<Cell> cells_;
+  bool cells_known_ = false;
+  bool cursor_known_ = false;
+  bool attribute_known_ = false;
+  Attribute attribute_;
+  int row_ = 0;
+  int column_ = 0;
+};
+
+// The careful difference: the bytes that turn a terminal showing `shown` into one showing
+// `drawn` as a caller sees it (every cell alike, the cursor and the attribute in force as `drawn`
+// has them). Each line's
+// changed cells, with the unchanged ones between two changes sent again where that is shorter
+// than moving the cursor over them, each move the shortest of a cursor position, a move right
+// and carriage returns with line feeds, and a line's changed tail of blanks in the terminal's
+// own background erased to its end where that is shorter. A blank is drawn in whatever
+// foreground costs least, since only its background shows. Nothing
+// when either screen is uncertain or a change needs a character in the last column. `utf8`:
+// characters go out in UTF-8, else as their CP437 bytes.
+std::optional<std::string> RedrawBytes(const Screen& shown, const Screen& drawn, bool utf8);
+
+}  // namespace marvolen
