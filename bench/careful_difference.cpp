@@ -54,13 +54,20 @@ struct Pen {
   int column;
   Colour colour;
   std::size_t bytes = 0;
+  // A character went into the last column: the cursor is at (row, column), the start of the next
+  // line, for the next character only (terminals differ in where anything else finds it).
+  bool wrap = false;
+
+  std::size_t PositionCost(int to_row, int to_column) const {
+    return to_row == 0 && to_column == 0
+               ? 3
+               : 3 + Digits(to_row + 1) + (to_column > 0 ? 1 + Digits(to_column + 1) : 0);
+  }
 
   std::size_t MoveCost(int rows, int to_row, int to_column) const {
+    if (wrap) return PositionCost(to_row, to_column);
     if (to_row == row && to_column == column) return 0;
-    std::size_t best =
-        to_row == 0 && to_column == 0
-            ? 3
-            : 3 + Digits(to_row + 1) + (to_column > 0 ? 1 + Digits(to_column + 1) : 0);
+    std::size_t best = PositionCost(to_row, to_column);
     if (to_row == row && to_column > column) best = std::min(best, ForwardCost(to_column - column));
     if (to_row == row && to_column < column) {
       best = std::min(best, static_cast<std::size_t>(column - to_column));  // backspaces
@@ -75,6 +82,7 @@ struct Pen {
     bytes += MoveCost(rows, to_row, to_column);
     row = to_row;
     column = to_column;
+    wrap = false;
   }
   // The colour a cell is drawn in: a blank's foreground is whatever costs least.
   Colour ColourFor(const Cell& cell) const {
@@ -89,9 +97,15 @@ struct Pen {
     Colour to = ColourFor(cell);
     bytes += SgrCost(colour, to) + 1;
     colour = to;
-    ++column;
+    wrap = false;
+    if (++column == kWidth) {
+      ++row;
+      column = 0;
+      wrap = true;
+    }
   }
   void Erase() {
+    if (wrap) Move(0, row, column);
     Cell blank{' ', Colour{kOwn, kOwn, false, true}};
     Colour to = ColourFor(blank);
     bytes += SgrCost(colour, to) + 3;  // ESC[K
@@ -106,8 +120,10 @@ bool DrawRow(Pen& pen, int rows, const std::vector<Cell>& before, const std::vec
   for (int column = 0; column < end; ++column) {
     std::size_t at = static_cast<std::size_t>(row * kWidth + column);
     if (Alike(before[at], after[at])) continue;
-    if (column == kWidth - 1) return false;
-    if (pen.row == row && pen.column < column) {
+    if (column == kWidth - 1 && row == rows - 1) return false;  // it would scroll
+    if (pen.wrap && pen.row == row && pen.column == column) {
+      // the character that follows one in the last column
+    } else if (pen.row == row && pen.column < column) {
       Pen again = pen;
       for (int c = pen.column; c < column; ++c) {
         again.Draw(after[static_cast<std::size_t>(row * kWidth + c)]);
@@ -138,6 +154,10 @@ void CarefulTerminal::Feed(std::string_view bytes) {
       if (end >= bytes.size()) break;
       Sequence(bytes.substr(at + 2, end - at - 2), bytes[end]);
       at = end;
+    } else if (wrap_ && (c < 32 || c == 0x1b) && c != '\a') {
+      certain_ = false;  // after the last column terminals differ in where the cursor is
+      wrap_ = false;
+      --at;
     } else if (c == '\r') {
       column_ = 0;
     } else if (c == '\n') {
@@ -152,18 +172,31 @@ void CarefulTerminal::Feed(std::string_view bytes) {
     } else if (c < 32 || c == 0x1b) {
       certain_ = false;
     } else if (cursor_known_) {
-      if (column_ >= kWidth - 1) {
-        certain_ = false;  // the last column: terminals differ in where the cursor goes
-        cursor_known_ = false;
-        continue;
+      if (wrap_) {  // the character after one in the last column starts the next line
+        wrap_ = false;
+        column_ = 0;
+        if (++row_ == rows_) {
+          certain_ = false;  // it scrolls
+          cursor_known_ = false;
+          continue;
+        }
       }
       At(row_, column_) = Cell{c, colour_};
-      ++column_;
+      if (column_ + 1 < kWidth) {
+        ++column_;
+      } else {
+        wrap_ = true;
+      }
     }
   }
 }
 
 void CarefulTerminal::Sequence(std::string_view parameters, char final) {
+  if (wrap_ && final != 'm') {
+    // After the last column terminals differ in where the cursor is, until it is placed.
+    if (final != 'H' && final != 'J') certain_ = false;
+    wrap_ = false;
+  }
   std::vector<int> numbers{0};
   bool given = false;
   for (char c : parameters) {
@@ -226,8 +259,8 @@ void CarefulTerminal::Sequence(std::string_view parameters, char final) {
 }
 
 std::optional<std::size_t> CarefulTerminal::DifferenceFrom(const CarefulTerminal& before) const {
-  if (!certain_ || !cursor_known_ || !before.certain_ || !before.cursor_known_ ||
-      before.rows_ != rows_) {
+  if (!certain_ || !cursor_known_ || wrap_ || before.wrap_ || !before.certain_ ||
+      !before.cursor_known_ || before.rows_ != rows_) {
     return std::nullopt;
   }
   Pen pen{before.row_, before.column_, before.colour_};

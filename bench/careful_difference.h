@@ -5,7 +5,9 @@
 // before into the screen after as a caller sees it: each line's changed cells (a blank compared
 // by its background alone, and drawn in whatever foreground costs least), the cells between two
 // changes sent again where that is shorter than moving over them, every move the shortest of a
-// cursor position, a move right, backspaces and carriage returns with line feeds, a line's tail
+// cursor position, a move right, backspaces and carriage returns with line feeds (a character in
+// the last column only where the next one drawn starts the next line, as a line of text wraps
+// on every terminal), a line's tail
 // of blanks in the terminal's own background erased to its end where shorter, the shortest SGR
 // for each change, and the cursor and the attribute in force put where the screen left them.
 // A cell the screen before left in a colour nobody knows (a clear made before the first colour
@@ -53,6 +55,7 @@ class CarefulTerminal {
   int column_ = 0;
   bool cursor_known_ = false;
   bool certain_ = false;
+  bool wrap_ = false;  // a character went into the last column; the next one wraps
 };
 
 }  // namespace marvolen::bench

@@ -2,7 +2,8 @@
 // MARVOLEN.CFG (both bulletins on), DOOR32.SYS for one colour caller, GAMES game files moved in
 // today (so the maintenance run keeps them all) with their index, and a scoreboard of
 // SCOREBOARD_GAMES finished games (two lines each). Game 1 is the caller's, who is to move and
-// can jump F2-D4 with a piece left to the other side, so "M", "1", "F2-D4" reaches " +TO ".
+// can jump F2-D4 with a piece left to the other side, so "M", "1", "F2-D4" reaches " +TO "; game
+// 2 a capture that crowns (C1-A3), game 3 a chain of two (F2-D4, then B6), both the caller's.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -50,6 +51,29 @@ int Run(const std::string& dir, int games, long scoreboard_games) {
       game.board.at(7, 7) = kBlueMan;   // A7
       game.Player1Pieces = 2;
       game.Player2Pieces = 2;
+    } else if (number == 2) {
+      // C1-A3 takes B2 and crowns, with E5 left to the other side.
+      game.Player1Name = "BENCH CALLER";
+      game.Turn = kTurnPlayer1;
+      game.board = Board{};
+      game.board.at(1, 5) = kWhiteMan;  // C1
+      game.board.at(2, 6) = kBlueMan;   // B2
+      game.board.at(5, 3) = kBlueMan;   // E5
+      game.board.at(1, 1) = kWhiteMan;  // G1
+      game.Player1Pieces = 2;
+      game.Player2Pieces = 2;
+    } else if (number == 3) {
+      // F2-D4 takes E3, then B6 takes C5: a chain, with A7 left to the other side.
+      game.Player1Name = "BENCH CALLER";
+      game.Turn = kTurnPlayer1;
+      game.board = Board{};
+      game.board.at(2, 2) = kWhiteMan;  // F2
+      game.board.at(0, 0) = kWhiteMan;  // H0
+      game.board.at(3, 3) = kBlueMan;   // E3
+      game.board.at(5, 5) = kBlueMan;   // C5
+      game.board.at(7, 7) = kBlueMan;   // A7
+      game.Player1Pieces = 2;
+      game.Player2Pieces = 3;
     }
     Result<GameFile> file = OpenGameFile(*files, number, GamePurpose::kCreate);
     if (!file || !SaveGameRecord(*file, game)) return 1;

@@ -3,9 +3,11 @@
 // through the real door library (RealDoor and its OutputWriter) on one end of a socket pair; the
 // other end is read back. The references come from the same screens drawn again by the classic
 // encoding (every screen in full), parsed into cells and re-encoded by the reference encoders.
-// Prints one line per screen, tab-separated: name, bytes sent, the independent careful encoder's
-// bytes (careful_encoder.h), their ratio, the seconds the bytes take at 2,400 and 33,600 bit/s
-// (ten bits a byte on an 8-N-1 line), and the lenient reference's bytes (screen_model.h).
+// Prints one line per screen, tab-separated: name, bytes sent, the independent careful
+// reference's bytes (the careful draw after the clear, careful_encoder.h, or where fewer the
+// careful difference from the screen before, careful_difference.h), their ratio, the seconds the
+// bytes take at 2,400 and 33,600 bit/s (ten bits a byte on an 8-N-1 line), the lenient
+// reference's bytes (screen_model.h), and which careful reference it is.
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -17,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/careful_difference.h"
 #include "bench/careful_encoder.h"
 #include "bench/screen_model.h"
 #include "common/fields.h"
@@ -94,9 +97,11 @@ struct Screen {
   std::string bytes;
 };
 
-// The caller's terminal between screens: the attribute one screen leaves to the next.
+// The caller's terminal between screens: the attribute one screen leaves to the next, and its
+// cells for the careful difference.
 struct Terminal {
   ParsedScreen last;
+  CarefulTerminal cells{24};
   int screens = 0;
 };
 
@@ -117,9 +122,21 @@ void Report(const Screen& screen, const Screen& full, Terminal& terminal) {
   terminal.last = parsed;
   std::size_t lenient = ReferenceBytes(parsed);
   std::size_t careful = CarefulBytes(full.bytes, parsed.start, parsed.start_known);
+  // A screen of one clear may be the careful difference from the screen before, where fewer.
+  CarefulTerminal before = terminal.cells;
+  terminal.cells.Feed(full.bytes);
+  std::optional<std::size_t> difference = terminal.cells.DifferenceFrom(before);
+  std::size_t clears = 0;
+  for (std::size_t at = full.bytes.find("\x1b[2J"); at != std::string::npos;
+       at = full.bytes.find("\x1b[2J", at + 1)) {
+    ++clears;
+  }
+  const bool use_difference = difference && clears == 1 && *difference < careful;
+  if (use_difference) careful = *difference;
   double sent = static_cast<double>(screen.bytes.size());
-  std::printf("%s\t%zu\t%zu\t%.3f\t%.2f\t%.3f\t%zu%s\n", screen.name, screen.bytes.size(), careful,
-              sent / static_cast<double>(careful), sent * 10 / 2400, sent * 10 / 33600, lenient,
+  std::printf("%s\t%zu\t%zu\t%.3f\t%.2f\t%.3f\t%zu\t%s%s\n", screen.name, screen.bytes.size(),
+              careful, sent / static_cast<double>(careful), sent * 10 / 2400, sent * 10 / 33600,
+              lenient, use_difference ? "difference" : "full",
               parsed.unknown_sequence ? "\t(unparsed sequence)" : "");
 }
 

@@ -36,6 +36,7 @@ void OutputWriter::SetColor(bool color) {
   // cells are another matter: plain mode keeps no grid, and back in colour it starts again at a
   // clear.
   screen_.LoseCursor();
+  taken_certain_ = false;
 }
 
 void OutputWriter::NewScreen(int rows) {
@@ -43,6 +44,7 @@ void OutputWriter::NewScreen(int rows) {
   if (screen_.attribute_known()) screen.SetAttribute(screen_.attribute());
   screen_ = std::move(screen);
   holding_ = false;
+  taken_certain_ = false;
 }
 
 void OutputWriter::set_rows(int rows) {
@@ -180,6 +182,7 @@ void OutputWriter::TextWithSequences(std::string_view cp437, int text_color, int
       ReleaseHeld();
       pending_.append(cp437.substr(at, length));
       screen_.ForgetAttribute();
+      taken_certain_ = false;  // the sysop's sequence is sent as it is
       sysop_attribute_ = true;
       if (cp437[at + length - 1] != 'm') {  // it may move the cursor
         Lose();
@@ -230,6 +233,12 @@ void OutputWriter::Clear() {
       holding_ = true;
       hold_start_ = pending_.size();
       shown_ = screen_;
+    } else if (KeepsPicture() && taken_certain_) {
+      // Uncertain since the buffer was last taken (a line end of the reply just typed scrolled,
+      // say): everything since then may go out as the changes from what the terminal showed.
+      holding_ = true;
+      hold_start_ = 0;
+      shown_ = taken_;
     }
   }
   SetIntendedBackground();  // the clear fills the screen with it
@@ -245,7 +254,10 @@ void OutputWriter::Clear() {
   NewLine(fill_blank_);
 }
 
-void OutputWriter::Bell() { pending_ += '\a'; }
+void OutputWriter::Bell() {
+  pending_ += '\a';
+  taken_certain_ = false;  // a redraw of the changes must not leave it out
+}
 
 void OutputWriter::CarriageReturn() {
   DropHeld();
@@ -293,7 +305,8 @@ void OutputWriter::Raw(std::string_view bytes) {
   if (color_) SettlePicture();
   pending_ += bytes;
   Lose();
-  screen_.LoseCursor();  // what they do to the terminal is not the grid's business
+  screen_.LoseCursor();
+  taken_certain_ = false;  // what they do to the terminal is not the grid's business
 }
 
 void OutputWriter::BeginErasable() {
@@ -322,12 +335,15 @@ void OutputWriter::ForgetPicture() {
   ReleaseHeld();
   if (color_) SettlePicture();
   screen_.Lose();
+  taken_certain_ = false;
 }
 
 std::string OutputWriter::Take() {
   ReleaseHeld();
   erasable_ = false;
   if (color_) SettlePicture();
+  taken_certain_ = KeepsPicture() && screen_.certain();
+  if (taken_certain_) taken_ = screen_;
   // What is sent cannot be taken back; the cursor is where it was.
   line_start_ = line_start_ == pending_.size() ? 0 : kNowhere;
   bare_return_ = kNowhere;

@@ -31,10 +31,12 @@
 // A screen drawn again (colour mode): the writer draws everything it sends into its Screen
 // (screen.h), the grid of the caller's terminal: cells, cursor, attribute in force. At a clear made
 // while that grid is certain, the screen it shows is kept aside and the clear and the new screen
-// are held in the buffer as they would be sent; when the buffer is taken (or the next clear, a
-// switch of mode, raw bytes), and the grid the door drew is certain too (nothing scrolled, nothing
-// unknown, see screen.h), the clear and the screen are replaced by the careful difference of the
-// two grids (RedrawBytes) if that is fewer bytes. Either way the terminal ends with the same
+// are held in the buffer as they would be sent (at a clear made after the grid became uncertain,
+// a line end of the caller's reply that scrolled, everything since the buffer was last taken is
+// held, and the screen the terminal showed then kept aside); when the buffer is taken (or the next
+// clear, a switch of mode, raw bytes), and the grid the door drew is certain too (nothing scrolled,
+// nothing unknown, see screen.h), the clear and the screen are replaced by the careful difference
+// of the two grids (RedrawBytes) if that is fewer bytes. Either way the terminal ends with the same
 // cells as a caller sees them, the same cursor and attribute in force, so everything after goes
 // on as it would have. Only in the careful encoding, and only once the door asks for it
 // (set_redraw_changes; the real door does, unless it runs with --classic-encoding).
@@ -181,6 +183,10 @@ class OutputWriter {
   bool holding_ = false;
   std::size_t hold_start_ = 0;
   Screen shown_{kDefaultRows};
+  // The terminal as the last Take left it, when certain (and nothing since that a redraw could
+  // not send: a bell, raw bytes, a sequence of the sysop's, a switch of mode).
+  Screen taken_{kDefaultRows};
+  bool taken_certain_ = false;
 };
 
 }  // namespace marvolen

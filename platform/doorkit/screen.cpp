@@ -12,6 +12,7 @@ using Cell = Screen::Cell;
 constexpr int kColumns = Screen::kColumns;
 
 bool IsBlank(const Cell& cell) { return cell.glyph == ' '; }
+bool Unknown(const Cell& cell) { return cell.attribute.bg == Screen::kBbsColour; }
 
 // The shortest SGR from `from` to `to`: the changes alone, or a reset and what `to` needs. Bold
 // and a foreground are switched off only by the reset, as every ANSI terminal understands it.
@@ -143,12 +144,13 @@ class Painter {
 bool DrawChanges(Painter& painter, const Screen& shown, const Screen& drawn, int row, int end) {
   for (int column = 0; column < end; ++column) {
     if (Screen::LookAlike(shown.at(row, column), drawn.at(row, column))) continue;
-    if (column == kColumns - 1) return false;
+    if (column == kColumns - 1 || Unknown(drawn.at(row, column))) return false;
     if (painter.row() == row && painter.column() < column) {
       Painter moved = painter.Fork();
       moved.MoveTo(row, column);
       // Each cell sent again is a byte at least: a longer gap is never shorter.
-      if (static_cast<std::size_t>(column - painter.column()) < moved.bytes().size()) {
+      if (static_cast<std::size_t>(column - painter.column()) < moved.bytes().size() &&
+          std::none_of(&drawn.at(row, painter.column()), &drawn.at(row, column), Unknown)) {
         Painter again = painter.Fork();
         for (int c = painter.column(); c < column; ++c) again.Put(drawn.at(row, c));
         painter.Join(again.bytes().size() < moved.bytes().size() ? again : moved);
@@ -198,10 +200,10 @@ void Screen::Fill(int from, int to, int8_t bg) {
 }
 
 void Screen::Clear() {
-  Fill(0, rows_ * kColumns, attribute_.bg);
+  Fill(0, rows_ * kColumns, attribute_known_ ? attribute_.bg : kBbsColour);
   row_ = column_ = 0;
   cursor_known_ = true;
-  cells_known_ = attribute_known_;
+  cells_known_ = attribute_known_ || bbs_attribute_;
 }
 
 void Screen::EraseToLineEnd() {
@@ -229,13 +231,14 @@ std::optional<std::string> RedrawBytes(const Screen& shown, const Screen& drawn,
       while (start < kColumns && Screen::LookAlike(shown.at(row, start), drawn.at(row, start))) {
         ++start;
       }
-      if (start < kColumns) {
-        erased = painter.Fork();
-        DrawChanges(*erased, shown, drawn, row, tail);
+      erased = painter.Fork();
+      if (start < kColumns && DrawChanges(*erased, shown, drawn, row, tail)) {
         // Erasing from where the cursor already is, within the tail, costs no move.
         bool here = erased->row() == row && erased->column() >= tail && erased->column() <= start;
         if (!here) erased->MoveTo(row, start);
         erased->EraseToLineEnd();
+      } else {
+        erased.reset();
       }
     }
     if (!cells_drawn && !erased) return std::nullopt;

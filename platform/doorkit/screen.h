@@ -13,6 +13,8 @@
 //   - a sequence of the sysop's that is not a colour (the cursor may have gone anywhere), a
 //     character drawn in a colour of the sysop's (the writer does not follow those),
 //   - an erase to the line's end in a background (some terminals erase in it, some without),
+//   - a clear in a colour of the sysop's (a clear in the BBS's, before the door's first colour,
+//     fills the screen with cells of kBbsColour),
 //   - Lose(), for bytes the writer sends as they are (the charset probe).
 // The screen's height is the one the writer counts on (the drop file's, else 24): a terminal
 // with fewer lines would have scrolled where this screen says it did not.
@@ -29,6 +31,10 @@ class Screen {
 
   // The one attribute of the writer: bright or not, a foreground and a background, each 0 for
   // the terminal's own colour or 1-7 (red ... white: SGR 31-37 and 41-47).
+  // A background nobody knows: the one the BBS left in force, which a clear made before the
+  // door's first colour fills the screen with. Such a cell is kept, never drawn.
+  static constexpr int8_t kBbsColour = -1;
+
   struct Attribute {
     bool bold = false;
     int8_t fg = 0;
@@ -56,9 +62,13 @@ class Screen {
   void SetAttribute(const Attribute& attribute) {
     attribute_ = attribute;
     attribute_known_ = true;
+    bbs_attribute_ = false;
   }
   // A colour sequence of the sysop's: the attribute in force is no longer known.
-  void ForgetAttribute() { attribute_known_ = false; }
+  void ForgetAttribute() {
+    attribute_known_ = false;
+    bbs_attribute_ = false;
+  }
   // The cells (and the cursor) are no longer known.
   void Lose() { cells_known_ = false; }
   void LoseCursor() {
@@ -91,6 +101,7 @@ class Screen {
   bool cells_known_ = false;
   bool cursor_known_ = false;
   bool attribute_known_ = false;
+  bool bbs_attribute_ = true;  // not known because nobody set one yet: the BBS's
   Attribute attribute_;
   int row_ = 0;
   int column_ = 0;

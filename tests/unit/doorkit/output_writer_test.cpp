@@ -964,3 +964,90 @@ TEST(OutputWriterTest, ARedrawAfterColourWasSwitchedOffAndOnShowsTheFullRedraw) 
 }
 }  // namespace
 }  // namespace marvolen
+
+namespace marvolen {
+namespace {
+
+// The careful difference sends what a caller can see change, and no more: a blank's unseen
+// foreground is no change, two changes a few cells apart go out as one run, changes far apart
+// are reached by the cheapest move, and a line whose changed tail is blank is erased to its end.
+TEST(OutputWriterTest, ARedrawSendsOnlyWhatACallerCanSeeChange) {
+  struct Line {
+    std::string text;
+    int fg;
+    int bg;
+  };
+  struct {
+    const char* name;
+    std::vector<Line> before;
+    std::vector<Line> after;
+    std::string changes;  // the redraw, the cursor's way back to the prompt "? " included
+  } cases[] = {
+      {"a blank's foreground", {{"ab", 2, 0}, {"   ", 3, 4}}, {{"ab", 2, 0}, {"   ", 5, 4}}, ""},
+      {"two changes joined over the cells between",
+       {{"abcdefgh", 2, 0}},
+       {{"aXcdYfgh", 2, 0}},
+       ESC "[1;2H" ESC "[32mXcdY" ESC "[2;3H" ESC "[37m"},
+      {"changes far apart: a cursor move",
+       {{"abcdefghijklmnopqrst", 2, 0}},
+       {{"Xbcdefghijklmnopqrsz", 2, 0}},
+       ESC "[H" ESC "[32mX" ESC "[18Cz" ESC "[2;3H" ESC "[37m"},
+      {"a blank tail erased",
+       {{"abc", 2, 0}, {"defghijklmn", 2, 0}},
+       {{"abc", 2, 0}},
+       ESC "[1;4H" ESC "[K" ESC "[2;3H"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OutputWriter writer(true, false);
+    writer.set_redraw_changes(true);
+    writer.Text("x", 7, 0);
+    std::string sent;
+    for (const auto* lines : {&c.before, &c.after}) {
+      writer.Clear();
+      for (const Line& line : *lines) writer.Text(line.text, line.fg, line.bg);
+      writer.LineEnd();
+      writer.Text("? ", 7, 0);
+      sent = writer.Take();
+    }
+    EXPECT_EQ(sent, c.changes);
+  }
+}
+
+// A screen cleared before the door's first colour is cleared in the colours the BBS left in
+// force, which nobody knows: the screen drawn again after it keeps no cell of those colours
+// (they are erased or drawn over), and the caller sees what the full redraw shows.
+TEST(OutputWriterTest, AScreenClearedInTheBbsColoursIsRedrawnKeepingThem) {
+  const std::string line(60, '=');
+  std::string sent;
+  std::string full;
+  for (bool redraw : {true, false}) {
+    OutputWriter writer(true, false);
+    writer.set_rows(4);
+    writer.set_redraw_changes(redraw);
+    std::string& out = redraw ? sent : full;
+    writer.Clear();
+    writer.Text("Marvolen " + line, 2, 0);
+    writer.LineEnd();
+    writer.Text("a      b" + line, 3, 0);
+    out += writer.Take();
+    writer.Clear();
+    writer.Text("Marvolen " + line, 2, 0);
+    writer.LineEnd();
+    writer.Text("a  c   b" + line, 3, 0);
+    std::string again = writer.Take();
+    if (redraw) {
+      EXPECT_THAT(again, Not(HasSubstr(ESC "[2J"))) << again;
+      EXPECT_LT(again.size(), 60U) << again;
+    }
+    out += again;
+  }
+  testing::TerminalGrid now(80, 4, {false, 3, 4});  // the BBS left blue in force
+  testing::TerminalGrid then(80, 4, {false, 3, 4});
+  now.Feed(sent);
+  then.Feed(full);
+  EXPECT_EQ(now.Picture(), then.Picture()) << sent;
+}
+
+}  // namespace
+}  // namespace marvolen
