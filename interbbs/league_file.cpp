@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "common/error_numbers.h"
+#include "common/fields.h"
 #include "common/game_file_name.h"
 #include "interbbs/crypto.h"
 #include "play/game_record.h"
@@ -271,15 +272,38 @@ int FindLeagueGame(const std::vector<NumberedLeagueGame>& games, const LeagueGam
   return 0;
 }
 
-std::string PlayStateDigest(const GameRecord& game) {
+namespace {
+
+// The 138 bytes of the packed record that are its play state.
+std::string PlayStateBytes(const GameRecord& game) {
   const std::string packed = PackGameRecord(game);
   const FieldSpec first = kRecordLayout.Turn;
   const FieldSpec squares = kRecordLayout.Squares;
   const std::size_t counts =
       kRecordLayout.MoveCount.offset + kRecordLayout.MoveCount.width - first.offset;
-  std::string state = packed.substr(first.offset, counts);
-  state += packed.substr(squares.offset, squares.width);
+  return packed.substr(first.offset, counts) + packed.substr(squares.offset, squares.width);
+}
+
+}  // namespace
+
+std::string PlayStateDigest(const GameRecord& game) {
+  return DigestHex(Sha256(PlayStateBytes(game)));
+}
+
+std::string LeagueSlotText(std::string_view slot) {
+  std::string text = PacketText(slot, kMaxPacketMessageLength);
+  return text.empty() ? std::string(kEmptyField) : text;
+}
+
+std::string RecordDigest(const GameRecord& game) {
+  std::string state = PlayStateBytes(game);
+  state += LeagueSlotText(game.Player1Message) + "\n";
+  state += LeagueSlotText(game.Player2Message) + "\n";
   return DigestHex(Sha256(state));
+}
+
+bool DigestIsRecords(const GameRecord& game, std::string_view digest) {
+  return digest == RecordDigest(game) || digest == PlayStateDigest(game);
 }
 
 std::string LeaguePathText(const std::vector<Square>& path) {

@@ -136,11 +136,25 @@ int FindLeagueGame(const std::vector<NumberedLeagueGame>& games, const LeagueGam
 // index lock (byte 0) for the read and the write (70 while another node holds it).
 Result<std::uint32_t> TakeLeagueSerial(FileSystem& files, const FtnAddress& self);
 
-// The `digest` of a turn or give-up packet: SHA-256, in lower-case hex, of the game's play state
-// as the record holds it: the 10 bytes at offset 51 (Turn, both piece counts, GameOver,
-// MoveCount) and the 128 bytes of Squares at offset 234 of the packed record. The same on both
-// boards whatever the names, messages and times.
+// The game's play state digest: SHA-256, in lower-case hex, of the 10 bytes at offset 51 (Turn,
+// both piece counts, GameOver, MoveCount) and the 128 bytes of Squares at offset 234 of the packed
+// record; the same on both boards whatever the names, messages and times. It was the whole
+// `digest` of an older board's turn and give-up packets.
 std::string PlayStateDigest(const GameRecord& game);
+
+// A message slot as a league game's record holds it on both boards and its packets carry it: the
+// slot's text fit for a packet (PacketText), "**" when nothing is left.
+std::string LeagueSlotText(std::string_view slot);
+
+// The `digest` of a turn or give-up packet: SHA-256, in lower-case hex, of the same 138 bytes of
+// play state followed by both message slots, Player1Message then Player2Message, each as
+// LeagueSlotText and an LF. Both boards' records, equal in all but the names' board labels and
+// the times, have one digest.
+std::string RecordDigest(const GameRecord& game);
+
+// Whether `digest` is the record's: its RecordDigest, or (an older board's packet) its
+// PlayStateDigest.
+bool DigestIsRecords(const GameRecord& game, std::string_view digest);
 
 // A turn's path as a packet carries it: the squares joined by "-" for a step ("F2-E3") and by
 // "x" for a chain of jumps ("F2xD4xB6"), each square its row letter and column digit. And back:

@@ -173,14 +173,11 @@ bool RecordShowsSend(const GameRecord& record, const LeagueGame& league, const P
       return league.state == LeagueState::kOffered && record.Turn != kTurnWaiting &&
              seat_is(record.Player2Name);
     case PacketOp::kTurn:
-    case PacketOp::kGiveUp: return packet.digest == PlayStateDigest(record);
-    case PacketOp::kMessage: {
+    case PacketOp::kGiveUp: return DigestIsRecords(record, packet.digest);
+    case PacketOp::kMessage:
       if (!packet.message || (packet.side != 1 && packet.side != 2)) return false;
-      const std::string own =
-          PacketText(packet.side == 1 ? record.Player1Message : record.Player2Message,
-                     kMaxPacketMessageLength);
-      return *packet.message == (own.empty() ? std::string(kEmptyField) : own);
-    }
+      return *packet.message ==
+             LeagueSlotText(packet.side == 1 ? record.Player1Message : record.Player2Message);
     case PacketOp::kGone: return record.GameOver == 1;
     default: return false;
   }
@@ -192,6 +189,33 @@ SendHeal HealLeagueSends(FileSystem& game_folder, FileSystem& sent,
   if (!settings.address) return SendHeal{};
   return HealKept(game_folder, sent, settings, open_directory, number, record, league,
                   ReadKeptFromNextSeq(sent, *settings.address, league));
+}
+
+std::vector<std::string> SlotsSent(FileSystem& sent, const FtnAddress& self,
+                                   const LeagueGame& league) {
+  std::vector<std::string> slots{std::string(kEmptyField)};
+  Packet wanted;
+  wanted.op = PacketOp::kTurn;  // the name holds origin, game and seq alone
+  wanted.origin = self;
+  wanted.game = league.id;
+  for (wanted.seq = 1; wanted.seq < league.next_seq; ++wanted.seq) {
+    Result<std::string> bytes = sent.ReadFile(PacketFileName(wanted));
+    if (!bytes) continue;
+    const PacketReading reading = ParsePacket(*bytes);
+    const Packet& packet = reading.packet;
+    if (reading.refusal != PacketRefusal::kNone || packet.origin != self ||
+        packet.game != league.id) {
+      continue;
+    }
+    if (packet.op != PacketOp::kTurn && packet.op != PacketOp::kGiveUp &&
+        packet.op != PacketOp::kMessage) {
+      continue;
+    }
+    const std::string slot =
+        packet.message && !packet.message->empty() ? *packet.message : std::string(kEmptyField);
+    if (std::find(slots.begin(), slots.end(), slot) == slots.end()) slots.push_back(slot);
+  }
+  return slots;
 }
 
 bool SendsToHeal(FileSystem& game_folder, const InterBbsSettings& settings,

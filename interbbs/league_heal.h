@@ -43,6 +43,12 @@ SendHeal HealLeagueSends(FileSystem& game_folder, FileSystem& sent,
                          const InterBbsSettings& settings, const OpenDirectory& open_directory,
                          int number, const GameRecord& record, LeagueGame& league);
 
+// The message slots this board's player's packets on `league`'s game carried, from their copies
+// kept in `sent` (seq 1 up to the league file's next): "**" first, then each turn's and give-up's
+// message ("**" for none) and each message's, each once.
+std::vector<std::string> SlotsSent(FileSystem& sent, const FtnAddress& self,
+                                   const LeagueGame& league);
+
 // True when some league game of the folder has a kept visit's packet at its next seq: read without
 // any lock, so that a toss with nothing to apply takes the folder's lock only when there is a heal
 // to make.

@@ -44,10 +44,10 @@ struct OpRule {
 constexpr OpRule kOpRules[] = {
     {PacketOp::kOffer, "offer", kPlayer | kBoard, 0, true, true, true},
     {PacketOp::kJoin, "join", kPlayer | kBoard, 0, true, false, false},
-    {PacketOp::kJoined, "joined", kPlayer | kBoard, kAddress, true, true, true},
+    {PacketOp::kJoined, "joined", kPlayer | kBoard, kAddress | kMessage, true, true, true},
     {PacketOp::kTurn, "turn", kSide | kPath | kDigest, kMessage, true, false, false},
     {PacketOp::kMessage, "message", kSide | kMessage, 0, true, false, false},
-    {PacketOp::kGiveUp, "giveup", kSide | kDigest, 0, true, false, false},
+    {PacketOp::kGiveUp, "giveup", kSide | kDigest, kMessage, true, false, false},
     {PacketOp::kGone, "gone", 0, 0, true, true, true},
     {PacketOp::kLeave, "leave", 0, 0, false, true, false},
 };

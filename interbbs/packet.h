@@ -40,10 +40,10 @@ inline constexpr std::uint32_t kMaxPacketSequence = 999999999;
 enum class PacketOp {
   kOffer,    // home -> all: a new game waits for an opponent (player, board)
   kJoin,     // a board -> home: its caller takes the free seat (player, board)
-  kJoined,   // home -> all: the seat is taken, by this caller (player, board, address)
+  kJoined,   // home -> all: the seat is taken, by this caller (player, board, address, message?)
   kTurn,     // player's board -> the other: a move (side, path, message?, digest)
   kMessage,  // player's board -> the other: a new message alone (side, message)
-  kGiveUp,   // player's board -> the other: the player gave up (side, digest)
+  kGiveUp,   // player's board -> the other: the player gave up (side, message?, digest)
   kGone,     // home -> all: a waiting game is no more
   kLeave,    // a board -> all: it leaves the league (no game, no seq)
 };
@@ -80,10 +80,12 @@ struct Packet {
   // joined: the joining board, which with `player` names the one caller who has the seat (a
   // `joined` of an older board has none: its board's name stands for it).
   std::optional<FtnAddress> address;
-  int side = 0;                        // turn, message, giveup: 1 WHITE (home's player), 2 BLUE
-  std::string path;                    // turn: "F2-E3", captures "F2xD4xB6"
-  std::optional<std::string> message;  // message (required), turn (optional)
-  std::string digest;                  // turn, giveup: 64 lower-case hex digits of the play state
+  int side = 0;      // turn, message, giveup: 1 WHITE (home's player), 2 BLUE
+  std::string path;  // turn: "F2-E3", captures "F2xD4xB6"
+  // message (required); turn, giveup (optional): the sender's message slot, none for "**";
+  // joined (optional): the home player's slot, for the joining board's record
+  std::optional<std::string> message;
+  std::string digest;  // turn, giveup: 64 lower-case hex digits of the record (RecordDigest)
   friend bool operator==(const Packet&, const Packet&) = default;
 };
 

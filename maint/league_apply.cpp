@@ -41,9 +41,24 @@ const std::string& SeatName(const GameRecord& record, int side) {
 
 int OtherSide(int side) { return side == kPlayer1Side ? kPlayer2Side : kPlayer1Side; }
 
-// What a packet's message puts in the sender's slot: its text, or the empty marker for none.
+// What a packet's message puts in the sender's slot: its text exactly, or the empty marker for
+// none.
 std::string MessageText(const Packet& packet) {
-  return packet.message && packet.message->size() > 2 ? *packet.message : kEmptyField;
+  return packet.message && !packet.message->empty() ? *packet.message : kEmptyField;
+}
+
+// Whether the sender's record, as `record` now stands after the packet, is this board's: the
+// packet's digest is the record's (DigestIsRecords), with this board's player's slot as it is now
+// or as any packet this board sent on the game left it (one crossing the packet on its way:
+// the sender had not seen it yet).
+bool SendersRecord(GameRecord record, const LeagueCopy& copy, const Packet& packet) {
+  if (DigestIsRecords(record, packet.digest)) return true;
+  std::string& own = MessageSlot(record, OtherSide(packet.side));
+  for (const std::string& slot : copy.slots_sent) {
+    own = slot;
+    if (RecordDigest(record) == packet.digest) return true;
+  }
+  return false;
 }
 
 HistoryTurn TurnOf(int number, int side, TurnKind kind) {
@@ -124,6 +139,10 @@ ApplyResult Join(const LeagueBoard& board, const LeagueCopy& copy, const Packet&
   joined.player = packet.player;
   joined.board = packet.board;
   joined.address = packet.origin;
+  // The home player may have left a message while the game waited: the joiner's board takes it.
+  if (const std::string own = LeagueSlotText(game.record.Player1Message); own != kEmptyField) {
+    joined.message = own;
+  }
   result.replies.push_back(std::move(joined));
   return result;
 }
@@ -140,6 +159,11 @@ ApplyResult Joined(const LeagueBoard& board, const LeagueCopy& copy, const Packe
       ApplyResult result = Recorded(copy, packet, ApplyVerdict::kApplied,
                                     "the seat is " + copy.record.Player2Name + "'s");
       result.game.league.state = LeagueState::kPlaying;
+      // The home player's slot as his board has it (an older home board's `joined` has none).
+      if (packet.message && copy.record.Player1Message != MessageText(packet)) {
+        result.game.record.Player1Message = MessageText(packet);
+        result.record_changed = true;
+      }
       if (result.game.record.Turn == kTurnWaiting) {
         result.game.record.Turn = kTurnPlayer1;
         result.record_changed = true;
@@ -190,7 +214,7 @@ ApplyResult PlayTurn(const LeagueCopy& copy, const Packet& packet,
     return Refused(problem);
   }
   const GameRecord& record = copy.record;
-  if (PlayStateDigest(record) == packet.digest) {
+  if (SendersRecord(record, copy, packet)) {
     // Saved before a kill, its seq not yet recorded; its history line may still be missing.
     ApplyResult held = Recorded(copy, packet, ApplyVerdict::kHeld, "moved " + packet.path);
     if (const std::optional<std::vector<Square>> path = ParseLeaguePath(packet.path)) {
@@ -209,10 +233,16 @@ ApplyResult PlayTurn(const LeagueCopy& copy, const Packet& packet,
   GameRecord after = record;
   const PathPlay play = PlayPath(after, packet.side, *path);
   if (play.refusal != Refusal::kNone) return Refused("the rules refuse " + packet.path);
-  if (PlayStateDigest(after) != packet.digest) {
-    return Refused("the board after " + packet.path + " is not the sender's");
-  }
   MessageSlot(after, packet.side) = MessageText(packet);
+  if (!SendersRecord(after, copy, packet)) {
+    // The two boards' records differ (the board, the counters or a message slot): held for the
+    // sysop, as every later packet of its origin waits behind this one.
+    ApplyResult refused = Refused("the record after " + packet.path +
+                                  " is not the sender's (board, counters or messages): the "
+                                  "game is held for the sysop");
+    refused.slots_wanted = copy.slots_sent.empty();
+    return refused;
+  }
   after.LastMoveTime = last_move_time;
   ApplyResult result = Recorded(copy, packet, ApplyVerdict::kApplied, "moved " + packet.path);
   result.game.record = after;
@@ -237,6 +267,7 @@ ApplyResult NewMessage(const LeagueCopy& copy, const Packet& packet) {
   const std::string text = MessageText(packet);
   GameRecord record = copy.record;
   const bool held = MessageSlot(record, packet.side) == text;
+  // (The slot of a record saved before its league file holds the text already: held.)
   ApplyResult result =
       Recorded(copy, packet, held ? ApplyVerdict::kHeld : ApplyVerdict::kApplied, "a message");
   if (!held) {
@@ -279,15 +310,22 @@ ApplyResult GaveUp(const LeagueCopy& copy, const Packet& packet,
   const GameRecord& record = copy.record;
   if (record.Turn == kTurnGivenUp && record.GameOver == 1) {
     ApplyResult held = Recorded(copy, packet, ApplyVerdict::kHeld, "given up");
+    if (MessageSlot(held.game.record, packet.side) != MessageText(packet)) {
+      MessageSlot(held.game.record, packet.side) = MessageText(packet);
+      held.record_changed = true;
+    }
     ScoreGivenUp(held, packet.side);
     return held;
   }
   if (record.GameOver != 0) return Refused("the game is over");
   ApplyResult result = Recorded(copy, packet, ApplyVerdict::kApplied, "given up");
+  // The giver's visit may have changed his slot (a message read clears it): the packet says how
+  // it ends.
+  MessageSlot(result.game.record, packet.side) = MessageText(packet);
   EndAsGivenUp(result, packet.side, last_move_time);
   // A give-up may cross a move of this board's player that the giver had not seen yet: the
   // player gave the game up all the same. (The digest leaves out LastMoveTime.)
-  if (PlayStateDigest(result.game.record) != packet.digest) {
+  if (!SendersRecord(result.game.record, copy, packet)) {
     result.reason = "given up (crossing a move of this board's)";
   }
   return result;

@@ -30,12 +30,17 @@ struct LeagueBoard {
 struct LeagueCopy {
   GameRecord record;
   LeagueGame league;
+  // The message slots this board's player's packets on the game carried ("**" among them), from
+  // the copies kept in interbbs/sent/: filled in when a turn's digest is not the record's with
+  // his slot as it is now, since the sender may not have had his latest one yet.
+  std::vector<std::string> slots_sent;
 };
 
 enum class ApplyVerdict {
   kApplied,  // the game changes: save what the result holds
   kHeld,     // the record already holds it: the league file records the seq, replies again
-  kRefused,  // the record refuses it (wrong side, illegal path, another digest): to bad/
+  kRefused,  // the record refuses it (wrong side, illegal path, another digest): to bad/, and the
+             // game held: the origin's later packets wait for the sysop
   kNotOurs,  // about a game this board does not have, or not its to apply: logged, deleted
 };
 
@@ -56,6 +61,9 @@ struct ApplyResult {
   int moves = 0;                    // kWin: the move count the win was declared at
   int winner_side = 0;              // the side that won (kWin, kDefault), for the index's W-1 / W-2
   std::optional<HistoryTurn> turn;  // the turn for the history (its date and time left empty)
+  // kRefused: the digest is not the record's with this board's player's slot as it is now; the
+  // toss fills in LeagueCopy::slots_sent and asks again before it refuses.
+  bool slots_wanted = false;
 };
 
 // The packet applied to `copy` (nullopt: this board has no such game). `last_move_time` is the

@@ -113,13 +113,15 @@ struct Toss {
   // A copy of every packet this board sends, for mvkill --resend; a copy that cannot be kept is
   // logged, and the packet goes all the same.
   void KeepCopy(const Packet& packet) {
-    if (!sent_tried) {
-      sent_tried = true;
-      sent = OpenSentFolder(game, open_directory);
-      if (!sent)
-        Log(std::string("League packets sent are not kept: ") + kSentFolder + " cannot be made");
-    }
+    OpenSent();
     if (sent) (void)KeepSentCopy(*sent, league, packet);
+  }
+  void OpenSent() {
+    if (sent_tried) return;
+    sent_tried = true;
+    sent = OpenSentFolder(game, open_directory);
+    if (!sent)
+      Log(std::string("League packets sent are not kept: ") + kSentFolder + " cannot be made");
   }
 
   NumberedLeagueGame* Find(const LeagueGameId& id) {
@@ -373,12 +375,21 @@ Handled Apply(Toss& toss, const TakenPacket& taken) {
           GameFileName(numbered->number) + " cannot be read " + ErrorText(record.number());
       return Handled::kWaiting;
     }
-    copy = LeagueCopy{*record, numbered->game};
+    copy = LeagueCopy{*record, numbered->game, {}};
   }
   const DateTime now = toss.clock.Now();
   const LeagueBoard board{toss.self(), toss.league.league, PacketBoardText(toss, *config)};
-  const ApplyResult result =
-      ApplyLeaguePacket(board, copy, packet, LastMoveText(now.date, FormatTime(now.time)));
+  const std::string last_move_time = LastMoveText(now.date, FormatTime(now.time));
+  ApplyResult result = ApplyLeaguePacket(board, copy, packet, last_move_time);
+  if (result.slots_wanted && copy) {
+    // The sender may not have had this board's player's latest message yet: his slot as each
+    // packet of this board's left it is tried too before the turn is refused.
+    toss.OpenSent();
+    if (toss.sent) {
+      copy->slots_sent = SlotsSent(*toss.sent, toss.self(), copy->league);
+      result = ApplyLeaguePacket(board, copy, packet, last_move_time);
+    }
+  }
   const std::string game_name = numbered ? " (" + GameFileName(numbered->number) + ")" : "";
   switch (result.verdict) {
     case ApplyVerdict::kRefused: {
@@ -540,7 +551,7 @@ Handled ApplyLeave(Toss& toss, const FtnAddress& left) {
                " - left as it is");
       continue;
     }
-    const ApplyResult result = ApplyBoardLeft(board, LeagueCopy{*record, numbered.game}, left,
+    const ApplyResult result = ApplyBoardLeft(board, LeagueCopy{*record, numbered.game, {}}, left,
                                               LastMoveText(now.date, FormatTime(now.time)));
     if (result.verdict != ApplyVerdict::kApplied) continue;
     if (SaveGame(toss, numbered.number, result, now) != Handled::kDone) {

@@ -133,8 +133,8 @@ void KeepLeagueTurn(DoorContext& context) {
   turn.op = PacketOp::kTurn;
   turn.side = context.CallerSide;
   turn.path = LeaguePathText(context.TurnPath);
-  turn.digest = PlayStateDigest(context.game);
   context.LeagueSends.push_back(std::move(turn));
+  context.LeagueSendRecords.push_back(context.game);
 }
 
 void KeepLeagueGiveUp(DoorContext& context) {
@@ -142,8 +142,8 @@ void KeepLeagueGiveUp(DoorContext& context) {
   Packet giveup;
   giveup.op = PacketOp::kGiveUp;
   giveup.side = context.CallerSide;
-  giveup.digest = PlayStateDigest(context.game);
   context.LeagueSends.push_back(std::move(giveup));
+  context.LeagueSendRecords.push_back(context.game);
 }
 
 LeagueVisitSends KeepVisitPackets(DoorContext& context) {
@@ -152,28 +152,38 @@ LeagueVisitSends KeepVisitPackets(DoorContext& context) {
   LeagueGame& league = *context.League;
   const GameRecord& game = context.game;
   std::vector<Packet> sends = std::move(context.LeagueSends);
+  std::vector<GameRecord> records = std::move(context.LeagueSendRecords);
   context.LeagueSends.clear();
+  context.LeagueSendRecords.clear();
   LeagueSaveReport& report = visit.report;
   if (RemoteOpponent(league)) {
     const int side = league.remote_side == 1 ? 2 : 1;
-    const std::string own =
-        PacketText(side == 1 ? game.Player1Message : game.Player2Message, kMaxPacketMessageLength);
+    // The caller's slot is saved as the packets carry it, so both records hold the same bytes
+    // (the digests leave the difference out anyway).
+    std::string& slot = side == 1 ? context.game.Player1Message : context.game.Player2Message;
+    slot = LeagueSlotText(slot);
+    const std::string own = slot;
     bool moved = false;
     bool gave_up = false;
-    for (Packet& packet : sends) {
-      if (packet.op == PacketOp::kTurn) {
-        moved = true;
-        // A slot of two characters or fewer reads as no message, on both boards.
-        if (own.size() > 2) packet.message = own;
+    for (std::size_t i = 0; i < sends.size(); ++i) {
+      Packet& packet = sends[i];
+      // Every packet that ends a visit carries the caller's slot (no message line is "**"), and
+      // its digest the record as the packet left it with the slot the visit ends with.
+      if (own != kEmptyField) packet.message = own;
+      if (i < records.size()) {
+        GameRecord after = records[i];
+        (side == 1 ? after.Player1Message : after.Player2Message) = own;
+        packet.digest = RecordDigest(after);
       }
+      if (packet.op == PacketOp::kTurn) moved = true;
       if (packet.op == PacketOp::kGiveUp) gave_up = true;
     }
-    if (!moved && !gave_up &&
-        own != PacketText(context.LeagueOwnMessage, kMaxPacketMessageLength)) {
+    if (!moved && !gave_up && own != LeagueSlotText(context.LeagueOwnMessage)) {
       Packet message;
       message.op = PacketOp::kMessage;
       message.side = side;
-      message.message = own.empty() ? std::string(kEmptyField) : own;
+      message.message = own;
+      // A slot of two characters or fewer reads as no message: nothing the caller wrote.
       visit.quiet = own.size() <= 2;
       sends.push_back(std::move(message));
     }

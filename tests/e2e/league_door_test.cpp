@@ -105,7 +105,7 @@ TEST(LeagueDoorEndToEnd, AnOfferAndAMoveLeaveTheirPacketsForTheOtherBoard) {
   EXPECT_EQ(packets[0].path, "F2-E3");
   Result<GameRecord> saved = UnpackGameRecord(dir.Read(GameFileName(1)));
   ASSERT_TRUE(saved.ok());
-  EXPECT_EQ(packets[0].digest, PlayStateDigest(*saved));
+  EXPECT_EQ(packets[0].digest, RecordDigest(*saved));
 }
 
 // `mvkill --toss FOLDER`, the real process; its exit status.
@@ -214,6 +214,67 @@ TEST(LeagueDoorEndToEnd, TwoBoardsPlayAGameThroughTheDoorAndTheToss) {
               HasSubstr("JOHN DOE won the game Vs. BOB@Far BBS by default on "));
   EXPECT_TRUE(std::filesystem::is_empty(near_board.File("in")));
   EXPECT_TRUE(std::filesystem::is_empty(far_board.File("in")));
+}
+
+// The two boards' records of one league game, compared byte for byte after every step that sent a
+// packet (the records' LastMoveTime aside: each board stamps its own time): a message left before
+// anybody joined, the join, moves with messages and without, a message alone, messages read (which
+// clears the reader's own slot), and a give-up after reading one.
+TEST(LeagueDoorEndToEnd, BothBoardsHoldTheSameRecordAfterEveryStep) {
+  TempDir near_board;
+  TempDir far_board;
+  WriteLinkedBoard(near_board, "Near BBS", kNear, kFar);
+  WriteLinkedBoard(far_board, "Far BBS", kFar, kNear);
+  const auto same_records = [&](const std::string& step) {
+    SCOPED_TRACE(step);
+    GameRecord home = RecordOf(near_board, 1);
+    GameRecord replica = RecordOf(far_board, 1);
+    home.LastMoveTime = replica.LastMoveTime = "";
+    EXPECT_EQ(PackGameRecord(home), PackGameRecord(replica));
+    EXPECT_EQ(home.Player1Message, replica.Player1Message);
+    EXPECT_EQ(home.Player2Message, replica.Player2Message);
+  };
+  const struct {
+    const char* step;
+    bool near_caller;  // JOHN DOE of Near BBS, else BOB of Far BBS
+    const char* keys;
+    int packets;             // carried to the other board and tossed there
+    bool held_back = false;  // carried after the next step's, which cross them
+  } steps[] = {
+      {"JOHN DOE offers a game", true, "B\r\r\r\r", 1},
+      {"JOHN DOE leaves a message before anybody joined", true, "M\r1\rL\rWelcome, whoever\r\r\r",
+       0},
+      {"BOB joins", false, "J\ry\r\r", 1},
+      {"JOHN DOE moves with a message", true, "M\r1\rL\rYour move, Bob\r\rF2-E3\r\r\r", 1},
+      {"BOB reads it, answers and moves", false, "M\r1\ry\rThanks, John\r\rC3-D4\r\r\r", 1},
+      // BOB's slot, cleared, and JOHN DOE's move cross on their way: his digest has BOB's slot
+      // as it was.
+      {"BOB reads it again and leaves", false, "M\r1\rn\r\r\r", 1, true},
+      {"JOHN DOE moves without a message, crossing BOB's", true, "M\r1\rF0-E1\r\r\r", 1},
+      {"BOB moves with a message", false, "M\r1\rL\rGood game\r\rC1-D2\r\r\r", 1},
+      {"JOHN DOE reads it and answers without moving", true, "M\r1\ry\rThanks, Bob\r\r\r\r", 1},
+      {"BOB reads it and gives up", false, "M\r1\rn\rG\ry\r\r", 1},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.step);
+    const TempDir& board = s.near_caller ? near_board : far_board;
+    const TempDir& other = s.near_caller ? far_board : near_board;
+    const std::string seen = CallAtPrompt(board, s.near_caller ? "JOHN DOE" : "BOB", 1, s.keys);
+    if (s.held_back) continue;
+    EXPECT_EQ(CarryAndToss(board, s.near_caller ? kFar : kNear, other), s.packets) << seen;
+    if (std::string(s.step) == "BOB joins") {
+      EXPECT_EQ(CarryAndToss(near_board, kFar, far_board), 1);  // the home board's joined
+    }
+    if (std::string(s.step).ends_with("crossing BOB's")) {
+      EXPECT_EQ(CarryAndToss(far_board, kNear, near_board), 1);  // BOB's cleared slot
+    }
+    // A message left before anybody joined stays the home board's until its `joined` goes out;
+    // a packet held back is compared once it has arrived.
+    if (s.packets > 0) same_records(s.step);
+    if (::testing::Test::HasFailure()) break;
+  }
+  EXPECT_EQ(RecordOf(near_board, 1).Turn, kTurnGivenUp);
+  EXPECT_EQ(RecordOf(near_board, 1).Player2Message, "**");
 }
 
 // The line of `text` holding `part`, empty when none.

@@ -239,7 +239,7 @@ TEST(LeagueDoor, AMoveIsSentAfterItsSaveWithTheMoversMessage) {
   EXPECT_EQ(turn.side, 1);
   EXPECT_EQ(turn.path, "F2-E3");
   EXPECT_EQ(turn.message, "see you at the club");
-  EXPECT_EQ(turn.digest, PlayStateDigest(saved));
+  EXPECT_EQ(turn.digest, RecordDigest(saved));
   EXPECT_TRUE(PacketsFor(f, kOther, kOtherSecret).empty());
   EXPECT_EQ(OnDisk(f, 1, "JOHN DOE").next_seq, 4u);
   EXPECT_THAT(f.dir.Read("MARVOLEN.LOG"),
@@ -277,7 +277,7 @@ TEST(LeagueDoor, AMessageAloneAndAGiveUpEachSendTheirPacket) {
     EXPECT_EQ(packets[1].op, PacketOp::kGiveUp);
     EXPECT_EQ(packets[1].seq, 4u);
     EXPECT_EQ(packets[1].side, 1);
-    EXPECT_EQ(packets[1].digest, PlayStateDigest(saved));
+    EXPECT_EQ(packets[1].digest, RecordDigest(saved));
     const LeagueGame league = OnDisk(f, 1, "JOHN DOE");
     EXPECT_EQ(league.state, LeagueState::kEnded);
     EXPECT_EQ(league.next_seq, 5u);

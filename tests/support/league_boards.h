@@ -256,7 +256,7 @@ inline void DoorMove(const LeagueBoardDir& board, int number, int side,
   packet.side = side;
   packet.path = LeaguePathText(path);
   if (!message.empty()) packet.message = message;
-  packet.digest = PlayStateDigest(record);
+  packet.digest = RecordDigest(record);
   if (record.GameOver == 1) league.state = LeagueState::kEnded;
   DoorSend(board, number, league, packet);
 }
@@ -287,7 +287,12 @@ inline void DoorGiveUp(const LeagueBoardDir& board, int number, int side) {
   Packet packet = DoorPacket(board, league, PacketOp::kGiveUp);
   packet.dest = league.remote_address;
   packet.side = side;
-  packet.digest = PlayStateDigest(record);
+  // The giver's message slot as his visit leaves it, as every packet that ends a visit has it.
+  if (const std::string& own = side == 1 ? record.Player1Message : record.Player2Message;
+      own != "**") {
+    packet.message = own;
+  }
+  packet.digest = RecordDigest(record);
   league.state = LeagueState::kEnded;
   DoorSend(board, number, league, packet);
 }

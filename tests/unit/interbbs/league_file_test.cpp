@@ -160,6 +160,37 @@ TEST(LeagueFile, DigestIsThePlayStateAlone) {
   EXPECT_TRUE(changed([](GameRecord& g) { g.board.at(7, 7) = kBlueKing; }));
 }
 
+// A packet's digest: the play state and both message slots as the packets carry them; names,
+// times and the reserved byte, which differ between boards, are not in it.
+TEST(LeagueFile, RecordDigestIsThePlayStateAndBothMessageSlots) {
+  GameRecord game;
+  SetInitialPosition(game);
+  game.Turn = kTurnPlayer1;
+  game.Player1Message = "Your move, Bob";
+  const std::string digest = RecordDigest(game);
+  const std::string packed = PackGameRecord(game);
+  EXPECT_EQ(digest, DigestHex(Sha256(packed.substr(51, 10) + packed.substr(234, 128) +
+                                     "Your move, Bob\n**\n")));
+  const auto same = [&](auto change) {
+    GameRecord other = game;
+    change(other);
+    return RecordDigest(other) == digest;
+  };
+  EXPECT_TRUE(same([](GameRecord& g) { g.Player2Name = "BOB"; }));
+  EXPECT_TRUE(same([](GameRecord& g) { g.LastMoveTime = "12-20-26 10:04:11"; }));
+  EXPECT_TRUE(same([](GameRecord& g) { g.Player2Message = ""; }));  // none either way
+  EXPECT_TRUE(same([](GameRecord& g) { g.Player1Message = "  Your move, Bob"; }));  // as sent
+  EXPECT_FALSE(same([](GameRecord& g) { g.Player1Message = "**"; }));
+  EXPECT_FALSE(same([](GameRecord& g) { g.Player2Message = "ok"; }));
+  EXPECT_FALSE(same([](GameRecord& g) { g.MoveCount = 1; }));
+  // An older board's digest, of the play state alone, is the record's too.
+  EXPECT_TRUE(DigestIsRecords(game, PlayStateDigest(game)));
+  EXPECT_TRUE(DigestIsRecords(game, digest));
+  GameRecord cleared = game;
+  cleared.Player1Message = "**";
+  EXPECT_FALSE(DigestIsRecords(cleared, digest));
+}
+
 TEST(LeagueFile, PathsAsPacketsCarryThem) {
   const std::vector<Square> step{{2, 2}, {3, 3}};
   const std::vector<Square> jumps{{2, 2}, {4, 4}, {6, 6}};

@@ -1,5 +1,6 @@
 #include "maint/league_apply.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -379,6 +380,88 @@ TEST(LeagueApply, MessagesAndGivingUp) {
   // A move after the give-up (it crossed it): nothing for this board to play.
   const Packet late = TurnOf(copy.record, kHome, 4, 1, FirstStep(copy.record, 1));
   EXPECT_EQ(ApplyLeaguePacket(far, gave.game, late, kNow).verdict, ApplyVerdict::kNotOurs);
+}
+
+// Every packet that ends a visit carries the sender's message slot, and a turn's digest covers
+// both slots: the two records stay equal, and a record that is not the sender's holds the game.
+TEST(LeagueApply, BothRecordsKeepTheSameMessageSlots) {
+  const LeagueBoard far = Board(kFar, "Far BBS");
+  LeagueCopy copy = FarPlaying();
+  copy.record.Player1Message = "Your move, Bob";  // ALICE's message of her last visit
+  copy.record.Player2Message = "Thanks";          // BOB's answer, which ALICE's board has
+  const std::vector<Square> step = FirstStep(copy.record, 1);
+  // ALICE read BOB's answer (her slot cleared) and moved without a message.
+  GameRecord sender = copy.record;
+  PlayPath(sender, 1, step);
+  sender.Player1Message = "**";
+  Packet turn = TurnOf(copy.record, kHome, 3, 1, step);
+  turn.digest = RecordDigest(sender);
+  const ApplyResult moved = ApplyLeaguePacket(far, copy, turn, kNow);
+  ASSERT_EQ(moved.verdict, ApplyVerdict::kApplied) << moved.reason;
+  EXPECT_EQ(moved.game.record.Player1Message, "**");
+  EXPECT_EQ(moved.game.record.Player2Message, "Thanks");
+  EXPECT_EQ(RecordDigest(moved.game.record), turn.digest);
+  EXPECT_EQ(
+      ApplyLeaguePacket(far, LeagueCopy{moved.game.record, copy.league, {}}, turn, kNow).verdict,
+      ApplyVerdict::kHeld);
+
+  // BOB left another message meanwhile, which ALICE had not had: his slot as his last packet
+  // before it left it (from interbbs/sent/) makes her record; the turn is applied, his slot kept.
+  LeagueCopy crossed = copy;
+  crossed.record.Player2Message = "Back next week";
+  const ApplyResult asked = ApplyLeaguePacket(far, crossed, turn, kNow);
+  EXPECT_EQ(asked.verdict, ApplyVerdict::kRefused);
+  EXPECT_TRUE(asked.slots_wanted);
+  crossed.slots_sent = {"**", "Thanks", "Back next week"};
+  const ApplyResult crossing = ApplyLeaguePacket(far, crossed, turn, kNow);
+  ASSERT_EQ(crossing.verdict, ApplyVerdict::kApplied) << crossing.reason;
+  EXPECT_EQ(crossing.game.record.Player2Message, "Back next week");
+
+  // A record whose slot of ALICE's differs from hers (a packet that never told it): held.
+  Packet told_nothing = turn;
+  told_nothing.digest = RecordDigest([&] {
+    GameRecord kept = sender;
+    kept.Player1Message = "Your move, Bob";
+    return kept;
+  }());
+  crossed.slots_sent = {"**", "Thanks", "Back next week"};
+  const ApplyResult held = ApplyLeaguePacket(far, crossed, told_nothing, kNow);
+  EXPECT_EQ(held.verdict, ApplyVerdict::kRefused);
+  EXPECT_FALSE(held.slots_wanted);
+  EXPECT_THAT(held.reason, ::testing::HasSubstr("held for the sysop"));
+
+  // A give-up carries the giver's slot as his visit left it; none is "**".
+  for (const std::optional<std::string>& slot :
+       {std::optional<std::string>{}, std::optional<std::string>{"Good game"}}) {
+    SCOPED_TRACE(slot.value_or("no message line"));
+    Packet giveup = About(kHome, 3, PacketOp::kGiveUp);
+    giveup.side = 1;
+    giveup.message = slot;
+    GameRecord given_up = copy.record;
+    given_up.Player1Message = slot.value_or("**");
+    giveup.digest = RecordDigest(given_up);
+    const ApplyResult gave = ApplyLeaguePacket(far, copy, giveup, kNow);
+    ASSERT_EQ(gave.verdict, ApplyVerdict::kApplied);
+    EXPECT_EQ(gave.game.record.Player1Message, slot.value_or("**"));
+  }
+
+  // The home board's `joined` carries the home player's slot (a message left while the game
+  // waited) to the joiner's board.
+  LeagueCopy join_sent = FarPlaying();
+  join_sent.league.state = LeagueState::kJoinSent;
+  join_sent.record.Turn = kTurnWaiting;
+  Packet joined = Named(kHome, 2, PacketOp::kJoined, "BOB", "Far BBS");
+  joined.address = kFar;
+  joined.message = "Welcome, whoever";
+  const ApplyResult seated = ApplyLeaguePacket(far, join_sent, joined, kNow);
+  ASSERT_EQ(seated.verdict, ApplyVerdict::kApplied);
+  EXPECT_EQ(seated.game.record.Player1Message, "Welcome, whoever");
+  LeagueCopy home = HomeOffered();
+  home.record.Player1Message = "Welcome, whoever";
+  const ApplyResult answered = ApplyLeaguePacket(
+      Board(kHome, "Near BBS"), home, Named(kFar, 1, PacketOp::kJoin, "BOB", "Far BBS"), kNow);
+  ASSERT_EQ(answered.replies.size(), 1u);
+  EXPECT_EQ(answered.replies[0].message, "Welcome, whoever");
 }
 
 TEST(LeagueApply, AGiveUpThatCrossedAMoveOfThisBoardsEndsTheGameAndIsHeldAfter) {
