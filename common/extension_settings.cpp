@@ -104,6 +104,9 @@ SettingOutcome ReadRulesSetting(RulesSettings& rules, std::string_view name,
   if (name == "no_move_loses") {
     return ParseYesNo(value, rules.no_move_loses) ? Taken() : BadValue("yes or no");
   }
+  if (name == "keep_move_on_hangup") {
+    return ParseYesNo(value, rules.keep_move_on_hangup) ? Taken() : BadValue("yes or no");
+  }
   if (name == "days_per_move") {
     return ParseWholeNumber(value, 0, 44, rules.days_per_move) ? Taken()
                                                                : BadValue("a number from 0 to 44");

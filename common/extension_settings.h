@@ -53,6 +53,10 @@ struct RulesSettings {
   // no_move_loses = yes: in a stored game a side left with no legal move (no piece, or every
   // piece blocked) has lost, as if its last piece were taken
   bool no_move_loses = false;
+  // keep_move_on_hangup = yes: a stored game's visit that changed the game and ends without the
+  // caller leaving it (a hang-up, the time or idle limit, the BBS closing the line) is saved as
+  // leaving with Enter would save it
+  bool keep_move_on_hangup = false;
   // A finished game may have ended by a draw or on time, which only its ending file tells.
   bool EndingsMayTell() const { return draw_offers || days_per_move > 0; }
   friend bool operator==(const RulesSettings&, const RulesSettings&) = default;

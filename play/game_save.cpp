@@ -76,6 +76,31 @@ void KeepVisitTurns(DoorContext& context) {
   }
 }
 
+// The save of a changed game, with no screen output of its own: the time stamp, the record, the
+// history, the ending file, the index entry and the league's packets.
+LeagueSaveReport SaveChangedGame(DoorContext& context, const VisitStart& start) {
+  context.GameChanged = 0;  // saved once: a call that ends during the save does not start it again
+  context.door.GetTime();
+  // With a deadline per move a visit that changed no play (a message, whoever left it) keeps
+  // the time of the last move, which the deadline counts from. A league game has no deadline,
+  // so its saves stamp the time as they always have.
+  const bool keep_time = context.extensions.rules.days_per_move > 0 && !context.League &&
+                         SamePlay(context.game, context.GameAsLoaded);
+  if (!keep_time) {
+    context.game.LastMoveTime = LastMoveText(context.clock.Now().date, context.state.TimeText);
+  }
+  WriteEndingBeforeSave(context);
+  // A league game's packets: their seqs taken and their copies kept before the save, written
+  // into the boxes once the save they tell of is on the disk, the league file last.
+  LeagueVisitSends sends = KeepVisitPackets(context);
+  context.trap.Run(context.section,
+                   [&] { return SaveGameRecord(context.game_file, context.game); });
+  KeepVisitTurns(context);
+  WriteEndingAfterSave(context);
+  WriteGameEntry(context, start);
+  return SendVisitPackets(context, std::move(sends));
+}
+
 }  // namespace
 
 void LeaveGame(DoorContext& context, const VisitStart& start) {
@@ -84,28 +109,25 @@ void LeaveGame(DoorContext& context, const VisitStart& start) {
   if (context.GameChanged == 1) {
     door.ShowLine();
     door.ShowText("Saving your game information .");
-    door.GetTime();
-    // With a deadline per move a visit that changed no play (a message, whoever left it) keeps
-    // the time of the last move, which the deadline counts from. A league game has no deadline,
-    // so its saves stamp the time as they always have.
-    const bool keep_time = context.extensions.rules.days_per_move > 0 && !context.League &&
-                           SamePlay(context.game, context.GameAsLoaded);
-    if (!keep_time) {
-      context.game.LastMoveTime = LastMoveText(context.clock.Now().date, context.state.TimeText);
-    }
-    WriteEndingBeforeSave(context);
-    // A league game's packets: their seqs taken and their copies kept before the save, written
-    // into the boxes once the save they tell of is on the disk, the league file last.
-    LeagueVisitSends sends = KeepVisitPackets(context);
-    context.trap.Run(context.section,
-                     [&] { return SaveGameRecord(context.game_file, context.game); });
-    KeepVisitTurns(context);
-    WriteEndingAfterSave(context);
-    WriteGameEntry(context, start);
-    league = SendVisitPackets(context, std::move(sends));
+    league = SaveChangedGame(context, start);
   }
   context.game_file.Close();
   TellLeagueSent(context, league);
+}
+
+void KeepVisitOnHangUp(DoorContext& context, const DoorExit& exit) {
+  if (!KeepsMoveOnHangUp(context, exit) || context.GameChanged != 1) return;
+  if (!context.game_file.is_open()) return;
+  // The game as the visit found it: the save's next code is decided as at Enter.
+  const VisitStart start{context.GameAsLoaded.GameOver, context.GameAsLoaded.MoveCount};
+  try {
+    SaveChangedGame(context, start);
+    context.WriteLog("The call ended in Game " + GameNumberText(context.GameNumber) +
+                     ": the game is saved as the caller left it");
+  } catch (const DoorExit&) {
+    // The trap ended the save (a file it could not write): the call ends as it was ending.
+  }
+  context.game_file.Close();
 }
 
 }  // namespace marvolen

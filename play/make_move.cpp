@@ -61,6 +61,7 @@ void ShowIncomingMessage(DoorContext& context) {
     door.ShowLine(frame);
     outgoing = kEmptyField;
     context.GameChanged = 1;
+    OwnMessage(context) = outgoing;  // read: a save from here on clears the caller's own slot
     door.ShowPrompt(kCyan, "Would you like to reply to this now (Y/n) ? ");
     door.ReadLine();
     std::string answer = state.Reply.substr(0, 1);
@@ -176,11 +177,16 @@ Next MakeMoveCommand(DoorContext& context) {
   context.LeagueOwnMessage = OwnMessage(context);
   context.GameAsLoaded = context.game;
 
-  ShowIncomingMessage(context);
-  FaceDrawOffer(context);
-  if (EndBlockedGame(context)) return Next::kMenu;
-  DrawBoard(context);
-  return OptionPrompt(context) == OptionOutcome::kPrompt ? Next::kPrompt : Next::kMenu;
+  try {
+    ShowIncomingMessage(context);
+    FaceDrawOffer(context);
+    if (EndBlockedGame(context)) return Next::kMenu;
+    DrawBoard(context);
+    return OptionPrompt(context) == OptionOutcome::kPrompt ? Next::kPrompt : Next::kMenu;
+  } catch (const DoorExit& exit) {
+    KeepVisitOnHangUp(context, exit);
+    throw;
+  }
 }
 
 }  // namespace marvolen

@@ -36,13 +36,29 @@ const std::string& IncomingMessage(const DoorContext& context);
 std::string& OwnMessage(DoorContext& context);
 
 // "This will be a Private one-line message for " and the opponent's name (in `name_color`), the
-// ruler and the caller's one-line reply, then the closing note and a key wait. Returns the reply
-// (empty for Enter).
+// ruler and the caller's one-line reply, which becomes the caller's own slot ("**" for Enter,
+// GameChanged 1) before the closing note and its key wait. Returns the reply (empty for Enter).
 std::string AskPrivateMessage(DoorContext& context, int name_color);
 
 // The leave step: when the game changed, "Saving your game information .", the time stamp, the
-// save and the index entry; then the game file is closed.
+// save and the index entry; then the game file is closed. A game is saved once a visit: the save
+// clears GameChanged as it begins, so a call that ends during it does not start it again.
 void LeaveGame(DoorContext& context, const VisitStart& start);
+
+// With [rules] keep_move_on_hangup, in a stored game: a call that ends while the caller is in the
+// game (his line dropped, his time or the idle limit used up) keeps what the visit changed.
+inline bool KeepsMoveOnHangUp(const DoorContext& context, const DoorExit& exit) {
+  return context.extensions.rules.keep_move_on_hangup && context.LiveGame == 0 &&
+         (exit.status == kExitDropped || exit.status == kExitTimeUp);
+}
+// The call is ending by `exit` in the middle of the visit: with KeepsMoveOnHangUp, a changed game
+// is saved exactly as the leave step saves it, with nothing shown, and one log line names it.
+// Never throws: the call is over, and `exit` goes on unwinding.
+void KeepVisitOnHangUp(DoorContext& context, const DoorExit& exit);
+
+// What a stored game's accepted move changes besides the board: GameChanged, the move text of
+// the game's index entry, the turn kept for the history and the league.
+void CountStoredTurn(DoorContext& context);
 
 // With [rules] draw_offers, after the opponent's message and before the board: a draw the
 // opponent offered is put to the caller ("NAME offers a draw.  Accept (y/N) ? "); the caller

@@ -97,18 +97,28 @@ MoveOutcome PlayMove(DoorContext& context, std::string reply,
   }
 
   context.TurnPath = {from, to};
-  if (std::abs(to.column - from.column) == 2) {
-    ApplyJump(context, context.CallerSide, from, to, declare_win);
-    to = ContinueCaptures(context, context.CallerSide, to, declare_win);
-  } else {
-    PlayStep(game.board, from, to);
-  }
-  // With [rules] no_move_loses a turn that leaves the opponent no legal move wins, at the same
-  // point as the capture of his last piece (before the move is counted). The crowning at the end
-  // of the turn changes no square the opponent could move to or jump over.
-  const int opponent = context.CallerSide == kPlayer1Side ? 2 : 1;
-  if (NoMoveLoses(context) && game.GameOver == 0 && !HasLegalMove(game.board, opponent)) {
-    declare_win();
+  try {
+    if (std::abs(to.column - from.column) == 2) {
+      ApplyJump(context, context.CallerSide, from, to, declare_win);
+      to = ContinueCaptures(context, context.CallerSide, to, declare_win);
+    } else {
+      PlayStep(game.board, from, to);
+    }
+    // With [rules] no_move_loses a turn that leaves the opponent no legal move wins, at the same
+    // point as the capture of his last piece (before the move is counted). The crowning at the
+    // end of the turn changes no square the opponent could move to or jump over.
+    const int opponent = context.CallerSide == kPlayer1Side ? 2 : 1;
+    if (NoMoveLoses(context) && game.GameOver == 0 && !HasLegalMove(game.board, opponent)) {
+      declare_win();
+    }
+  } catch (const DoorExit& exit) {
+    // With [rules] keep_move_on_hangup a turn cut off by the end of the call ends where the piece
+    // stands, as an empty reply at " +TO " ends it, and is counted, for the save to keep. (A
+    // blocked opponent is then ended when he next opens the game.)
+    if (!KeepsMoveOnHangUp(context, exit)) throw;
+    EndTurn(game, context.CallerSide, context.TurnPath.back());
+    CountStoredTurn(context);
+    throw;
   }
   EndTurn(game, context.CallerSide, to);
   return MoveOutcome::kMoveMade;

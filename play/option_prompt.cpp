@@ -87,9 +87,7 @@ void GiveUp(DoorContext& context) {
 
 void LeaveMessage(DoorContext& context) {
   context.door.ShowLine();
-  std::string reply = AskPrivateMessage(context, 2);
-  OwnMessage(context) = reply.empty() ? kEmptyField : reply;
-  context.GameChanged = 1;
+  AskPrivateMessage(context, 2);
 }
 
 }  // namespace
@@ -137,6 +135,9 @@ std::string AskPrivateMessage(DoorContext& context, int name_color) {
   state.InputMode = 0;
   door.ReadLine();
   std::string reply = state.Reply;
+  // Kept before the closing note's key wait, so a save after a dropped line has it.
+  OwnMessage(context) = reply.empty() ? kEmptyField : reply;
+  context.GameChanged = 1;
   door.ShowLine();
   door.ShowLine(kGreen, "Your message will be seen by your opponent when he/she plays next.");
   door.WaitKey();
@@ -159,6 +160,13 @@ void DeclareWin(DoorContext& context) {
     });
   }
   context.door.WaitKey();
+}
+
+void CountStoredTurn(DoorContext& context) {
+  context.GameChanged = 1;
+  context.table.entry(context.GameNumber).MoveText = " " + std::to_string(context.game.MoveCount);
+  KeepTurn(context, TurnKind::kMove);
+  KeepLeagueTurn(context);
 }
 
 void ShowOptionPrompt(DoorContext& context) {
@@ -247,11 +255,7 @@ OptionOutcome OptionPrompt(DoorContext& context) {
     if (outcome == MoveOutcome::kBackToOptions) continue;
     if (live && game.GameOver == 0) return OptionOutcome::kMoveMade;
     context.GameChanged = 1;
-    if (!live) {
-      context.table.entry(context.GameNumber).MoveText = " " + std::to_string(game.MoveCount);
-      KeepTurn(context, TurnKind::kMove);
-      KeepLeagueTurn(context);
-    }
+    if (!live) CountStoredTurn(context);
     DrawBoard(context);
   }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "common/dates.h"
 
@@ -261,6 +262,12 @@ void RealDoor::Pause() {
   if (!line_) return;
   Flush();
   double end = Now() + std::max(0.0, state.PauseSeconds) * options_.pause_second;
+  if (hung_up_) {
+    // The call is over and a save kept after it waits for another node's lock: the pause is
+    // only the wait between the tries.
+    std::this_thread::sleep_for(std::chrono::duration<double>(std::max(0.0, end - Now())));
+    return;
+  }
   for (;;) {
     double now = Now();
     if (now >= end) return;

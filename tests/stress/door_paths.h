@@ -96,6 +96,23 @@ inline std::vector<DoorPath> DoorPaths() {
          s.door.Type({"1", "F2-E3", ""});
          MakeMoveCommand(s.context);
        }},
+      // [rules] keep_move_on_hangup: the line drops at the option prompt after the move, and the
+      // save is made on the way out of the call.
+      {"save kept after a dropped line", kSectionMakeMove,
+       [](const TempDir& dir) {
+         WriteIndex(dir, {Entry("JOHN DOE", "JANE ROE", "PL1", "0", 1)});
+         WriteGame(dir, 1, GameInPlay("JOHN DOE", "JANE ROE"));
+       },
+       [](DoorSession& s) {
+         s.context.extensions.history.keep = true;
+         s.context.extensions.rules.keep_move_on_hangup = true;
+         s.door.Type({"1", "F2-E3"});
+         try {
+           MakeMoveCommand(s.context);
+         } catch (const DoorExit& exit) {
+           if (exit.status != kExitDropped) throw;
+         }
+       }},
       // A league game: after the save, the turn's packet goes to the opponent's board (a filebox
       // outside the game folder, in a directory of its own) and the league file records its seq.
       {"league save", kSectionMakeMove,

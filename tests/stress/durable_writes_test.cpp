@@ -51,6 +51,9 @@ TEST(DurableWrites, EachDoorPathSyncsWhatItConfirmsAndNothingMore) {
       {"save with the history kept",
        {"WriteAt MARVOLEN.001", "Sync MARVOLEN.001", "AppendDurably MARVOLEN.001.HIS",
         "WriteAt MARVOLEN.NDX", "Sync MARVOLEN.NDX"}},
+      {"save kept after a dropped line",
+       {"WriteAt MARVOLEN.001", "Sync MARVOLEN.001", "AppendDurably MARVOLEN.001.HIS",
+        "WriteAt MARVOLEN.NDX", "Sync MARVOLEN.NDX"}},
       // The packet goes to a filebox outside the game folder (a synced dot-file renamed into it),
       // after the save and its entry; then the league file, replaced whole.
       {"league save",

@@ -191,6 +191,7 @@ TEST(ExtensionSettings, RulesSettingsAndTheirProblems) {
       {"", {false, 0}, {}},
       {"[rules]\ndraw_offers = yes\ndays_per_move = 3\n", {true, 3}, {}},
       {"[rules]\nno_move_loses = yes\n", {false, 0, true}, {}},
+      {"[rules]\nKeep_Move_On_Hangup = on\n", {false, 0, false, true}, {}},
       {"[rules]\nno_move_loses = sometimes\n",
        {false, 0, false},
        {"MARVOLEN.INI line 2: [rules] no_move_loses = \"sometimes\" is not yes or no, ignored"}},
@@ -458,6 +459,7 @@ TEST(ExtensionSettings, TheSampleFileTurnsEveryExtensionOnWithoutAProblem) {
   EXPECT_TRUE(settings.history.keep);
   EXPECT_FALSE(settings.history.archive.empty());
   EXPECT_TRUE(settings.rules.no_move_loses);
+  EXPECT_TRUE(settings.rules.keep_move_on_hangup);
   EXPECT_EQ(settings.computer.level, 4);
   EXPECT_TRUE(settings.computer.answer_pages);
   EXPECT_FALSE(settings.web.html_bulletin.empty());
