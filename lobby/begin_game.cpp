@@ -86,7 +86,7 @@ Unlisted AdoptUnlistedGame(DoorContext& context, int number) {
   if (bytes.empty()) return Unlisted::kFree;
 
   // A file too short for a record keeps the empty game's entry, as the maintenance run gives it.
-  IndexEntry entry{kEmptySeat, kEmptySeat, "---", "0", 2};
+  IndexEntry entry{kEmptySeat, kEmptySeat, kWaitingCode, "0", 2};
   if (number != 1) entry.DrawnSide = static_cast<int16_t>(1 + context.random.NextBelow(2));
   Result<GameRecord> game = UnpackRecordFields(bytes);
   if (game) entry = EntryFromRecord(*game, entry);
@@ -166,7 +166,7 @@ Next BeginGameCommand(DoorContext& context) {
   IndexEntry entry;
   entry.PlayerOne = context.CallerName;
   entry.PlayerTwo = kEmptySeat;
-  entry.NextCode = "---";
+  entry.NextCode = kWaitingCode;
   entry.MoveText = "0";
   entry.DrawnSide = static_cast<int16_t>(number == 1 ? 2 : 1 + context.random.NextBelow(2));
   context.GameNumber = number;

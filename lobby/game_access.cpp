@@ -2,6 +2,7 @@
 
 #include "common/error_numbers.h"
 #include "common/number_text.h"
+#include "play/index_entry.h"
 #include "session/game_messages.h"
 
 namespace marvolen {
@@ -22,26 +23,16 @@ bool LoadLobbyGame(DoorContext& context, int section, GameFile& file) {
 }
 
 IndexEntry EntryFromRecord(const GameRecord& game, const IndexEntry& known) {
-  IndexEntry entry = known;
-  entry.PlayerOne = game.Player1Name;
-  entry.PlayerTwo = game.Player2Name;
-  if (game.GameOver != 0) {
-    // The side to move after the last capture is the loser. A given-up game (Turn 4) does not
-    // say who gave up: a win code already known is kept, otherwise "W-2" marks it finished in
-    // this caller's copy until the next load. A drawn game's "DRW" is kept as well.
-    if (known.NextCode.rfind("W-", 0) != 0 && known.NextCode != kDrawnCode)
-      entry.NextCode = game.Turn == kTurnPlayer2 ? "W-1" : "W-2";
-  } else if (game.Turn == kTurnWaiting) {
-    entry.NextCode = "---";
-  } else if (game.Turn == kTurnPlayer1) {
-    entry.NextCode = "PL1";
-  } else if (game.Turn == kTurnPlayer2) {
-    entry.NextCode = "PL2";
+  EntryRules rules;
+  // The side to move after the last capture is the loser. A given-up game (Turn 4) does not say
+  // who gave up: a win code already known is kept, otherwise player two's marks it finished in
+  // this caller's copy until the next load. A drawn game's code is kept as well.
+  if (!IsWonCode(known.NextCode) && known.NextCode != kDrawnCode) {
+    rules.finished_code = WonCode(game.Turn == kTurnPlayer2 ? kPlayer1Side : kPlayer2Side);
   }
-  if (ReadNumberText(known.MoveText) != game.MoveCount) {
-    entry.MoveText = game.MoveCount == 0 ? "0" : " " + std::to_string(game.MoveCount);
-  }
-  return entry;
+  rules.finished_unless_zero = true;
+  rules.moves_known = ReadNumberText(known.MoveText);
+  return IndexEntryFromRecord(game, known, rules);
 }
 
 }  // namespace marvolen

@@ -98,8 +98,8 @@ Next ShowGameStatus(DoorContext& context, bool startup) {
     if (league && !league->Listed()) continue;
     const bool seat_one = entry.PlayerOne == caller && !RemoteSeat(league, 1);
     const bool seat_two = entry.PlayerTwo == caller && !RemoteSeat(league, 2);
-    const bool to_move = seat_one   ? entry.NextCode == "PL1"
-                         : seat_two ? entry.NextCode == "PL2"
+    const bool to_move = seat_one   ? entry.NextCode == kPlayer1ToMoveCode
+                         : seat_two ? entry.NextCode == kPlayer2ToMoveCode
                                     : false;
     if (!to_move) continue;
     // League games have no deadline per move (the daily run never times them out).
@@ -126,7 +126,7 @@ Next ShowGameStatus(DoorContext& context, bool startup) {
   door.ShowLine();
   for (int number = 1; number <= last; ++number) {
     const IndexEntry& entry = context.table.entry(number);
-    if (entry.NextCode != "---") continue;
+    if (entry.NextCode != kWaitingCode) continue;
     const std::optional<LeagueGame> league = LeagueOfListing(context, number, entry.PlayerOne);
     if (OpenToJoin(context, league)) AppendNumber(list, number);
   }

@@ -20,7 +20,7 @@ int ChooseGame(DoorContext& context) {
   std::string caller = context.StoredCallerName();
   for (int number = 1; number <= context.table.count; ++number) {
     const IndexEntry& entry = context.table.entry(number);
-    if (entry.NextCode != "---") continue;
+    if (entry.NextCode != kWaitingCode) continue;
     const std::optional<LeagueGame> league = LeagueOfListing(context, number, entry.PlayerOne);
     if (!OpenToJoin(context, league)) continue;
     if ((entry.PlayerOne == caller && !RemoteSeat(league, 1)) || entry.PlayerTwo == caller)
@@ -106,7 +106,7 @@ Next JoinGameCommand(DoorContext& context) {
   GameRecord& game = context.game;
   game.Player2Name = context.CallerName;
   game.Turn = kTurnPlayer1;
-  entry.NextCode = "PL1";
+  entry.NextCode = kPlayer1ToMoveCode;
   entry.PlayerTwo = context.CallerName;
   door.GetTime();
   game.LastMoveTime = LastMoveText(context.clock.Now().date, state.TimeText);

@@ -67,7 +67,7 @@ ScanEntry EmptyGameEntry(int number) {
   entry.number = number;
   entry.PlayerOne = kEmptySeat;
   entry.PlayerTwo = kEmptySeat;
-  entry.NextCode = "---";
+  entry.NextCode = kWaitingCode;
   entry.FileName = GameFileName(number);
   entry.MoveText = " 0";
   return entry;
@@ -75,10 +75,10 @@ ScanEntry EmptyGameEntry(int number) {
 
 std::string NextCodeOfTurn(int turn) {
   switch (turn) {
-    case 0: return "---";
-    case 1: return "PL1";
-    case 2: return "PL2";
-    case 4: return "***";
+    case 0: return kWaitingCode;
+    case 1: return kPlayer1ToMoveCode;
+    case 2: return kPlayer2ToMoveCode;
+    case 4: return kGivenUpCode;
     default: return "";
   }
 }
@@ -139,7 +139,7 @@ ScanEntry ExamineGameFile(int number, std::string_view bytes, const Date& today,
 namespace {
 
 // The next code of a game won by the side that `loser` played against.
-const char* WinCodeAgainst(int loser) { return loser == kPlayer1Side ? "W-2" : "W-1"; }
+const char* WinCodeAgainst(int loser) { return WonCode(loser == kPlayer1Side ? 2 : 1); }
 
 }  // namespace
 

@@ -19,6 +19,7 @@
 #include "play/all_bulletins.h"
 #include "play/bulletin_rows.h"
 #include "play/game_history.h"
+#include "play/index_entry.h"
 #include "publish/bulletin.h"
 #include "publish/game_index.h"
 #include "publish/scoreboard.h"
@@ -149,18 +150,10 @@ std::string SeqText(const Packet& packet) {
 
 // The index entry of league game `number` as its record now stands.
 void UpdateEntry(IndexEntry& entry, const GameRecord& record, int winner_side) {
-  entry.PlayerOne = record.Player1Name;
-  entry.PlayerTwo = record.Player2Name.empty() ? kEmptySeat : record.Player2Name;
-  if (record.GameOver == 1) {
-    if (winner_side != 0) entry.NextCode = winner_side == kPlayer1Side ? "W-1" : "W-2";
-  } else if (record.Turn == kTurnPlayer1) {
-    entry.NextCode = "PL1";
-  } else if (record.Turn == kTurnPlayer2) {
-    entry.NextCode = "PL2";
-  } else if (record.Turn == kTurnWaiting) {
-    entry.NextCode = "---";
-  }
-  entry.MoveText = record.MoveCount == 0 ? "0" : " " + std::to_string(record.MoveCount);
+  EntryRules rules;
+  if (winner_side != 0) rules.finished_code = WonCode(winner_side);
+  rules.mark_empty_two = true;
+  entry = IndexEntryFromRecord(record, entry, rules);
 }
 
 Status WriteEntry(Toss& toss, int number, const GameRecord& record, int winner_side) {
@@ -240,10 +233,9 @@ Status WriteScore(Toss& toss, const ApplyResult& result, const Date& today) {
   const std::string winner = ScoreName(result, result.winner_side, result.winner);
   const std::string loser = ScoreName(result, loser_side, result.loser);
   if (result.verdict == ApplyVerdict::kHeld) {
-    const std::string start = PrintableText(winner) +
-                              (result.score == ScoreLine::kWin ? " beat " : " won the game Vs. ") +
-                              PrintableText(loser) +
-                              (result.score == ScoreLine::kWin ? " on " : " by default on ");
+    const std::string start = ResultLineStart(
+        ScoreboardResult{result.score == ScoreLine::kWin ? ResultKind::kWin : ResultKind::kDefault,
+                         winner, loser, "", 0});
     Result<std::string> board = toss.game.ReadFile(kScoreboardFileName);
     if (board && (board->starts_with(start) || board->find("\n" + start) != std::string::npos)) {
       return Status::Ok();

@@ -6,6 +6,7 @@
 #include "common/error_numbers.h"
 #include "common/fields.h"
 #include "common/game_file_name.h"
+#include "play/index_entry.h"
 #include "play/league_send.h"
 #include "play/make_move_steps.h"
 #include "publish/game_index.h"
@@ -13,27 +14,23 @@
 namespace marvolen {
 namespace {
 
-std::string SeatName(const std::string& name) { return name.empty() ? kEmptySeat : name; }
-
 // The entry of the game just saved. The record is the truth for the two names (another caller
 // may have joined since the table was loaded); the drawn side stays as the index holds it; a
-// game that was already finished when opened keeps its next code.
+// game that was already finished when opened keeps its next code, and one the caller's move
+// finished is his win.
 void UpdateEntry(IndexEntry& entry, const DoorContext& context, const VisitStart& start) {
-  const GameRecord& game = context.game;
-  entry.PlayerOne = SeatName(game.Player1Name);
-  entry.PlayerTwo = SeatName(game.Player2Name);
-  if (game.GameOver == 1) {
-    if (DrawAgreed(context)) {
-      entry.NextCode = kDrawnCode;
-    } else if (start.GameOver == 0) {
-      entry.NextCode = context.CallerSide == kPlayer1Side ? "W-1" : "W-2";
-    }
-  } else if (game.Turn == kTurnPlayer1) {
-    entry.NextCode = "PL1";
-  } else if (game.Turn == kTurnPlayer2) {
-    entry.NextCode = "PL2";
+  EntryRules rules;
+  if (DrawAgreed(context)) {
+    rules.finished_code = kDrawnCode;
+  } else if (start.GameOver == 0) {
+    rules.finished_code = WonCode(context.CallerSide);
   }
-  if (game.MoveCount != start.MoveCount) entry.MoveText = " " + std::to_string(game.MoveCount);
+  rules.waiting_keeps_code = true;
+  rules.moves_known = start.MoveCount;
+  rules.zero_spaced = true;
+  rules.mark_empty_one = true;
+  rules.mark_empty_two = true;
+  entry = IndexEntryFromRecord(context.game, entry, rules);
 }
 
 // Re-reads the index and writes the game's entry, holding the index lock from the read to the

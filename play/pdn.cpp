@@ -2,6 +2,7 @@
 
 #include "common/fields.h"
 #include "platform/doorkit/cp437.h"
+#include "publish/game_index.h"
 
 namespace marvolen {
 namespace {
@@ -125,9 +126,9 @@ std::string PdnResult(const PdnSource& source) {
     }
     if (gave_up) {
       winner = gave_up->Side == 1 ? 2 : 1;
-    } else if (source.NextCode == "W-1") {
+    } else if (source.NextCode == kPlayer1WonCode) {
       winner = 1;
-    } else if (source.NextCode == "W-2") {
+    } else if (source.NextCode == kPlayer2WonCode) {
       winner = 2;
     }
   }

@@ -5,8 +5,8 @@
 //   offset width field       encoding
 //        0    25 player one  text
 //       25    25 player two  text ("**" while the seat is empty)
-//       50     3 next code   "---", "PL1", "PL2", "W-1", "W-2"; "DRW" for a game drawn by
-//                             agreement ([rules] draw_offers)
+//       50     3 next code   kWaitingCode and the others below; kDrawnCode only with [rules]
+//                             settings on
 //       53     4 move text   decimal text, left-aligned ("0" when begun, " 12" after a move)
 //       57     2 drawn side  int16 LE, 1 or 2
 #include <array>
@@ -25,8 +25,21 @@ namespace marvolen {
 
 inline constexpr std::size_t kIndexEntrySize = 59;
 inline constexpr int kMaxTableEntries = kMaxGameNumber;  // one entry per game slot
-// The next code of a game drawn by agreement.
-inline constexpr const char* kDrawnCode = "DRW";
+// The next codes, the index's word for where a game stands.
+inline constexpr const char* kWaitingCode = "---";  // waiting for player two to join
+inline constexpr const char* kPlayer1ToMoveCode = "PL1";
+inline constexpr const char* kPlayer2ToMoveCode = "PL2";
+inline constexpr const char* kPlayer1WonCode = "W-1";
+inline constexpr const char* kPlayer2WonCode = "W-2";
+inline constexpr const char* kDrawnCode = "DRW";  // drawn by agreement
+// Not in the index: the daily run's scan calls a given-up game so (its Turn 4).
+inline constexpr const char* kGivenUpCode = "***";
+// The code of a won game: side 1 "W-1", side 2 "W-2".
+inline constexpr const char* WonCode(int side) {
+  return side == 1 ? kPlayer1WonCode : kPlayer2WonCode;
+}
+// True for "W-1" and "W-2" (and any code a later version may start with "W-").
+inline bool IsWonCode(std::string_view code) { return code.starts_with("W-"); }
 
 struct IndexLayout {
   FieldSpec PlayerOne{0, 25};

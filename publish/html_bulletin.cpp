@@ -3,6 +3,7 @@
 #include "common/fields.h"
 #include "common/product.h"
 #include "platform/doorkit/cp437.h"
+#include "publish/game_index.h"
 #include "publish/scoreboard.h"
 
 namespace marvolen {
@@ -25,9 +26,10 @@ struct NextCodeMeaning {
   int side;  // 1 WHITE, 2 BLUE, 0 neither
 };
 constexpr NextCodeMeaning kNextCodes[] = {
-    {"---", Stage::kWaiting, 0}, {"PL1", Stage::kToMove, 1}, {"PL2", Stage::kToMove, 2},
-    {"W-1", Stage::kWon, 1},     {"W-2", Stage::kWon, 2},    {"***", Stage::kGivenUp, 0},
-    {"DRW", Stage::kDrawn, 0},
+    {kWaitingCode, Stage::kWaiting, 0},      {kPlayer1ToMoveCode, Stage::kToMove, 1},
+    {kPlayer2ToMoveCode, Stage::kToMove, 2}, {kPlayer1WonCode, Stage::kWon, 1},
+    {kPlayer2WonCode, Stage::kWon, 2},       {kGivenUpCode, Stage::kGivenUp, 0},
+    {kDrawnCode, Stage::kDrawn, 0},
 };
 
 const NextCodeMeaning* MeaningOf(std::string_view code) {

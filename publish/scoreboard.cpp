@@ -175,21 +175,26 @@ Status CopyLines(RandomFile& scoreboard, std::string first_piece, ByteSink& out,
 
 }  // namespace
 
-std::string FormatResultLine(const ScoreboardResult& result) {
+std::string ResultLineStart(const ScoreboardResult& result) {
   const std::string first = PrintableText(result.first);
   const std::string second = PrintableText(result.second);
+  switch (result.kind) {
+    case ResultKind::kWin: return first + " beat " + second + " on ";
+    case ResultKind::kDefault: return first + " won the game Vs. " + second + " by default on ";
+    case ResultKind::kDraw: return first + " and " + second + " agreed a draw on ";
+    case ResultKind::kTime: return first + " beat " + second + " on time on ";
+  }
+  return "";
+}
+
+std::string FormatResultLine(const ScoreboardResult& result) {
+  const std::string start = ResultLineStart(result) + result.date;
   const std::string moves = std::to_string(result.moves);
   switch (result.kind) {
-    case ResultKind::kWin:
-      return first + " beat " + second + " on " + result.date + " in " + moves + " moves!";
-    case ResultKind::kDefault:
-      return first + " won the game Vs. " + second + " by default on " + result.date;
+    case ResultKind::kWin: return start + " in " + moves + " moves!";
+    case ResultKind::kDefault: return start;
     case ResultKind::kDraw:
-      return first + " and " + second + " agreed a draw on " + result.date + " after " + moves +
-             " moves!";
-    case ResultKind::kTime:
-      return first + " beat " + second + " on time on " + result.date + " after " + moves +
-             " moves!";
+    case ResultKind::kTime: return start + " after " + moves + " moves!";
   }
   return "";
 }

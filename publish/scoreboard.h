@@ -44,6 +44,9 @@ struct ScoreboardResult {
 
 // The result's line, without its line end; the names made printable.
 std::string FormatResultLine(const ScoreboardResult& result);
+// The line's words before its date ("ALPHA beat BRAVO on "): what every line of the same players
+// and kind starts with, whatever its date and move count.
+std::string ResultLineStart(const ScoreboardResult& result);
 // The result a line says, or nothing for a line that is not a whole result (a separator, a blank
 // line, a line cut short by a power cut before its append reached the disk, anything else).
 // `line` is without its line end; trailing spaces and a CR are ignored.
