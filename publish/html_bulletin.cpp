@@ -47,11 +47,12 @@ bool IsWaiting(const PageGame& game) {
 
 const char* SideWord(int side) { return side == 1 ? "WHITE" : "BLUE"; }
 
-// The door's colours: playable squares on blue (1), the others brown (6); WHITE's pieces light
-// grey (7), BLUE's brown (6), as on the coloured board; kings are the door's "*".
+// The door's colours, as an ANSI terminal shows its coloured board: playable squares red (the
+// background 41), the others cyan (46); WHITE's pieces bright white (1;37), BLUE's bright cyan
+// (1;36); kings are the door's "*".
 constexpr const char* kStyle = R"css(
 :root{color-scheme:light dark;--bg:#f4f1ea;--fg:#1b1b1b;--muted:#555;--card:#fff;--line:#d6d0c4;
---playable:#0000aa;--plain:#aa5500;--white:#aaaaaa;--blue:#aa5500;--edge:#1a1a1a;--mark:#ffff55;
+--playable:#aa0000;--plain:#00aaaa;--white:#ffffff;--blue:#55ffff;--edge:#1a1a1a;--mark:#ffff55;
 --label:#1b1b1b}
 @media (prefers-color-scheme:dark){:root{--bg:#101216;--fg:#e8e6e1;--muted:#a6a49f;--card:#1b1e24;
 --line:#33373f;--label:#e8e6e1}}
@@ -176,7 +177,7 @@ std::string Piece(int column, int row, int16_t value) {
 }
 
 // What every board has: the column digits above and below, the row letters, and the squares (the
-// brown ones as one rectangle under the 32 blue ones, drawn as one path).
+// cyan ones as one rectangle under the 32 red ones, drawn as one path).
 std::string BoardFrame() {
   // One text per line of labels, each character placed by its own x and y.
   std::string digits_x;

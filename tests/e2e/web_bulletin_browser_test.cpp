@@ -199,7 +199,11 @@ TEST(WebBulletinBrowser, TheDoorsPageShowsEveryBoardAndStaysInsideAPhoneScreen) 
       ".querySelectorAll('text'))for(let i=0;i<t.getNumberOfChars();i++){labels++;"
       "const a=t.getStartPositionOfChar(i),b=t.getEndPositionOfChar(i),x=(a.x+b.x)/2;"
       "if(!(x<24||a.y<24||a.y>344))astray++;}"
-      "document.body.dataset.labels=labels;document.body.dataset.astray=astray;});"
+      "document.body.dataset.labels=labels;document.body.dataset.astray=astray;"
+      // The colours the browser paints the first board in.
+      "const b=d.querySelector('svg.board'),fill=s=>getComputedStyle(b.querySelector(s)).fill;"
+      "document.body.dataset.fills=['.playable','.plain','[data-piece=\"w\"] circle',"
+      "'[data-piece=\"b\"] circle'].map(fill).join('|');});"
       "</script></body></html>");
   const std::string url = "file://" + dir.File(kPage);
 
@@ -250,6 +254,12 @@ TEST(WebBulletinBrowser, TheDoorsPageShowsEveryBoardAndStaysInsideAPhoneScreen) 
   EXPECT_LE(AttributeNumber(layout, "data-widest"), 360);
   EXPECT_EQ(AttributeNumber(layout, "data-labels"), 24);
   EXPECT_EQ(AttributeNumber(layout, "data-astray"), 0);
+  // The board in the door's own colours, as an ANSI terminal shows them: playable squares on
+  // red (41), the others on cyan (46), WHITE's pieces bright white (1;37), BLUE's bright cyan
+  // (1;36).
+  EXPECT_THAT(layout, HasSubstr("data-fills=\"rgb(170, 0, 0)|rgb(0, 170, 170)|"
+                                "rgb(255, 255, 255)|rgb(85, 255, 255)\""))
+      << layout;
 
   EXPECT_EQ(PngWidth(dir.Read("phone-light.png")), 360);
   EXPECT_EQ(PngWidth(dir.Read("desktop-dark.png")), 1280);

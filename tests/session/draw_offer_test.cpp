@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "door/leaving.h"
 #include "lobby/view_game.h"
 #include "play/make_move.h"
 #include "tests/support/lobby_files.h"
@@ -201,6 +202,23 @@ TEST_F(DrawOfferTest, WithADeadlineOnlyAChangeOfPlayStampsTheLastMoveTime) {
   f.clock.Advance(60);
   Visit("JOHN DOE", {"1", "<key>", "L", "no deadline", "<key>", ""});
   EXPECT_EQ(GameOnDisk(f.dir, 1).LastMoveTime, "12-20-26 10:02:00") << "without the setting";
+}
+
+// Accepting a draw is no move: the drawn game's record keeps the time of the last turn, the
+// offer's, and the web page's "Last move" shows that time, not the acceptance's.
+TEST_F(DrawOfferTest, ADrawnGameKeepsTheTimeOfItsLastTurnOnTheRecordAndThePage) {
+  Visit("JOHN DOE", {"1", "D", "y", ""});
+  ASSERT_EQ(GameOnDisk(f.dir, 1).LastMoveTime, "12-20-26 10:00:00");
+  f.clock.Advance(3 * 3600);
+  Visit("JANE ROE", {"1", "Y", ""});
+  ASSERT_EQ(GameOnDisk(f.dir, 1).GameOver, 1);
+  EXPECT_EQ(GameOnDisk(f.dir, 1).LastMoveTime, "12-20-26 10:00:00");
+
+  f.context.extensions.web.html_bulletin = "games.html";
+  EXPECT_EQ(f.Run([&] { QuitCommand(f.context); }), kExitNormal);
+  const std::string page = f.dir.Read("games.html");
+  EXPECT_THAT(page, HasSubstr("Game over: drawn")) << page;
+  EXPECT_THAT(page, HasSubstr("<dt>Last move</dt><dd>12-20-26 10:00:00</dd>")) << page;
 }
 
 }  // namespace
