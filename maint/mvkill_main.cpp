@@ -17,10 +17,36 @@
 #include "maint/toss.h"
 #include "platform/install_paths.h"
 
+namespace {
+
+// Whether `arg` is the first argument of a form of mvkill: --toss, --pdn and the others above, or
+// --help, --version alone.
+bool KnownFirst(const std::string& arg, int argc) {
+  for (const char* mode : {"--toss", "--leave", "--resend", "--pdn"}) {
+    if (arg == mode) return true;
+  }
+  return argc == 2 && (arg == "--help" || arg == "-h" || arg == "--version");
+}
+
+// An argument that begins with "-" and is no option of mvkill is a mistyped option, never a
+// configuration file or a folder: the run is not started.
+int UnknownOption(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (!arg.starts_with('-') || (i == 1 && KnownFirst(arg, argc))) continue;
+    std::cerr << "mvkill: unknown option " << arg << " (mvkill --help lists the options)\n";
+    return marvolen::kRunUsage;
+  }
+  return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   const marvolen::OpenDirectory open_directory = [](const std::string& path) {
     return marvolen::MakePosixFileSystem(path);
   };
+  if (int usage = UnknownOption(argc, argv); usage != 0) return usage;
   if (argc >= 2 && std::string(argv[1]) == "--toss") {
     if (argc > 3) {
       std::cerr << "usage: mvkill --toss [GAME-FOLDER]\n";

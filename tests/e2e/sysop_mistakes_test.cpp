@@ -389,6 +389,43 @@ TEST(SysopMistakes, MvkillSaysWhatItIsAndWhyItCannotStart) {
                 "installation prefix (samples/MARVOLEN.CFG in the source)\n");
 }
 
+// A mistyped option is a usage error: nothing is run, read or written, and the status is 64,
+// where it used to be taken for a configuration file ("Can't open --bogus") or, after --pdn N,
+// ignored.
+TEST(SysopMistakes, MvkillRefusesAnOptionItDoesNotKnow) {
+  TempDir dir;
+  dir.Write("MARVOLEN.CFG", kConfig);
+  testing::WriteGame(dir, 1, testing::GameInPlay("JOHN DOE", "JANE ROE"));
+  const std::set<std::string> before = Names(dir.path());
+  struct Row {
+    std::vector<std::string> args;
+    const char* err;
+  } rows[] = {
+      {{"--bogus"}, "mvkill: unknown option --bogus (mvkill --help lists the options)\n"},
+      {{"-x", "MARVOLEN.CFG"}, "mvkill: unknown option -x (mvkill --help lists the options)\n"},
+      {{"MARVOLEN.CFG", "--bogus"},
+       "mvkill: unknown option --bogus (mvkill --help lists the options)\n"},
+      {{"--pdn", "1", "--bogus"},
+       "mvkill: unknown option --bogus (mvkill --help lists the options)\n"},
+      {{"--pdn"}, "usage: mvkill --pdn N [CONFIG]   (N: a game number from 1 to 100)\n"},
+      {{"--pdn", "--bogus"}, "mvkill: unknown option --bogus (mvkill --help lists the options)\n"},
+      {{"--toss", "--bogus"}, "mvkill: unknown option --bogus (mvkill --help lists the options)\n"},
+  };
+  for (const Row& row : rows) {
+    std::vector<std::string> argv{testing::kMvkillProgram};
+    argv.insert(argv.end(), row.args.begin(), row.args.end());
+    SCOPED_TRACE(argv.back());
+    Ran run = RunProgram(dir.path(), argv, "");
+    EXPECT_EQ(run.status, 64);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, row.err);
+    EXPECT_EQ(Names(dir.path()), before) << "no lock file, no log";
+  }
+  // The help lists the status.
+  Ran help = RunProgram(dir.path(), {testing::kMvkillProgram, "--help"}, "");
+  EXPECT_THAT(help.out, HasSubstr("64 an option mvkill does not know"));
+}
+
 // The real library's notices, with a minute of one second (the door's hidden --test-minute):
 // the prompt under a warning shows the warning's minutes, nothing is drawn after an ending, and
 // each ending is in the log; so is a hang-up.
