@@ -210,7 +210,7 @@ TEST_F(DrawOfferTest, ADrawnGameKeepsTheTimeOfItsLastTurnOnTheRecordAndThePage) 
   Visit("JOHN DOE", {"1", "D", "y", ""});
   ASSERT_EQ(GameOnDisk(f.dir, 1).LastMoveTime, "12-20-26 10:00:00");
   f.clock.Advance(3 * 3600);
-  Visit("JANE ROE", {"1", "Y", ""});
+  Visit("JANE ROE", {"1", "Y", "<key>", ""});
   ASSERT_EQ(GameOnDisk(f.dir, 1).GameOver, 1);
   EXPECT_EQ(GameOnDisk(f.dir, 1).LastMoveTime, "12-20-26 10:00:00");
 
