@@ -9,6 +9,9 @@ void ShowGameMissing(DoorContext& context) {
 }
 
 void ShowGameBusy(DoorContext& context) {
+  // On a line of its own: after the progress line and its retry dots it would run past the
+  // screen's 80 columns.
+  context.door.ShowLine();
   context.state.AlertFlag = 1;
   context.door.ShowLine("Sorry, somebody is already in that game.  Try again later!");
   context.door.WaitKey();

@@ -240,7 +240,7 @@ TEST(BeginGame, AGameNumberHeldByAnotherNodeIsReportedBusy) {
   EXPECT_EQ(next, Next::kMenu);
   // The one retry added its dot to the progress line.
   EXPECT_EQ(f.door.Screen(), std::string(kAddedScreen) +
-                                 ".Sorry, somebody is already in that game.  Try again later!\n");
+                                 ".\nSorry, somebody is already in that game.  Try again later!\n");
   EXPECT_FALSE(f.dir.Exists("MARVOLEN.001"));
   EXPECT_FALSE(f.dir.Exists(kIndexFileName));
   // The index lock was given back: another node can write the index now.

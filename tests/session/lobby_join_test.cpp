@@ -179,7 +179,7 @@ TEST(JoinGame, ASeatTakenSinceTheTableWasLoadedIsRefused) {
     EXPECT_EQ(next, Next::kMenu);
     EXPECT_EQ(f.door.Transcript(),
               "\n{white}Join Game [ 2 ] against (ALPHA)  [Y]/N/Q ? y\n"
-              "\nLoading Game information .<alert>"
+              "\nLoading Game information .\n<alert>"
               "Sorry, somebody is already in that game.  Try again later!\n<key>");
     EXPECT_EQ(f.dir.Read(GameFileName(2)), PackGameRecord(c.record));
     EXPECT_EQ(f.dir.Read(kIndexFileName), index_before);
