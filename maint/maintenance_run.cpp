@@ -67,10 +67,12 @@ std::string FolderOf(FileSystem& files, const std::string& path) {
   return files.CanonicalPath(slash == 0 ? "/" : path.substr(0, slash));
 }
 
-// True when the working directory holds a file of the door or the run.
+// True when the working directory holds a file of the games: the configuration, the index, the
+// scoreboard, the help file or a game. The log and the lock file do not count: an mvkill started
+// here before (say with a configuration path that named no file) leaves both behind, and they
+// would make a stray folder pass for the game folder.
 bool HoldsMarvolenFiles(FileSystem& files) {
-  for (const char* name : {kConfigFileName, kIndexFileName, kLogFileName, kScoreboardFileName,
-                           kLockFileName, kHelpFileName}) {
+  for (const char* name : {kConfigFileName, kIndexFileName, kScoreboardFileName, kHelpFileName}) {
     if (files.Exists(name)) return true;
   }
   for (int number = 1; number <= kMaxGameNumber; ++number) {

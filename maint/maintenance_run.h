@@ -43,9 +43,10 @@ inline constexpr int kRunUsage = 64;           // an unknown option: nothing don
 std::string MaintenanceUsage();
 
 // One whole run. `config_path` is the command-line tail; empty means MARVOLEN.CFG in the working
-// directory. A configuration in another folder while the working directory holds no Marvolen
-// file at all is a run started in the wrong place: it stops before writing anything, naming
-// both folders and the command that would work.
+// directory. A configuration in another folder while the working directory holds no file of the
+// games (a stray log or lock file left by an earlier run does not count) is a run started in the
+// wrong place: it stops before writing anything, naming both folders and the command that would
+// work.
 int RunMaintenance(const MaintenanceContext& context, const std::string& config_path);
 
 }  // namespace marvolen

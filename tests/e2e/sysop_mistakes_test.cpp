@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "common/game_file_name.h"
+#include "platform/files.h"
 #include "play/game_record.h"
 #include "publish/game_index.h"
 #include "tests/support/config_text.h"
@@ -357,8 +358,24 @@ TEST(SysopMistakes, MvkillStartedFromAnotherFolderStopsBeforeWritingAnything) {
   EXPECT_TRUE(Names(home.path()).empty());
   EXPECT_EQ(Names(games.path()), games_before);
 
-  // A folder that does hold Marvolen files is the sysop's choice: the run goes on there.
-  home.Write("MARVOLEN.LOG", "");
+  // The log and lock file an earlier run left here (one whose configuration path named no file)
+  // do not make this folder the game folder: the run is still refused, and nothing is added.
+  Ran stray = RunProgram(home.path(), {testing::kMvkillProgram, home.File("MARVOLEN.CFG")}, "");
+  EXPECT_EQ(stray.status, 1) << stray.err;
+  home.Write("MARVOLEN.LCK", "");
+  const std::set<std::string> strays{"MARVOLEN.LCK", "MARVOLEN.LOG"};
+  ASSERT_EQ(Names(home.path()), strays);
+  const std::string stray_log = home.Read("MARVOLEN.LOG");
+  Ran again = RunProgram(home.path(), {testing::kMvkillProgram, games.File("MARVOLEN.CFG")}, "");
+  EXPECT_EQ(again.status, 1);
+  EXPECT_EQ(again.out, "");
+  EXPECT_THAT(again.err, HasSubstr("run: cd " + there + " && mvkill\n")) << again.err;
+  EXPECT_EQ(Names(home.path()), strays);
+  EXPECT_EQ(home.Read("MARVOLEN.LOG"), stray_log);
+  EXPECT_EQ(Names(games.path()), games_before);
+
+  // A folder that does hold files of the games is the sysop's choice: the run goes on there.
+  home.Write("MARVOLEN.NDX", "");
   Ran chosen = RunProgram(home.path(), {testing::kMvkillProgram, games.File("MARVOLEN.CFG")}, "");
   EXPECT_EQ(chosen.status, 0) << chosen.err;
   EXPECT_EQ(chosen.err, "");
@@ -424,6 +441,48 @@ TEST(SysopMistakes, MvkillRefusesAnOptionItDoesNotKnow) {
   // The help lists the status.
   Ran help = RunProgram(dir.path(), {testing::kMvkillProgram, "--help"}, "");
   EXPECT_THAT(help.out, HasSubstr("64 an option mvkill does not know"));
+}
+
+// The lines a terminal shows of `out`: escape sequences and bells taken out, split at CR LF.
+std::vector<std::string> ShownLines(const std::string& out) {
+  std::vector<std::string> lines(1);
+  for (std::size_t at = 0; at < out.size(); ++at) {
+    if (out[at] == '\x1b' && at + 1 < out.size() && out[at + 1] == '[') {
+      at += 2;
+      while (at < out.size() && !(out[at] >= 0x40 && out[at] <= 0x7E)) ++at;
+    } else if (out.compare(at, 2, "\r\n") == 0) {
+      lines.emplace_back();
+      ++at;
+    } else if (out[at] != '\a') {
+      lines.back() += out[at];
+    }
+  }
+  return lines;
+}
+
+// A game another node holds through every retry: the 50 dots stay on the progress line, and
+// "Sorry, somebody is already in that game" starts a line of its own instead of running past the
+// 80th column (the door's pauses shortened to a millisecond a second).
+TEST(SysopMistakes, AGameInUseAfterEveryRetryIsToldOnALineOfItsOwn) {
+  TempDir dir;
+  dir.Write("MARVOLEN.CFG", kConfig);
+  dir.Write("door32.sys", Door32Sys("JOHN DOE", 1));
+  testing::WriteGame(dir, 1, testing::GameInPlay("JOHN DOE", "JANE ROE"));
+  testing::WriteIndex(dir, {testing::Entry("JOHN DOE", "JANE ROE", "PL1", "0", 2)});
+  std::unique_ptr<FileSystem> other_node = MakePosixFileSystem(dir.path());
+  auto held = other_node->TryLock(1, 1, LockKind::kExclusive);
+  ASSERT_TRUE(held.ok());
+  Ran call = RunProgram(
+      dir.path(), {testing::kDoorProgram, "-d", "door32.sys", "--test-pause", "1"}, "\r\rM\r1\r\r");
+  EXPECT_EQ(call.status, 2) << call.out;
+  const std::vector<std::string> lines = ShownLines(call.out);
+  std::size_t told = 0;
+  while (told < lines.size() && lines[told].find("somebody is already") == std::string::npos) {
+    ++told;
+  }
+  ASSERT_LT(told, lines.size()) << call.out;
+  EXPECT_EQ(lines[told], "Sorry, somebody is already in that game.  Try again later!");
+  EXPECT_EQ(lines[told - 1], "Loading Game information " + std::string(50, '.'));
 }
 
 // The real library's notices, with a minute of one second (the door's hidden --test-minute):
