@@ -14,22 +14,6 @@ namespace {
 
 inline constexpr std::size_t kMaxBbsNameLength = 57;
 
-// Every node must be able to write the lock file: without it no game can be played, begun or
-// joined, and a refused open would only look like a busy game after 150 seconds of retries.
-// Empty when it can be opened for writing (it is created when missing); otherwise the line for
-// the local console, naming the folder and the system's reason.
-std::string LockFileProblem(FileSystem& files) {
-  Result<std::unique_ptr<RandomFile>> lock = files.Open(kLockFileName, OpenMode::kCreate);
-  if (lock) return "";
-  const std::string& detail = lock.error().detail;
-  std::size_t reason = detail.rfind(": ");
-  std::string folder = files.CanonicalPath(".");
-  return std::string("marvo34: cannot write ") + kLockFileName + " in " +
-         (folder.empty() ? std::string("the door's folder") : folder) + ": " +
-         (reason == std::string::npos ? detail : detail.substr(reason + 2)) +
-         " (the user the BBS runs doors as must be able to write there)";
-}
-
 void ShowBanner(DoorContext& context) {
   DoorLibrary& door = context.door;
   SessionState& state = context.state;
@@ -76,7 +60,7 @@ int RunDoor(DoorParts parts, const std::string& config_path) {
       return kExitStartup;
     }
     if (std::string problem = LockFileProblem(parts.files); !problem.empty()) {
-      parts.console << problem << "\n";
+      parts.console << "marvo34: " << problem << "\n";
       return kExitStartup;
     }
     LogReportsOf(parts.trap, parts.files, state);

@@ -122,8 +122,9 @@ std::string MaintenanceUsage() {
          "  the door is quiet. It deletes given-up and idle games, renumbers the rest, rebuilds\n"
          "  MARVOLEN.NDX and rewrites the bulletins.\n"
          "  CONFIG  the configuration file (default MARVOLEN.CFG in the current folder)\n"
-         "  Exit status: 0 done (or no games), 1 not started (no configuration, or started\n"
-         "  outside the game folder), 2 stopped by a locked file or an error (see MARVOLEN.LOG),\n"
+         "  Exit status: 0 done (or no games), 1 not started (no configuration, started outside\n"
+         "  the game folder, or a game folder it cannot write), 2 stopped by a locked file or an\n"
+         "  error (see MARVOLEN.LOG),\n"
          "  64 an option mvkill does not know (nothing is done)\n"
          "usage: mvkill --pdn N [CONFIG]\n"
          "  Writes game N (1 to 100), in play or finished, to standard output as PDN and\n"
@@ -152,6 +153,7 @@ int RunMaintenance(const MaintenanceContext& context, const std::string& config_
   Result<StartOutcome> started = StartMaintenance(run, config_path);
   if (!started) return StopWithReport(run, started.error());
   if (*started == StartOutcome::kNoConfiguration) return kRunNoConfiguration;
+  if (*started == StartOutcome::kUnwritable) return kRunUnwritable;
   TossFirst(run, context);
 
   // Every byte of the lock file, for the rest of the run. A door that holds a game's byte keeps

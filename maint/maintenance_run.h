@@ -36,6 +36,7 @@ struct MaintenanceContext {
 inline constexpr int kRunCompleted = 0;        // a full run, or the no-games ending
 inline constexpr int kRunNoConfiguration = 1;  // the configuration file was missing
 inline constexpr int kRunWrongFolder = 1;      // started outside the game folder: nothing done
+inline constexpr int kRunUnwritable = 1;       // MARVOLEN.LCK cannot be written: nothing done
 inline constexpr int kRunStopped = 2;          // a held file or an error stopped the run
 inline constexpr int kRunUsage = 64;           // an unknown option: nothing done
 

@@ -80,6 +80,14 @@ Result<StartOutcome> StartMaintenance(MaintenanceRun& run, const std::string& co
   run.extensions = LoadExtensionSettings(run.files, extension_problems);
   if (run.extensions.files.links) run.files.AllowLinks({kLogFileName, kScoreboardFileName});
   Status logged = run.Log(LogHeader(run.clock.Now()));
+  if (!logged && logged.number() == kPathFileAccess) {
+    // A folder the run may not write: nothing can be logged, so standard error says why, as the
+    // door says it (the lock file first, which every start needs).
+    std::string problem = LockFileProblem(run.files);
+    if (problem.empty()) problem = CannotWriteLine(run.files, kLogFileName, logged.error().detail);
+    run.Explain(problem);
+    return StartOutcome::kUnwritable;
+  }
   if (!logged) return logged.error();
   run.console.PrintLine();
 

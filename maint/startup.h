@@ -10,6 +10,7 @@ namespace marvolen {
 enum class StartOutcome {
   kReady,            // settings read, banner shown: the scan comes next
   kNoConfiguration,  // the configuration file was missing; the run is over (no completion line)
+  kUnwritable,       // the folder may not be written (error 75 on the log): said on standard error
 };
 
 // "--------MvKILL invoked [MM-DD-YYYY hh:mm:ss] -------------"

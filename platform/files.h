@@ -170,4 +170,13 @@ std::unique_ptr<FileSystem> MakePosixFileSystem(std::string directory = ".");
 // that another process holds is 70 (TryLock).
 Error ErrorFromErrno(int errno_value, std::string_view call, std::string_view path);
 
+// Both programs must be able to write MARVOLEN.LCK in the game folder: without it no game can be
+// played, begun or joined, and a refused open would only look like a busy game after 150 seconds
+// of retries (or, for mvkill, like an unknown error with nothing logged). Empty when it can be
+// opened for writing (it is created when missing); otherwise the line that says so: "cannot write
+// MARVOLEN.LCK in FOLDER: REASON (the user the BBS runs doors as must be able to write there)".
+std::string LockFileProblem(FileSystem& files);
+// The same line for file `name`, from the detail of its failed call ("open NAME: REASON").
+std::string CannotWriteLine(FileSystem& files, std::string_view name, std::string_view detail);
+
 }  // namespace marvolen

@@ -220,6 +220,30 @@ TEST(SysopMistakes, AFolderFirstTriedAsAnotherUserStopsTheDoorAtOnceSayingWhy) {
   EXPECT_EQ(dir.Read("MARVOLEN.LOG"), log);
 }
 
+// mvkill in a game folder it cannot write says what the door says, instead of an "Oops! Error
+// 75" with nothing logged, and adds nothing.
+TEST(SysopMistakes, MvkillInAFolderItCannotWriteSaysWhatTheDoorSays) {
+  Programs programs;
+  TempDir dir;
+  dir.Write("MARVOLEN.CFG", kConfig);
+  testing::WriteGame(dir, 1, testing::GameInPlay("JOHN DOE", "JANE ROE"));
+  for (const char* name : {"MARVOLEN.CFG", "MARVOLEN.001"}) Mode(dir.File(name), 0644);
+  Mode(dir.path(), 0555);
+  const std::set<std::string> before = Names(dir.path());
+  Ran run = RunProgram(dir.path(), {programs.mvkill()}, "", true);
+  Ran door = RunProgram(dir.path(), {programs.door(), "-d", "door32.sys"}, "", true);
+  Mode(dir.path(), 0755);
+  const std::string folder = std::filesystem::canonical(dir.path()).string();
+  const std::string said = "cannot write MARVOLEN.LCK in " + folder +
+                           ": Permission denied (the user the BBS runs doors as must be able to "
+                           "write there)\n";
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "mvkill: " + said);
+  EXPECT_EQ(door.err, "marvo34: " + said);
+  EXPECT_EQ(Names(dir.path()), before);
+}
+
 TEST(SysopMistakes, AGameFileTheDoorCannotWriteIsAnAccessErrorAtOnceNotABusyGame) {
   Programs programs;
   TempDir dir;

@@ -151,6 +151,7 @@ inline void PrintTo(StartOutcome value, std::ostream* os) {
   switch (value) {
     case StartOutcome::kReady: *os << "kReady"; return;
     case StartOutcome::kNoConfiguration: *os << "kNoConfiguration"; return;
+    case StartOutcome::kUnwritable: *os << "kUnwritable"; return;
   }
   *os << "StartOutcome(" << static_cast<int>(value) << ")";
 }
