@@ -27,7 +27,8 @@ class CallerDots final : public ProgressSink {
 };
 
 // The caller sees a dot per game; every file is written under the error trap, whose failure that
-// returns (a file not found) only leaves that file unwritten.
+// returns (a file not found) only leaves that file unwritten; a page that cannot be written is
+// logged, and the caller leaves as ever.
 class CallerBulletins final : public BulletinWriter {
  public:
   explicit CallerBulletins(DoorContext& context) : context_(context), dots_(context) {
@@ -42,6 +43,7 @@ class CallerBulletins final : public BulletinWriter {
     (void)context_.trap.Run(context_.section, write);
     return Status::Ok();
   }
+  void PageSkipped(const std::string& line) override { context_.WriteLog(line); }
 
  private:
   DoorContext& context_;

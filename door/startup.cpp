@@ -6,6 +6,7 @@
 #include "door/menu.h"
 #include "lobby/game_status.h"
 #include "platform/extensions_file.h"
+#include "play/all_bulletins.h"
 #include "publish/scoreboard.h"
 #include "session/door_context.h"
 
@@ -81,6 +82,12 @@ int RunDoor(DoorParts parts, const std::string& config_path) {
     // the lines' own problems. Nothing when there is no [interbbs] section.
     for (std::string& problem : InterBbsProblems(context.extensions.interbbs)) {
       extension_problems.push_back(std::move(problem));
+    }
+    // A page in a folder that is not there is found now, not when the first caller quits.
+    if (std::string page = PageFolderProblem(parts.files, context.extensions.web.html_bulletin);
+        !page.empty()) {
+      parts.console << "marvo34: warning: " << page << "\n";
+      extension_problems.push_back(std::move(page));
     }
     if (context.extensions.files.links) {
       parts.files.AllowLinks({kLogFileName, kScoreboardFileName});

@@ -51,6 +51,8 @@ class ConsoleBulletins final : public BulletinWriter {
     return dots_.LogLeftOut(run_);
   }
   void Leave(BulletinFile /*file*/) override { run_.console.PrintLine(); }
+  // The run goes on without the page; a log that cannot take the line changes nothing more.
+  void PageSkipped(const std::string& line) override { (void)run_.Log(line); }
 
  private:
   static constexpr int kSections[] = {kMaintenanceAsciiBulletin, kMaintenanceAnsiBulletin,

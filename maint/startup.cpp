@@ -3,6 +3,7 @@
 #include "common/error_numbers.h"
 #include "common/product.h"
 #include "platform/extensions_file.h"
+#include "play/all_bulletins.h"
 #include "publish/bulletin_text.h"
 #include "publish/scoreboard.h"
 
@@ -81,12 +82,13 @@ Result<StartOutcome> StartMaintenance(MaintenanceRun& run, const std::string& co
   if (run.extensions.files.links) run.files.AllowLinks({kLogFileName, kScoreboardFileName});
   Status logged = run.Log(LogHeader(run.clock.Now()));
   if (!logged && logged.number() == kPathFileAccess) {
-    // A folder the run may not write: nothing can be logged, so standard error says why, as the
-    // door says it (the lock file first, which every start needs).
-    std::string problem = LockFileProblem(run.files);
-    if (problem.empty()) problem = CannotWriteLine(run.files, kLogFileName, logged.error().detail);
-    run.Explain(problem);
-    return StartOutcome::kUnwritable;
+    // A folder the run may not write (not even the lock file every start needs): nothing can be
+    // logged, so standard error says why, as the door says it. A log refused on its own (a link,
+    // say) is the error report's, as ever.
+    if (std::string problem = LockFileProblem(run.files); !problem.empty()) {
+      run.Explain(problem);
+      return StartOutcome::kUnwritable;
+    }
   }
   if (!logged) return logged.error();
   run.console.PrintLine();
@@ -116,6 +118,12 @@ Result<StartOutcome> StartMaintenance(MaintenanceRun& run, const std::string& co
     for (const std::string& problem : InterBbsProblems(run.extensions.interbbs)) {
       extension_problems.push_back(problem);
     }
+  }
+  // A page in a folder that is not there: said now; its writing then fails, logged and skipped.
+  if (std::string page = PageFolderProblem(run.files, run.extensions.web.html_bulletin);
+      !page.empty()) {
+    run.console.PrintLine("Warning: " + page);
+    extension_problems.push_back(std::move(page));
   }
   for (const std::string& problem : extension_problems) {
     Status logged_problem = run.Log(problem);

@@ -504,6 +504,7 @@ class TossBulletins final : public BulletinWriter {
     for (const std::string& text : dots_.left_out.Take()) toss_.Log(text);
     return Status::Ok();
   }
+  void PageSkipped(const std::string& line) override { toss_.Log(line); }
 
  private:
   Toss& toss_;

@@ -619,19 +619,16 @@ Status FileSystem::MakeDirectory(const std::string& name) {
   return Error{kPathFileAccess, "mkdir " + name + ": not on this file system"};
 }
 
-std::string CannotWriteLine(FileSystem& files, std::string_view name, std::string_view detail) {
-  std::size_t reason = detail.rfind(": ");
-  std::string folder = files.CanonicalPath(".");
-  return "cannot write " + std::string(name) + " in " +
-         (folder.empty() ? std::string("the game folder") : folder) + ": " +
-         std::string(reason == std::string_view::npos ? detail : detail.substr(reason + 2)) +
-         " (the user the BBS runs doors as must be able to write there)";
-}
-
 std::string LockFileProblem(FileSystem& files) {
   Result<std::unique_ptr<RandomFile>> lock = files.Open(kLockFileName, OpenMode::kCreate);
   if (lock) return "";
-  return CannotWriteLine(files, kLockFileName, lock.error().detail);
+  const std::string& detail = lock.error().detail;
+  std::size_t reason = detail.rfind(": ");
+  std::string folder = files.CanonicalPath(".");
+  return std::string("cannot write ") + kLockFileName + " in " +
+         (folder.empty() ? std::string("the game folder") : folder) + ": " +
+         (reason == std::string::npos ? detail : detail.substr(reason + 2)) +
+         " (the user the BBS runs doors as must be able to write there)";
 }
 
 std::unique_ptr<FileSystem> MakePosixFileSystem(std::string directory) {

@@ -176,7 +176,5 @@ Error ErrorFromErrno(int errno_value, std::string_view call, std::string_view pa
 // opened for writing (it is created when missing); otherwise the line that says so: "cannot write
 // MARVOLEN.LCK in FOLDER: REASON (the user the BBS runs doors as must be able to write there)".
 std::string LockFileProblem(FileSystem& files);
-// The same line for file `name`, from the detail of its failed call ("open NAME: REASON").
-std::string CannotWriteLine(FileSystem& files, std::string_view name, std::string_view detail);
 
 }  // namespace marvolen

@@ -28,7 +28,9 @@ struct BulletinTargets {
 // A program's part in WriteAllBulletins. For each file in turn: Enter; then, unless it is not
 // written, Announce, Heading, the page's games (for the page), Write; then Leave. A failure
 // Announce or Write returns, or the page's games with PageReadFailure::kStop, ends the sequence
-// with that failure (no Leave).
+// with that failure (no Leave). The page is an extension and never ends a call or a run: a page
+// that cannot be written (a folder that is not there, a full disk) is passed to PageSkipped, the
+// old page stays, and the sequence goes on.
 class BulletinWriter {
  public:
   virtual ~BulletinWriter() = default;
@@ -45,7 +47,17 @@ class BulletinWriter {
                        const std::function<Status()>& write) = 0;
   // After a file, also a "NULL" one; the page only when there is one.
   virtual void Leave(BulletinFile /*file*/) {}
+  // The page at `path` could not be written (`line`: PageSkippedLine): for the program's log.
+  virtual void PageSkipped(const std::string& line) = 0;
 };
+
+// "PATH could not be written (error N: TEXT) - the web page was left as it was".
+std::string PageSkippedLine(const std::string& path, const Error& error);
+
+// Empty when the web page `page` ([web] html_bulletin) can be written as far as its folder goes;
+// otherwise what the start-up of either program logs and warns of: "[web] html_bulletin PATH:
+// the folder DIR does not exist - the web page is not written until it does".
+std::string PageFolderProblem(FileSystem& files, const std::string& page);
 
 // Writes the bulletins of `shown` (see ShownBulletinRows) as `targets` and `writer` say.
 Status WriteAllBulletins(FileSystem& files, const ShownRows& shown, const BulletinTargets& targets,

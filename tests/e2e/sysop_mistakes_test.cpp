@@ -220,6 +220,47 @@ TEST(SysopMistakes, AFolderFirstTriedAsAnotherUserStopsTheDoorAtOnceSayingWhy) {
   EXPECT_EQ(dir.Read("MARVOLEN.LOG"), log);
 }
 
+// A web page in a folder that is not there is warned of when either program starts, and at Q and
+// in the daily run it is logged and skipped: the page is an extension, so the caller leaves as
+// ever and the run completes, with both bulletins written.
+TEST(SysopMistakes, AWebPageInAFolderThatIsNotThereIsWarnedOfAndSkipped) {
+  TempDir dir;
+  dir.Write("MARVOLEN.CFG",
+            "DEFAULT\r\nThe Setup BBS\r\nSet\r\nUp\r\nDEFAULT\r\n10\r\n"
+            "MVBULL.ASC\r\nMVBULL.ANS\r\n");
+  dir.Write("MARVOLEN.INI", "[web]\r\nhtml_bulletin = nowhere/marvolen.html\r\n");
+  dir.Write("door32.sys", Door32Sys("JOHN DOE", 1));
+  testing::WriteGame(dir, 1, testing::GameInPlay("JOHN DOE", "JANE ROE"));
+  testing::WriteIndex(dir, {testing::Entry("JOHN DOE", "JANE ROE", "PL1", "0", 2)});
+  const std::string warning =
+      "[web] html_bulletin nowhere/marvolen.html: the folder nowhere does not exist - the web "
+      "page is not written until it does";
+  const std::string skipped =
+      "nowhere/marvolen.html could not be written (error 76: Path not found.) - the web page was "
+      "left as it was";
+
+  Ran door = RunProgram(dir.path(), {testing::kDoorProgram, "-d", "door32.sys"}, "\r\rQ\r");
+  EXPECT_EQ(door.status, 0) << door.out;
+  EXPECT_EQ(door.err, "marvo34: warning: " + warning + "\n");
+  EXPECT_THAT(door.out, Not(HasSubstr("Program failure"))) << door.out;
+  std::string log = dir.Read("MARVOLEN.LOG");
+  EXPECT_THAT(log, HasSubstr("Node 1: " + warning + "\r\n")) << log;
+  EXPECT_THAT(log, HasSubstr("Node 1: " + skipped + "\r\n")) << log;
+  EXPECT_THAT(dir.Read("MVBULL.ASC"), HasSubstr("JOHN DOE"));
+  EXPECT_THAT(dir.Read("MVBULL.ANS"), HasSubstr("JOHN DOE"));
+
+  dir.Write("MVBULL.ASC", "");
+  Ran run = RunProgram(dir.path(), {testing::kMvkillProgram}, "");
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_THAT(run.out, HasSubstr("Warning: " + warning + "\n")) << run.out;
+  EXPECT_THAT(run.out, HasSubstr("Maintenance completed")) << run.out;
+  log = dir.Read("MARVOLEN.LOG");
+  EXPECT_THAT(log, HasSubstr("\r\n" + warning + "\r\n")) << log;
+  EXPECT_THAT(log, HasSubstr("\r\n" + skipped + "\r\n")) << log;
+  EXPECT_THAT(dir.Read("MVBULL.ASC"), HasSubstr("JOHN DOE"));
+  EXPECT_FALSE(dir.Exists("nowhere"));
+}
+
 // mvkill in a game folder it cannot write says what the door says, instead of an "Oops! Error
 // 75" with nothing logged, and adds nothing.
 TEST(SysopMistakes, MvkillInAFolderItCannotWriteSaysWhatTheDoorSays) {

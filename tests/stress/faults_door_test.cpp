@@ -102,8 +102,9 @@ TEST(DoorFileFaults, EveryOperationOfEachPathFailsInTurnAndNothingIsHalfWritten)
 }
 
 // The web page: a fault while its games are read only costs that game its board (the page is
-// still written, whole); a fault in writing it, as in the bulletins before it, ends the call with
-// the report and keeps the old page. Either way nothing is half-written.
+// still written, whole); a fault in writing the page keeps the old one, logged, and the call goes
+// on; a fault in the bulletins before it ends the call with the report and keeps the old page.
+// Either way nothing is half-written.
 TEST(DoorFileFaults, TheWebPageIsOldOrWholeWhateverFails) {
   const DoorPath* web = nullptr;
   const std::vector<DoorPath> paths = DoorPaths();
@@ -115,7 +116,7 @@ TEST(DoorFileFaults, TheWebPageIsOldOrWholeWhateverFails) {
   Outcome clean = RunPath(*web, nullptr, &before, &after);
   ASSERT_EQ(clean.status, -1) << clean.screen;
   ASSERT_THAT(Lookup(after, kWebPageName), HasSubstr("data-mark=\"C1\""));
-  int runs = 0, absorbed = 0;
+  int runs = 0, absorbed = 0, skipped = 0;
   ForEachFault(clean.calls, [&](const Fault& fault, const FileCall& call) {
     std::unique_ptr<FaultySession> kept;
     std::string directory;
@@ -128,7 +129,13 @@ TEST(DoorFileFaults, TheWebPageIsOldOrWholeWhateverFails) {
     if (game_read) {
       EXPECT_EQ(outcome.status, -1) << outcome.screen;
     }
-    if (outcome.status == -1) {
+    if (outcome.status == -1 && page == "the old page\n") {
+      // The page could not be written: logged and skipped, and the call went on.
+      ++skipped;
+      EXPECT_FALSE(game_read);
+      EXPECT_THAT(kept->dir.Read("MARVOLEN.LOG"),
+                  HasSubstr(std::string(kWebPageName) + " could not be written"));
+    } else if (outcome.status == -1) {
       ++absorbed;
       EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
       EXPECT_EQ(page.substr(page.size() - 8), "</html>\n");
@@ -140,8 +147,10 @@ TEST(DoorFileFaults, TheWebPageIsOldOrWholeWhateverFails) {
     }
   });
   std::printf(
-      "web page: %d faulted runs, %d went on and wrote a whole page, the rest kept the old\n", runs,
-      absorbed);
+      "web page: %d faulted runs, %d went on and wrote a whole page, %d went on without it (the "
+      "old "
+      "page kept), the rest ended with the report\n",
+      runs, absorbed, skipped);
 }
 
 }  // namespace

@@ -128,16 +128,17 @@ TEST(MaintenanceFileFaults, EveryOperationOfARunFailsInTurnAndNoGameIsLost) {
               clean.calls.size());
 }
 
-// With the web page: every fault after start-up stops the run with its report, and the page is
-// the old one or the new one, whole. (A MARVOLEN.INI that cannot be read is logged and leaves
-// every extension off, so that run completes without touching the page.)
+// With the web page: every fault after start-up stops the run with its report, but for a fault
+// in writing the page, which is logged and skipped; the page is the old one or the new one,
+// whole. (A MARVOLEN.INI that cannot be read is logged and leaves every extension off, so that
+// run completes without touching the page.)
 TEST(MaintenanceFileFaults, TheWebPageIsOldOrNewWhateverFails) {
   Snapshot before;
   RunResult clean = RunWith(nullptr, &before, SetupWithWebPage);
   ASSERT_EQ(clean.status, kRunCompleted) << clean.console;
   const std::string new_page = Lookup(clean.files, "MVWEB.HTM");
   ASSERT_THAT(new_page, HasSubstr("<svg class=\"board\" data-game=\"2\""));
-  int runs = 0;
+  int runs = 0, skipped = 0;
   ForEachFault(clean.calls, [&](const Fault& fault, const FileCall& call) {
     RunResult faulted = RunWith(&fault, nullptr, SetupWithWebPage);
     ++runs;
@@ -146,6 +147,13 @@ TEST(MaintenanceFileFaults, TheWebPageIsOldOrNewWhateverFails) {
     if (call.name == "MARVOLEN.INI") {
       EXPECT_EQ(faulted.status, kRunCompleted);
       EXPECT_EQ(page, "the old page\n");
+    } else if (faulted.status == kRunCompleted && &call != &clean.calls.back()) {
+      // A fault in writing the page: the page is an extension, so it is logged and skipped, and
+      // the run goes on to its end.
+      ++skipped;
+      EXPECT_EQ(page, "the old page\n");
+      EXPECT_THAT(Lookup(faulted.files, "MARVOLEN.LOG"),
+                  HasSubstr("MVWEB.HTM could not be written"));
     } else if (&call != &clean.calls.back()) {
       EXPECT_EQ(faulted.status, kRunStopped) << faulted.console;
     }
@@ -157,7 +165,10 @@ TEST(MaintenanceFileFaults, TheWebPageIsOldOrNewWhateverFails) {
       EXPECT_THAT(name, Not(HasSubstr(".tmp"))) << name << ": a temporary file is left";
     }
   });
-  std::printf("maintenance with the web page: %d faulted runs, the page always old or new\n", runs);
+  std::printf(
+      "maintenance with the web page: %d faulted runs, the page always old or new; %d went on "
+      "without the page\n",
+      runs, skipped);
 }
 
 }  // namespace

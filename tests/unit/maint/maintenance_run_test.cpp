@@ -299,7 +299,9 @@ TEST(MaintenanceRunTest, TheWebPageFollowsTheBulletinsWithTheNewNumbers) {
   EXPECT_THAT(page, HasSubstr("<meta http-equiv=\"refresh\" content=\"60\">"));
 }
 
-TEST(MaintenanceRunTest, AWebPageThatCannotBeWrittenStopsTheRunAndKeepsTheOldPage) {
+// The page is an extension: one that cannot be written is logged and skipped, and the run
+// completes (the index after it included).
+TEST(MaintenanceRunTest, AWebPageThatCannotBeWrittenIsLoggedAndSkippedAndKeepsTheOldPage) {
   MaintenanceFixture run;
   FaultyFiles faulty(*run.files);
   faulty.fail_replace = "games.html";
@@ -308,9 +310,11 @@ TEST(MaintenanceRunTest, AWebPageThatCannotBeWrittenStopsTheRunAndKeepsTheOldPag
   run.dir.Write("MARVOLEN.INI", "[web]\nhtml_bulletin = games.html\n");
   run.dir.Write("games.html", "old page");
   run.WriteGame(2, MaintenanceFixture::Game("KEPT", "TWO", 1, "12-19-26 09:00:00"));
-  EXPECT_EQ(RunMaintenance(context, ""), kRunStopped);
-  EXPECT_THAT(run.Console(), HasSubstr("Oops!  Error  61 Occurred! in line  9 \n"))
-      << run.Console();
+  EXPECT_EQ(RunMaintenance(context, ""), kRunCompleted);
+  EXPECT_THAT(run.Console(), Not(HasSubstr("Oops!"))) << run.Console();
+  EXPECT_THAT(run.dir.Read("MARVOLEN.LOG"),
+              HasSubstr("Updated the HTML Bulletin \r\ngames.html could not be written (error 61: "
+                        "Disk is full!) - the web page was left as it was\r\n"));
   EXPECT_EQ(run.dir.Read("games.html"), "old page");
   std::vector<IndexEntry> index = IndexEntries(run.dir.Read("MARVOLEN.NDX"));
   ASSERT_EQ(index.size(), 1u);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,7 @@ class RecordingWriter final : public BulletinWriter {
     return write();
   }
   void Leave(BulletinFile file) override { calls.push_back("leave " + Name(file)); }
+  void PageSkipped(const std::string& line) override { calls.push_back("skipped: " + line); }
 
   std::vector<std::string> calls;
 
@@ -77,6 +79,18 @@ TEST(WriteAllBulletinsTest, TellsTheWriterOfEachFileInOrder) {
        {"enter ascii", "leave ascii", "enter ansi", "announce ansi", "heading", "write ansi",
         "leave ansi"},
        {"B.BLT"}},
+      {"a page that cannot be written is skipped",
+       "A.BLT",
+       "B.BLT",
+       "nowhere/games.html",
+       "",
+       {"enter ascii", "announce ascii", "heading", "write ascii", "leave ascii", "enter ansi",
+        "announce ansi", "heading", "write ansi", "leave ansi", "enter page", "announce page",
+        "heading", "write page",
+        "skipped: nowhere/games.html could not be written (error 76: Path not found.) - the web "
+        "page was left as it was",
+        "leave page"},
+       {"A.BLT", "B.BLT"}},
       {"a failure stops",
        "A.BLT",
        "B.BLT",
@@ -104,6 +118,24 @@ TEST(WriteAllBulletinsTest, TellsTheWriterOfEachFileInOrder) {
     }
     EXPECT_EQ(present, row.files);
   }
+}
+
+// The folder of the page is looked for at start-up: a page in the game folder, or in a folder
+// that is there, is no problem; one in a folder that is not there is named with its folder.
+TEST(WriteAllBulletinsTest, APageFolderThatDoesNotExistIsNamed) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.File("web"));
+  std::unique_ptr<FileSystem> files = MakePosixFileSystem(dir.path());
+  EXPECT_EQ(PageFolderProblem(*files, ""), "");
+  EXPECT_EQ(PageFolderProblem(*files, "games.html"), "");
+  EXPECT_EQ(PageFolderProblem(*files, "web/games.html"), "");
+  EXPECT_EQ(PageFolderProblem(*files, dir.File("web/games.html")), "");
+  EXPECT_EQ(PageFolderProblem(*files, "nowhere/games.html"),
+            "[web] html_bulletin nowhere/games.html: the folder nowhere does not exist - the web "
+            "page is not written until it does");
+  EXPECT_EQ(PageFolderProblem(*files, "/no/such/folder/games.html"),
+            "[web] html_bulletin /no/such/folder/games.html: the folder /no/such/folder does not "
+            "exist - the web page is not written until it does");
 }
 
 }  // namespace
