@@ -125,6 +125,15 @@ void CallerLine::StartNonBlockingOutput() {
     // back for the caller's acknowledgement. Not a TCP socket: the call fails, and nothing is lost.
     int on = 1;
     setsockopt(out_fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    // The kernel reports the doubled size it keeps; half of it is what gives that size back.
+    int size = 0;
+    socklen_t length = sizeof size;
+    if (getsockopt(out_fd_, SOL_SOCKET, SO_SNDBUF, &size, &length) == 0 &&
+        size > 2 * kSendBufferBytes &&
+        setsockopt(out_fd_, SOL_SOCKET, SO_SNDBUF, &kSendBufferBytes, sizeof kSendBufferBytes) ==
+            0) {
+      restore_send_buffer_ = size / 2;
+    }
   }
   // A regular file never blocks (and opened anew it would be written from its first byte).
   if (send_dont_wait_ || !(S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode))) return;
@@ -145,6 +154,9 @@ CallerLine::~CallerLine() {
   if (saved_terminal_) tcsetattr(in_fd_, stalled_ ? TCSANOW : TCSADRAIN, &*saved_terminal_);
   if (write_fd_ != out_fd_) close(write_fd_);
   if (restore_out_flags_ >= 0) fcntl(out_fd_, F_SETFL, restore_out_flags_);
+  if (restore_send_buffer_ >= 0) {
+    setsockopt(out_fd_, SOL_SOCKET, SO_SNDBUF, &restore_send_buffer_, sizeof restore_send_buffer_);
+  }
   if (owned_) close(in_fd_);
   if (signal_fd_ >= 0) {
     // Signals that arrived are consumed here: the door is ending because of them anyway, and
@@ -209,10 +221,11 @@ CallerLine::Wait CallerLine::Read(double timeout_seconds, std::string& data) {
 
 // The write path: every byte for the caller goes out here, from RealDoor's Flush. Writes never
 // block; when the line is full the door waits in Poll for room, so a hang-up or a signal still
-// ends the call at once, and a caller who stops reading holds the door for `stall_seconds` at
-// most (each byte the line takes starts that count again, so a slow modem is never cut off).
-CallerLine::Sent CallerLine::Write(std::string_view bytes, double stall_seconds,
-                                   double seconds_left) {
+// ends the call at once. A caller who stops reading holds the door for `stall_seconds` at most
+// (each byte the line takes starts that count again), and one who reads, but too slowly (a
+// trickle of bytes, each of which would start that count again), for `screen_seconds`: the
+// whole write must be taken by then, so no caller holds the door for long whatever the line.
+CallerLine::Sent CallerLine::Write(std::string_view bytes, const WriteLimits& limits) {
   using Steady = std::chrono::steady_clock;
   auto since = [](Steady::time_point then) {
     return std::chrono::duration<double>(Steady::now() - then).count();
@@ -230,14 +243,16 @@ CallerLine::Sent CallerLine::Write(std::string_view bytes, double stall_seconds,
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return Sent::kDropped;
-    // The line is full: wait for room, up to the nearer of the two limits.
-    double time_left = seconds_left - since(start);
-    double stall_left = stall_seconds - since(last_taken);
-    if (time_left <= 0 || stall_left <= 0) {
+    // The line is full: wait for room, up to the nearest of the limits.
+    double time_left = limits.seconds_left - since(start);
+    double screen_left = limits.screen_seconds - since(start);
+    double stall_left = limits.stall_seconds - since(last_taken);
+    if (time_left <= 0 || screen_left <= 0 || stall_left <= 0) {
       stalled_ = true;
-      return time_left <= 0 ? Sent::kTimeUp : Sent::kStalled;
+      if (time_left <= 0) return Sent::kTimeUp;
+      return stall_left <= 0 ? Sent::kStalled : Sent::kTooSlow;
     }
-    Ready ready = Poll(write_fd_, POLLOUT, std::min(time_left, stall_left));
+    Ready ready = Poll(write_fd_, POLLOUT, std::min({time_left, screen_left, stall_left}));
     if (ready == Ready::kSignal || ready == Ready::kFailed) return Sent::kDropped;
   }
   return Sent::kAll;

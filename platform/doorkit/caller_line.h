@@ -12,7 +12,11 @@
 //     so). Only where no descriptor of its own can be had is the shared one switched for the
 //     call, and switched back when the line goes;
 //   - a TCP socket is sent to with TCP_NODELAY: the door writes a whole screen at once, and
-//     a prompt at its end must not wait for the caller's acknowledgement of the screen before it.
+//     a prompt at its end must not wait for the caller's acknowledgement of the screen before it;
+//   - a socket's send buffer is capped at kSendBufferBytes, so that a write is taken only once
+//     the caller has taken nearly all that went before: the kernel would otherwise swallow
+//     hundreds of KiB of a stalled caller's screens and the door would never see the stall. Its
+//     size is put back when the line goes (the kernel's own sizing of it stays off).
 // All waiting is one blocking poll (Poll below) on the line and the signalfd with the caller's
 // deadline: for input in Read, for room to write in Write.
 #include <termios.h>
@@ -49,12 +53,22 @@ class CallerLine {
   // data bytes to `data` (telnet commands removed). kHangUp: end of input, a line error, or
   // SIGHUP/SIGTERM. After the end of input only signals are waited for.
   Wait Read(double timeout_seconds, std::string& data);
-  enum class Sent { kAll, kDropped, kStalled, kTimeUp };
+  // What a socket's send buffer is capped at (the kernel doubles it for its bookkeeping).
+  static constexpr int kSendBufferBytes = 4096;
+
+  // How long one write may wait for the caller, each counted in seconds.
+  struct WriteLimits {
+    double stall_seconds;   // without the line taking one byte
+    double screen_seconds;  // from the start of the write to its last byte taken
+    double seconds_left;    // the call's time
+  };
+  enum class Sent { kAll, kDropped, kStalled, kTooSlow, kTimeUp };
   // Writes all of `bytes`, waiting for room in the one poll when the line is full. Ends early
   // with kDropped when the line fails or SIGHUP/SIGTERM arrives, kStalled when the caller has
-  // taken not one byte for `stall_seconds`, kTimeUp when `seconds_left` (the call's time) pass
-  // first. Either of the last two leaves the rest unsent; the call is then over.
-  Sent Write(std::string_view bytes, double stall_seconds, double seconds_left);
+  // taken not one byte for `stall_seconds`, kTooSlow when the bytes are not all taken within
+  // `screen_seconds`, kTimeUp when `seconds_left` pass first. Any of the last three leaves the
+  // rest unsent; the call is then over.
+  Sent Write(std::string_view bytes, const WriteLimits& limits);
   // True when SIGHUP or SIGTERM has arrived (never waits).
   bool HangUpSignalled();
   // Drops the line: a socket is shut down; standard I/O is simply no longer used.
@@ -74,8 +88,9 @@ class CallerLine {
 
   int in_fd_;
   int out_fd_;
-  int write_fd_;                // out_fd_, or the line's own non-blocking descriptor of it
-  int restore_out_flags_ = -1;  // the shared descriptor's flags, when they were changed
+  int write_fd_;                  // out_fd_, or the line's own non-blocking descriptor of it
+  int restore_out_flags_ = -1;    // the shared descriptor's flags, when they were changed
+  int restore_send_buffer_ = -1;  // the socket's send buffer before it was capped
   bool socket_;
   bool owned_;
   bool send_dont_wait_ = false;  // the output is a socket

@@ -50,6 +50,12 @@ Result<DoorKitOptions> ParseDoorCommandLine(int argc, const char* const* argv) {
       std::optional<int> milliseconds = NumberArgument(*text, 1, 1000);
       if (!milliseconds) return Usage("bad --test-pause value: " + *text);
       options.pause_second = *milliseconds / 1000.0;
+    } else if (arg == "--test-line-speed") {
+      Result<std::string> text = value(arg);
+      if (!text) return text.status();
+      std::optional<int> bits = NumberArgument(*text, 300, 100000000);
+      if (!bits) return Usage("bad --test-line-speed value: " + *text);
+      options.line_bits_per_second = *bits;
     } else if (arg == "--classic-encoding") {
       options.classic_encoding = true;
     } else if (arg == "-L") {

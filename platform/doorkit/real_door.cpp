@@ -30,7 +30,9 @@ RealDoor::~RealDoor() {
   writer_.SetColor(false);  // leaves the caller's terminal in its plain colours
   std::string bytes = writer_.Take();
   // The last bytes of a call that is over: worth a short wait, never the stall limit.
-  if (!bytes.empty()) line_->Write(bytes, kLastBytesSeconds, kLastBytesSeconds);
+  if (!bytes.empty()) {
+    line_->Write(bytes, {kLastBytesSeconds, kLastBytesSeconds, kLastBytesSeconds});
+  }
 }
 
 double RealDoor::Now() const {
@@ -49,9 +51,10 @@ void RealDoor::Dropped(std::string log_line) {
 }
 
 // Everything the writer holds goes to the line here, and nowhere else. The line waits for a
-// caller who is slow to take it, but not for ever: one who takes nothing for a minute, or whose
-// time runs out while the door waits to send, has as good as hung up. The call then ends as a
-// dropped line, with the reason for the log, and the unwinding releases every lock.
+// caller who is slow to take it, but not for ever: one who takes nothing for a minute, who has
+// not taken the whole screen within its time (ScreenSeconds: a minute and its bytes at 300 bit/s),
+// or whose time runs out while the door waits to send, has as good as hung up. The call then
+// ends as a dropped line, with the reason for the log, and the unwinding releases every lock.
 void RealDoor::Flush() {
   if (!line_ || hung_up_) {
     writer_.Take();
@@ -59,13 +62,20 @@ void RealDoor::Flush() {
   }
   if (!writer_.HasPending()) return;
   if (line_->HangUpSignalled()) Dropped();
-  double stall_seconds = kOutputStallMinutes * timer_.minute_seconds();
-  switch (line_->Write(writer_.Take(), stall_seconds, timer_.SecondsLeft(Now()))) {
+  std::string screen = writer_.Take();
+  const CallerLine::WriteLimits limits{
+      kOutputStallMinutes * timer_.minute_seconds(),
+      ScreenSeconds(screen.size(), timer_.minute_seconds(), options_.line_bits_per_second),
+      timer_.SecondsLeft(Now())};
+  switch (line_->Write(screen, limits)) {
     case CallerLine::Sent::kAll: return;
     case CallerLine::Sent::kDropped: Dropped();
     case CallerLine::Sent::kStalled:
-      Dropped("Caller took no output for " + std::to_string(std::lround(stall_seconds)) +
+      Dropped("Caller took no output for " + std::to_string(std::lround(limits.stall_seconds)) +
               " seconds - line dropped");
+    case CallerLine::Sent::kTooSlow:
+      Dropped("Caller did not take a screen of " + std::to_string(screen.size()) + " bytes in " +
+              std::to_string(std::lround(limits.screen_seconds)) + " seconds - line dropped");
     case CallerLine::Sent::kTimeUp:
       Dropped("Caller's time ran out while the door waited to send - line dropped");
   }

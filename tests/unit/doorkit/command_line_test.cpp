@@ -28,6 +28,12 @@ TEST(CommandLineTest, GoodAndBadUsage) {
   ASSERT_TRUE(options.ok());
   EXPECT_DOUBLE_EQ(options->pause_second, 0.05);
   EXPECT_THAT(DoorUsage(), Not(HasSubstr("test-pause")));
+  EXPECT_DOUBLE_EQ(options->line_bits_per_second, kScreenLineBits);
+  const char* line_speed[] = {"marvo34", "--test-line-speed", "9600"};
+  options = ParseDoorCommandLine(3, line_speed);
+  ASSERT_TRUE(options.ok());
+  EXPECT_DOUBLE_EQ(options->line_bits_per_second, 9600);
+  EXPECT_THAT(DoorUsage(), Not(HasSubstr("test-line-speed")));
 
   const char* local[] = {"marvo34", "-L", "--version"};
   options = ParseDoorCommandLine(3, local);
@@ -66,6 +72,8 @@ TEST(CommandLineTest, GoodAndBadUsage) {
              {{"marvo34", "--colour"}},
              {{"marvo34", "--test-pause", "0"}},
              {{"marvo34", "--test-pause", "1001"}},
+             {{"marvo34", "--test-line-speed", "299"}},
+             {{"marvo34", "--test-line-speed", "fast"}},
              {{"marvo34", "-L", "-s", "4"}}};
   for (const auto& row : bad) {
     SCOPED_TRACE(row.argv.back());
