@@ -181,6 +181,7 @@ inline void PrintTo(CallerLine::Sent value, std::ostream* os) {
     case CallerLine::Sent::kAll: *os << "kAll"; return;
     case CallerLine::Sent::kDropped: *os << "kDropped"; return;
     case CallerLine::Sent::kStalled: *os << "kStalled"; return;
+    case CallerLine::Sent::kTooSlow: *os << "kTooSlow"; return;
     case CallerLine::Sent::kTimeUp: *os << "kTimeUp"; return;
   }
   *os << "CallerLine::Sent(" << static_cast<int>(value) << ")";
