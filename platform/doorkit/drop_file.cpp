@@ -63,16 +63,35 @@ void SetFullName(const std::string& full, DropFileData& data) {
 long ClampMinutes(long minutes) { return std::clamp(minutes, 0L, kMostMinutes); }
 
 // The time left that line `number` gives (minutes or seconds, as the format has it), or -1 when
-// the line is missing or empty, or is not a number: that one is named in `notes`, since the
-// call then gets the door's own limit instead of the BBS's.
-long TimeLeftLine(const Lines& lines, std::size_t number, DropFormat format, DropFileData& data) {
+// the line is missing, empty, negative or not a number. Every odd value is named in `notes`: one
+// that is ignored gives the call the door's own limit instead of the BBS's, and the others are
+// changed (a fraction dropped, 0 raised to the least the door gives, a minute). An empty line is
+// named unless `quiet_empty` (a line that another one stands in for).
+long TimeLeftLine(const Lines& lines, std::size_t number, DropFormat format, DropFileData& data,
+                  bool quiet_empty = false) {
   const std::string text = lines[number];
-  if (text.empty()) return -1;
+  const std::string named =
+      std::string(DropFormatName(format)) + ": line " + std::to_string(number) + " (time left) ";
+  if (text.empty()) {
+    if (number <= lines.size() && !quiet_empty) data.notes.push_back(named + "is empty - ignored");
+    return -1;
+  }
   std::optional<long> value = DropNumber(text);
-  if (value) return *value >= 0 ? *value : -1;
-  data.notes.push_back(std::string(DropFormatName(format)) + ": line " + std::to_string(number) +
-                       " (time left) is not a number: \"" + text + "\" - ignored");
-  return -1;
+  if (!value) {
+    data.notes.push_back(named + "is not a number: \"" + text + "\" - ignored");
+    return -1;
+  }
+  if (*value < 0) {
+    data.notes.push_back(named + "is negative: \"" + text + "\" - ignored");
+    return -1;
+  }
+  const std::size_t point = text.find('.');
+  if (point != std::string::npos && text.find_first_of("123456789", point) != std::string::npos) {
+    data.notes.push_back(named + "has a fraction: \"" + text + "\" - taken as " +
+                         std::to_string(*value));
+  }
+  if (*value == 0) data.notes.push_back(named + "is 0 - the call gets 1 minute");
+  return *value;
 }
 
 // A screen height on line `number`: 0 (not given) unless it is a plausible number of lines.
@@ -89,11 +108,9 @@ void ReadDoor32(const Lines& lines, DropFileData& data) {
   data.socket_named = comm_type == 2 && data.handle > 2;
   std::string alias = lines[7];
   SetFullName(Unknown(alias) ? (Unknown(lines[6]) ? "" : lines[6]) : alias, data);
-  if (!lines[9].empty()) {
-    long left = TimeLeftLine(lines, 9, DropFormat::kDoor32, data);
-    bool wwiv = UpperCased(lines[4]).find("WWIV") != std::string::npos;
-    if (left >= 0) data.minutes_left = static_cast<int>(ClampMinutes(wwiv ? left / 60 : left));
-  }
+  long left = TimeLeftLine(lines, 9, DropFormat::kDoor32, data);
+  bool wwiv = UpperCased(lines[4]).find("WWIV") != std::string::npos;
+  if (left >= 0) data.minutes_left = static_cast<int>(ClampMinutes(wwiv ? left / 60 : left));
   data.ansi = lines.Number(10, 1) != 0;
   data.node = static_cast<int>(std::clamp(lines.Number(11, 1), 1L, 9999L));
 }
@@ -104,7 +121,8 @@ void ReadDoorSys(const Lines& lines, DropFileData& data) {
   std::string name = lines[10];
   if (Unknown(name)) name = Unknown(lines[36]) ? "" : lines[36];
   SetFullName(name, data);
-  long minutes = TimeLeftLine(lines, 19, DropFormat::kDoorSys, data);
+  // Line 18, the seconds, stands in for an empty line 19.
+  long minutes = TimeLeftLine(lines, 19, DropFormat::kDoorSys, data, /*quiet_empty=*/true);
   if (minutes < 0) {
     long seconds = TimeLeftLine(lines, 18, DropFormat::kDoorSys, data);
     if (seconds >= 0) minutes = seconds / 60;
@@ -160,6 +178,29 @@ void ReadBbsDev(const Lines& lines, DropFileData& data) {
   }
   data.charset = UpperCased(lines[12]);
   data.node = static_cast<int>(std::clamp(lines.Number(18, 1), 1L, 9999L));
+}
+
+// Whether the lines can be those of `format`: the first line of a DOOR32.SYS is its comm type
+// (0, 1 or 2) and the second its handle; a DOOR.SYS begins with its port ("COM1:"); line 4 of a
+// DORINFOx.DEF is its port ("COM1", or "LOCAL"); a CHAIN.TXT begins with the user's number and a
+// BBSDEV.DRP with its version. A file of one kind saved under another kind's name (a DOOR.SYS's
+// lines as DOOR32.SYS) fits neither its name's kind.
+bool FitsFormat(const Lines& lines, DropFormat format) {
+  switch (format) {
+    case DropFormat::kDoor32: {
+      std::optional<long> comm = DropNumber(lines[1]);
+      return comm && *comm >= 0 && *comm <= 2 && DropNumber(lines[2]).has_value();
+    }
+    case DropFormat::kDoorSys: return UpperCased(lines[1]).starts_with("COM");
+    case DropFormat::kDorinfo: {
+      const std::string port = UpperCased(lines[4]);
+      return port.starts_with("COM") || port == "LOCAL";
+    }
+    case DropFormat::kChainTxt:
+    case DropFormat::kBbsDev: return DropNumber(lines[1]).has_value();
+    case DropFormat::kUnknown: break;
+  }
+  return false;
 }
 
 DropFormat FormatFromContent(const Lines& lines) {
@@ -284,6 +325,11 @@ Result<DropFileData> ParseDropFile(std::string_view path, std::string_view text)
   DropFileData data;
   data.format = DropFormatFromName(path);
   if (data.format == DropFormat::kUnknown) data.format = FormatFromContent(lines);
+  if (data.format != DropFormat::kUnknown && !FitsFormat(lines, data.format)) {
+    return Error{kDamagedFile, "the drop file " + std::string(path) +
+                                   " is of no known kind (its lines are not those of a " +
+                                   DropFormatName(data.format) + ")"};
+  }
   switch (data.format) {
     case DropFormat::kDoor32: ReadDoor32(lines, data); break;
     case DropFormat::kDoorSys: ReadDoorSys(lines, data); break;

@@ -620,6 +620,46 @@ TEST(SysopMistakes, ADropFileTimeLeftThatIsNotANumberIsLogged) {
       << dir.Read("MARVOLEN.LOG");
 }
 
+// A DOOR.SYS saved as DOOR32.SYS stops the door as a file of no known kind does, instead of
+// letting the caller in as "Y"; odd time-left values are each named in the log.
+TEST(SysopMistakes, ADropFileOfAnotherKindIsRefusedAndOddTimesAreLogged) {
+  TempDir dir;
+  dir.Write("MARVOLEN.CFG", kConfig);
+  std::string door_sys = "COM0:\r\n38400\r\n8\r\n1\r\n38400\r\nY\r\nY\r\nY\r\nY\r\nJOHN DOE\r\n";
+  for (int line = 11; line <= 31; ++line) door_sys += "1\r\n";
+  dir.Write("DOOR32.SYS", door_sys);
+  Ran refused = RunProgram(dir.path(), {testing::kDoorProgram, "-d", "DOOR32.SYS"}, "\r\r");
+  EXPECT_EQ(refused.status, 64);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err,
+            "marvo34: the drop file DOOR32.SYS is of no known kind (its lines are not those of a "
+            "DOOR32.SYS)\n");
+  EXPECT_FALSE(dir.Exists("MARVOLEN.LOG"));
+
+  struct Row {
+    const char* time_left;
+    const char* logged;
+  } rows[] = {
+      {"-5", "line 9 (time left) is negative: \"-5\" - ignored"},
+      {"", "line 9 (time left) is empty - ignored"},
+      {"0", "line 9 (time left) is 0 - the call gets 1 minute"},
+      {"45.5", "line 9 (time left) has a fraction: \"45.5\" - taken as 45"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.time_left);
+    TempDir call_dir;
+    call_dir.Write("MARVOLEN.CFG", kConfig);
+    call_dir.Write("DOOR32.SYS",
+                   "0\r\n0\r\n38400\r\nThe Test BBS\r\n1\r\nJOHN DOE\r\nJOHN DOE\r\n10\r\n" +
+                       std::string(row.time_left) + "\r\n0\r\n1\r\n");
+    Ran call = RunProgram(call_dir.path(), {testing::kDoorProgram, "-d", "DOOR32.SYS"}, "\r\r");
+    EXPECT_EQ(call.status, 2);
+    EXPECT_THAT(call_dir.Read("MARVOLEN.LOG"),
+                HasSubstr("Node 1: DOOR32.SYS: " + std::string(row.logged) + "\r\n"))
+        << call_dir.Read("MARVOLEN.LOG");
+  }
+}
+
 // scripts/demo on a tiny tree of its own shape: the build's progress is shown before the door
 // starts, and a build that fails shows the compiler's message instead of a blank terminal.
 TEST(SysopMistakes, TheDemoScriptShowsItsBuild) {

@@ -118,6 +118,60 @@ TEST(DropFileTest, ATimeLeftThatIsNotANumberIsNamed) {
   }
 }
 
+// Odd values of the time left are each named for the log: the ones the door cannot use are
+// ignored (the door's own limit applies), the others are changed as the note says.
+TEST(DropFileTest, OddTimeLeftValuesAreNamed) {
+  struct Case {
+    const char* line9;
+    int minutes;
+    const char* note;  // "": none
+  } cases[] = {
+      {"-5", -1, "DOOR32.SYS: line 9 (time left) is negative: \"-5\" - ignored"},
+      {"", -1, "DOOR32.SYS: line 9 (time left) is empty - ignored"},
+      {"0", 0, "DOOR32.SYS: line 9 (time left) is 0 - the call gets 1 minute"},
+      {"45.5", 45, "DOOR32.SYS: line 9 (time left) has a fraction: \"45.5\" - taken as 45"},
+      {"20.00", 20, ""},
+      {"45", 45, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line9);
+    const std::string text = "0\r\n0\r\n38400\r\nThe BBS\r\n1\r\nJOHN DOE\r\nJOHN DOE\r\n10\r\n" +
+                             std::string(c.line9) + "\r\n1\r\n1\r\n";
+    Result<DropFileData> data = ParseDropFile("DOOR32.SYS", text);
+    ASSERT_TRUE(data.ok()) << data.error().detail;
+    EXPECT_EQ(data->minutes_left, c.minutes);
+    EXPECT_EQ(data->notes, std::string(c.note).empty() ? std::vector<std::string>{}
+                                                       : std::vector<std::string>{c.note});
+  }
+}
+
+// A file of one kind under another kind's name (what a sysop who saved a DOOR.SYS as DOOR32.SYS
+// has) is refused as a file of no known kind, where it used to be read as the name's kind and let
+// the caller in under a line that is no name.
+TEST(DropFileTest, AFileWhoseLinesAreNotItsNamesKindIsRefused) {
+  struct Case {
+    const char* fixture;
+    const char* named;
+    const char* kind;
+  } cases[] = {
+      {"doorsys_full/DOOR.SYS", "DOOR32.SYS", "DOOR32.SYS"},
+      {"door32_crlf/DOOR32.SYS", "DOOR.SYS", "DOOR.SYS"},
+      {"dorinfo/DORINFO3.DEF", "CHAIN.TXT", "CHAIN.TXT"},
+      {"chain/CHAIN.TXT", "DORINFO1.DEF", "DORINFOx.DEF"},
+      {"doorsys_full/DOOR.SYS", "BBSDEV.DRP", "BBSDEV.DRP"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.fixture) + " as " + c.named);
+    Result<DropFileText> file = ReadDropFileText(kFixtures + c.fixture);
+    ASSERT_TRUE(file.ok());
+    Result<DropFileData> data = ParseDropFile(std::string("/bbs/node1/") + c.named, file->text);
+    ASSERT_FALSE(data.ok()) << data->first_name;
+    EXPECT_EQ(data.error().detail, std::string("the drop file /bbs/node1/") + c.named +
+                                       " is of no known kind (its lines are not those of a " +
+                                       c.kind + ")");
+  }
+}
+
 TEST(DropFileTest, SocketHandlesAndBbsDevExtras) {
   Result<DropFileData> talisman = ParseDropFile("DOOR32.SYS", "0\r\n7\r\n0\r\nT\r\n1\r\nA B\r\n");
   ASSERT_TRUE(talisman.ok());
