@@ -53,6 +53,7 @@ int RunDoor(DoorParts parts, const std::string& config_path) {
   SessionState& state = parts.door.state;
   parts.trap.Attach(parts.door);
   DoorConfig config;
+  std::unique_ptr<FileLock> node_lock;  // released when the call is over
   try {
     Result<std::string> text = parts.files.ReadPlacedFile(config_path);
     if (!text) {
@@ -73,6 +74,18 @@ int RunDoor(DoorParts parts, const std::string& config_path) {
       }
       parts.console << "marvo34: " << init.error().detail << "\n";
       return kExitStartup;
+    }
+    // Byte N of the node range held for the call: a second door started on the same node is
+    // told of (the game locks keep its play safe; only the log's lines of the two would mix).
+    bool node_in_use = false;
+    if (state.NodeNumber > 0) {
+      Result<std::unique_ptr<FileLock>> lock =
+          parts.files.TryLock(kNodeLockBase + state.NodeNumber, 1, LockKind::kExclusive);
+      if (lock) {
+        node_lock = std::move(lock).value();
+      } else {
+        node_in_use = lock.number() == kPermissionDenied;
+      }
     }
     DoorContext context(parts.door, parts.trap, parts.files, parts.clock, parts.random, config);
     context.section = kSectionStartup;
@@ -99,6 +112,11 @@ int RunDoor(DoorParts parts, const std::string& config_path) {
     ShowGameStatus(context, true);
     context.WriteLog(context.CallerName + " entered Marvolen Door " + context.Date4() + " " +
                      context.Time());
+    if (node_in_use) {
+      context.WriteLog("node " + std::to_string(state.NodeNumber) +
+                       " is already in use by another door: two calls on one node number (check "
+                       "the BBS's node set-up; each game stays locked while it is played)");
+    }
     for (const std::string& note : state.LibraryNotes) context.WriteLog(note);
     for (const std::string& problem : extension_problems) context.WriteLog(problem);
     RunMenu(context);

@@ -39,6 +39,7 @@ struct SessionState {
   std::string SysopFirstName;
   std::string SysopLastName;
   std::string LogPrefix;  // heads each door log line, e.g. "Node 2"
+  int NodeNumber = 0;     // the caller's node, as the drop file says; 0 for a local call
   int MinutesLeft = 0;    // shown only
   int ColorMode = 0;      // 1 ANSI colour, 0 plain
   int LibraryActive = 0;  // 1 once text reaches the caller

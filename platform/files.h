@@ -41,8 +41,13 @@
 
 namespace marvolen {
 
+// The bytes of MARVOLEN.LCK: byte 0 stands for the index, byte N for game N; from
+// kNodeLockBase on, byte kNodeLockBase + N for node N, held by the door on that node for its
+// whole call. kAllLockBytes, from byte 0, are every byte of the index and the games (what mvkill
+// holds for its run), and none of the nodes', so a door waiting at its menu never stops a run.
 inline constexpr int kIndexLockByte = 0;
-inline constexpr int kAllLockBytes = 0;  // a length of 0 means: from the first byte to the end
+inline constexpr int kNodeLockBase = 1000;
+inline constexpr int kAllLockBytes = kNodeLockBase;
 
 enum class LockKind { kShared, kExclusive };
 

@@ -147,7 +147,8 @@ Status RealDoor::DoorInit(ConfigReader& config, DoorConfig& door_config) {
   if (data != nullptr && data->screen_rows > 0) writer_.set_rows(data->screen_rows);
   if (!charset.type_ahead.empty()) TakeBytes(charset.type_ahead);
   state.MinutesLeft = minutes;
-  state.LogPrefix = "Node " + std::to_string(data != nullptr ? data->node : 0);
+  state.NodeNumber = data != nullptr ? data->node : 0;
+  state.LogPrefix = "Node " + std::to_string(state.NodeNumber);
   state.LibraryActive = 1;
   if (data != nullptr) {
     state.CallerFirstName = data->first_name;

@@ -154,6 +154,7 @@ Status ScriptedDoor::DoorInit(ConfigReader& config, DoorConfig& door_config) {
   state.CallerFirstName = caller_.FirstName;
   state.CallerLastName = caller_.LastName;
   state.LogPrefix = caller_.LogPrefix;
+  state.NodeNumber = caller_.NodeNumber;
   state.MinutesLeft = caller_.MinutesLeft;
   state.ColorMode = caller_.ColorMode;
   state.BbsName = door_config.BbsName;

@@ -41,6 +41,7 @@ struct ScriptedCaller {
   std::string FirstName = "JOHN";
   std::string LastName = "DOE";
   std::string LogPrefix = "Node 1";
+  int NodeNumber = 1;
   int MinutesLeft = 60;
   int ColorMode = 0;
   // The call's limits, as the library settings give them: 0 for none. With neither, MinutesLeft

@@ -142,5 +142,42 @@ TEST(LobbyRace, TwoCallersJoiningOneGameOneGetsTheSeat) {
   EXPECT_EQ(log.find("User just (J)oined game 001", first + 1), std::string::npos);
 }
 
+// Two doors started on one node (a BBS's node set-up gone wrong): the second logs that the node
+// is already in use, where both used to write identical "Node 3" lines; a door on another node,
+// and a later door on node 3 once the first has gone, log nothing of the kind.
+TEST(LobbyRace, ASecondDoorOnOneNodeLogsThatTheNodeIsInUse) {
+  TempDir dir;
+  WriteSetup(dir);
+  const std::string in_use = "Node 3: node 3 is already in use by another door";
+  DoorProcess first(dir.path(), "ALPHA CALLER", 3);
+  first.Type("\r\r");
+  ASSERT_TRUE(first.WaitFor(kCommandPrompt)) << first.output();
+  {
+    DoorProcess other_node(dir.path(), "CHARLIE CALLER", 4);
+    other_node.Type("\r\r");
+    ASSERT_TRUE(other_node.WaitFor(kCommandPrompt)) << other_node.output();
+    DoorProcess second(dir.path(), "BRAVO CALLER", 3);
+    second.Type("\r\r");
+    ASSERT_TRUE(second.WaitFor(kCommandPrompt)) << second.output();
+    EXPECT_EQ(second.Finish(), kDroppedLine);
+    EXPECT_EQ(other_node.Finish(), kDroppedLine);
+  }
+  EXPECT_EQ(first.Finish(), kDroppedLine);
+  {
+    DoorProcess later(dir.path(), "DELTA CALLER", 3);
+    later.Type("\r\r");
+    ASSERT_TRUE(later.WaitFor(kCommandPrompt)) << later.output();
+    EXPECT_EQ(later.Finish(), kDroppedLine);
+  }
+  const std::string log = dir.Read("MARVOLEN.LOG");
+  const std::size_t told = log.find(in_use);
+  ASSERT_NE(told, std::string::npos) << log;
+  EXPECT_EQ(log.find(in_use, told + 1), std::string::npos) << log;
+  // Told right after the second door's entry line.
+  const std::size_t entered = log.find("Node 3: BRAVO CALLER entered Marvolen Door");
+  ASSERT_NE(entered, std::string::npos) << log;
+  EXPECT_EQ(log.find("\r\n", entered) + 2, told) << log;
+}
+
 }  // namespace
 }  // namespace marvolen
