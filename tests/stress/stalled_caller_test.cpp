@@ -340,6 +340,9 @@ struct Row {
   // ignored it while it waited to send would end at the minute without output instead.
   int or_status = 0;
   const char* or_log_line = "";
+  // A reader who takes some output starts the screen's time only once the line's own buffer is
+  // full, which it takes that reader up to this long to read (the upper bound allows it).
+  double buffer_seconds = 0;
 };
 
 // A time limit of one minute counts from the door's start, so the minute must hold the start-up
@@ -355,6 +358,9 @@ constexpr const char* kTooSlow =
     "seconds) - line dropped";
 // The line speed of the rows that time a screen: a screen's bytes take a few milliseconds.
 constexpr int kFastLine = 10000000;
+// What a line's own buffer may hold (a pty's flip buffers, at most 64 KiB) takes a reader of
+// 4 KiB a second this long; the screens it holds were taken, as far as the door can tell.
+constexpr double kSlowLineBuffer = 16.0;
 
 const Row kRows[] = {
     {"stops reading", Transport::kUnixSocket, Caller::kStopsReading, "DEFAULT", 2, 0, 1,
@@ -390,11 +396,11 @@ const Row kRows[] = {
     // screen's time ends the call (the door before it held such a caller until its redraws ran
     // out, for hours).
     {"reads 4 KiB a second", Transport::kUnixSocket, Caller::kReadsSlowly, "DEFAULT", 3, kFastLine,
-     1, Row::kFromStalling, 2, kTooSlow},
+     1, Row::kFromStalling, 2, kTooSlow, 0, "", kSlowLineBuffer},
     {"reads 4 KiB a second", Transport::kPty, Caller::kReadsSlowly, "DEFAULT", 3, kFastLine, 1,
-     Row::kFromStalling, 2, kTooSlow},
+     Row::kFromStalling, 2, kTooSlow, 0, "", kSlowLineBuffer},
     {"reads 4 KiB a second", Transport::kTcp, Caller::kReadsSlowly, "DEFAULT", 3, kFastLine, 1,
-     Row::kFromStalling, 2, kTooSlow},
+     Row::kFromStalling, 2, kTooSlow, 0, "", kSlowLineBuffer},
 };
 
 constexpr int kRedraws = 20000;  // far more output than any line holds
@@ -467,8 +473,8 @@ void RunRow(const Row& row, Outcome& outcome) {
   }
 
   const double limit = row.limit_minutes * row.minute_seconds;
-  const int status =
-      door.WaitForExit(limit + kSlackSeconds - Since(upper) + 30.0, ReadingOf(row.caller));
+  const int status = door.WaitForExit(
+      limit + row.buffer_seconds + kSlackSeconds - Since(upper) + 30.0, ReadingOf(row.caller));
   const double after_upper = Since(upper);
   const double after_lower = Since(lower);
   const bool other_ending = row.or_status != 0 && status == row.or_status;
@@ -476,7 +482,7 @@ void RunRow(const Row& row, Outcome& outcome) {
   const char* wanted_line = other_ending ? row.or_log_line : row.log_line;
   EXPECT_EQ(status, wanted_status) << typed << " redraws typed";
   EXPECT_GE(after_lower, limit) << "the call ended before its limit";
-  EXPECT_LE(after_upper, limit + kSlackSeconds);
+  EXPECT_LE(after_upper, limit + row.buffer_seconds + kSlackSeconds);
   outcome.past_limit = after_upper - limit;
   outcome.ended_after = after_lower;
   const std::string last_line = LastLogLine(dir);
@@ -503,8 +509,8 @@ void RunRow(const Row& row, Outcome& outcome) {
   std::string log = dir.Read("MARVOLEN.LOG");
   EXPECT_THAT(log, HasSubstr("- Marvolen Daily Maintenance completed -")) << log;
   outcome.good = status == wanted_status && after_lower >= limit &&
-                 after_upper <= limit + kSlackSeconds && free && intact && opened &&
-                 run.status == 0;
+                 after_upper <= limit + row.buffer_seconds + kSlackSeconds && free && intact &&
+                 opened && run.status == 0;
   outcome.last_line = last_line;
 }
 
