@@ -9,6 +9,7 @@
 #include "interbbs/league_file.h"
 #include "interbbs/outbound.h"
 #include "maint/archive.h"
+#include "play/game_result.h"
 #include "publish/bulletin_text.h"
 #include "publish/game_index.h"
 #include "publish/scoreboard.h"
@@ -207,27 +208,30 @@ Status TimeOutGame(MaintenanceRun& run, ScanEntry& entry) {
   const DateTime now = run.clock.Now();
   const int loser = game.Turn;
   const std::string& loser_name = loser == kPlayer1Side ? game.Player1Name : game.Player2Name;
-  const std::string& winner_name = loser == kPlayer1Side ? game.Player2Name : game.Player1Name;
   const int days = DaysSinceLastMove(game.LastMoveTime, now.date);
   const std::string since = PrintableText(game.LastMoveTime.substr(0, 8));
   run.files_changed = true;
-  // The result first, then the record that makes it count: a run killed in between leaves the
-  // game in play and still overdue, for the next run.
-  EndingLine line{EndingWord::kTime, loser, game.MoveCount, FormatDate4(now.date),
-                  FormatTime(now.time)};
+  // Decided in the ending file, then its scoreboard line, then the record: a run killed in
+  // between leaves a result that the game's next open or the next run finishes.
+  EndingLine line;
+  line.Word = EndingWord::kTime;
+  line.Side = loser;
+  line.Moves = game.MoveCount;
+  line.Date = FormatDate4(now.date);
+  line.Time = FormatTime(now.time);
   bool replaced_foreign = false;
-  Status written = AppendEnding(run.files, entry.number, game, line, &replaced_foreign);
+  Status written = DecideResult(run.files, entry.number, game, line, &replaced_foreign);
   if (!written) return written;
   if (replaced_foreign) {
     written = run.Log(GameSideFileName(entry.number, kEndingSuffix) +
                       " belonged to another game - started anew");
     if (!written) return written;
   }
-  written = AppendTimeLine(run.files, winner_name, loser_name, game.MoveCount, now.date);
-  if (!written) return written;
-  game.GameOver = 1;
-  game.LastMoveTime = LastMoveText(now.date, FormatTime(now.time));
+  const std::optional<GameRecord> finished = RecordAfterResult(game, line);
+  if (finished) game = *finished;
   written = SaveGameRecord(*file, game);
+  if (written)
+    written = ResultSaved(run.files, entry.number, run.extensions.rules.EndingsMayTell());
   if (!written) return written;
   file->Close();
   written = run.Log(entry.FileName + " lost on time by " + PrintableText(loser_name) + ": " +
@@ -238,6 +242,30 @@ Status TimeOutGame(MaintenanceRun& run, ScanEntry& entry) {
   entry.NextCode = WinCodeAgainst(loser);
   run.console.Print(".");
   return Status::Ok();
+}
+
+// A result whose save was cut off (a kill, a power cut) is finished before the game is examined,
+// as the door finishes it at the game's next open: its scoreboard line if missing, then the
+// record, whose bytes `bytes` become.
+Status FinishCutOffResult(MaintenanceRun& run, int number, std::string& bytes) {
+  Result<GameRecord> game = UnpackGameRecord(bytes);
+  if (!game) return Status::Ok();  // examined as the scan examines any damaged record
+  Result<GameFile> file = OpenGameFile(run.files, number, GamePurpose::kPlay);
+  if (!file) return file.status();
+  GameRecord record = std::move(game).value();
+  bool unfit = false;
+  Result<std::optional<FinishedResult>> finished = FinishUnsavedResult(
+      run.files, *file, number, record, run.extensions.rules.EndingsMayTell(), &unfit);
+  if (!finished) return finished.status();
+  file->Close();
+  if (unfit) {
+    return run.Log(GameSideFileName(number, kEndingSuffix) +
+                   ": its result does not fit the game - left alone");
+  }
+  if (!*finished) return Status::Ok();
+  run.files_changed = true;
+  bytes = PackGameRecord(record);
+  return run.Log(FinishedResultLog(number, **finished));
 }
 
 }  // namespace
@@ -304,11 +332,15 @@ Result<ScanTable> ScanGames(MaintenanceRun& run) {
       continue;
     }
 
-    std::vector<std::string> log_lines;
     // A league game has no deadline per move: its two boards count from different moments (the
     // move's save, its arrival) and a loss on time has no packet, so one board would end a game
     // the other goes on playing. The idle limit still applies.
     const bool league_game = run.files.Exists(LeagueFileName(number));
+    if (!league_game && run.files.Exists(GameSideFileName(number, kEndingSuffix))) {
+      Status finished = FinishCutOffResult(run, number, bytes);
+      if (!finished) return finished.error();
+    }
+    std::vector<std::string> log_lines;
     table.push_back(
         ExamineGameFile(number, bytes, today, log_lines, league_game ? 0 : rules.days_per_move));
     if (league_game) MarkDroppedLeagueGame(run, table.back(), log_lines);

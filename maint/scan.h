@@ -60,9 +60,10 @@ void ApplyEndingResult(ScanEntry& entry, const GameEnding& ending);
 // logged and the entry keeps its code.
 Status ReadEndingResult(MaintenanceRun& run, ScanEntry& entry, std::string_view bytes);
 
-// [rules] days_per_move: every Overdue game goes to the side that was not to move: the ending
-// file's TIME line, the scoreboard's line, then the record saved finished (GameOver 1, stamped
-// with the run's date, so it is kept like any finished game) and a log line. Needs the run's lock.
+// [rules] days_per_move: every Overdue game goes to the side that was not to move: the result is
+// decided in the ending file (its TIME line), then the scoreboard's line, then the record saved
+// finished (GameOver 1, stamped with the run's date, so it is kept like any finished game), and a
+// log line. Needs the run's lock.
 Status ApplyDeadlines(MaintenanceRun& run, ScanTable& table);
 
 // The numbers the scan looks at: 1 to MaxGames, at most 100 (none for 0 or less).
@@ -72,7 +73,9 @@ int ScanLimit(int max_games);
 // held by another program sets LockedFlag and returns 70 (the locked-file abort follows); any
 // other failure is returned for the error report. An empty file (a begin killed before its
 // record) is marked for deletion; every other file is kept or expired by its fields
-// (ExamineGameFile). Changes no file.
+// (ExamineGameFile). A game (not a league game) whose ending file holds a result whose save was
+// cut off is first finished (FinishUnsavedResult, play/game_result.h: its scoreboard line if
+// missing, the record) and logged; no other file is changed.
 Result<ScanTable> ScanGames(MaintenanceRun& run);
 
 // Deletes the file of every marked entry, printing a dot for each. With [history] archive, a

@@ -4,21 +4,11 @@
 #include <string>
 
 #include "common/game_file_name.h"
+#include "play/game_result.h"
 #include "play/make_move_steps.h"
-#include "publish/scoreboard.h"
 
 namespace marvolen {
 namespace {
-
-EndingLine MakeEndingLine(DoorContext& context, EndingWord word, int side) {
-  EndingLine line;
-  line.Word = word;
-  line.Side = side;
-  line.Moves = context.game.MoveCount;
-  line.Date = context.Date4();
-  line.Time = context.Time();
-  return line;
-}
 
 // "Y" (either case) as the first character; anything else, Enter included, is no.
 bool AnsweredYes(DoorContext& context) {
@@ -40,7 +30,21 @@ void WriteEndingLine(DoorContext& context, const std::optional<EndingLine>& line
   }
 }
 
+bool ResultOfVisit(const DoorContext& context) {
+  return context.EndingBeforeSave && IsResultWord(context.EndingBeforeSave->Word);
+}
+
 }  // namespace
+
+EndingLine MakeEndingLine(DoorContext& context, EndingWord word, int side) {
+  EndingLine line;
+  line.Word = word;
+  line.Side = side;
+  line.Moves = context.game.MoveCount;
+  line.Date = context.Date4();
+  line.Time = context.Time();
+  return line;
+}
 
 bool DrawAgreed(const DoorContext& context) {
   return context.EndingBeforeSave && context.EndingBeforeSave->Word == EndingWord::kDrawn;
@@ -112,18 +116,33 @@ void OfferDraw(DoorContext& context) {
 }
 
 void WriteEndingBeforeSave(DoorContext& context) {
-  WriteEndingLine(context, context.EndingBeforeSave);
-  if (DrawAgreed(context)) {
-    const GameRecord& game = context.game;
-    Date today = context.clock.Now().date;
-    context.trap.Run(context.section, [&] {
-      return AppendDrawLine(context.files, game.Player1Name, game.Player2Name, game.MoveCount,
-                            today);
-    });
+  if (!ResultOfVisit(context)) {
+    WriteEndingLine(context, context.EndingBeforeSave);
+    return;
+  }
+  EndingLine& line = *context.EndingBeforeSave;
+  // The move that won, or the visit's move before a give-up, to finish the game with if the save
+  // is cut off.
+  const bool moved = context.game.MoveCount != context.GameAsLoaded.MoveCount;
+  if (line.Word == EndingWord::kWon || (line.Word == EndingWord::kGaveUp && moved)) {
+    line.Path = context.TurnPath;
+  }
+  bool replaced_foreign = false;
+  context.trap.Run(context.section, [&] {
+    return DecideResult(context.files, context.GameNumber, context.game, line, &replaced_foreign);
+  });
+  if (replaced_foreign) {
+    context.WriteLog(GameSideFileName(context.GameNumber, kEndingSuffix) +
+                     " belonged to another game - started anew");
   }
 }
 
 void WriteEndingAfterSave(DoorContext& context) {
+  if (ResultOfVisit(context)) {
+    const bool keep = context.extensions.rules.EndingsMayTell();
+    context.trap.Run(context.section,
+                     [&] { return ResultSaved(context.files, context.GameNumber, keep); });
+  }
   WriteEndingLine(context, context.EndingAfterSave);
 }
 

@@ -3,24 +3,25 @@
 #include "common/error_numbers.h"
 #include "common/fields.h"
 #include "common/game_file_name.h"
+#include "play/game_history.h"
 #include "play/text_lines.h"
 
 namespace marvolen {
 namespace {
 
 constexpr const char* kHeaderStart = "MARVOLEN ENDING ";
-constexpr std::size_t kMaxLineLength = 64;
+// A result's line with its scoreboard size and a path of thirteen squares fits.
+constexpr std::size_t kMaxLineLength = 128;
 constexpr int kMaxMoves = 32767;
 
 struct WordName {
   EndingWord word;
   const char* name;
 };
-constexpr WordName kWords[] = {{EndingWord::kOffer, "OFFER"},
-                               {EndingWord::kDeclined, "DECLINED"},
-                               {EndingWord::kTold, "TOLD"},
-                               {EndingWord::kDrawn, "DRAWN"},
-                               {EndingWord::kTime, "TIME"}};
+constexpr WordName kWords[] = {{EndingWord::kOffer, "OFFER"},  {EndingWord::kDeclined, "DECLINED"},
+                               {EndingWord::kTold, "TOLD"},    {EndingWord::kDrawn, "DRAWN"},
+                               {EndingWord::kTime, "TIME"},    {EndingWord::kWon, "WON"},
+                               {EndingWord::kGaveUp, "GAVEUP"}};
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -28,7 +29,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool ParseLine(std::string_view line, EndingLine& out) {
   if (line.size() > kMaxLineLength) return false;
   const std::vector<std::string_view> fields = SpaceFields(line);
-  if (fields.size() != 5) return false;
+  if (fields.size() < 5) return false;
   bool known = false;
   for (const WordName& w : kWords) {
     if (fields[0] == w.name) {
@@ -51,10 +52,36 @@ bool ParseLine(std::string_view line, EndingLine& out) {
   if (!HasShape(fields[3], "99-99-9999") || !HasShape(fields[4], "99:99:99")) return false;
   out.Date = std::string(fields[3]);
   out.Time = std::string(fields[4]);
-  return true;
+  if (!IsResultWord(out.Word)) return fields.size() == 5;
+  // A result: its scoreboard size (not on an older door's DRAWN or TIME), and the move.
+  if (fields.size() > 7) return false;
+  if (fields.size() >= 6) {
+    const std::string_view from = fields[5];
+    if (from.empty() || from.size() > 15) return false;
+    int64_t size = 0;
+    for (char c : from) {
+      if (!IsDigit(c)) return false;
+      size = size * 10 + (c - '0');
+    }
+    out.From = size;
+  }
+  if (fields.size() == 7 && !ParseMovePath(fields[6], out.Path)) return false;
+  return out.Word != EndingWord::kWon || out.Path.size() >= 2;
+}
+
+// Whether result `line`, the file's last, is one decided for `game` in play and not yet saved.
+bool Unsaved(const EndingLine& line, const GameRecord& game) {
+  if (game.GameOver != 0 || (game.Turn != kTurnPlayer1 && game.Turn != kTurnPlayer2)) return false;
+  if (line.Moves != game.MoveCount) return false;
+  return line.Word == EndingWord::kGaveUp || line.Side == game.Turn;
 }
 
 }  // namespace
+
+bool IsResultWord(EndingWord word) {
+  return word == EndingWord::kDrawn || word == EndingWord::kTime || word == EndingWord::kWon ||
+         word == EndingWord::kGaveUp;
+}
 
 std::string EndingHeader(const GameRecord& game) {
   return kHeaderStart + PrintableText(game.Player1Name) + " vs " + PrintableText(game.Player2Name);
@@ -65,8 +92,12 @@ std::string FormatEndingLine(const EndingLine& line) {
   for (const WordName& w : kWords) {
     if (w.word == line.Word) name = w.name;
   }
-  return std::string(name) + " " + std::to_string(line.Side) + " " + std::to_string(line.Moves) +
-         " " + line.Date + " " + line.Time;
+  std::string text = std::string(name) + " " + std::to_string(line.Side) + " " +
+                     std::to_string(line.Moves) + " " + line.Date + " " + line.Time;
+  if (!IsResultWord(line.Word)) return text;
+  text += " " + std::to_string(line.From);
+  if (!line.Path.empty()) text += " " + MovePathText(line.Path);
+  return text;
 }
 
 GameEnding ReadEnding(std::string_view text, const GameRecord& game) {
@@ -79,7 +110,8 @@ GameEnding ReadEnding(std::string_view text, const GameRecord& game) {
   }
   const bool side_to_move = game.Turn == kTurnPlayer1 || game.Turn == kTurnPlayer2;
   bool have_result = false;
-  EndingLine result;  // the last DRAWN or TIME line
+  EndingLine result;         // the last result line
+  bool result_last = false;  // and no line after it
   bool have_offer = false;
   EndingLine offer;  // the last OFFER, DECLINED or TOLD line at the record's MoveCount
   while (pos < text.size()) {
@@ -90,7 +122,8 @@ GameEnding ReadEnding(std::string_view text, const GameRecord& game) {
       ++ending.BadLines;
       continue;
     }
-    if (line.Word == EndingWord::kDrawn || line.Word == EndingWord::kTime) {
+    result_last = IsResultWord(line.Word);
+    if (result_last) {
       result = line;
       have_result = true;
     } else if (line.Moves == game.MoveCount) {
@@ -99,8 +132,13 @@ GameEnding ReadEnding(std::string_view text, const GameRecord& game) {
     }
   }
   if (!side_to_move) return ending;  // waiting for an opponent, or given up
+  if (result_last && Unsaved(result, game)) {
+    ending.Unsaved = result;
+    return ending;
+  }
   if (game.GameOver == 1) {
-    if (have_result && result.Moves == game.MoveCount && result.Side == game.Turn) {
+    const bool explains = result.Word == EndingWord::kDrawn || result.Word == EndingWord::kTime;
+    if (have_result && explains && result.Moves == game.MoveCount && result.Side == game.Turn) {
       ending.Result =
           result.Word == EndingWord::kDrawn ? GameResult::kDrawn : GameResult::kTimeLost;
       ending.ResultSide = result.Side;

@@ -13,21 +13,42 @@
 //     OFFER      `side` offered a draw at MoveCount `moves` and the turn passed to the other side
 //     DECLINED   the other side declined `side`'s offer; the turn went back to `side`
 //     TOLD       `side` has been told that his offer was declined
+//   and the results, with the scoreboard's size when the result was decided (its line is looked
+//   for from there on) and, for a win, the winning move's squares:
+//                "<WORD> <side> <moves> <MM-DD-YYYY> <hh:mm:ss> <from>[ <path>]", for example
+//                "WON 1 40 12-20-2026 10:04:11 1234 F2-D4"
 //     DRAWN      `side`, to move, accepted the offer: the game is drawn
 //     TIME       `side`, to move, let the deadline pass: the game is the other side's
+//     WON        `side`, to move, took the opponent's last piece with the move `path`
+//     GAVEUP     `side` gave up (after his move `path` of the same visit, if any): the game is the
+//                other side's by default
+//   (a DRAWN or TIME line of an older door has no `from`: its line is looked for in the whole
+//   scoreboard).
+//
+// A result is decided here, once, before anything else is written for it: this line (synced),
+// then the result's scoreboard line unless it is there already (publish/scoreboard.h,
+// WriteResultLineOnce), then the record saved finished. A result line that is the file's last
+// line and fits the record in play (`moves` its MoveCount, and `side` to move but for a give-up)
+// is a result whose save was cut off: the next open of the game by either player and the next
+// daily run finish it (FinishUnsavedResult, play/game_result.h) and nothing about it is asked
+// again. The classic door (no [rules] setting) keeps the file only while a result is written: it
+// is removed once the record is saved.
 //
 // The record stays the truth and this file only explains it, so a kill between the two writes
 // never leaves a game both drawn and in play:
-//   - DRAWN and TIME are written before the record is saved as finished, and count only when the
-//     record is finished (GameOver 1) at the same MoveCount with that side to move; on a game in
-//     play they are a result whose save never happened, and are passed over.
+//   - DRAWN and TIME are written before the record is saved as finished, and explain it only when
+//     the record is finished (GameOver 1) at the same MoveCount with that side to move; on a game
+//     in play they are a result whose save was cut off (see above).
 //   - OFFER is written before the record passes the turn, and counts only while the game is in
 //     play at that MoveCount with the other side to move; an offer whose save never happened
 //     (the offerer still to move) is nothing.
 //   - DECLINED is written after the record gives the turn back: a kill in between leaves an
 //     OFFER that no longer fits the record, and the offerer is simply to move.
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/result.h"
 #include "platform/files.h"
@@ -35,7 +56,10 @@
 
 namespace marvolen {
 
-enum class EndingWord { kOffer, kDeclined, kTold, kDrawn, kTime };
+enum class EndingWord { kOffer, kDeclined, kTold, kDrawn, kTime, kWon, kGaveUp };
+
+// DRAWN, TIME, WON and GAVEUP: a result of the game.
+bool IsResultWord(EndingWord word);
 
 struct EndingLine {
   EndingWord Word = EndingWord::kOffer;
@@ -43,6 +67,9 @@ struct EndingLine {
   int Moves = 0;
   std::string Date;  // MM-DD-YYYY
   std::string Time;  // hh:mm:ss
+  // A result's: the scoreboard's size when it was decided, and the move of WON (or GAVEUP).
+  int64_t From = 0;
+  std::vector<Square> Path;
   friend bool operator==(const EndingLine&, const EndingLine&) = default;
 };
 
@@ -60,6 +87,9 @@ struct GameEnding {
   int ResultSide = 0;    // kDrawn: the side that accepted; kTimeLost: the side that lost
   int BadLines = 0;      // lines that could not be read, skipped
   bool Foreign = false;  // the first line names another game: nothing was read
+  // A result decided for the record in play whose save was cut off, to be finished; no offer is
+  // then put.
+  std::optional<EndingLine> Unsaved;
   friend bool operator==(const GameEnding&, const GameEnding&) = default;
 };
 

@@ -144,15 +144,24 @@ std::string FreeLostName(FileSystem& files, const std::string& name) {
   return "";
 }
 
+std::string MovePathText(const std::vector<Square>& path) {
+  std::string text;
+  for (const Square& square : path) {
+    if (!text.empty()) text += '-';
+    text += SquareName(square);
+  }
+  return text;
+}
+
+bool ParseMovePath(std::string_view text, std::vector<Square>& path) {
+  path.clear();
+  return ParsePath(text, path);
+}
+
 std::string FormatHistoryTurn(const HistoryTurn& turn) {
   std::string what;
   switch (turn.Kind) {
-    case TurnKind::kMove:
-      for (const Square& square : turn.Path) {
-        if (!what.empty()) what += '-';
-        what += SquareName(square);
-      }
-      break;
+    case TurnKind::kMove: what = MovePathText(turn.Path); break;
     case TurnKind::kGiveUp: what = kGaveUp; break;
     case TurnKind::kEvent: what = turn.Word; break;
   }

@@ -104,4 +104,9 @@ std::optional<std::string> HistoryContinuation(std::string_view earlier, std::st
 // counted in `captured` when given.
 bool ApplyHistoryMove(Board& board, const HistoryTurn& turn, int* captured = nullptr);
 
+// A move's squares as the history writes them, "F2-E3" or "C3-E5-G7", and read back (dark
+// squares, each step one diagonal square for a lone step or two for every jump; at most 13).
+std::string MovePathText(const std::vector<Square>& path);
+bool ParseMovePath(std::string_view text, std::vector<Square>& path);
+
 }  // namespace marvolen

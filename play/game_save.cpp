@@ -6,6 +6,7 @@
 #include "common/error_numbers.h"
 #include "common/fields.h"
 #include "common/game_file_name.h"
+#include "play/game_result.h"
 #include "play/index_entry.h"
 #include "play/league_send.h"
 #include "play/make_move_steps.h"
@@ -18,9 +19,12 @@ namespace {
 // may have joined since the table was loaded); the drawn side stays as the index holds it; a
 // game that was already finished when opened keeps its next code, and one the caller's move
 // finished is his win.
-void UpdateEntry(IndexEntry& entry, const DoorContext& context, const VisitStart& start) {
+void UpdateEntry(IndexEntry& entry, const DoorContext& context, const VisitStart& start,
+                 const char* finished_code) {
   EntryRules rules;
-  if (DrawAgreed(context)) {
+  if (finished_code != nullptr) {
+    rules.finished_code = finished_code;
+  } else if (DrawAgreed(context)) {
     rules.finished_code = kDrawnCode;
   } else if (start.GameOver == 0) {
     rules.finished_code = WonCode(context.CallerSide);
@@ -35,7 +39,8 @@ void UpdateEntry(IndexEntry& entry, const DoorContext& context, const VisitStart
 
 // Re-reads the index and writes the game's entry, holding the index lock from the read to the
 // write, so an entry written by another node since this caller's table was loaded is not lost.
-void WriteGameEntry(DoorContext& context, const VisitStart& start) {
+void WriteGameEntry(DoorContext& context, const VisitStart& start,
+                    const char* finished_code = nullptr) {
   const int number = context.GameNumber;
   std::unique_ptr<FileLock> index_lock = context.HoldIndex(context.section);
   auto current = std::make_unique<GameTable>();
@@ -49,7 +54,7 @@ void WriteGameEntry(DoorContext& context, const VisitStart& start) {
     current->entry(number) = context.table.entry(number);
     current->count = number;
   }
-  UpdateEntry(current->entry(number), context, start);
+  UpdateEntry(current->entry(number), context, start, finished_code);
   context.trap.Run(context.section,
                    [&] { return WriteIndexEntry(context.files, *current, number); });
   context.table = *current;
@@ -100,7 +105,34 @@ LeagueSaveReport SaveChangedGame(DoorContext& context, const VisitStart& start) 
   return SendVisitPackets(context, std::move(sends));
 }
 
+// The next code of a game finished by result `line`: "DRW" for a draw, else the winner's.
+const char* FinishedCode(const EndingLine& line) {
+  if (line.Word == EndingWord::kDrawn) return kDrawnCode;
+  return WonCode(line.Word == EndingWord::kWon ? line.Side : OtherSide(line.Side));
+}
+
 }  // namespace
+
+void FinishCutOffResult(DoorContext& context) {
+  if (context.League || context.LiveGame == 1) return;
+  const int number = context.GameNumber;
+  const VisitStart start{context.game.GameOver, context.game.MoveCount};
+  const bool keep = context.extensions.rules.EndingsMayTell();
+  bool unfit = false;
+  std::optional<FinishedResult> finished;
+  context.trap.Run(context.section, [&]() -> Status {
+    Result<std::optional<FinishedResult>> done = FinishUnsavedResult(
+        context.files, context.game_file, number, context.game, keep, &unfit);
+    if (!done) return done.status();
+    finished = std::move(done).value();
+    return Status::Ok();
+  });
+  const std::string ending = GameSideFileName(number, kEndingSuffix);
+  if (unfit) context.WriteLog(ending + ": its result does not fit the game - left alone");
+  if (!finished) return;
+  context.WriteLog(FinishedResultLog(number, *finished));
+  WriteGameEntry(context, start, FinishedCode(finished->line));
+}
 
 void LeaveGame(DoorContext& context, const VisitStart& start) {
   DoorLibrary& door = context.door;

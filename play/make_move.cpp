@@ -173,6 +173,7 @@ Next MakeMoveCommand(DoorContext& context) {
     return Next::kPrompt;
   }
   context.CallerSide = first ? kPlayer1Side : kPlayer2Side;
+  FinishCutOffResult(context);
   context.GameChanged = 0;
   context.LeagueOwnMessage = OwnMessage(context);
   context.GameAsLoaded = context.game;

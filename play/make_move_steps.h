@@ -69,10 +69,20 @@ void FaceDrawOffer(DoorContext& context);
 void OfferDraw(DoorContext& context);
 // True when the caller accepted a draw in this visit.
 bool DrawAgreed(const DoorContext& context);
-// The leave step's writes to the ending file: the offer or the accepted draw (with its
-// scoreboard line) before the record is saved, a declined offer after it.
+// A line of the game's ending file for this visit: `word` of `side` at the record's MoveCount,
+// stamped now.
+EndingLine MakeEndingLine(DoorContext& context, EndingWord word, int side);
+// The leave step's writes to the ending file: before the record is saved, an offer, or a result
+// of this visit (an accepted draw, a win, a give-up with the opponent's seat taken) decided with
+// its scoreboard line (DecideResult, play/game_result.h); after it, a declined offer, and the
+// result's ResultSaved.
 void WriteEndingBeforeSave(DoorContext& context);
 void WriteEndingAfterSave(DoorContext& context);
+
+// When the caller opens a game whose result's save was cut off (a kill, a power cut, a call that
+// dropped in the save): the result is finished (its scoreboard line if missing, the record, the
+// index entry) and logged; the visit goes on with the finished game. Not in a league game.
+void FinishCutOffResult(DoorContext& context);
 
 // A line of `count` copies of the code page 437 character `code`.
 std::string RuleLine(int code, std::size_t count);

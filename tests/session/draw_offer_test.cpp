@@ -84,7 +84,7 @@ TEST_F(DrawOfferTest, AnOfferPassesTheTurnAndTheOpponentAcceptsIt) {
             "JOHN DOE and JANE ROE agreed a draw on 12-20-2026 after 0 moves!\r\n-----\r\n");
   EXPECT_EQ(Ending(), std::string(kHeader) +
                           "OFFER 1 0 12-20-2026 10:00:00\r\n"
-                          "DRAWN 2 0 12-20-2026 10:01:00\r\n");
+                          "DRAWN 2 0 12-20-2026 10:01:00 0\r\n");
   EXPECT_THAT(f.dir.Read("MARVOLEN.LOG"),
               HasSubstr("Caller accepted the draw offer: the game is drawn"));
 

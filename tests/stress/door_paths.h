@@ -1,6 +1,7 @@
 #pragma once
 // The door's writing paths as the fault and power-cut tests drive them: a save after a move, a
-// begin, a join, a give-up, a winning capture, the quit command's bulletins and its web page, each
+// begin, a join, a give-up, a winning capture, an accepted draw, the quit command's bulletins and
+// its web page, each
 // with a small
 // directory to start from and the script of one caller.
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "interbbs/league_file.h"
 #include "lobby/begin_game.h"
 #include "lobby/join_game.h"
+#include "play/game_ending.h"
 #include "play/game_history.h"
 #include "play/make_move.h"
 #include "tests/support/league_games.h"
@@ -192,6 +194,25 @@ inline std::vector<DoorPath> DoorPaths() {
        },
        [](DoorSession& s) {
          s.door.Type({"1", "F2-D4", "<key>", "", ""});
+         MakeMoveCommand(s.context);
+       }},
+      // With draw offers: player two accepts the offer that waits for him; the draw is decided in
+      // the ending file, then its scoreboard line, then the record saved finished.
+      {"draw", kSectionMakeMove,
+       [](const TempDir& dir) {
+         GameRecord game = GameInPlay("JOHN DOE", "JANE ROE");
+         game.Turn = 2;
+         WriteIndex(dir, {Entry("JOHN DOE", "JANE ROE", "PL2", " 0", 1)});
+         WriteGame(dir, 1, game);
+         dir.Write(GameSideFileName(1, kEndingSuffix),
+                   EndingHeader(game) + "\r\nOFFER 1 0 12-01-2026 09:00:00\r\n");
+         // For the next mvkill run and visits, which read the settings.
+         dir.Write("MARVOLEN.INI", "[rules]\r\ndraw_offers = yes\r\n");
+       },
+       [](DoorSession& s) {
+         s.context.extensions.rules.draw_offers = true;
+         s.context.CallerName = "JANE ROE";
+         s.door.Type({"1", "y", "<key>", ""});
          MakeMoveCommand(s.context);
        }},
       {"bulletins", kSectionQuit,

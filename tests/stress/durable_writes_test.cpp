@@ -1,6 +1,7 @@
 // Which writes each path makes durable, and in what order: a game file is synced after its save
 // and before its index entry is written, a new game's name before the index lists it, a result
-// line before the game is saved, and no path syncs more than that. The calls are those the
+// decided in its game's ending file before its line, its line before the game is saved, and no
+// path syncs more than that. The calls are those the
 // fault-injecting file system records (with no fault), less the activity log's appends and the
 // reads; whole-file replacements are durable by themselves.
 #include <gtest/gtest.h>
@@ -67,12 +68,20 @@ TEST(DurableWrites, EachDoorPathSyncsWhatItConfirmsAndNothingMore) {
         "Sync MARVOLEN.NDX"}},
       {"join",
        {"WriteAt MARVOLEN.001", "Sync MARVOLEN.001", "WriteAt MARVOLEN.NDX", "Sync MARVOLEN.NDX"}},
+      // A result is decided in the game's ending file before its scoreboard line and the save;
+      // without [rules] settings the file lives only until the record is saved.
       {"give-up",
-       {"AppendDurably MARVOLEN.SCR", "WriteAt MARVOLEN.001", "Sync MARVOLEN.001",
-        "WriteAt MARVOLEN.NDX", "Sync MARVOLEN.NDX"}},
+       {"AppendDurably MARVOLEN.001.END", "AppendDurably MARVOLEN.SCR", "WriteAt MARVOLEN.001",
+        "Sync MARVOLEN.001", "Remove MARVOLEN.001.END", "WriteAt MARVOLEN.NDX",
+        "Sync MARVOLEN.NDX"}},
       {"win",
-       {"AppendDurably MARVOLEN.SCR", "WriteAt MARVOLEN.001", "Sync MARVOLEN.001",
-        "WriteAt MARVOLEN.NDX", "Sync MARVOLEN.NDX"}},
+       {"AppendDurably MARVOLEN.001.END", "AppendDurably MARVOLEN.SCR", "WriteAt MARVOLEN.001",
+        "Sync MARVOLEN.001", "Remove MARVOLEN.001.END", "WriteAt MARVOLEN.NDX",
+        "Sync MARVOLEN.NDX"}},
+      // With [rules] settings the ending file stays: it tells the game was drawn.
+      {"draw",
+       {"AppendDurably MARVOLEN.001.END", "AppendDurably MARVOLEN.SCR", "WriteAt MARVOLEN.001",
+        "Sync MARVOLEN.001", "WriteAt MARVOLEN.NDX", "Sync MARVOLEN.NDX"}},
       {"bulletins", {"ReplaceFile MVBULL.ASC", "ReplaceFile MVBULL.ANS"}},
       {"web page", {"ReplaceFile MVBULL.ASC", "ReplaceFile MVBULL.ANS", "ReplaceFile MVWEB.HTM"}},
   };

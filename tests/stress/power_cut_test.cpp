@@ -12,7 +12,10 @@
 #include <set>
 #include <sstream>
 
+#include "common/day_count.h"
 #include "maint/maintenance_run.h"
+#include "platform/extensions_file.h"
+#include "play/game_ending.h"
 #include "play/game_history.h"
 #include "publish/scoreboard.h"
 #include "tests/stress/door_paths.h"
@@ -201,9 +204,25 @@ bool HistoriesBesideTheirGames(const Directory& image, const Directory& now, std
   return true;
 }
 
+bool ResultsAgree(const Directory& start, const Directory& before, const Directory& now, bool gone,
+                  std::string& why);
+
+// The records of `files` whose ending file holds a result whose save was cut off.
+std::set<std::string> RecordsWithAResultToFinish(const Directory& files) {
+  std::set<std::string> records;
+  for (const auto& [name, bytes] : files) {
+    if (!IsGameFileName(name)) continue;
+    auto ending = files.find(name + kEndingSuffix);
+    Result<GameRecord> game = UnpackGameRecord(bytes);
+    if (ending == files.end() || !game) continue;
+    if (ReadEnding(ending->second, *game).Unsaved) records.insert(bytes);
+  }
+  return records;
+}
+
 // A maintenance run on what survived, in memory: it completes, every game in play is still there
 // once (and its history beside it), the index matches the files, and no temporary file is left.
-bool Heals(const Directory& image, std::string& why) {
+bool Heals(const Directory& image, const Directory& start, std::string& why) {
   CrashFileSystem files(image);
   VirtualClock clock(kMaintenanceDay);
   SeededRandom random(7);
@@ -223,9 +242,18 @@ bool Heals(const Directory& image, std::string& why) {
     return false;
   }
   const std::string index = files.Current()[kIndexFileName];
+  std::vector<std::string> problems;
+  const bool rules = LoadExtensionSettings(files, problems).rules.EndingsMayTell();
   for (const auto& [number, game] : audit.games) {
     IndexEntry entry = UnpackIndexEntry(EntryBytes(index, static_cast<std::size_t>(number)));
     const char* code = game.Turn == 1 ? "PL1" : game.Turn == 2 ? "PL2" : "---";
+    // With [rules] settings a draw or a loss on time is named by the game's ending file.
+    Result<std::string> ending = files.ReadFile(GameSideFileName(number, kEndingSuffix));
+    const GameEnding explained = ending && rules ? ReadEnding(*ending, game) : GameEnding{};
+    if (game.GameOver == 1 && explained.Result == GameResult::kDrawn) code = kDrawnCode;
+    if (game.GameOver == 1 && explained.Result == GameResult::kTimeLost) {
+      code = explained.ResultSide == 1 ? "W-2" : "W-1";
+    }
     if (entry.PlayerOne != game.Player1Name || entry.PlayerTwo != game.Player2Name ||
         entry.NextCode != code || ReadNumberText(entry.MoveText) != game.MoveCount) {
       why = "after the next maintenance run entry " + std::to_string(number) +
@@ -240,9 +268,19 @@ bool Heals(const Directory& image, std::string& why) {
     }
   }
   if (!HistoriesBesideTheirGames(image, files.Current(), why)) return false;
+  if (!ResultsAgree(start, image, files.Current(), true, why)) return false;
   std::map<std::string, int> after = Records(files.Current());
+  const std::set<std::string> finished = RecordsWithAResultToFinish(image);
+  const int days_per_move = LoadExtensionSettings(files, problems).rules.days_per_move;
   for (const auto& [record, count] : Records(image)) {
-    if (record.size() != kGameRecordSize || GivenUp(record)) continue;
+    // A game whose result's save was cut off is finished by the run (see ResultsAgree), and so is
+    // one whose side to move let the deadline pass.
+    if (record.size() != kGameRecordSize || GivenUp(record) || finished.count(record)) continue;
+    Result<GameRecord> game = UnpackGameRecord(record);
+    if (game && days_per_move > 0 && game->GameOver == 0 &&
+        DaysSinceLastMove(game->LastMoveTime, kMaintenanceDay.date) > days_per_move) {
+      continue;
+    }
     if (after[record] != count) {
       why = "the next maintenance run lost or doubled a game";
       return false;
@@ -251,37 +289,159 @@ bool Heals(const Directory& image, std::string& why) {
   return true;
 }
 
-// The next save of each game in play on what survived (its first player leaves a message)
-// writes the game's names and next code from its record again: an entry a move or a join
-// behind, or torn, names its game's players and the side to move afterwards. (Its move count
-// follows the game's next move; a save without one keeps the move text as it was.)
-bool NextSavesHeal(const Directory& image, std::string& why) {
-  auto index = image.find(kIndexFileName);
-  if (index == image.end()) return true;
-  CrashFileSystem files(image);
-  const std::size_t entries = index->second.size() / kIndexEntrySize;
-  for (std::size_t k = 1; k <= entries; ++k) {
-    auto record = image.find(GameFileName(static_cast<int>(k)));
-    if (record == image.end()) continue;
-    Result<GameRecord> game = UnpackGameRecord(record->second);
-    if (!game || game->Player2Name == "**" || game->GameOver != 0) continue;
-    DoorSession visit(files);
-    visit.context.CallerName = game->Player1Name;
-    visit.door.Type({std::to_string(k), "L", "Your move.", "<key>", ""});
-    if (visit.Run([&] { MakeMoveCommand(visit.context); }) != -1 || visit.door.Unread() != 0) {
-      why = "the next save of game " + std::to_string(k) + " did not run:\n" + visit.door.Screen();
+// The whole result lines of scoreboard text `text`, each as many times as it is there.
+std::multiset<std::string> WholeResults(const std::string& text) {
+  std::multiset<std::string> lines;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    while (!line.empty() && line.back() == '\r') line.pop_back();
+    if (ClassifyScoreboardLine(line) == ScoreboardLine::kResult) lines.insert(line);
+    at = end + 1;
+  }
+  return lines;
+}
+
+std::string FileOf(const Directory& files, const std::string& name) {
+  auto found = files.find(name);
+  return found == files.end() ? std::string() : found->second;
+}
+
+// Whether scoreboard line `line` is the result of finished game `game` (file `name` of `files`):
+// its kind, its players (a give-up's either way round, the record does not say who gave up), the
+// moves and the date of the save that finished it.
+bool LineOfGame(const ScoreboardResult& line, const Directory& files, const std::string& name,
+                const GameRecord& game) {
+  const std::string& p1 = game.Player1Name;
+  const std::string& p2 = game.Player2Name;
+  const std::string stamp = game.LastMoveTime;
+  if (stamp.size() < 8 || line.date != stamp.substr(0, 6) + "20" + stamp.substr(6, 2)) {
+    return false;
+  }
+  if (game.Turn == 4) {
+    return line.kind == ResultKind::kDefault &&
+           ((line.first == p1 && line.second == p2) || (line.first == p2 && line.second == p1));
+  }
+  const std::string& loser = game.Turn == 1 ? p1 : p2;
+  const std::string& winner = game.Turn == 1 ? p2 : p1;
+  const GameEnding ending = ReadEnding(FileOf(files, name + kEndingSuffix), game);
+  if (ending.Result == GameResult::kDrawn) {
+    return line == ScoreboardResult{ResultKind::kDraw, p1, p2, line.date, game.MoveCount};
+  }
+  if (ending.Result == GameResult::kTimeLost) {
+    return line == ScoreboardResult{ResultKind::kTime, winner, loser, line.date, game.MoveCount};
+  }
+  return line == ScoreboardResult{ResultKind::kWin, winner, loser, line.date, game.MoveCount - 1};
+}
+
+// Both ways: every game finished in `now` and not at the start has exactly one whole result line
+// more on the scoreboard than the start had, of its kind, players, moves and date, and every such
+// line is one of theirs; with `gone`, a give-up's line may also name the players of a game of
+// `before` that is not in `now` (the run deleted it, given up).
+bool ResultsAgree(const Directory& start, const Directory& before, const Directory& now, bool gone,
+                  std::string& why) {
+  std::multiset<std::string> added = WholeResults(FileOf(now, kScoreboardFileName));
+  for (const std::string& line : WholeResults(FileOf(start, kScoreboardFileName))) {
+    auto found = added.find(line);
+    if (found != added.end()) added.erase(found);
+  }
+  for (const auto& [name, bytes] : now) {
+    if (!IsGameFileName(name)) continue;
+    Result<GameRecord> game = UnpackGameRecord(bytes);
+    if (!game || game->GameOver != 1) continue;
+    Result<GameRecord> then = UnpackGameRecord(FileOf(start, name));
+    if (then && then->GameOver == 1) continue;  // finished before
+    int lines = 0;
+    for (auto it = added.begin(); it != added.end();) {
+      if (LineOfGame(*ParseResultLine(*it), now, name, *game)) {
+        ++lines;
+        it = added.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    if (lines != 1) {
+      why = name + " (" + game->Player1Name + " vs " + game->Player2Name + ") is finished with " +
+            std::to_string(lines) + " result lines";
       return false;
     }
-    Result<GameRecord> saved = UnpackGameRecord(files.Current()[GameFileName(static_cast<int>(k))]);
-    IndexEntry entry = UnpackIndexEntry(EntryBytes(files.Current()[kIndexFileName], k));
-    const char* code = saved && saved->Turn == 1 ? "PL1" : "PL2";
-    if (!saved || entry.PlayerOne != saved->Player1Name || entry.PlayerTwo != saved->Player2Name ||
-        entry.NextCode != code) {
-      why = "after the next save of game " + std::to_string(k) + " its entry does not match it";
+  }
+  for (const std::string& line : added) {
+    const std::optional<ScoreboardResult> result = ParseResultLine(line);
+    bool deleted = false;
+    for (const auto& [name, bytes] : before) {
+      Result<GameRecord> game = UnpackGameRecord(bytes);
+      if (gone && IsGameFileName(name) && !now.count(name) && game &&
+          result->kind == ResultKind::kDefault &&
+          std::set<std::string>{result->first, result->second} ==
+              std::set<std::string>{game->Player1Name, game->Player2Name}) {
+        deleted = true;
+      }
+    }
+    if (!deleted) {
+      why = "the line \"" + line + "\" belongs to no game finished so";
       return false;
     }
   }
   return true;
+}
+
+// A visit of game `k` by its first player, with the settings of the folder's MARVOLEN.INI, who
+// types `keys` once the game is open (a notice of his own draw offer waiting takes a key first).
+bool VisitAsPlayerOne(CrashFileSystem& files, std::size_t k, const GameRecord& game,
+                      std::initializer_list<std::string> keys, std::string& why) {
+  DoorSession visit(files);
+  std::vector<std::string> problems;
+  visit.context.extensions = LoadExtensionSettings(files, problems);
+  visit.context.CallerName = game.Player1Name;
+  visit.door.Type(std::to_string(k));
+  Result<std::string> ending = files.ReadFile(GameSideFileName(static_cast<int>(k), kEndingSuffix));
+  if (ending && visit.context.extensions.rules.draw_offers &&
+      ReadEnding(*ending, game).OfferBy == 1) {
+    visit.door.Type("<key>");
+  }
+  visit.door.Type(keys);
+  if (visit.Run([&] { MakeMoveCommand(visit.context); }) != -1 || visit.door.Unread() != 0) {
+    why = "the next visit of game " + std::to_string(k) + " did not run:\n" + visit.door.Screen();
+    return false;
+  }
+  return true;
+}
+
+// The next save of each game in play on what survived (its first player leaves a message)
+// writes the game's names and next code from its record again: an entry a move or a join
+// behind, or torn, names its game's players and the side to move afterwards. (Its move count
+// follows the game's next move; a save without one keeps the move text as it was.) A game whose
+// result's save was cut off is finished by that visit, its entry naming the winner (or "DRW");
+// then every result is on the scoreboard once and every new line is a finished game's
+// (ResultsAgree). Without `entries` only the results are checked.
+bool NextSavesHeal(const Directory& image, const Directory& start, bool entries, std::string& why) {
+  auto index = image.find(kIndexFileName);
+  if (index == image.end()) return true;
+  CrashFileSystem files(image);
+  const std::size_t count = index->second.size() / kIndexEntrySize;
+  for (std::size_t k = 1; k <= count; ++k) {
+    auto record = image.find(GameFileName(static_cast<int>(k)));
+    if (record == image.end()) continue;
+    Result<GameRecord> game = UnpackGameRecord(record->second);
+    if (!game || game->Player2Name == "**" || game->GameOver != 0) continue;
+    if (!VisitAsPlayerOne(files, k, *game, {"L", "Your move.", "<key>", ""}, why)) return false;
+    Result<GameRecord> saved = UnpackGameRecord(files.Current()[GameFileName(static_cast<int>(k))]);
+    IndexEntry entry = UnpackIndexEntry(EntryBytes(files.Current()[kIndexFileName], k));
+    const bool finished = saved && saved->GameOver == 1;
+    const bool code = finished ? entry.NextCode == "W-1" || entry.NextCode == "W-2" ||
+                                     entry.NextCode == kDrawnCode
+                               : entry.NextCode == (saved && saved->Turn == 1 ? "PL1" : "PL2");
+    if (!entries) continue;
+    if (!saved || entry.PlayerOne != saved->Player1Name || entry.PlayerTwo != saved->Player2Name ||
+        !code) {
+      why = "after the next save of game " + std::to_string(k) + " its entry does not match it";
+      return false;
+    }
+  }
+  return ResultsAgree(start, image, files.Current(), false, why);
 }
 
 // Cuts the power after every step of `body`, and checks what each cut could leave. `confirm` is
@@ -293,6 +453,7 @@ struct Sweep {
   std::function<bool(const std::string& name)> confirmed_file;
   std::function<bool(const Directory& image, std::string& why)> games_kept;
   bool next_saves = false;  // the next save of each game must heal its entry too
+  bool next_opens = false;  // the next visit of each game must leave its results agreeing
 };
 
 Tally CutEverywhere(const Sweep& sweep, const std::function<void(CrashFileSystem&)>& body,
@@ -353,7 +514,9 @@ Tally CutEverywhere(const Sweep& sweep, const std::function<void(CrashFileSystem
         if (sweep.syncs == Syncs::kHonoured) ADD_FAILURE() << "after the caller was told: " << why;
       }
     }
-    if (!Heals(image, why) || (sweep.next_saves && !NextSavesHeal(image, why))) {
+    if (!Heals(image, sweep.start, why) ||
+        ((sweep.next_saves || sweep.next_opens) &&
+         !NextSavesHeal(image, sweep.start, sweep.next_saves, why))) {
       ++tally.unhealed;
       if (sweep.syncs == Syncs::kHonoured) ADD_FAILURE() << why;
     }
@@ -481,6 +644,47 @@ Tally SweepMaintenance(Syncs syncs) {
   });
 }
 
+// A daily run with a deadline per move: game 1's side to move let it pass and loses on time (its
+// ending line, its scoreboard line, its record), game 2 is in time. After a cut the next visit of
+// each game, or the next run, finishes a result whose save was cut off, never ends it again.
+Tally SweepDeadline(Syncs syncs) {
+  MaintenanceFixture fixture;
+  fixture.WriteConfig(10);
+  fixture.dir.Write("MARVOLEN.INI", "[rules]\r\ndays_per_move = 3\r\n");
+  fixture.WriteGame(1, MaintenanceFixture::Game("ALPHA", "BRAVO", 1, "12-10-26 09:00:00"));
+  fixture.WriteGame(2, MaintenanceFixture::Game("CHARLIE", "DELTA", 2, "12-19-26 09:00:00"));
+  fixture.dir.Write(kIndexFileName, IndexBytes({Entry("ALPHA", "BRAVO", "PL1", " 3"),
+                                                Entry("CHARLIE", "DELTA", "PL2", " 3")}));
+  fixture.dir.Write(kScoreboardFileName,
+                    "ECHO beat FOXTROT on time on 12-01-2026 after 9 moves!\r\n-----\r\n");
+  WriteOldBulletins(fixture.dir);
+  Sweep sweep;
+  sweep.start = TakeSnapshot(fixture.dir.path());
+  sweep.syncs = syncs;
+  sweep.next_opens = true;
+  sweep.confirmed_file = [](const std::string& name) {
+    return name != kLogFileName && !IsTemporary(name);
+  };
+  sweep.games_kept = [](const Directory& image, std::string& why) {
+    for (int number : {1, 2}) {
+      auto found = image.find(GameFileName(number));
+      if (found == image.end() || found->second.size() != kGameRecordSize) {
+        why = GameFileName(number) + " lost";
+        return false;
+      }
+    }
+    return true;
+  };
+  return CutEverywhere(sweep, [&](CrashFileSystem& files) {
+    VirtualClock clock(kMaintenanceDay);
+    SeededRandom random(7);
+    std::ostringstream output;
+    StreamConsole console(output, false);
+    MaintenanceContext context{files, clock, random, console};
+    EXPECT_EQ(RunMaintenance(context, ""), kRunCompleted) << output.str();
+  });
+}
+
 std::string Figures(const Tally& tally) {
   return std::to_string(tally.cuts) + " cuts, " + std::to_string(tally.images) +
          " images: " + std::to_string(tally.torn) + " with a file torn or a game lost, " +
@@ -505,6 +709,12 @@ TEST(PowerCut, NothingToldIsLostAndEveryFileIsWholeAfterACutAtEveryStep) {
     std::printf("power cut, mvkill: %s\n", Figures(tally).c_str());
     all.Add(tally);
   }
+  {
+    SCOPED_TRACE("mvkill with a deadline");
+    Tally tally = SweepDeadline(Syncs::kHonoured);
+    std::printf("power cut, mvkill with a deadline: %s\n", Figures(tally).c_str());
+    all.Add(tally);
+  }
   std::printf("power cut: %s\n", Figures(all).c_str());
   EXPECT_EQ(all.torn, 0);
   EXPECT_EQ(all.lost, 0);
@@ -519,6 +729,7 @@ TEST(PowerCut, NegativeControlWithoutSyncsLosesToldMoves) {
   for (const DoorPath& path : DoorPaths())
     by_path[path.name] = SweepDoorPath(path, Syncs::kIgnored);
   by_path["mvkill"] = SweepMaintenance(Syncs::kIgnored);
+  by_path["mvkill with a deadline"] = SweepDeadline(Syncs::kIgnored);
   for (const auto& [name, tally] : by_path) {
     SCOPED_TRACE(name);
     EXPECT_GT(tally.lost, 0);

@@ -329,8 +329,30 @@ inline void PrintTo(EndingWord value, std::ostream* os) {
     case EndingWord::kTold: *os << "kTold"; return;
     case EndingWord::kDrawn: *os << "kDrawn"; return;
     case EndingWord::kTime: *os << "kTime"; return;
+    case EndingWord::kWon: *os << "kWon"; return;
+    case EndingWord::kGaveUp: *os << "kGaveUp"; return;
   }
   *os << "EndingWord(" << static_cast<int>(value) << ")";
+}
+
+inline void PrintTo(ResultKind value, std::ostream* os) {
+  switch (value) {
+    case ResultKind::kWin: *os << "kWin"; return;
+    case ResultKind::kDefault: *os << "kDefault"; return;
+    case ResultKind::kDraw: *os << "kDraw"; return;
+    case ResultKind::kTime: *os << "kTime"; return;
+  }
+  *os << "ResultKind(" << static_cast<int>(value) << ")";
+}
+
+inline void PrintTo(ScoreboardLine value, std::ostream* os) {
+  switch (value) {
+    case ScoreboardLine::kResult: *os << "kResult"; return;
+    case ScoreboardLine::kSeparator: *os << "kSeparator"; return;
+    case ScoreboardLine::kBlank: *os << "kBlank"; return;
+    case ScoreboardLine::kTorn: *os << "kTorn"; return;
+  }
+  *os << "ScoreboardLine(" << static_cast<int>(value) << ")";
 }
 
 inline void PrintTo(GameResult value, std::ostream* os) {
@@ -505,14 +527,23 @@ inline void PrintTo(const BulletinRow& row, std::ostream* os) {
 inline void PrintTo(const EndingLine& line, std::ostream* os) {
   *os << "{Word: " << ::testing::PrintToString(line.Word) << ", Side: " << line.Side
       << ", Moves: " << line.Moves << ", Date: " << ::testing::PrintToString(line.Date)
-      << ", Time: " << ::testing::PrintToString(line.Time) << "}";
+      << ", Time: " << ::testing::PrintToString(line.Time) << ", From: " << line.From
+      << ", Path: " << ::testing::PrintToString(line.Path) << "}";
 }
 
 inline void PrintTo(const GameEnding& ending, std::ostream* os) {
   *os << "{OfferBy: " << ending.OfferBy << ", DeclinedFor: " << ending.DeclinedFor
       << ", Result: " << ::testing::PrintToString(ending.Result)
       << ", ResultSide: " << ending.ResultSide << ", BadLines: " << ending.BadLines
-      << ", Foreign: " << ending.Foreign << "}";
+      << ", Foreign: " << ending.Foreign
+      << ", Unsaved: " << ::testing::PrintToString(ending.Unsaved) << "}";
+}
+
+inline void PrintTo(const ScoreboardResult& result, std::ostream* os) {
+  *os << "{kind: " << ::testing::PrintToString(result.kind)
+      << ", first: " << ::testing::PrintToString(result.first)
+      << ", second: " << ::testing::PrintToString(result.second)
+      << ", date: " << ::testing::PrintToString(result.date) << ", moves: " << result.moves << "}";
 }
 
 inline void PrintTo(const HistoryTurn& turn, std::ostream* os) {

@@ -89,9 +89,9 @@ TEST_F(DeadlineTest, EachGameGetsItsOutcomeOnceAndASecondRunChangesNothing) {
   EXPECT_EQ(GameOnDisk(7).GameOver, 1);
   EXPECT_EQ(GameOnDisk(2).GameOver, 0);
   EXPECT_EQ(run.dir.Read(GameSideFileName(3, kEndingSuffix)),
-            "MARVOLEN ENDING ECHO vs FOXTROT\r\nTIME 1 12 12-20-2026 04:30:00\r\n");
+            "MARVOLEN ENDING ECHO vs FOXTROT\r\nTIME 1 12 12-20-2026 04:30:00 0\r\n");
   EXPECT_EQ(run.dir.Read(GameSideFileName(7, kEndingSuffix)),
-            "MARVOLEN ENDING MIKE vs NOVEMBER\r\nTIME 2 12 12-20-2026 04:30:00\r\n");
+            "MARVOLEN ENDING MIKE vs NOVEMBER\r\nTIME 2 12 12-20-2026 04:30:00 64\r\n");
   EXPECT_TRUE(run.dir.Exists(GameSideFileName(5, kEndingSuffix))) << "renamed with its game";
 
   const std::string scoreboard =

@@ -31,6 +31,13 @@ GameEnding Declined(int side) {
   e.DeclinedFor = side;
   return e;
 }
+// A result whose save was cut off, to be finished.
+GameEnding Unsaved(EndingWord word, int side, const std::string& date, const std::string& time,
+                   int64_t from = 0, std::vector<Square> path = {}) {
+  GameEnding e;
+  e.Unsaved = EndingLine{word, side, 5, date, time, from, std::move(path)};
+  return e;
+}
 GameEnding Ended(GameResult result, int side) {
   GameEnding e;
   e.Result = result;
@@ -46,6 +53,8 @@ TEST(GameEnding, TheFileCountsOnlyWhereTheRecordAgrees) {
   const std::string declined = "DECLINED 1 5 12-20-2026 11:00:00\r\n";
   const std::string told = "TOLD 1 5 12-20-2026 12:00:00\r\n";
   const std::string time = "TIME 2 5 12-24-2026 03:00:00\r\n";
+  const std::string won = "WON 2 5 12-20-2026 11:00:00 812 C3-E5-G7\r\n";
+  const std::string gave_up = "GAVEUP 1 5 12-20-2026 11:00:00 0\r\n";
   struct Case {
     const char* what;
     std::string text;
@@ -56,8 +65,9 @@ TEST(GameEnding, TheFileCountsOnlyWhereTheRecordAgrees) {
       {"an offer waits", kHeader + offer, Record(2, 5, 0), Offer(1)},
       {"the offer's save never happened", kHeader + offer, Record(1, 5, 0), {}},
       {"moves made since", kHeader + offer, Record(2, 7, 0), {}},
-      {"the accepting save never happened: still an offer", kHeader + offer + drawn,
-       Record(2, 5, 0), Offer(1)},
+      // A result decided and not saved is finished at the next open; no offer is put again.
+      {"the accepting save never happened: a draw to finish", kHeader + offer + drawn,
+       Record(2, 5, 0), Unsaved(EndingWord::kDrawn, 2, "12-20-2026", "11:00:00")},
       {"drawn", kHeader + offer + drawn, Record(2, 5, 1), Ended(GameResult::kDrawn, 2)},
       {"given up after an accepting save that never happened",
        kHeader + offer + drawn,
@@ -72,7 +82,16 @@ TEST(GameEnding, TheFileCountsOnlyWhereTheRecordAgrees) {
       {"offered again after being told", kHeader + offer + declined + told + offer, Record(2, 5, 0),
        Offer(1)},
       {"lost on time", kHeader + offer + time, Record(2, 5, 1), Ended(GameResult::kTimeLost, 2)},
-      {"the run's save never happened: the offer still waits", kHeader + offer + time,
+      {"the run's save never happened: a loss on time to finish", kHeader + offer + time,
+       Record(2, 5, 0), Unsaved(EndingWord::kTime, 2, "12-24-2026", "03:00:00")},
+      {"a win whose save never happened", kHeader + won, Record(2, 5, 0),
+       Unsaved(EndingWord::kWon, 2, "12-20-2026", "11:00:00", 812, {{3, 5}, {5, 3}, {7, 1}})},
+      {"a win saved", kHeader + won, Record(1, 6, 1), {}},
+      {"a give-up by the side not to move", kHeader + gave_up, Record(2, 5, 0),
+       Unsaved(EndingWord::kGaveUp, 1, "12-20-2026", "11:00:00")},
+      {"a give-up saved", kHeader + gave_up, Record(4, 5, 1), {}},
+      {"a win for the side not to move", kHeader + won, Record(1, 5, 0), {}},
+      {"a result passed over by an older door, then an offer", kHeader + drawn + offer,
        Record(2, 5, 0), Offer(1)},
       {"a result for the other side does not count", kHeader + offer + drawn, Record(1, 5, 1), {}},
       {"LF line ends", "MARVOLEN ENDING ALPHA vs BRAVO\nOFFER 1 5 12-20-2026 10:00:00\n",
@@ -107,7 +126,7 @@ TEST(GameEnding, AppendStartsAFileWithItsGameAndReplacesAnotherGamesFile) {
   testing::TempDir dir;
   std::unique_ptr<FileSystem> files = MakePosixFileSystem(dir.path());
   const GameRecord game = Record(1, 5, 0);
-  const EndingLine line{EndingWord::kOffer, 1, 5, "12-20-2026", "10:00:00"};
+  const EndingLine line{EndingWord::kOffer, 1, 5, "12-20-2026", "10:00:00", 0, {}};
   bool replaced = true;
   ASSERT_TRUE(AppendEnding(*files, 3, game, line, &replaced).ok());
   EXPECT_FALSE(replaced);
