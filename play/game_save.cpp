@@ -121,8 +121,8 @@ void FinishCutOffResult(DoorContext& context) {
   bool unfit = false;
   std::optional<FinishedResult> finished;
   context.trap.Run(context.section, [&]() -> Status {
-    Result<std::optional<FinishedResult>> done = FinishUnsavedResult(
-        context.files, context.game_file, number, context.game, keep, &unfit);
+    Result<std::optional<FinishedResult>> done =
+        FinishUnsavedResult(context.files, context.game_file, number, context.game, keep, &unfit);
     if (!done) return done.status();
     finished = std::move(done).value();
     return Status::Ok();
