@@ -54,7 +54,10 @@ std::optional<GameRecord> RecordAfterResult(GameRecord game, const EndingLine& l
   }
   game.GameOver = 1;
   if (line.Word == EndingWord::kGaveUp) game.Turn = kTurnGivenUp;
-  game.LastMoveTime = LastMoveText(DateOf(line.Date), line.Time);
+  // Accepting a draw is no move: the record keeps the time of the last one, as the door's save.
+  if (line.Word != EndingWord::kDrawn) {
+    game.LastMoveTime = LastMoveText(DateOf(line.Date), line.Time);
+  }
   return game;
 }
 

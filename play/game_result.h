@@ -22,7 +22,8 @@ std::optional<ScoreboardResult> ResultScore(const EndingLine& line, const GameRe
 
 // `game`, the record in play that result `line` was decided for, as the result leaves it: the
 // move of a win (or of the visit that gave up) played again, GameOver 1 (Turn 4 for a give-up),
-// LastMoveTime the moment of the decision. Nothing when the move does not fit the board.
+// LastMoveTime the moment of the decision (a draw keeps the time of the last move). Nothing when
+// the move does not fit the board.
 std::optional<GameRecord> RecordAfterResult(GameRecord game, const EndingLine& line);
 
 // Decides result `line` for game `number` (`game` names its players): the scoreboard's size now

@@ -316,8 +316,11 @@ bool LineOfGame(const ScoreboardResult& line, const Directory& files, const std:
                 const GameRecord& game) {
   const std::string& p1 = game.Player1Name;
   const std::string& p2 = game.Player2Name;
+  // The save stamps the day of the result, but for a draw, which keeps its last move's time.
+  const GameEnding ending = ReadEnding(FileOf(files, name + kEndingSuffix), game);
   const std::string stamp = game.LastMoveTime;
-  if (stamp.size() < 8 || line.date != stamp.substr(0, 6) + "20" + stamp.substr(6, 2)) {
+  if (ending.Result != GameResult::kDrawn &&
+      (stamp.size() < 8 || line.date != stamp.substr(0, 6) + "20" + stamp.substr(6, 2))) {
     return false;
   }
   if (game.Turn == 4) {
@@ -326,7 +329,6 @@ bool LineOfGame(const ScoreboardResult& line, const Directory& files, const std:
   }
   const std::string& loser = game.Turn == 1 ? p1 : p2;
   const std::string& winner = game.Turn == 1 ? p2 : p1;
-  const GameEnding ending = ReadEnding(FileOf(files, name + kEndingSuffix), game);
   if (ending.Result == GameResult::kDrawn) {
     return line == ScoreboardResult{ResultKind::kDraw, p1, p2, line.date, game.MoveCount};
   }
