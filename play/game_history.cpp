@@ -221,6 +221,16 @@ Result<HistoryAppend> AppendHistory(FileSystem& files, int number, const GameRec
                       first.compare(0, header.size(), header) == 0 &&
                       (first.size() == header.size() || first[header.size()] == '\r' ||
                        first[header.size()] == '\n');
+    // A first write cut off inside the first line: nothing but the start of this game's first
+    // line is there, and nothing more will ever be added after it, so the file is begun again.
+    if (!first.empty() && first.size() < header.size() &&
+        header.compare(0, first.size(), first) == 0) {
+      std::string begun = header + "\r\n";
+      for (const HistoryTurn& turn : turns) begun += FormatHistoryTurn(turn) + "\r\n";
+      Status replaced = files.ReplaceFile(name, begun);
+      if (!replaced) return replaced.error();
+      return HistoryAppend::kAppended;
+    }
     // An empty file (a crash before its first write landed) is taken as new.
     if (!first.empty() && !ours) return HistoryAppend::kForeign;
     if (first.empty()) lines = header + "\r\n";

@@ -88,7 +88,8 @@ enum class HistoryAppend {
 };
 // Appends `turns` to game `number`'s history with one write, the first line first when the file
 // is new, and a line end first when the file's last line has none (a write cut off), so the torn
-// line stays alone: it is skipped and counted as a bad line, and every turn after it reads.
+// line stays alone: it is skipped and counted as a bad line, and every turn after it reads. A
+// file that holds only the start of the first line (the first write cut off) is begun again.
 Result<HistoryAppend> AppendHistory(FileSystem& files, int number, const GameRecord& game,
                                     const std::vector<HistoryTurn>& turns);
 

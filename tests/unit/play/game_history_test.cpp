@@ -133,6 +133,7 @@ TEST(GameHistory, AnAppendAfterATornLineStartsANewLine) {
        0},
       {"a line without its LF", header + one + two.substr(0, two.size() - 1), {1, 2, 3, 4}, 0},
       {"the first line without its line end", kHeader, {3, 4}, 0},
+      {"the first line cut inside", header.substr(0, 20), {3, 4}, 0},
   };
   GameRecord game;
   ResetGameRecord(game);
