@@ -9,8 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -275,6 +277,50 @@ TEST_F(InstallTest, InstalledMvkillAnswersLikeTheDoorAndNamesTheInstalledSample)
                                      Installed("share/marvolen/MARVOLEN.CFG") +
                                      "; copy it into the game folder and edit it\n"))
       << missing.err;
+}
+
+// The guides' set-up commands, as a newcomer types them (with this test's prefix and game
+// folder): the README's and install.md's `cp` put exactly the configuration and the callers'
+// instructions into the game folder, never the sample MARVOLEN.INI, which turns every extension
+// on; and the README builds in a folder of its own, not the `build` of ./scripts/test.
+TEST_F(InstallTest, TheGuidesSetUpCopiesOnlyTheConfigurationAndTheInstructions) {
+  const std::string source = std::string(MARVOLEN_SAMPLES) + "/..";
+  for (const char* guide : {"README.md", "docs/install.md"}) {
+    SCOPED_TRACE(guide);
+    std::istringstream text(ReadWhole(source + "/" + guide));
+    std::string command;
+    std::string build_line;
+    for (std::string line; std::getline(text, line);) {
+      if (line.find("cmake -S . -B ") != std::string::npos) build_line = line;
+      if (!command.empty() && command.back() == '\\') {
+        command.back() = ' ';
+        command += line;
+      } else if (command.empty() &&
+                 line.find("cp /opt/marvolen/share/marvolen/") != std::string::npos) {
+        command = line;
+      }
+    }
+    ASSERT_FALSE(command.empty()) << "no cp of the samples";
+    EXPECT_THAT(build_line, Not(HasSubstr("-B build "))) << build_line;
+    EXPECT_THAT(build_line, HasSubstr("-B build-release ")) << build_line;
+    testing::TempDir games;
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{"/opt/marvolen", prefix_->path()},
+          {"/sbbs/xtrn/marvolen", games.path()}}) {
+      for (std::size_t at; (at = command.find(from)) != std::string::npos;) {
+        command.replace(at, from.size(), to);
+      }
+    }
+    if (std::size_t sudo = command.find("sudo "); sudo != std::string::npos) command.erase(sudo, 5);
+    ProcessResult copied = RunProcess({"/bin/sh", "-c", command});
+    ASSERT_EQ(copied.status, 0) << command << "\n" << copied.err;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(games.path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"MARVOLEN.CFG", "MARVOLEN.INS"})) << command;
+  }
 }
 
 }  // namespace
