@@ -188,7 +188,7 @@ std::string ResultLineStart(const ScoreboardResult& result) {
 }
 
 std::string FormatResultLine(const ScoreboardResult& result) {
-  const std::string start = ResultLineStart(result) + result.date;
+  std::string start = ResultLineStart(result) + result.date;
   const std::string moves = std::to_string(result.moves);
   switch (result.kind) {
     case ResultKind::kWin: return start + " in " + moves + " moves!";

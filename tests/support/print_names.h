@@ -43,6 +43,7 @@
 #include "publish/game_index.h"
 #include "publish/scoreboard.h"
 #include "session/door_context.h"
+#include "tests/e2e/binkd_boards.h"
 #include "tests/support/crash_files.h"
 #include "tests/support/faulty_files.h"
 
@@ -464,6 +465,19 @@ inline void PrintTo(GameOpen value, std::ostream* os) {
   *os << "GameOpen(" << static_cast<int>(value) << ")";
 }
 
+inline void PrintTo(FileKind value, std::ostream* os) {
+  switch (value) {
+    case FileKind::kMissing: *os << "kMissing"; return;
+    case FileKind::kPlain: *os << "kPlain"; return;
+    case FileKind::kLink: *os << "kLink"; return;
+    case FileKind::kDirectory: *os << "kDirectory"; return;
+    case FileKind::kFifo: *os << "kFifo"; return;
+    case FileKind::kDevice: *os << "kDevice"; return;
+    case FileKind::kSocket: *os << "kSocket"; return;
+  }
+  *os << "FileKind(" << static_cast<int>(value) << ")";
+}
+
 // Structs, each as {field: value, ...}; strings and optionals as GoogleTest prints them.
 
 inline void PrintTo(const Date& date, std::ostream* os) {
@@ -524,6 +538,13 @@ inline void PrintTo(const BulletinRow& row, std::ostream* os) {
       << "}";
 }
 
+inline void PrintTo(const ScoreboardResult& result, std::ostream* os) {
+  *os << "{kind: " << ::testing::PrintToString(result.kind)
+      << ", first: " << ::testing::PrintToString(result.first)
+      << ", second: " << ::testing::PrintToString(result.second)
+      << ", date: " << ::testing::PrintToString(result.date) << ", moves: " << result.moves << "}";
+}
+
 inline void PrintTo(const EndingLine& line, std::ostream* os) {
   *os << "{Word: " << ::testing::PrintToString(line.Word) << ", Side: " << line.Side
       << ", Moves: " << line.Moves << ", Date: " << ::testing::PrintToString(line.Date)
@@ -537,13 +558,6 @@ inline void PrintTo(const GameEnding& ending, std::ostream* os) {
       << ", ResultSide: " << ending.ResultSide << ", BadLines: " << ending.BadLines
       << ", Foreign: " << ending.Foreign
       << ", Unsaved: " << ::testing::PrintToString(ending.Unsaved) << "}";
-}
-
-inline void PrintTo(const ScoreboardResult& result, std::ostream* os) {
-  *os << "{kind: " << ::testing::PrintToString(result.kind)
-      << ", first: " << ::testing::PrintToString(result.first)
-      << ", second: " << ::testing::PrintToString(result.second)
-      << ", date: " << ::testing::PrintToString(result.date) << ", moves: " << result.moves << "}";
 }
 
 inline void PrintTo(const HistoryTurn& turn, std::ostream* os) {
@@ -650,6 +664,16 @@ inline void PrintTo(FaultKind value, std::ostream* os) {
     case FaultKind::kShortWrite: *os << "kShortWrite"; return;
   }
   *os << "FaultKind(" << static_cast<int>(value) << ")";
+}
+
+inline void PrintTo(PollEnd value, std::ostream* os) {
+  switch (value) {
+    case PollEnd::kDone: *os << "kDone"; return;
+    case PollEnd::kRefused: *os << "kRefused"; return;
+    case PollEnd::kFailed: *os << "kFailed"; return;
+    case PollEnd::kTimedOut: *os << "kTimedOut"; return;
+  }
+  *os << "PollEnd(" << static_cast<int>(value) << ")";
 }
 
 }  // namespace testing
