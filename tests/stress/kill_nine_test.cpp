@@ -19,10 +19,13 @@
 
 #include <chrono>
 #include <iostream>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "play/game_ending.h"
 #include "play/game_history.h"
+#include "play/game_result.h"
 #include "tests/support/door_process.h"
 #include "tests/support/lobby_files.h"
 #include "tests/support/stress_node.h"
@@ -154,30 +157,83 @@ struct Tally {
 };
 
 // With draw offers: every ending file beside a game is that game's and every line of it whole;
-// a game drawn by agreement has its result on the scoreboard (the line is made durable before the
-// record is saved finished); the audit of the index sees an entry "DRW" for any game that is not
-// drawn by its record and ending file.
+// the results agree with the scoreboard both ways: every game finished by a draw or a win has
+// exactly one line of its kind and players (and moves) among those the calls added, and every
+// such line is a finished game's, or that of a game whose result is decided and its save cut off
+// (the next open finishes it); the audit of the index sees an entry "DRW" for any game that is
+// not drawn by its record and ending file.
 std::vector<std::string> AuditEndings(FileSystem& files, const testing::Audit& audit,
                                       Tally& tally) {
   std::vector<std::string> faults;
-  Result<std::string> scoreboard = files.ReadFile("MARVOLEN.SCR");
+  // The lines the calls added: every whole result but the scoreboard's first one.
+  std::multiset<std::string> added;
+  {
+    Result<std::string> scoreboard = files.ReadFile("MARVOLEN.SCR");
+    std::istringstream text(scoreboard ? *scoreboard : std::string());
+    bool first = true;
+    for (std::string line; std::getline(text, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (!ParseResultLine(line)) continue;
+      if (!first) added.insert(line);
+      first = false;
+    }
+  }
+  struct Owner {
+    std::string line;  // the line the game's result says
+    bool finished;     // saved finished, else decided with its save cut off
+    std::string where;
+  };
+  std::vector<Owner> owners;
   for (const auto& [number, game] : audit.games) {
     Result<std::string> text = files.ReadFile(GameSideFileName(number, kEndingSuffix));
-    if (!text) continue;
-    ++tally.endings;
     const std::string where = GameSideFileName(number, kEndingSuffix) + " beside " +
                               game.Player1Name + " vs " + game.Player2Name + ": ";
-    const GameEnding ending = ReadEnding(*text, game);
-    if (ending.Foreign) faults.push_back(where + "names another game");
-    if (ending.BadLines != 0) faults.push_back(where + "has lines cut short");
-    if (ending.OfferBy != 0) ++tally.offers;
-    if (ending.Result == GameResult::kDrawn) {
-      ++tally.drawn;
-      const std::string line = game.Player1Name + " and " + game.Player2Name + " agreed a draw on";
-      if (!scoreboard || scoreboard->find(line) == std::string::npos) {
-        faults.push_back(where + "drawn without its scoreboard line");
+    const GameEnding ending = text ? ReadEnding(*text, game) : GameEnding{};
+    if (text) {
+      ++tally.endings;
+      if (ending.Foreign) faults.push_back(where + "names another game");
+      if (ending.BadLines != 0) faults.push_back(where + "has lines cut short");
+      if (ending.OfferBy != 0) ++tally.offers;
+    }
+    if (ending.Result == GameResult::kDrawn) ++tally.drawn;
+    const std::string& loser = game.Turn == 1 ? game.Player1Name : game.Player2Name;
+    const std::string& winner = game.Turn == 1 ? game.Player2Name : game.Player1Name;
+    if (ending.Unsaved && IsResultWord(ending.Unsaved->Word)) {
+      const EndingLine& decided = *ending.Unsaved;
+      if (const std::optional<ScoreboardResult> score = ResultScore(decided, game)) {
+        owners.push_back({FormatResultLine(*score), false, where});
+      }
+    } else if (ending.Result == GameResult::kDrawn) {
+      owners.push_back(
+          {game.Player1Name + " and " + game.Player2Name + " agreed a draw on ", true, where});
+    } else if (game.GameOver == 1 && (game.Turn == 1 || game.Turn == 2) &&
+               ending.Result == GameResult::kClassic) {
+      owners.push_back({winner + " beat " + loser + " on ", true, where});
+    }
+  }
+  // A finished game's line is matched by its players and kind, the date left aside; a decided
+  // one's by its whole line.
+  auto take = [&](const Owner& owner) {
+    for (auto it = added.begin(); it != added.end(); ++it) {
+      const bool match = owner.finished ? it->rfind(owner.line, 0) == 0 &&
+                                              it->find(" on time on ") == std::string::npos
+                                        : *it == owner.line;
+      if (match) {
+        added.erase(it);
+        return true;
       }
     }
+    return false;
+  };
+  for (const Owner& owner : owners) {
+    if (!owner.finished) continue;
+    if (!take(owner)) faults.push_back(owner.where + "finished without its scoreboard line");
+  }
+  for (const Owner& owner : owners) {
+    if (!owner.finished) (void)take(owner);
+  }
+  for (const std::string& line : added) {
+    faults.push_back("the scoreboard line \"" + line + "\" belongs to no game that says so");
   }
   return faults;
 }
@@ -463,6 +519,55 @@ TEST(KillNine, AJoinLeftAStepBehindIsCaughtUpByTheFirstMove) {
   EXPECT_EQ(after.games[1].MoveCount, 1);
 }
 
+// A real door killed by the kernel between a win's scoreboard line and its save (at its first
+// pwrite, the record's): the game is still in play on the disk with its one line; the next visit,
+// by the loser, finishes it with that line and no second, and the winner cannot win it again.
+TEST(KillNine, AWinKilledBetweenItsLineAndItsSaveIsFinishedByTheNextVisit) {
+  TempDir dir;
+  dir.Write("MARVOLEN.CFG", kConfig);
+  GameRecord game = testing::GameInPlayToday("ALICE ONE", "BOB TWO");
+  game.board = Board{};
+  game.board.at(2, 2) = kWhiteMan;  // F2
+  game.board.at(0, 0) = kWhiteMan;  // H0
+  game.board.at(3, 3) = kBlueMan;   // E3
+  game.MoveCount = 40;
+  game.Player1Pieces = 2;
+  game.Player2Pieces = 1;
+  testing::WriteGame(dir, 1, game);
+  testing::WriteIndex(dir, {testing::Entry("ALICE ONE", "BOB TWO", "PL1", " 40", 1)});
+  {
+    testing::DoorProcess door(dir.path(), "ALICE ONE", 1, testing::KernelKill::kAtFirstPwrite);
+    door.Type("\r\rM\r1\rF2-D4\r\r\r\rQ\r");
+    EXPECT_EQ(door.Finish(), 128 + SIGSYS) << door.output();
+  }
+  // (What the door had not yet sent went with it; its log line did not.)
+  EXPECT_THAT(dir.Read("MARVOLEN.LOG"), HasSubstr("Caller just won the Game!"));
+  const std::string line = dir.Read("MARVOLEN.SCR");
+  const std::optional<ScoreboardResult> result = ParseResultLine(line.substr(0, line.find("\r\n")));
+  ASSERT_TRUE(result.has_value()) << line;
+  EXPECT_EQ(line.substr(line.find("\r\n")), "\r\n-----\r\n") << "one line";
+  EXPECT_EQ(result->kind, ResultKind::kWin);
+  EXPECT_EQ(result->first + " / " + result->second, "ALICE ONE / BOB TWO");
+  EXPECT_EQ(result->moves, 40);
+  std::unique_ptr<FileSystem> files = MakePosixFileSystem(dir.path());
+  EXPECT_EQ(testing::AuditDirectory(*files).games[1], game) << "the save was killed";
+
+  testing::DoorProcess next(dir.path(), "BOB TWO", 2);
+  next.Type("\r\rM\r1\r\r\rQ\r");
+  EXPECT_EQ(next.Finish(), 0) << next.output();
+  const testing::Audit audit = testing::AuditDirectory(*files);
+  EXPECT_EQ(audit.games.at(1).GameOver, 1);
+  EXPECT_EQ(audit.games.at(1).MoveCount, 41);
+  EXPECT_EQ(audit.games.at(1).Player2Pieces, 0);
+  EXPECT_TRUE(audit.mismatches.empty()) << audit.mismatches.front();
+  EXPECT_THAT(dir.Read("MARVOLEN.LOG"), HasSubstr("a result whose save was cut off is finished"));
+  // The winner tries the same win again: the game is over.
+  testing::DoorProcess again(dir.path(), "ALICE ONE", 3);
+  again.Type("\r\rM\r1\rF2-D4\r\r\r\rQ\r");
+  EXPECT_EQ(again.Finish(), 0) << again.output();
+  EXPECT_EQ(dir.Read("MARVOLEN.SCR"), line);
+}
+
 // Negative control: the audit does see a record torn the way a write without one pwrite, or a
 // bulletin written in place, would leave them.
 TEST(KillNine, NegativeControlTornFilesAreSeen) {
@@ -505,9 +610,9 @@ TEST(KillNine, NegativeControlAHistoryBesideTheWrongGameIsSeen) {
   EXPECT_EQ(faults[1].rfind("MARVOLEN.003.HIS", 0), 0u) << faults[1];
 }
 
-// Negative control: the ending audit sees another game's ending file, a line cut short and a
-// drawn game without its scoreboard line, and the index audit an entry "DRW" for a finished game
-// that its ending file does not call drawn.
+// Negative control: the ending audit sees another game's ending file, a line cut short, a drawn
+// game without its scoreboard line and a scoreboard line of no game, and the index audit an entry
+// "DRW" for a finished game that its ending file does not call drawn.
 TEST(KillNine, NegativeControlAnEndingThatDoesNotFitItsGameIsSeen) {
   TempDir dir;
   GameRecord game = testing::GameInPlay("ALICE ONE", "BOB TWO");
@@ -529,16 +634,25 @@ TEST(KillNine, NegativeControlAnEndingThatDoesNotFitItsGameIsSeen) {
   dir.Write(kIndexFileName, PackIndexEntry(playing) + PackIndexEntry(playing) +
                                 PackIndexEntry(playing) + PackIndexEntry(drawn) +
                                 PackIndexEntry(drawn));
+  // The first line was there before the calls; game 4, won, has its line; the draw of CAROL and
+  // DAVE is no game's.
+  dir.Write("MARVOLEN.SCR",
+            "ALICE ONE beat BOB TWO on 12-01-2026 in 9 moves!\r\n-----\r\n"
+            "ALICE ONE beat BOB TWO on 12-20-2026 in 0 moves!\r\n-----\r\n"
+            "CAROL THREE and DAVE FOUR agreed a draw on 12-20-2026 after 3 moves!\r\n-----\r\n");
   std::unique_ptr<FileSystem> files = MakePosixFileSystem(dir.path());
   const testing::Audit audit = testing::AuditDirectory(*files);
   EXPECT_EQ(audit.mismatched, (std::set<int>{4}));
   Tally tally;
   const std::vector<std::string> faults = AuditEndings(*files, audit, tally);
-  ASSERT_EQ(faults.size(), 3u);
+  ASSERT_EQ(faults.size(), 4u);
   EXPECT_EQ(faults[0].rfind("MARVOLEN.002.END", 0), 0u) << faults[0];
   EXPECT_EQ(faults[1].rfind("MARVOLEN.003.END", 0), 0u) << faults[1];
   EXPECT_EQ(faults[2],
-            "MARVOLEN.005.END beside ALICE ONE vs BOB TWO: drawn without its scoreboard line");
+            "MARVOLEN.005.END beside ALICE ONE vs BOB TWO: finished without its scoreboard line");
+  EXPECT_EQ(faults[3],
+            "the scoreboard line \"CAROL THREE and DAVE FOUR agreed a draw on 12-20-2026 after 3 "
+            "moves!\" belongs to no game that says so");
   EXPECT_EQ(tally.offers, 1);
   EXPECT_EQ(tally.drawn, 1);
 }

@@ -1,14 +1,49 @@
 #include "tests/support/door_process.h"
 
 #include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <fstream>
 
 namespace marvolen::testing {
+namespace {
+
+#if defined(__x86_64__)
+constexpr unsigned kAuditArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+constexpr unsigned kAuditArch = AUDIT_ARCH_AARCH64;
+#else
+constexpr unsigned kAuditArch = 0;
+#endif
+
+// In the child before exec: the kernel kills the process at its first pwrite64.
+void KillAtFirstPwrite() {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kAuditArch, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_pwrite64, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+  if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+      ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+    ::_exit(125);
+  }
+}
+
+}  // namespace
 
 std::string Door32Sys(const std::string& name, int node) {
   return "0\r\n0\r\n38400\r\nThe Test BBS\r\n" + std::to_string(node) + "\r\n" + name + "\r\n" +
@@ -16,7 +51,7 @@ std::string Door32Sys(const std::string& name, int node) {
 }
 
 ChildProcess::ChildProcess(const std::string& directory, std::vector<std::string> argv,
-                           bool keep_stderr) {
+                           bool keep_stderr, KernelKill kill) {
   int in[2];
   int out[2];
   if (::pipe2(in, O_CLOEXEC) != 0) return;
@@ -34,6 +69,7 @@ ChildProcess::ChildProcess(const std::string& directory, std::vector<std::string
       ::dup2(null, STDERR_FILENO);
     }
     if (::chdir(directory.c_str()) != 0) ::_exit(126);
+    if (kill == KernelKill::kAtFirstPwrite) KillAtFirstPwrite();
     std::vector<char*> args;
     for (std::string& arg : argv) args.push_back(arg.data());
     args.push_back(nullptr);
@@ -124,14 +160,15 @@ int ChildProcess::Kill(int signal) {
   return Reap();
 }
 
-DoorProcess::DoorProcess(const std::string& directory, const std::string& name, int node)
+DoorProcess::DoorProcess(const std::string& directory, const std::string& name, int node,
+                         KernelKill kill)
     : ChildProcess(
           [&] {
             std::ofstream(directory + "/door32." + std::to_string(node), std::ios::binary)
                 << Door32Sys(name, node);
             return directory;
           }(),
-          {kDoorProgram, "-d", "door32." + std::to_string(node)}) {}
+          {kDoorProgram, "-d", "door32." + std::to_string(node)}, false, kill) {}
 
 Finished RunToEnd(const std::string& directory, std::vector<std::string> argv) {
   ChildProcess child(directory, std::move(argv));

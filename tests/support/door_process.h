@@ -19,10 +19,15 @@ inline constexpr const char* kCommandPrompt = "Enter Marvolen Door Command? ";
 // text, 60 minutes.
 std::string Door32Sys(const std::string& name, int node);
 
+// How the kernel is to stop the child: never, or (a seccomp filter set before the program starts)
+// at its first pwrite(2), the call that writes a game record or an index entry in place; the
+// child then dies of SIGSYS with nothing of that call written.
+enum class KernelKill { kNever, kAtFirstPwrite };
+
 class ChildProcess {
  public:
   ChildProcess(const std::string& directory, std::vector<std::string> argv,
-               bool keep_stderr = false);
+               bool keep_stderr = false, KernelKill kill = KernelKill::kNever);
   ~ChildProcess();  // a child still running is killed
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
@@ -61,7 +66,8 @@ class ChildProcess {
 // marvo34 -d door32.<node> there.
 class DoorProcess : public ChildProcess {
  public:
-  DoorProcess(const std::string& directory, const std::string& name, int node);
+  DoorProcess(const std::string& directory, const std::string& name, int node,
+              KernelKill kill = KernelKill::kNever);
 };
 
 struct Finished {
