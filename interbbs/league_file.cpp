@@ -132,6 +132,7 @@ std::string FormatLeagueGame(const LeagueGame& game) {
   for (const LeagueSeqMark& mark : game.applied) {
     line("applied", FtnAddressText(mark.origin) + " " + std::to_string(mark.last));
   }
+  if (game.draw_offers) line("draw-offers", "yes");
   return text;
 }
 
@@ -212,6 +213,10 @@ std::optional<LeagueGame> ParseLeagueGame(std::string_view text) {
         ParsePacketCount(value->substr(blank + 1), kMaxPacketSequence);
     if (!origin || !last) return std::nullopt;
     game.applied.push_back(LeagueSeqMark{*origin, *last});
+  }
+  if (const auto value = cursor.Take("draw-offers")) {
+    if (*value != "yes") return std::nullopt;
+    game.draw_offers = true;
   }
   if (!cursor.AtEnd() || !LeagueGameProblem(game).empty()) return std::nullopt;
   return game;

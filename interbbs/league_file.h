@@ -75,6 +75,9 @@ struct LeagueGame {
   std::string lost_player;             // kLost only
   std::uint32_t next_seq = 1;          // 1 to kMaxPacketSequence
   std::vector<LeagueSeqMark> applied;  // in address order, each origin once, seq >= 1
+  // The home board's [rules] draw_offers when the game was offered ("draw-offers: yes"), the
+  // rule the game is played under on both boards, whatever this board's own MARVOLEN.INI says.
+  bool draw_offers = false;
 
   // True when this board is the game's home.
   bool IsHome(const FtnAddress& self) const { return id.home == self; }

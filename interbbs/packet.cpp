@@ -16,18 +16,22 @@ constexpr std::string_view kSignatureName = "sig";
 enum Field : unsigned {
   kPlayer = 1u << 0,
   kBoard = 1u << 1,
-  kAddress = 1u << 2,
-  kSide = 1u << 3,
-  kPath = 1u << 4,
-  kMessage = 1u << 5,
-  kDigest = 1u << 6,
+  kDrawOffers = 1u << 2,
+  kAddress = 1u << 3,
+  kSide = 1u << 4,
+  kPath = 1u << 5,
+  kAnswer = 1u << 6,
+  kMessage = 1u << 7,
+  kDigest = 1u << 8,
 };
-constexpr std::array<std::pair<Field, std::string_view>, 7> kFieldNames = {{
+constexpr std::array<std::pair<Field, std::string_view>, 9> kFieldNames = {{
     {kPlayer, "player"},
     {kBoard, "board"},
+    {kDrawOffers, "draw-offers"},
     {kAddress, "address"},
     {kSide, "side"},
     {kPath, "path"},
+    {kAnswer, "answer"},
     {kMessage, "message"},
     {kDigest, "digest"},
 }};
@@ -42,7 +46,7 @@ struct OpRule {
   bool from_home;     // only the game's home board makes it
 };
 constexpr OpRule kOpRules[] = {
-    {PacketOp::kOffer, "offer", kPlayer | kBoard, 0, true, true, true},
+    {PacketOp::kOffer, "offer", kPlayer | kBoard, kDrawOffers, true, true, true},
     {PacketOp::kJoin, "join", kPlayer | kBoard, 0, true, false, false},
     {PacketOp::kJoined, "joined", kPlayer | kBoard, kAddress | kMessage, true, true, true},
     {PacketOp::kTurn, "turn", kSide | kPath | kDigest, kMessage, true, false, false},
@@ -50,6 +54,8 @@ constexpr OpRule kOpRules[] = {
     {PacketOp::kGiveUp, "giveup", kSide | kDigest, kMessage, true, false, false},
     {PacketOp::kGone, "gone", 0, 0, true, true, true},
     {PacketOp::kLeave, "leave", 0, 0, false, true, false},
+    {PacketOp::kDrawOffer, "draw-offer", kSide | kDigest, kMessage, true, false, false},
+    {PacketOp::kDrawAnswer, "draw-answer", kSide | kAnswer | kDigest, kMessage, true, false, false},
 };
 
 const OpRule* RuleOf(PacketOp op) {
@@ -231,6 +237,14 @@ PacketReading ParseLines(const std::vector<Line>& lines) {
         good = GoodPacketText(*value, kMaxPacketBoardLength, false);
         packet.board = std::string(*value);
         break;
+      case kDrawOffers:
+        good = *value == "yes";  // written only when they are allowed
+        packet.draw_offers = good;
+        break;
+      case kAnswer:
+        good = *value == "accept" || *value == "decline";
+        packet.draw_accepted = *value == "accept";
+        break;
       case kAddress:
         packet.address = ParseFtnAddress(*value);
         good = packet.address.has_value();
@@ -292,9 +306,11 @@ std::string Unsigned(const Packet& packet) {
   const unsigned wanted = rule->required | rule->optional;
   if (wanted & kPlayer) line("player", packet.player);
   if (wanted & kBoard) line("board", packet.board);
+  if ((wanted & kDrawOffers) && packet.draw_offers) line("draw-offers", "yes");
   if ((wanted & kAddress) && packet.address) line("address", FtnAddressText(*packet.address));
   if (wanted & kSide) line("side", std::to_string(packet.side));
   if (wanted & kPath) line("path", packet.path);
+  if (wanted & kAnswer) line("answer", packet.draw_accepted ? "accept" : "decline");
   if ((wanted & kMessage) && packet.message) line("message", *packet.message);
   if (wanted & kDigest) line("digest", packet.digest);
   return text;

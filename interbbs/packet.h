@@ -14,8 +14,8 @@
 //   seq: 4                     the origin's count of packets on this game (not with op leave)
 //   op: turn
 //   side: 1                    the operation's own lines, in this order:
-//   path: F2-E3                  player, board, address, side, path, message, digest
-//   digest: <64 hex>
+//   path: F2-E3                  player, board, draw-offers, address, side, path, answer,
+//   digest: <64 hex>             message, digest
 //   sig: <64 hex>              HMAC-SHA256 of every byte before this line, the link's secret
 //
 // Every line ends in LF, names are lower case, each appears once and in this order.
@@ -38,7 +38,7 @@ inline constexpr std::uint32_t kMaxGameSerial = 999999;
 inline constexpr std::uint32_t kMaxPacketSequence = 999999999;
 
 enum class PacketOp {
-  kOffer,    // home -> all: a new game waits for an opponent (player, board)
+  kOffer,    // home -> all: a new game waits for an opponent (player, board, draw-offers?)
   kJoin,     // a board -> home: its caller takes the free seat (player, board)
   kJoined,   // home -> all: the seat is taken, by this caller (player, board, address, message?)
   kTurn,     // player's board -> the other: a move (side, path, message?, digest)
@@ -46,6 +46,9 @@ enum class PacketOp {
   kGiveUp,   // player's board -> the other: the player gave up (side, message?, digest)
   kGone,     // home -> all: a waiting game is no more
   kLeave,    // a board -> all: it leaves the league (no game, no seq)
+  // player's board -> the other, in a game whose home board's rules allow draw offers:
+  kDrawOffer,   // the player, to move, offers a draw; the turn passes (side, message?, digest)
+  kDrawAnswer,  // the player answers the offer (side, answer, message?, digest)
 };
 
 // A league game's id: the home board's address and the serial it gave the game.
@@ -77,11 +80,15 @@ struct Packet {
   PacketOp op = PacketOp::kOffer;
   std::string player;  // offer, join, joined
   std::string board;   // offer, join, joined
+  // offer: the home board's [rules] draw_offers, under which the game is played on every board
+  // (the line "draw-offers: yes"; none: no draw offers, as in an older board's offer)
+  bool draw_offers = false;
   // joined: the joining board, which with `player` names the one caller who has the seat (a
   // `joined` of an older board has none: its board's name stands for it).
   std::optional<FtnAddress> address;
-  int side = 0;      // turn, message, giveup: 1 WHITE (home's player), 2 BLUE
-  std::string path;  // turn: "F2-E3", captures "F2xD4xB6"
+  int side = 0;                // turn, message, giveup: 1 WHITE (home's player), 2 BLUE
+  std::string path;            // turn: "F2-E3", captures "F2xD4xB6"
+  bool draw_accepted = false;  // draw-answer: "answer: accept" (else "decline")
   // message (required); turn, giveup (optional): the sender's message slot, none for "**";
   // joined (optional): the home player's slot, for the joining board's record
   std::optional<std::string> message;

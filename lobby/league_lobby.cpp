@@ -88,6 +88,8 @@ void OfferToLeague(DoorContext& context, int number) {
   league.id = LeagueGameId{*settings.address, *serial};
   league.player1 = game.Player1Name;
   league.state = LeagueState::kOffered;
+  // The game is played under this board's draw-offer rule, on every board.
+  league.draw_offers = context.extensions.rules.draw_offers;
   // The offer takes its seq and is kept in interbbs/sent/ first; then the league file, with the
   // offer's seq still its next, is the save the offer tells of (on the disk before the offer
   // leaves, so a toss always knows the game a join names): a kill from here on leaves a kept
@@ -96,6 +98,7 @@ void OfferToLeague(DoorContext& context, int number) {
   offer.op = PacketOp::kOffer;
   offer.player = PacketPlayerName(game.Player1Name);
   offer.board = PacketBoardName(context);
+  offer.draw_offers = league.draw_offers;
   std::optional<Packet> kept = KeepLeaguePacket(context, league, std::move(offer));
   bool sent = false;
   if (kept) {

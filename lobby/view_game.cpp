@@ -7,6 +7,7 @@
 #include "lobby/game_access.h"
 #include "play/board_display.h"
 #include "play/game_ending.h"
+#include "play/make_move_steps.h"
 #include "play/move_list.h"
 #include "session/game_messages.h"
 #include "session/league_seats.h"
@@ -107,7 +108,7 @@ bool ShowGame(DoorContext& context, int number) {
   context.League = LeagueOfListing(context, number, context.game.Player1Name);
   const std::vector<HistoryTurn> turns = ReadTurns(context, number);
   context.GameDrawn = false;
-  if (context.extensions.rules.EndingsMayTell() && context.game.GameOver == 1) {
+  if (GameEndingsMayTell(context) && context.game.GameOver == 1) {
     // An ending file that cannot be read only leaves the board as the record tells it.
     Result<GameEnding> ending = LoadEnding(context.files, number, context.game);
     context.GameDrawn = ending && ending->Result == GameResult::kDrawn;

@@ -39,8 +39,6 @@ const std::string& SeatName(const GameRecord& record, int side) {
   return side == kPlayer1Side ? record.Player1Name : record.Player2Name;
 }
 
-int OtherSide(int side) { return side == kPlayer1Side ? kPlayer2Side : kPlayer1Side; }
-
 // What a packet's message puts in the sender's slot: its text exactly, or the empty marker for
 // none.
 std::string MessageText(const Packet& packet) {
@@ -99,6 +97,7 @@ ApplyResult Offer(const std::optional<LeagueCopy>& copy, const Packet& packet,
   league.remote_player = packet.player;
   league.remote_board = packet.board;
   league.remote_address = packet.origin;
+  league.draw_offers = packet.draw_offers;
   league.MarkApplied(packet.origin, packet.seq);
   result.reason = "offered by " + RemoteName(packet.player, packet.board);
   return result;
@@ -331,6 +330,107 @@ ApplyResult GaveUp(const LeagueCopy& copy, const Packet& packet,
   return result;
 }
 
+// The checks a draw offer and its answer share beyond a player's: the game's rules (the home
+// board's, carried in its offer) allow draw offers, and the game is in play.
+std::string DrawProblem(const LeagueCopy& copy, const Packet& packet) {
+  if (std::string problem = PlayerProblem(copy, packet); !problem.empty()) return problem;
+  if (!copy.league.draw_offers) return "draw offers are not this game's rules";
+  return "";
+}
+
+EndingLine EndingOf(EndingWord word, int side, int moves) {
+  EndingLine line;
+  line.Word = word;
+  line.Side = side;
+  line.Moves = moves;
+  return line;
+}
+
+ApplyResult OfferedDraw(const LeagueCopy& copy, const Packet& packet,
+                        const std::string& last_move_time) {
+  if (std::string problem = DrawProblem(copy, packet); !problem.empty()) return Refused(problem);
+  const GameRecord& record = copy.record;
+  const int other = OtherSide(packet.side);
+  if (record.GameOver == 0 && record.Turn == other && SendersRecord(record, copy, packet)) {
+    // Saved before a kill (its ending line first), its seq not yet recorded.
+    return Recorded(copy, packet, ApplyVerdict::kHeld, "a draw offered");
+  }
+  if (record.GameOver != 0) return NotOurs("a draw offer in a game over here");
+  if (record.Turn != packet.side) {
+    return Refused("not side " + std::to_string(packet.side) + "'s turn");
+  }
+  GameRecord after = record;
+  after.Turn = static_cast<int16_t>(other);
+  MessageSlot(after, packet.side) = MessageText(packet);
+  if (!SendersRecord(after, copy, packet)) {
+    ApplyResult refused = Refused(
+        "the record after the draw offer is not the sender's: the game is held for the sysop");
+    refused.slots_wanted = copy.slots_sent.empty();
+    return refused;
+  }
+  after.LastMoveTime = last_move_time;
+  ApplyResult result = Recorded(copy, packet, ApplyVerdict::kApplied, "a draw offered");
+  result.game.record = after;
+  result.record_changed = true;
+  result.ending_before = EndingOf(EndingWord::kOffer, packet.side, record.MoveCount);
+  return result;
+}
+
+// The score line and index code of a game drawn by agreement.
+void ScoreDrawn(ApplyResult& result) {
+  result.game.league.state = LeagueState::kEnded;
+  result.drawn = true;
+  result.score = ScoreLine::kDraw;
+  result.winner = result.game.record.Player1Name;  // a draw names both players in seat order
+  result.loser = result.game.record.Player2Name;
+  result.moves = result.game.record.MoveCount;
+}
+
+ApplyResult AnsweredDraw(const LeagueCopy& copy, const Packet& packet,
+                         const std::string& last_move_time) {
+  if (std::string problem = DrawProblem(copy, packet); !problem.empty()) return Refused(problem);
+  const GameRecord& record = copy.record;
+  const int offerer = OtherSide(packet.side);
+  const bool held = packet.draw_accepted ? record.GameOver == 1 && record.Turn == packet.side
+                                         : record.GameOver == 0 && record.Turn == offerer;
+  if (held && SendersRecord(record, copy, packet)) {
+    ApplyResult result = Recorded(copy, packet, ApplyVerdict::kHeld,
+                                  packet.draw_accepted ? "the draw accepted" : "the draw declined");
+    if (packet.draw_accepted) ScoreDrawn(result);
+    return result;
+  }
+  if (record.GameOver != 0) return NotOurs("a draw answer in a game over here");
+  if (record.Turn != packet.side || copy.draw_offer_by != offerer) {
+    return Refused("no draw offer of side " + std::to_string(offerer) + " waits for an answer");
+  }
+  GameRecord after = record;
+  if (packet.draw_accepted) {
+    after.GameOver = 1;
+  } else {
+    after.Turn = static_cast<int16_t>(offerer);  // no move was made: the offerer is to move
+  }
+  MessageSlot(after, packet.side) = MessageText(packet);
+  if (!SendersRecord(after, copy, packet)) {
+    ApplyResult refused = Refused(
+        "the record after the draw answer is not the sender's: the game is held for the sysop");
+    refused.slots_wanted = copy.slots_sent.empty();
+    return refused;
+  }
+  // Accepting a draw is no move: the record keeps the time of the last one, as the door's save.
+  if (!packet.draw_accepted) after.LastMoveTime = last_move_time;
+  ApplyResult result = Recorded(copy, packet, ApplyVerdict::kApplied,
+                                packet.draw_accepted ? "the draw accepted" : "the draw declined");
+  result.game.record = after;
+  result.record_changed = true;
+  if (packet.draw_accepted) {
+    result.ending_before = EndingOf(EndingWord::kDrawn, packet.side, record.MoveCount);
+    ScoreDrawn(result);
+  } else {
+    result.ending_after = EndingOf(EndingWord::kDeclined, offerer, record.MoveCount);
+  }
+  return result;
+}
+
 }  // namespace
 
 ApplyResult ApplyBoardLeft(const LeagueBoard& board, const LeagueCopy& copy, const FtnAddress& left,
@@ -381,6 +481,8 @@ ApplyResult ApplyLeaguePacket(const LeagueBoard& board, const std::optional<Leag
     case PacketOp::kTurn: return PlayTurn(*copy, packet, last_move_time);
     case PacketOp::kMessage: return NewMessage(*copy, packet);
     case PacketOp::kGiveUp: return GaveUp(*copy, packet, last_move_time);
+    case PacketOp::kDrawOffer: return OfferedDraw(*copy, packet, last_move_time);
+    case PacketOp::kDrawAnswer: return AnsweredDraw(*copy, packet, last_move_time);
     default: return NotOurs("not about one game");
   }
 }

@@ -14,6 +14,7 @@
 
 #include "interbbs/league_file.h"
 #include "interbbs/packet.h"
+#include "play/game_ending.h"
 #include "play/game_history.h"
 #include "play/game_record.h"
 
@@ -34,6 +35,9 @@ struct LeagueCopy {
   // the copies kept in interbbs/sent/: filled in when a turn's digest is not the record's with
   // his slot as it is now, since the sender may not have had his latest one yet.
   std::vector<std::string> slots_sent;
+  // The side whose draw offer waits for an answer, from the game's ending file (0: none): read
+  // for a draw-answer.
+  int draw_offer_by = 0;
 };
 
 enum class ApplyVerdict {
@@ -44,7 +48,7 @@ enum class ApplyVerdict {
   kNotOurs,  // about a game this board does not have, or not its to apply: logged, deleted
 };
 
-enum class ScoreLine { kNone, kWin, kDefault };
+enum class ScoreLine { kNone, kWin, kDefault, kDraw };
 
 struct ApplyResult {
   ApplyVerdict verdict = ApplyVerdict::kRefused;
@@ -61,6 +65,12 @@ struct ApplyResult {
   int moves = 0;                    // kWin: the move count the win was declared at
   int winner_side = 0;              // the side that won (kWin, kDefault), for the index's W-1 / W-2
   std::optional<HistoryTurn> turn;  // the turn for the history (its date and time left empty)
+  // A draw offer or its answer: the line for the game's ending file (its date and time left
+  // empty), written before the record is saved (an offer, an accepted draw) or after (declined),
+  // as the door writes them (play/game_ending.h). kApplied only.
+  std::optional<EndingLine> ending_before;
+  std::optional<EndingLine> ending_after;
+  bool drawn = false;  // the game is drawn by agreement: its index entry says DRW
   // kRefused: the digest is not the record's with this board's player's slot as it is now; the
   // toss fills in LeagueCopy::slots_sent and asks again before it refuses.
   bool slots_wanted = false;

@@ -1,6 +1,7 @@
 #include "maint/renumber.h"
 
 #include "common/game_file_name.h"
+#include "interbbs/league_file.h"
 #include "play/all_bulletins.h"
 #include "play/bulletin_rows.h"
 #include "play/game_history.h"
@@ -255,7 +256,9 @@ Status RebuildIndexFromFiles(MaintenanceRun& run) {
     if (!bytes || bytes->empty()) continue;
     std::vector<std::string> ignored;
     games.back() = ExamineGameFile(number, *bytes, run.clock.Now().date, ignored);
-    if (run.extensions.rules.EndingsMayTell() && games.back().GameOver == 1) {
+    // A league game may be drawn under its home board's rules, whatever this board's are.
+    if ((run.extensions.rules.EndingsMayTell() || run.files.Exists(LeagueFileName(number))) &&
+        games.back().GameOver == 1) {
       (void)ReadEndingResult(run, games.back(), *bytes);
     }
   }

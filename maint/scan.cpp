@@ -348,7 +348,8 @@ Result<ScanTable> ScanGames(MaintenanceRun& run) {
       Status logged = run.Log(line);
       if (!logged) return logged.error();
     }
-    if (rules_on && table.back().GameOver == 1) {
+    // A league game may be drawn under its home board's rules, whatever this board's are.
+    if ((rules_on || league_game) && table.back().GameOver == 1) {
       Status read = ReadEndingResult(run, table.back(), bytes);
       if (!read) return read.error();
     }

@@ -149,14 +149,19 @@ std::string SeqText(const Packet& packet) {
 }
 
 // The index entry of league game `number` as its record now stands.
-void UpdateEntry(IndexEntry& entry, const GameRecord& record, int winner_side) {
+void UpdateEntry(IndexEntry& entry, const GameRecord& record, int winner_side, bool drawn) {
   EntryRules rules;
-  if (winner_side != 0) rules.finished_code = WonCode(winner_side);
+  if (drawn) {
+    rules.finished_code = kDrawnCode;
+  } else if (winner_side != 0) {
+    rules.finished_code = WonCode(winner_side);
+  }
   rules.mark_empty_two = true;
   entry = IndexEntryFromRecord(record, entry, rules);
 }
 
-Status WriteEntry(Toss& toss, int number, const GameRecord& record, int winner_side) {
+Status WriteEntry(Toss& toss, int number, const GameRecord& record, int winner_side,
+                  bool drawn = false) {
   GameTable& table = *toss.table;
   if (number > table.count + 1) return Error{kBadRecordNumber, GameFileName(number)};
   if (number == table.count + 1) {
@@ -166,7 +171,7 @@ Status WriteEntry(Toss& toss, int number, const GameRecord& record, int winner_s
     table.entry(number).DrawnSide = static_cast<int16_t>(number == 1 ? 2 : 1);
     table.count = number;
   }
-  UpdateEntry(table.entry(number), record, winner_side);
+  UpdateEntry(table.entry(number), record, winner_side, drawn);
   return WriteIndexEntry(toss.game, table, number);
 }
 
@@ -232,6 +237,20 @@ Status WriteScore(Toss& toss, const ApplyResult& result, const Date& today) {
                                                               : 0;
   const std::string winner = ScoreName(result, result.winner_side, result.winner);
   const std::string loser = ScoreName(result, loser_side, result.loser);
+  if (result.score == ScoreLine::kDraw) {
+    const std::string player1 = ScoreName(result, kPlayer1Side, result.winner);
+    const std::string player2 = ScoreName(result, kPlayer2Side, result.loser);
+    if (result.verdict == ApplyVerdict::kHeld) {
+      // A draw's line names both players in seat order, as every draw line.
+      Result<std::string> board = toss.game.ReadFile(kScoreboardFileName);
+      const std::string start =
+          ResultLineStart(ScoreboardResult{ResultKind::kDraw, player1, player2, "", 0});
+      if (board && (board->starts_with(start) || board->find("\n" + start) != std::string::npos)) {
+        return Status::Ok();
+      }
+    }
+    return AppendDrawLine(toss.game, player1, player2, result.moves, today);
+  }
   if (result.verdict == ApplyVerdict::kHeld) {
     const std::string start = ResultLineStart(
         ScoreboardResult{result.score == ScoreLine::kWin ? ResultKind::kWin : ResultKind::kDefault,
@@ -304,10 +323,25 @@ Handled CreateGame(Toss& toss, const MaintenanceSettings& config, const ApplyRes
   return Handled::kDone;
 }
 
+// A draw offer's or answer's line in game `number`'s ending file (play/game_ending.h), at the
+// toss's time; one that cannot be written is logged (the record stays the truth).
+void WriteEnding(Toss& toss, int number, const ApplyResult& result,
+                 const std::optional<EndingLine>& line, const DateTime& now) {
+  if (!line || result.verdict != ApplyVerdict::kApplied) return;
+  EndingLine dated = *line;
+  dated.Date = FormatDate4(now.date);
+  dated.Time = FormatTime(now.time);
+  if (Status written = AppendEnding(toss.game, number, result.game.record, dated); !written) {
+    toss.Log(GameSideFileName(number, kEndingSuffix) + ": the draw could not be written " +
+             ErrorText(written.number()));
+  }
+}
+
 // The packet's effect on game `number`, in the order a kill at any moment heals: the record,
 // its history and score, the replies, the index entry, then the league file with the seq.
 Handled SaveGame(Toss& toss, int number, const ApplyResult& result, const DateTime& now) {
   const std::string name = GameFileName(number);
+  WriteEnding(toss, number, result, result.ending_before, now);
   if (result.record_changed) {
     Result<GameFile> file = OpenGameFile(toss.game, number, GamePurpose::kPlay);
     Status saved = file ? SaveGameRecord(*file, result.game.record) : file.status();
@@ -317,6 +351,7 @@ Handled SaveGame(Toss& toss, int number, const ApplyResult& result, const DateTi
     }
   }
   WriteHistory(toss, number, result, now);
+  WriteEnding(toss, number, result, result.ending_after, now);
   if (Status scored = WriteScore(toss, result, now.date); !scored) {
     toss.Log(std::string(kScoreboardFileName) + ": the result could not be added " +
              ErrorText(scored.number()));
@@ -329,7 +364,7 @@ Handled SaveGame(Toss& toss, int number, const ApplyResult& result, const DateTi
     toss.KeepCopy(reply);
   }
   // The index entry before the league file: once the seq is recorded, nothing is done again.
-  Status written = WriteEntry(toss, number, result.game.record, result.winner_side);
+  Status written = WriteEntry(toss, number, result.game.record, result.winner_side, result.drawn);
   if (written) written = WriteLeagueGame(toss.game, number, result.game.league);
   if (!written) {
     toss.wait_reason =
@@ -367,11 +402,16 @@ Handled Apply(Toss& toss, const TakenPacket& taken) {
           GameFileName(numbered->number) + " cannot be read " + ErrorText(record.number());
       return Handled::kWaiting;
     }
-    copy = LeagueCopy{*record, numbered->game, {}};
+    copy = LeagueCopy{*record, numbered->game, {}, 0};
   }
   const DateTime now = toss.clock.Now();
   const LeagueBoard board{toss.self(), toss.league.league, PacketBoardText(toss, *config)};
   const std::string last_move_time = LastMoveText(now.date, FormatTime(now.time));
+  if (copy && packet.op == PacketOp::kDrawAnswer) {
+    // The offer the answer is for, as this board's ending file holds it.
+    Result<GameEnding> ending = LoadEnding(toss.game, numbered->number, copy->record);
+    copy->draw_offer_by = ending ? ending->OfferBy : 0;
+  }
   ApplyResult result = ApplyLeaguePacket(board, copy, packet, last_move_time);
   if (result.slots_wanted && copy) {
     // The sender may not have had this board's player's latest message yet: his slot as each
@@ -544,8 +584,8 @@ Handled ApplyLeave(Toss& toss, const FtnAddress& left) {
                " - left as it is");
       continue;
     }
-    const ApplyResult result = ApplyBoardLeft(board, LeagueCopy{*record, numbered.game, {}}, left,
-                                              LastMoveText(now.date, FormatTime(now.time)));
+    const ApplyResult result = ApplyBoardLeft(board, LeagueCopy{*record, numbered.game, {}, 0},
+                                              left, LastMoveText(now.date, FormatTime(now.time)));
     if (result.verdict != ApplyVerdict::kApplied) continue;
     if (SaveGame(toss, numbered.number, result, now) != Handled::kDone) {
       toss.Log(GameFileName(numbered.number) + ": " + toss.wait_reason);

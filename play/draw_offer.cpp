@@ -5,6 +5,7 @@
 
 #include "common/game_file_name.h"
 #include "play/game_result.h"
+#include "play/league_send.h"
 #include "play/make_move_steps.h"
 
 namespace marvolen {
@@ -51,7 +52,7 @@ bool DrawAgreed(const DoorContext& context) {
 }
 
 void FaceDrawOffer(DoorContext& context) {
-  if (!context.extensions.rules.EndingsMayTell() || context.LiveGame == 1) return;
+  if (!GameEndingsMayTell(context) || context.LiveGame == 1) return;
   DoorLibrary& door = context.door;
   GameRecord& game = context.game;
   Result<GameEnding> loaded = LoadEnding(context.files, context.GameNumber, game);
@@ -63,7 +64,7 @@ void FaceDrawOffer(DoorContext& context) {
   const GameEnding& ending = *loaded;
   if (ending.Foreign) context.WriteLog(name + " belongs to another game - not read");
   context.GameDrawn = ending.Result == GameResult::kDrawn;
-  if (!context.extensions.rules.draw_offers) return;
+  if (!GameDrawOffers(context)) return;
   // Each notice waits for a key: the board that follows clears the screen.
   const int side = context.CallerSide;
   if (ending.DeclinedFor == side) {
@@ -77,18 +78,19 @@ void FaceDrawOffer(DoorContext& context) {
   }
   if (ending.OfferBy == side) {
     door.ShowLine();
-    door.ShowLine(kCyan, "Your draw offer waits for " + OpponentName(context) + "'s answer.");
+    door.ShowLine(kCyan, "Your draw offer waits for " + OpponentLabel(context) + "'s answer.");
     door.WaitKey();
     return;
   }
   if (ending.OfferBy != OtherSide(side)) return;
   door.ShowLine();
-  door.ShowPrompt(kCyan, OpponentName(context) + " offers a draw.  Accept (y/N) ? ");
+  door.ShowPrompt(kCyan, OpponentLabel(context) + " offers a draw.  Accept (y/N) ? ");
   if (AnsweredYes(context)) {
     game.GameOver = 1;
     context.GameChanged = 1;
     context.GameDrawn = true;
     context.EndingBeforeSave = MakeEndingLine(context, EndingWord::kDrawn, side);
+    KeepLeagueDrawAnswer(context, true);
     door.ShowLine(kGreen, "The game is drawn by agreement.");
     context.WriteLog("Caller accepted the draw offer: the game is drawn");
   } else {
@@ -96,7 +98,8 @@ void FaceDrawOffer(DoorContext& context) {
     game.Turn = static_cast<int16_t>(ending.OfferBy);
     context.GameChanged = 1;
     context.EndingAfterSave = MakeEndingLine(context, EndingWord::kDeclined, ending.OfferBy);
-    door.ShowLine(kGreen, "Declined.  It's " + OpponentName(context) + "'s move again.");
+    KeepLeagueDrawAnswer(context, false);
+    door.ShowLine(kGreen, "Declined.  It's " + OpponentLabel(context) + "'s move again.");
     context.WriteLog("Caller declined the draw offer");
   }
   door.WaitKey();
@@ -111,6 +114,7 @@ void OfferDraw(DoorContext& context) {
   context.EndingBeforeSave = MakeEndingLine(context, EndingWord::kOffer, side);
   context.game.Turn = static_cast<int16_t>(OtherSide(side));
   context.GameChanged = 1;
+  KeepLeagueDrawOffer(context);
   door.ShowLine(kGreen, "Your draw offer will be put to your opponent when he/she plays next.");
   context.WriteLog("Caller offered a draw");
 }
@@ -121,6 +125,17 @@ void WriteEndingBeforeSave(DoorContext& context) {
     return;
   }
   EndingLine& line = *context.EndingBeforeSave;
+  if (context.League && line.Word == EndingWord::kDrawn) {
+    // A league game's result names the other board's player with his board, as its other
+    // results do (the other board's toss writes its own line so).
+    WriteEndingLine(context, context.EndingBeforeSave);
+    const Date today = context.clock.Now().date;
+    context.trap.Run(context.section, [&] {
+      return AppendDrawLine(context.files, SeatResultName(context, kPlayer1Side),
+                            SeatResultName(context, kPlayer2Side), context.game.MoveCount, today);
+    });
+    return;
+  }
   // The move that won, or the visit's move before a give-up, to finish the game with if the save
   // is cut off.
   const bool moved = context.game.MoveCount != context.GameAsLoaded.MoveCount;
@@ -139,7 +154,7 @@ void WriteEndingBeforeSave(DoorContext& context) {
 
 void WriteEndingAfterSave(DoorContext& context) {
   if (ResultOfVisit(context)) {
-    const bool keep = context.extensions.rules.EndingsMayTell();
+    const bool keep = GameEndingsMayTell(context);
     context.trap.Run(context.section,
                      [&] { return ResultSaved(context.files, context.GameNumber, keep); });
   }

@@ -25,6 +25,8 @@ std::string_view OpName(PacketOp op) {
     case PacketOp::kGiveUp: return "giveup";
     case PacketOp::kGone: return "gone";
     case PacketOp::kLeave: return "leave";
+    case PacketOp::kDrawOffer: return "draw-offer";
+    case PacketOp::kDrawAnswer: return "draw-answer";
   }
   return "packet";
 }
@@ -146,6 +148,25 @@ void KeepLeagueGiveUp(DoorContext& context) {
   context.LeagueSendRecords.push_back(context.game);
 }
 
+void KeepLeagueDrawOffer(DoorContext& context) {
+  if (!context.League || !RemoteOpponent(*context.League)) return;
+  Packet offer;
+  offer.op = PacketOp::kDrawOffer;
+  offer.side = context.CallerSide;
+  context.LeagueSends.push_back(std::move(offer));
+  context.LeagueSendRecords.push_back(context.game);
+}
+
+void KeepLeagueDrawAnswer(DoorContext& context, bool accepted) {
+  if (!context.League || !RemoteOpponent(*context.League)) return;
+  Packet answer;
+  answer.op = PacketOp::kDrawAnswer;
+  answer.side = context.CallerSide;
+  answer.draw_accepted = accepted;
+  context.LeagueSends.push_back(std::move(answer));
+  context.LeagueSendRecords.push_back(context.game);
+}
+
 LeagueVisitSends KeepVisitPackets(DoorContext& context) {
   LeagueVisitSends visit;
   if (!context.League) return visit;
@@ -165,6 +186,7 @@ LeagueVisitSends KeepVisitPackets(DoorContext& context) {
     const std::string own = slot;
     bool moved = false;
     bool gave_up = false;
+    bool drew = false;  // a draw offered or answered
     for (std::size_t i = 0; i < sends.size(); ++i) {
       Packet& packet = sends[i];
       // Every packet that ends a visit carries the caller's slot (no message line is "**"), and
@@ -177,8 +199,9 @@ LeagueVisitSends KeepVisitPackets(DoorContext& context) {
       }
       if (packet.op == PacketOp::kTurn) moved = true;
       if (packet.op == PacketOp::kGiveUp) gave_up = true;
+      if (packet.op == PacketOp::kDrawOffer || packet.op == PacketOp::kDrawAnswer) drew = true;
     }
-    if (!moved && !gave_up && own != LeagueSlotText(context.LeagueOwnMessage)) {
+    if (!moved && !gave_up && !drew && own != LeagueSlotText(context.LeagueOwnMessage)) {
       Packet message;
       message.op = PacketOp::kMessage;
       message.side = side;
@@ -188,7 +211,10 @@ LeagueVisitSends KeepVisitPackets(DoorContext& context) {
       sends.push_back(std::move(message));
     }
     if (sends.empty()) return visit;
-    report.what = gave_up ? "give-up" : moved ? "move" : "message";
+    report.what = gave_up ? "give-up" : moved ? "move" : drew ? "answer" : "message";
+    if (drew && !moved && !gave_up && sends.front().op == PacketOp::kDrawOffer) {
+      report.what = "draw offer";
+    }
     report.to = LeagueLabel(league.remote_player, league.remote_board, kLeagueLabelWidth);
     for (Packet& packet : sends) packet.dest = league.remote_address;
   } else if (league.state == LeagueState::kOffered && game.GameOver == 1) {

@@ -38,6 +38,9 @@ void HealLeague(DoorContext& context, int number, LeagueGame& league);
 // packets of the save; nothing for a game of this board alone.
 void KeepLeagueTurn(DoorContext& context);
 void KeepLeagueGiveUp(DoorContext& context);
+// A draw offered by the caller (the turn passed), and his answer to his opponent's offer.
+void KeepLeagueDrawOffer(DoorContext& context);
+void KeepLeagueDrawAnswer(DoorContext& context, bool accepted);
 
 // What the packets of a save came to, for the line the caller is shown.
 enum class LeagueSent { kNothing, kSent, kFailed };

@@ -31,6 +31,13 @@ const std::string& OpponentName(const DoorContext& context);
 // of another board; and as a result line of the scoreboard names him (uncut).
 std::string OpponentLabel(const DoorContext& context);
 std::string OpponentResultName(const DoorContext& context);
+// A seat's name on the scoreboard: a caller of another board with his board, as above.
+std::string SeatResultName(const DoorContext& context, int side);
+// The draw-offer rule the current game is played under: a league game's is its home board's
+// (carried in its offer, kept in its league file), whatever this board's [rules] say.
+bool GameDrawOffers(const DoorContext& context);
+// Whether the current game's ending file may tell something (a draw, a loss on time).
+bool GameEndingsMayTell(const DoorContext& context);
 // The message the opponent left for the caller, and the caller's own (outgoing) slot.
 const std::string& IncomingMessage(const DoorContext& context);
 std::string& OwnMessage(DoorContext& context);

@@ -31,11 +31,11 @@ bool IsCallersTurn(const DoorContext& context) {
   return true;
 }
 
-// Only on the caller's own turn in a game in play; not in a league game: no packet carries a
-// draw offer between boards.
+// Only on the caller's own turn in a game in play, under the game's rules (a league game's are
+// its home board's).
 bool DrawOffered(const DoorContext& context) {
-  return context.extensions.rules.draw_offers && context.LiveGame == 0 && !context.League &&
-         context.game.GameOver == 0 && IsCallersTurn(context);
+  return GameDrawOffers(context) && context.LiveGame == 0 && context.game.GameOver == 0 &&
+         IsCallersTurn(context);
 }
 
 // The give-up question; true when the caller confirms (Enter counts as yes).
@@ -117,6 +117,21 @@ std::string OpponentResultName(const DoorContext& context) {
   const int side = context.CallerSide == kPlayer1Side ? 2 : 1;
   if (!RemoteSeat(context.League, side)) return OpponentName(context);
   return RemoteName(context.League->remote_player, context.League->remote_board);
+}
+
+std::string SeatResultName(const DoorContext& context, int side) {
+  if (RemoteSeat(context.League, side)) {
+    return RemoteName(context.League->remote_player, context.League->remote_board);
+  }
+  return side == kPlayer1Side ? context.game.Player1Name : context.game.Player2Name;
+}
+
+bool GameDrawOffers(const DoorContext& context) {
+  return context.League ? context.League->draw_offers : context.extensions.rules.draw_offers;
+}
+
+bool GameEndingsMayTell(const DoorContext& context) {
+  return context.extensions.rules.EndingsMayTell() || GameDrawOffers(context);
 }
 
 std::string& OwnMessage(DoorContext& context) {

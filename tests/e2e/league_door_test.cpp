@@ -13,6 +13,7 @@
 #include "common/game_file_name.h"
 #include "interbbs/league_file.h"
 #include "interbbs/packet.h"
+#include "play/game_ending.h"
 #include "play/game_record.h"
 #include "publish/game_index.h"
 #include "tests/support/config_text.h"
@@ -275,6 +276,66 @@ TEST(LeagueDoorEndToEnd, BothBoardsHoldTheSameRecordAfterEveryStep) {
   }
   EXPECT_EQ(RecordOf(near_board, 1).Turn, kTurnGivenUp);
   EXPECT_EQ(RecordOf(near_board, 1).Player2Message, "**");
+}
+
+// A league game is played under its home board's rules: Near BBS allows draw offers and Far BBS
+// does not, yet both of its players may offer one. An offer declined, then one accepted: both
+// records equal after every step, both boards' ending files, index entries and Halls of Fame say
+// the game is drawn.
+TEST(LeagueDoorEndToEnd, ADrawFollowsTheHomeBoardsRulesAndEndsAlikeOnBothBoards) {
+  TempDir near_board;
+  TempDir far_board;
+  WriteLinkedBoard(near_board, "Near BBS", kNear, kFar);
+  WriteLinkedBoard(far_board, "Far BBS", kFar, kNear);
+  near_board.Write("MARVOLEN.INI",
+                   near_board.Read("MARVOLEN.INI") + "[rules]\r\ndraw_offers = yes\r\n");
+  const struct {
+    const char* step;
+    bool near_caller;
+    const char* keys;
+    const char* seen;  // a line the caller sees
+  } steps[] = {
+      {"JOHN DOE offers a game", true, "B\r\r\r\r", "offered to the league"},
+      {"BOB joins", false, "J\ry\r\r", "Your join has been sent"},
+      {"JOHN DOE moves", true, "M\r1\rF2-E3\r\r\r", "Your move has been sent"},
+      {"BOB offers a draw", false, "M\r1\rD\ry\r\r\r",
+       "Your draw offer has been sent to JOHN DOE@Near BBS."},
+      {"JOHN DOE declines it", true, "M\r1\rn\r\r\r\r",
+       "BOB@Far BBS offers a draw.  Accept (y/N) ? n"},
+      {"BOB is told and moves", false, "M\r1\r\rC3-D4\r\r\r", "Your draw offer was declined."},
+      {"JOHN DOE offers a draw", true, "M\r1\rD\ry\r\r\r", "Your draw offer has been sent"},
+      {"BOB accepts it", false, "M\r1\ry\r\r\r\r", "The game is drawn by agreement."},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.step);
+    const TempDir& board = s.near_caller ? near_board : far_board;
+    const TempDir& other = s.near_caller ? far_board : near_board;
+    const std::string seen = CallAtPrompt(board, s.near_caller ? "JOHN DOE" : "BOB", 1, s.keys);
+    EXPECT_THAT(seen, HasSubstr(s.seen));
+    EXPECT_EQ(CarryAndToss(board, s.near_caller ? kFar : kNear, other), 1) << seen;
+    if (std::string(s.step) == "BOB joins") {
+      EXPECT_EQ(CarryAndToss(near_board, kFar, far_board), 1);  // the home board's joined
+    }
+    GameRecord home = RecordOf(near_board, 1);
+    GameRecord replica = RecordOf(far_board, 1);
+    home.LastMoveTime = replica.LastMoveTime = "";
+    EXPECT_EQ(PackGameRecord(home), PackGameRecord(replica));
+    if (::testing::Test::HasFailure()) break;
+  }
+  for (const TempDir* board : {&near_board, &far_board}) {
+    SCOPED_TRACE(board == &near_board ? "Near BBS" : "Far BBS");
+    const GameRecord record = RecordOf(*board, 1);
+    EXPECT_EQ(record.GameOver, 1);
+    std::unique_ptr<FileSystem> files = MakePosixFileSystem(board->path());
+    Result<GameEnding> ending = LoadEnding(*files, 1, record);
+    ASSERT_TRUE(ending.ok());
+    EXPECT_EQ(ending->Result, GameResult::kDrawn);
+    GameTable table;
+    ASSERT_TRUE(LoadGameIndex(*files, table).ok());
+    EXPECT_EQ(table.entry(1).NextCode, kDrawnCode);
+  }
+  EXPECT_THAT(near_board.Read("MARVOLEN.SCR"), HasSubstr("JOHN DOE and BOB@Far BBS agreed a draw"));
+  EXPECT_THAT(far_board.Read("MARVOLEN.SCR"), HasSubstr("JOHN DOE@Near BBS and BOB agreed a draw"));
 }
 
 // The line of `text` holding `part`, empty when none.

@@ -89,6 +89,8 @@ inline void PrintTo(PacketOp value, std::ostream* os) {
     case PacketOp::kGiveUp: *os << "kGiveUp"; return;
     case PacketOp::kGone: *os << "kGone"; return;
     case PacketOp::kLeave: *os << "kLeave"; return;
+    case PacketOp::kDrawOffer: *os << "kDrawOffer"; return;
+    case PacketOp::kDrawAnswer: *os << "kDrawAnswer"; return;
   }
   *os << "PacketOp(" << static_cast<int>(value) << ")";
 }
@@ -144,6 +146,7 @@ inline void PrintTo(ScoreLine value, std::ostream* os) {
     case ScoreLine::kNone: *os << "kNone"; return;
     case ScoreLine::kWin: *os << "kWin"; return;
     case ScoreLine::kDefault: *os << "kDefault"; return;
+    case ScoreLine::kDraw: *os << "kDraw"; return;
   }
   *os << "ScoreLine(" << static_cast<int>(value) << ")";
 }

@@ -125,6 +125,16 @@ TEST(LeaguePacket, EveryOperationReadsBackAsWritten) {
   gone.op = PacketOp::kGone;
   gone.player.clear();
   gone.board.clear();
+  Packet offer_with_draws = offer;  // under the home board's [rules] draw_offers = yes
+  offer_with_draws.draw_offers = true;
+  Packet draw_offer = giveup;
+  draw_offer.op = PacketOp::kDrawOffer;
+  draw_offer.message = "Shall we?";
+  Packet draw_accepted = giveup;
+  draw_accepted.op = PacketOp::kDrawAnswer;
+  draw_accepted.draw_accepted = true;
+  Packet draw_declined = draw_accepted;
+  draw_declined.draw_accepted = false;
   Packet leave;
   leave.league = "DRAUGHTNET";
   leave.origin = kBoardA;
@@ -132,7 +142,8 @@ TEST(LeaguePacket, EveryOperationReadsBackAsWritten) {
   leave.to = kBoardB;
   leave.op = PacketOp::kLeave;
   for (const Packet& packet :
-       {offer, join, joined, older_joined, turn, silent_turn, message, giveup, gone, leave}) {
+       {offer, offer_with_draws, join, joined, older_joined, turn, silent_turn, message, giveup,
+        gone, leave, draw_offer, draw_accepted, draw_declined}) {
     SCOPED_TRACE(static_cast<int>(packet.op));
     const std::string bytes = Encoded(packet);
     ASSERT_FALSE(bytes.empty());
@@ -245,6 +256,14 @@ TEST(LeaguePacket, BadPacketsAreRefusedWithTheirReason) {
       {"bytes after the signature", good + "x", 3, Text(PacketRefusal::kUnexpectedLine)},
       {"side 3", Signed(Replaced(text, "side: 1", "side: 3"), kSecretAB), 3,
        Text(PacketRefusal::kBadValue)},
+      {"a draw answer neither accept nor decline",
+       Signed(Replaced(Replaced(Replaced(text, "op: turn", "op: draw-answer"), "path: F2-E3\n",
+                                "answer: maybe\n"),
+                       "message: Your move, Bob!\n", ""),
+              kSecretAB),
+       3, Text(PacketRefusal::kBadValue)},
+      {"a draw offer with a path", Signed(Replaced(text, "op: turn", "op: draw-offer"), kSecretAB),
+       3, Text(PacketRefusal::kUnexpectedLine)},
       {"a path of two steps", Signed(Replaced(text, "F2-E3", "F2-E3-D4"), kSecretAB), 3,
        Text(PacketRefusal::kBadValue)},
       {"a path off the board", Signed(Replaced(text, "F2-E3", "F2-I3"), kSecretAB), 3,

@@ -402,7 +402,7 @@ TEST(LeagueApply, BothRecordsKeepTheSameMessageSlots) {
   EXPECT_EQ(moved.game.record.Player2Message, "Thanks");
   EXPECT_EQ(RecordDigest(moved.game.record), turn.digest);
   EXPECT_EQ(
-      ApplyLeaguePacket(far, LeagueCopy{moved.game.record, copy.league, {}}, turn, kNow).verdict,
+      ApplyLeaguePacket(far, LeagueCopy{moved.game.record, copy.league, {}, 0}, turn, kNow).verdict,
       ApplyVerdict::kHeld);
 
   // BOB left another message meanwhile, which ALICE had not had: his slot as his last packet
@@ -462,6 +462,80 @@ TEST(LeagueApply, BothRecordsKeepTheSameMessageSlots) {
       Board(kHome, "Near BBS"), home, Named(kFar, 1, PacketOp::kJoin, "BOB", "Far BBS"), kNow);
   ASSERT_EQ(answered.replies.size(), 1u);
   EXPECT_EQ(answered.replies[0].message, "Welcome, whoever");
+}
+
+// A draw offer passes the turn; its answer ends the game drawn or gives the turn back, with the
+// ending file's lines the door writes; both only under the game's rules (the home board's).
+TEST(LeagueApply, DrawOffersAndTheirAnswers) {
+  const LeagueBoard far = Board(kFar, "Far BBS");
+  LeagueCopy copy = FarPlaying();  // ALICE (home, side 1) to move
+  copy.league.draw_offers = true;
+  const auto sent = [&](PacketOp op, const GameRecord& after, bool accepted = false) {
+    Packet packet = About(kHome, 3, op);
+    packet.side = 1;
+    packet.draw_accepted = accepted;
+    packet.digest = RecordDigest(after);
+    return packet;
+  };
+  GameRecord offered_record = copy.record;
+  offered_record.Turn = kTurnPlayer2;
+  const Packet offer = sent(PacketOp::kDrawOffer, offered_record);
+  const ApplyResult offered = ApplyLeaguePacket(far, copy, offer, kNow);
+  ASSERT_EQ(offered.verdict, ApplyVerdict::kApplied) << offered.reason;
+  EXPECT_EQ(offered.game.record.Turn, kTurnPlayer2);
+  ASSERT_TRUE(offered.ending_before.has_value());
+  EXPECT_EQ(offered.ending_before->Word, EndingWord::kOffer);
+  EXPECT_EQ(offered.ending_before->Side, 1);
+  EXPECT_EQ(ApplyLeaguePacket(far, offered.game, offer, kNow).verdict, ApplyVerdict::kHeld);
+
+  // BOB offered, here on Far (side 2); ALICE's answer comes: accepted, or declined.
+  LeagueCopy asked = copy;
+  asked.draw_offer_by = 2;
+  GameRecord drawn_record = copy.record;
+  drawn_record.GameOver = 1;
+  const ApplyResult drawn =
+      ApplyLeaguePacket(far, asked, sent(PacketOp::kDrawAnswer, drawn_record, true), kNow);
+  ASSERT_EQ(drawn.verdict, ApplyVerdict::kApplied) << drawn.reason;
+  EXPECT_EQ(drawn.game.record.GameOver, 1);
+  EXPECT_TRUE(drawn.drawn);
+  EXPECT_EQ(drawn.score, ScoreLine::kDraw);
+  EXPECT_EQ(drawn.game.league.state, LeagueState::kEnded);
+  ASSERT_TRUE(drawn.ending_before.has_value());
+  EXPECT_EQ(drawn.ending_before->Word, EndingWord::kDrawn);
+  GameRecord declined_record = copy.record;
+  declined_record.Turn = kTurnPlayer2;
+  const ApplyResult declined =
+      ApplyLeaguePacket(far, asked, sent(PacketOp::kDrawAnswer, declined_record), kNow);
+  ASSERT_EQ(declined.verdict, ApplyVerdict::kApplied) << declined.reason;
+  EXPECT_EQ(declined.game.record.Turn, kTurnPlayer2);
+  EXPECT_FALSE(declined.ending_before.has_value());
+  ASSERT_TRUE(declined.ending_after.has_value());
+  EXPECT_EQ(declined.ending_after->Word, EndingWord::kDeclined);
+  EXPECT_EQ(declined.ending_after->Side, 2);
+
+  LeagueCopy no_draws = copy;
+  no_draws.league.draw_offers = false;
+  LeagueCopy not_asked = copy;
+  LeagueCopy blue_to_move = copy;  // (a record the offer's save never made)
+  blue_to_move.record.Turn = kTurnPlayer2;
+  blue_to_move.record.MoveCount = 5;
+  const struct {
+    const char* what;
+    LeagueCopy copy;
+    Packet packet;
+  } refused[] = {
+      {"an offer in a game without draw offers", no_draws, offer},
+      {"an offer out of turn", blue_to_move, offer},
+      {"an answer without an offer", not_asked, sent(PacketOp::kDrawAnswer, drawn_record, true)},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ApplyLeaguePacket(far, c.copy, c.packet, kNow).verdict, ApplyVerdict::kRefused);
+  }
+  // The offer of the home board's rules goes with the replica.
+  Packet offer_with_draws = Named(kHome, 1, PacketOp::kOffer, "ALICE", "Near BBS");
+  offer_with_draws.draw_offers = true;
+  EXPECT_TRUE(ApplyLeaguePacket(far, std::nullopt, offer_with_draws, kNow).game.league.draw_offers);
 }
 
 TEST(LeagueApply, AGiveUpThatCrossedAMoveOfThisBoardsEndsTheGameAndIsHeldAfter) {
