@@ -61,6 +61,25 @@ TEST(Menu, ColoursAndHintsOfTheFullMenu) {
   EXPECT_EQ(f.door.Count(EventKind::kClear), 1u);
 }
 
+// Each line in the colour the command's row names (the rule before it is green).
+TEST(Menu, EveryLineInItsColour) {
+  SessionFixture f;
+  f.Run([&] { ShowMenu(f.context); });
+  EXPECT_THAT(f.door.Transcript(),
+              HasSubstr("\n\n<menu>[B]egin a new game and wait\n"
+                        "<menu>{cyan}[C]olor On/Off\n"
+                        "<menu>{magenta}[G]oobye (Hang Up)\n"
+                        "<menu>{green}[H]elp with this Door\n"
+                        "<menu>{white}[J]oin a Game waiting for a player\n"
+                        "<menu>{cyan}[L]ist the current Games, Players & who's move\n"
+                        "<menu>{magenta}[M]ake a move in a Game\n"
+                        "<menu>{green}[P]age Sysop for a Game\n"
+                        "<menu>{white}[Q]uit and Exit to BBS\n"
+                        "<menu>{cyan}[V]iew a Game\n"
+                        "<menu>{magenta}[X]pert Mode On/Off\n"
+                        "<menu>{green}[Y]our current Game Status\n"));
+}
+
 TEST(Menu, ShortMenu) {
   SessionFixture f;
   f.context.ExpertMode = 1;
