@@ -5,9 +5,11 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/signalfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -256,6 +258,30 @@ CallerLine::Sent CallerLine::Write(std::string_view bytes, const WriteLimits& li
     if (ready == Ready::kSignal || ready == Ready::kFailed) return Sent::kDropped;
   }
   return Sent::kAll;
+}
+
+bool CallerLine::OutputTaken() const {
+  struct stat info {};
+  if (fstat(write_fd_, &info) != 0) return true;
+  int waiting = 0;
+  if (S_ISFIFO(info.st_mode)) return ioctl(write_fd_, FIONREAD, &waiting) != 0 || waiting == 0;
+  if (!isatty(write_fd_)) return true;  // a file or a device: written is taken
+  // The slaves of Unix 98 ptys have majors 136 to 143.
+  const unsigned int kind = major(info.st_rdev);
+  if (kind >= 136 && kind <= 143) return false;
+  return ioctl(write_fd_, TIOCOUTQ, &waiting) != 0 || waiting == 0;
+}
+
+void CallerLine::Linger(double max_seconds) {
+  if (socket_ || stalled_) return;
+  constexpr double kLook = 0.01;  // seconds between two looks at what is left
+  const double end = SteadySeconds() + max_seconds;
+  for (;;) {
+    const double left = end - SteadySeconds();
+    if (left <= 0 || at_end_ || OutputTaken()) return;
+    // No events asked for: poll reports the line's hang-up or error alone.
+    if (Poll(write_fd_, 0, std::min(left, kLook)) != Ready::kTimeout) return;
+  }
 }
 
 void CallerLine::Drop() {

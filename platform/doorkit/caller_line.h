@@ -71,6 +71,14 @@ class CallerLine {
   Sent Write(std::string_view bytes, const WriteLimits& limits);
   // True when SIGHUP or SIGTERM has arrived (never waits).
   bool HangUpSignalled();
+  // Standard I/O only, before the door exits: waits until the reader has taken what was written
+  // or `max_seconds` pass, ending early when the line closes (the reader gone, end of input, a
+  // hang-up signal). A BBS that stops reading its door's pty the moment the door has ended (as
+  // WWIV's pump does) would otherwise drop the last screen. A pipe shows what it still holds,
+  // and a serial terminal its output queue; a pty cannot tell from this side what its reader has
+  // read, so there the whole time is waited unless the line closes. On a socket nothing changes:
+  // what was sent is the peer's.
+  void Linger(double max_seconds);
   // Drops the line: a socket is shut down; standard I/O is simply no longer used.
   void Drop();
   bool at_end() const { return at_end_; }
@@ -85,6 +93,9 @@ class CallerLine {
   // The one wait: until `fd` is ready for `events`, SIGHUP/SIGTERM arrives or `timeout_seconds`
   // pass (negative: no deadline). `fd` -1 waits for signals only.
   Ready Poll(int fd, short events, double timeout_seconds);
+  // For Linger: true when the output shows nothing left for its reader; false while bytes wait,
+  // and always on a pty, which cannot tell.
+  bool OutputTaken() const;
 
   int in_fd_;
   int out_fd_;

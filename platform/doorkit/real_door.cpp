@@ -15,6 +15,9 @@ constexpr int kMenuHighlight = 15;
 constexpr const char* kMoreText = "More (Y/n)? ";
 constexpr const char* kWaitKeyText = "Press any key . . . ";
 constexpr double kLastBytesSeconds = 2.0;
+// On standard I/O the door waits at most this long, before it exits, for its last screen to be
+// taken (CallerLine::Linger).
+constexpr double kLingerSeconds = 1.0;
 // Output waits in the writer until the door next waits for the caller (a key, a pause, the end),
 // so a whole screen goes out in one write; a screen longer than this goes out in pieces of it.
 constexpr std::size_t kFlushBytes = 16384;
@@ -33,6 +36,7 @@ RealDoor::~RealDoor() {
   if (!bytes.empty()) {
     line_->Write(bytes, {kLastBytesSeconds, kLastBytesSeconds, kLastBytesSeconds});
   }
+  line_->Linger(kLingerSeconds);
 }
 
 double RealDoor::Now() const {
@@ -306,7 +310,10 @@ void RealDoor::ForgetScreen() { writer_.ForgetPicture(); }
 void RealDoor::HangUp() {
   Flush();
   if (state.BbsKeepsLine == 1) return;  // the BBS's line: it goes on after the door
-  if (line_) line_->Drop();
+  if (line_) {
+    line_->Linger(kLingerSeconds);  // the farewell is read before the line goes
+    line_->Drop();
+  }
   hung_up_ = true;
   state.LibraryActive = 0;
 }
