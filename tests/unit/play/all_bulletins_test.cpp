@@ -87,8 +87,8 @@ TEST(WriteAllBulletinsTest, TellsTheWriterOfEachFileInOrder) {
        {"enter ascii", "announce ascii", "heading", "write ascii", "leave ascii", "enter ansi",
         "announce ansi", "heading", "write ansi", "leave ansi", "enter page", "announce page",
         "heading", "write page",
-        "skipped: nowhere/games.html could not be written (error 76: Path not found.) - the web "
-        "page was left as it was",
+        std::string("skipped: nowhere/games.html could not be written (error 76: Path not "
+                    "found.) - the web page was left as it was"),
         "leave page"},
        {"A.BLT", "B.BLT"}},
       {"a failure stops",
