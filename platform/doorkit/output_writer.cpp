@@ -325,8 +325,9 @@ void OutputWriter::SettlePicture() {
   erasable_ = false;  // the bytes held are the ones sent: no erase is taken back from here
   if (!holding_) return;
   holding_ = false;
-  std::optional<std::string> changes = RedrawBytes(shown_, screen_, utf8_);
-  if (changes && changes->size() < pending_.size() - hold_start_) {
+  const std::size_t held = pending_.size() - hold_start_;
+  std::optional<std::string> changes = RedrawBytes(shown_, screen_, utf8_, held);
+  if (changes && changes->size() < held) {
     pending_.replace(hold_start_, std::string::npos, *changes);
   }
 }

@@ -168,7 +168,7 @@ class OutputWriter {
   bool erasable_ = false;
   std::size_t erase_start_ = 0;
   std::size_t erase_end_ = 0;
-  Screen erase_screen_{kDefaultRows};
+  Screen erase_screen_{0};
   // Plain mode: the size of pending_ just after its last carriage return or line end (nothing
   // sent since, the cursor is in the first column) and just after a carriage return alone.
   static constexpr std::size_t kNowhere = std::string::npos;
@@ -182,10 +182,10 @@ class OutputWriter {
   Screen screen_;
   bool holding_ = false;
   std::size_t hold_start_ = 0;
-  Screen shown_{kDefaultRows};
+  Screen shown_{0};
   // The terminal as the last Take left it, when certain (and nothing since that a redraw could
   // not send: a bell, raw bytes, a sequence of the sysop's, a switch of mode).
-  Screen taken_{kDefaultRows};
+  Screen taken_{0};
   bool taken_certain_ = false;
 };
 

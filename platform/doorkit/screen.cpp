@@ -39,6 +39,7 @@ std::string Sgr(const Attribute& from, const Attribute& to) {
 // The attribute to draw a blank of background `bg` in, coming from `from`: only the background
 // shows, so the foreground is kept or reset, whichever is shorter.
 Attribute BlankAttribute(const Attribute& from, int8_t bg) {
+  if (from.bg == bg) return from;
   Attribute kept{from.bold, from.fg, bg};
   Attribute reset{false, 0, bg};
   return Sgr(from, reset).size() < Sgr(from, kept).size() ? reset : kept;
@@ -211,11 +212,13 @@ void Screen::EraseToLineEnd() {
   Fill(row_ * kColumns + column_, (row_ + 1) * kColumns, 0);
 }
 
-std::optional<std::string> RedrawBytes(const Screen& shown, const Screen& drawn, bool utf8) {
+std::optional<std::string> RedrawBytes(const Screen& shown, const Screen& drawn, bool utf8,
+                                       std::size_t limit) {
   if (!shown.certain() || !drawn.certain() || shown.rows() != drawn.rows()) return std::nullopt;
   Painter painter(shown, utf8);
   for (int row = 0; row < drawn.rows(); ++row) {
-    int first = 0;  // the first changed column
+    if (painter.bytes().size() >= limit) return std::nullopt;  // no shorter than that way
+    int first = 0;                                             // the first changed column
     while (first < kColumns && Screen::LookAlike(shown.at(row, first), drawn.at(row, first))) {
       ++first;
     }

@@ -116,7 +116,9 @@ class Screen {
 // own background erased to its end where that is shorter. A blank is drawn in whatever
 // foreground costs least, since only its background shows. Nothing
 // when either screen is uncertain or a change needs a character in the last column. `utf8`:
-// characters go out in UTF-8, else as their CP437 bytes.
-std::optional<std::string> RedrawBytes(const Screen& shown, const Screen& drawn, bool utf8);
+// characters go out in UTF-8, else as their CP437 bytes. Nothing either once the bytes reach
+// `limit` (the other way of drawing the screen is shorter).
+std::optional<std::string> RedrawBytes(const Screen& shown, const Screen& drawn, bool utf8,
+                                       std::size_t limit = std::string::npos);
 
 }  // namespace marvolen
