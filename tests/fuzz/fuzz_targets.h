@@ -363,7 +363,8 @@ inline std::string FuzzLeagueFile(std::string_view input) {
 
 // Screens drawn again: the input is a list of the door's steps (texts and blank runs in colours,
 // line ends, clears, carriage returns, prompts' erases, backspaces, the sysop's texts with any
-// sequence, a take of the buffer) on a screen of 4 to 35 lines. A writer that sends a redraw as the
+// sequence, a take of the buffer) on a screen of 4 to 35 lines, the BBS's own colours in force or
+// not before the first clear. A writer that sends a redraw as the
 // difference of its grids (the terminal's and the one the door drew) and one that draws every
 // screen in full leave the same cells as a caller sees them (a blank by its background), colours
 // and cursor on a small xterm-like terminal after every take.
@@ -375,8 +376,11 @@ inline std::string FuzzRedraw(std::string_view input) {
   redraw.set_redraw_changes(true);
   OutputWriter full(true, false);
   full.set_rows(rows);
-  testing::TerminalGrid with(80, rows, {});
-  testing::TerminalGrid without(80, rows, {});
+  // The BBS left its own colours in force: the first clear fills the screen with them.
+  const testing::TerminalGrid::Attribute bbs{
+      false, 3, (static_cast<unsigned char>(input[0]) & 0x20) != 0 ? 4 : 0};
+  testing::TerminalGrid with(80, rows, bbs);
+  testing::TerminalGrid without(80, rows, bbs);
   auto both = [&](auto&& step) {
     step(redraw);
     step(full);
