@@ -438,5 +438,83 @@ TEST(LeagueBinkdGame, MembersOfAHubLeaguePlayThroughTheHub) {
   }
 }
 
+// Three boards through a hub, as docs/interbbs.md sets them up: the hub runs a door of its own,
+// the members Near BBS (whose rules allow draw offers) and Far BBS each link to the hub alone.
+// ALICE of Near and BOB of Far play a game with messages and a draw offer, every packet going by
+// way of the hub. The two players' boards end with the same record, both drawn (DRW, the Hall
+// of Fame's line); the hub, which only saw the offer and its end, has dropped its copy of it and
+// refused nothing.
+TEST(LeagueBinkdGame, ThreeBoardsThroughAHubPlayAGameWithMessagesAndADrawAndAgree) {
+  SKIP_WITHOUT_BINKD();
+  TempDir dir;
+  testing::BoardPlan near_plan = Member("Near BBS", 101, 100);
+  near_plan.ini_extra += "[rules]\r\ndraw_offers = yes\r\n";
+  LeagueBed bed(dir.path(), {Board("Hub BBS", 100), near_plan, Member("Far BBS", 102, 100)});
+  constexpr int kHub = 0;
+  constexpr int kMemberNear = 1;
+  constexpr int kMemberFar = 2;
+  BinkdBoard& hub = bed.board(kHub);
+  BinkdBoard& near = bed.board(kMemberNear);
+  BinkdBoard& far = bed.board(kMemberFar);
+  std::string why;
+  for (int board : {kHub, kMemberNear, kMemberFar}) ASSERT_TRUE(bed.Start(board, &why)) << why;
+  const auto through_hub = [&](int from, int to) {
+    ::testing::AssertionResult up = Exchange(bed, from, kHub);
+    return up ? Exchange(bed, kHub, to) : up;
+  };
+  const auto same_records = [&] {
+    GameRecord home = GameOf(near, 1);
+    GameRecord replica = GameOf(far, 1);
+    home.LastMoveTime = replica.LastMoveTime = "";
+    EXPECT_EQ(PackGameRecord(home), PackGameRecord(replica));
+  };
+
+  EXPECT_THAT(Call(near, "ALICE", "B\r\r\r\r"), HasSubstr("Your game has been offered"));
+  ASSERT_TRUE(through_hub(kMemberNear, kMemberFar));
+  EXPECT_EQ(LeagueStateOf(hub, 1), "waiting **");  // the hub's callers may join it too
+  EXPECT_THAT(Call(far, "BOB", "J\ry\r\r"), HasSubstr("Your join has been sent"));
+  ASSERT_TRUE(through_hub(kMemberFar, kMemberNear));
+  ASSERT_TRUE(through_hub(kMemberNear, kMemberFar));  // the home board's joined, to every board
+  EXPECT_EQ(LeagueStateOf(far, 1), "playing BOB");
+  EXPECT_EQ(LeagueStateOf(hub, 1), "dropped **");
+  same_records();
+  const struct {
+    int member;
+    const char* player;
+    const char* keys;
+    const char* seen;
+  } visits[] = {
+      {kMemberNear, "ALICE", "M\r1\rL\rHello Bob\r\rF0-E1\r\r\r", "Your move has been sent"},
+      {kMemberFar, "BOB", "M\r1\ry\rHi Alice\r\rC7-D6\r\r\r", "Here is a message from"},
+      {kMemberNear, "ALICE", "M\r1\rn\rD\ry\r\r\r",
+       "Your draw offer has been sent to BOB@Far BBS."},
+      {kMemberFar, "BOB", "M\r1\ry\r\r\r\r", "ALICE@Near BBS offers a draw.  Accept (y/N) ? y"},
+  };
+  for (const auto& visit : visits) {
+    SCOPED_TRACE(visit.keys);
+    const std::string screen = Call(bed.board(visit.member), visit.player, visit.keys);
+    EXPECT_THAT(screen, HasSubstr(visit.seen)) << screen;
+    ASSERT_TRUE(through_hub(visit.member, visit.member == kMemberNear ? kMemberFar : kMemberNear));
+    same_records();
+    if (std::string(visit.seen) == "Here is a message from") {
+      EXPECT_EQ(GameOf(near, 1).Player2Message, "Hi Alice");  // BOB's answer, on ALICE's board
+    }
+  }
+  for (const BinkdBoard* board : {&near, &far}) {
+    SCOPED_TRACE(board->bbs_name);
+    EXPECT_EQ(GameOf(*board, 1).GameOver, 1);
+    EXPECT_EQ(EntryOf(*board, 1).NextCode, kDrawnCode);
+  }
+  EXPECT_THAT(ReadWhole(near.Game("MARVOLEN.SCR")),
+              HasSubstr("ALICE and BOB@Far BBS agreed a draw on "));
+  EXPECT_THAT(ReadWhole(far.Game("MARVOLEN.SCR")),
+              HasSubstr("ALICE@Near BBS and BOB agreed a draw on "));
+  EXPECT_EQ(testing::NamesIn(hub.settings.inbound), std::vector<std::string>{});
+  for (const BinkdBoard* board : {&hub, &near, &far}) {
+    SCOPED_TRACE(board->bbs_name);
+    EXPECT_THAT(ReadWhole(board->Game("MARVOLEN.LOG")), Not(HasSubstr("moved to bad/")));
+  }
+}
+
 }  // namespace
 }  // namespace marvolen
