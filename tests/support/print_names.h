@@ -526,6 +526,79 @@ inline void PrintTo(const Key& key, std::ostream* os) {
   if (key.kind == KeyKind::kChar) *os << ' ' << static_cast<int>(key.ch);
 }
 
+// Row A (the top) first, each row's squares from column 0: 0 empty, 1/2 WHITE man/king, -1/-2
+// BLUE man/king.
+inline void PrintTo(const Board& board, std::ostream* os) {
+  *os << "{";
+  for (int row = 7; row >= 0; --row) {
+    *os << RowLetter(row) << ":";
+    for (int column = 0; column < 8; ++column) *os << ' ' << board.at(column, row);
+    if (row > 0) *os << " | ";
+  }
+  *os << "}";
+}
+
+inline void PrintTo(const GameRecord& game, std::ostream* os) {
+  *os << "{Player1Name: " << ::testing::PrintToString(game.Player1Name)
+      << ", Player2Name: " << ::testing::PrintToString(game.Player2Name)
+      << ", Reserved: " << static_cast<int>(game.Reserved) << ", Turn: " << game.Turn
+      << ", Player1Pieces: " << game.Player1Pieces << ", Player2Pieces: " << game.Player2Pieces
+      << ", GameOver: " << game.GameOver << ", MoveCount: " << game.MoveCount
+      << ", Player2Message: " << ::testing::PrintToString(game.Player2Message)
+      << ", Player1Message: " << ::testing::PrintToString(game.Player1Message)
+      << ", LastMoveTime: " << ::testing::PrintToString(game.LastMoveTime)
+      << ", board: " << ::testing::PrintToString(game.board) << "}";
+}
+
+inline void PrintTo(const HistorySettings& history, std::ostream* os) {
+  *os << "{keep: " << history.keep << ", archive: " << ::testing::PrintToString(history.archive)
+      << "}";
+}
+
+inline void PrintTo(const WebSettings& web, std::ostream* os) {
+  *os << "{html_bulletin: " << ::testing::PrintToString(web.html_bulletin)
+      << ", refresh: " << web.refresh << "}";
+}
+
+inline void PrintTo(const RulesSettings& rules, std::ostream* os) {
+  *os << "{draw_offers: " << rules.draw_offers << ", days_per_move: " << rules.days_per_move
+      << ", no_move_loses: " << rules.no_move_loses
+      << ", keep_move_on_hangup: " << rules.keep_move_on_hangup << "}";
+}
+
+inline void PrintTo(const ComputerSettings& computer, std::ostream* os) {
+  *os << "{level: " << computer.level << ", answer_pages: " << computer.answer_pages << "}";
+}
+
+// The secret by its length only: a test's output is no place for it either.
+inline void PrintTo(const InterBbsLink& link, std::ostream* os) {
+  *os << "{address: " << ::testing::PrintToString(link.address) << ", secret: ("
+      << link.secret.size() << " characters)}";
+}
+
+inline void PrintTo(const InterBbsSettings& interbbs, std::ostream* os) {
+  *os << "{league: " << ::testing::PrintToString(interbbs.league)
+      << ", address: " << ::testing::PrintToString(interbbs.address)
+      << ", links: " << ::testing::PrintToString(interbbs.links)
+      << ", hub: " << ::testing::PrintToString(interbbs.hub)
+      << ", relay: " << ::testing::PrintToString(interbbs.relay)
+      << ", outbound: " << ::testing::PrintToString(interbbs.outbound)
+      << ", inbound: " << ::testing::PrintToString(interbbs.inbound) << "}";
+}
+
+inline void PrintTo(const FilesSettings& files, std::ostream* os) {
+  *os << "{links: " << files.links << "}";
+}
+
+inline void PrintTo(const ExtensionSettings& settings, std::ostream* os) {
+  *os << "{history: " << ::testing::PrintToString(settings.history)
+      << ", web: " << ::testing::PrintToString(settings.web)
+      << ", rules: " << ::testing::PrintToString(settings.rules)
+      << ", computer: " << ::testing::PrintToString(settings.computer)
+      << ", interbbs: " << ::testing::PrintToString(settings.interbbs)
+      << ", files: " << ::testing::PrintToString(settings.files) << "}";
+}
+
 inline void PrintTo(const IndexEntry& entry, std::ostream* os) {
   *os << "{PlayerOne: " << ::testing::PrintToString(entry.PlayerOne)
       << ", PlayerTwo: " << ::testing::PrintToString(entry.PlayerTwo)

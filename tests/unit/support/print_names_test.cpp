@@ -21,6 +21,8 @@ TEST(PrintNamesTest, EnumsAndStructsPrintByName) {
       {PrintToString(static_cast<Refusal>(99)), "Refusal(99)"},
       {PrintToString(Date{12, 20, 2026}), "12-20-2026"},
       {PrintToString(std::optional<FtnAddress>(FtnAddress{21, 1, 101})), "(21:1/101)"},
+      {PrintToString(InterBbsLink{FtnAddress{21, 1, 101}, "0123456789abcdef"}),
+       "{address: 21:1/101, secret: (16 characters)}"},
       {PrintToString(IndexEntry{"ALPHA", "**", "---", "0", 1}),
        "{PlayerOne: \"ALPHA\", PlayerTwo: \"**\", NextCode: \"---\", MoveText: \"0\", DrawnSide: "
        "1}"},
