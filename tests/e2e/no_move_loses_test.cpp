@@ -2,6 +2,7 @@
 // the game as taking his last piece does (the congratulation, the Hall of Fame line, W-1), one
 // that leaves him a move (if only a capture) does not; a game already blocked is ended the first
 // time the blocked side opens it; without the setting a blocked game goes on as it always has.
+// The scoreboard and the index are checked byte for byte, the result through mvkill --pdn.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include "tests/support/board_picture.h"
 #include "tests/support/config_text.h"
 #include "tests/support/door_call.h"
+#include "tests/support/door_process.h"
 #include "tests/support/lobby_files.h"
 #include "tests/support/temp_dir.h"
 
@@ -118,19 +120,21 @@ TEST(NoMoveLoses, AMoveThatLeavesTheOpponentNoLegalMoveWins) {
     const GameRecord game = testing::GameOnDisk(dir, 1);
     EXPECT_EQ(game.MoveCount, 10);
     EXPECT_EQ(game.Turn, kTurnPlayer2);
-    const IndexEntry entry = UnpackIndexEntry(dir.Read(kIndexFileName));
-    EXPECT_EQ(entry.MoveText, " 10");
+    const std::string index = dir.Read(kIndexFileName);
+    const std::string pdn =
+        testing::RunToEnd(dir.path(), {testing::kMvkillProgram, "--pdn", "1"}).output;
+    EXPECT_THAT(pdn, HasSubstr(c.ends ? "[Result \"2-0\"]" : "[Result \"*\"]")) << pdn;
     if (c.ends) {
       EXPECT_THAT(seen, HasSubstr(kWon)) << seen;
       EXPECT_EQ(game.GameOver, 1);
-      EXPECT_EQ(entry.NextCode, "W-1");
+      EXPECT_EQ(index, testing::IndexBytes({testing::Entry("JOHN DOE", "JANE ROE", "W-1", " 10")}));
       EXPECT_EQ(dir.Read(kScoreboardFileName),
                 "JOHN DOE beat JANE ROE on " + Today4() + " in 9 moves!\r\n-----\r\n");
       EXPECT_THAT(dir.Read(kLogFileName), HasSubstr("Caller just won the Game!"));
     } else {
       EXPECT_THAT(seen, Not(HasSubstr("Congratulations!"))) << seen;
       EXPECT_EQ(game.GameOver, 0);
-      EXPECT_EQ(entry.NextCode, "PL2");
+      EXPECT_EQ(index, testing::IndexBytes({testing::Entry("JOHN DOE", "JANE ROE", "PL2", " 10")}));
       EXPECT_FALSE(dir.Exists(kScoreboardFileName));
     }
   }
@@ -156,11 +160,16 @@ TEST(NoMoveLoses, AGameAlreadyBlockedIsEndedWhenTheBlockedSideOpensIt) {
   EXPECT_EQ(game.GameOver, 1);
   EXPECT_EQ(game.Turn, kTurnPlayer2) << "the turn names the side that lost, as after a capture";
   EXPECT_EQ(game.board, blocked.board);
-  EXPECT_EQ(UnpackIndexEntry(dir.Read(kIndexFileName)).NextCode, "W-1");
+  EXPECT_EQ(dir.Read(kIndexFileName),
+            testing::IndexBytes({testing::Entry("JOHN DOE", "JANE ROE", "W-1", " 9")}));
   EXPECT_EQ(dir.Read(kScoreboardFileName),
             "JOHN DOE beat JANE ROE on " + Today4() + " in 8 moves!\r\n-----\r\n");
   EXPECT_THAT(dir.Read(kLogFileName),
               HasSubstr("Caller has no legal move in Game 001: the game is JOHN DOE's"));
+  const testing::Finished pdn =
+      testing::RunToEnd(dir.path(), {testing::kMvkillProgram, "--pdn", "1"});
+  EXPECT_EQ(pdn.status, 0);
+  EXPECT_THAT(pdn.output, HasSubstr("[Result \"2-0\"]")) << pdn.output;
 
   // Over now: the loser's next move is History, and no second result is written.
   const std::string again = CallAtPrompt(dir, "JANE ROE", 2, "M\r1\rB0-C1\r\r");
