@@ -41,6 +41,8 @@ struct Tally {
   int torn_entries = 0;  // images with an index entry or result line torn before it was told
   int temporaries = 0;   // images with a temporary file left beside the real one (removed by
                          // the next maintenance run)
+  int to_finish = 0;     // images with a result decided and its save cut off (finished, with its
+                         // one line, by the next visit and by the next run)
 
   void Add(const Tally& other) {
     cuts += other.cuts;
@@ -50,6 +52,7 @@ struct Tally {
     unhealed += other.unhealed;
     torn_entries += other.torn_entries;
     temporaries += other.temporaries;
+    to_finish += other.to_finish;
   }
 };
 
@@ -495,6 +498,7 @@ Tally CutEverywhere(const Sweep& sweep, const std::function<void(CrashFileSystem
       return;
     }
     if (verdict == Verdict::kTornBeforeTold) ++tally.torn_entries;
+    if (!RecordsWithAResultToFinish(image).empty()) ++tally.to_finish;
     for (const auto& [name, bytes] : image) {
       if (IsTemporary(name)) {
         ++tally.temporaries;
@@ -694,7 +698,8 @@ std::string Figures(const Tally& tally) {
          std::to_string(tally.unhealed) + " not healed by the next run or save; " +
          std::to_string(tally.torn_entries) +
          " with an index entry or result line torn before the caller was told, " +
-         std::to_string(tally.temporaries) + " with a temporary file left";
+         std::to_string(tally.temporaries) + " with a temporary file left, " +
+         std::to_string(tally.to_finish) + " with a result to finish";
 }
 
 TEST(PowerCut, NothingToldIsLostAndEveryFileIsWholeAfterACutAtEveryStep) {
