@@ -18,10 +18,10 @@ struct WordName {
   EndingWord word;
   const char* name;
 };
-constexpr WordName kWords[] = {{EndingWord::kOffer, "OFFER"},  {EndingWord::kDeclined, "DECLINED"},
-                               {EndingWord::kTold, "TOLD"},    {EndingWord::kDrawn, "DRAWN"},
-                               {EndingWord::kTime, "TIME"},    {EndingWord::kWon, "WON"},
-                               {EndingWord::kGaveUp, "GAVEUP"}};
+constexpr WordName kWords[] = {{EndingWord::kOffer, "OFFER"},   {EndingWord::kDeclined, "DECLINED"},
+                               {EndingWord::kTold, "TOLD"},     {EndingWord::kDrawn, "DRAWN"},
+                               {EndingWord::kTime, "TIME"},     {EndingWord::kWon, "WON"},
+                               {EndingWord::kGaveUp, "GAVEUP"}, {EndingWord::kBlocked, "BLOCKED"}};
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -80,7 +80,7 @@ bool Unsaved(const EndingLine& line, const GameRecord& game) {
 
 bool IsResultWord(EndingWord word) {
   return word == EndingWord::kDrawn || word == EndingWord::kTime || word == EndingWord::kWon ||
-         word == EndingWord::kGaveUp;
+         word == EndingWord::kGaveUp || word == EndingWord::kBlocked;
 }
 
 std::string EndingHeader(const GameRecord& game) {

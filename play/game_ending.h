@@ -19,9 +19,12 @@
 //                "WON 1 40 12-20-2026 10:04:11 1234 F2-D4"
 //     DRAWN      `side`, to move, accepted the offer: the game is drawn
 //     TIME       `side`, to move, let the deadline pass: the game is the other side's
-//     WON        `side`, to move, took the opponent's last piece with the move `path`
+//     WON        `side`, to move, took the opponent's last piece with the move `path` (or, with
+//                [rules] no_move_loses, left him no legal move)
 //     GAVEUP     `side` gave up (after his move `path` of the same visit, if any): the game is the
 //                other side's by default
+//     BLOCKED    `side`, to move, has no legal move ([rules] no_move_loses): the game is the other
+//                side's
 //   (a DRAWN or TIME line of an older door has no `from`: its line is looked for in the whole
 //   scoreboard).
 //
@@ -56,9 +59,9 @@
 
 namespace marvolen {
 
-enum class EndingWord { kOffer, kDeclined, kTold, kDrawn, kTime, kWon, kGaveUp };
+enum class EndingWord { kOffer, kDeclined, kTold, kDrawn, kTime, kWon, kGaveUp, kBlocked };
 
-// DRAWN, TIME, WON and GAVEUP: a result of the game.
+// DRAWN, TIME, WON, GAVEUP and BLOCKED: a result of the game.
 bool IsResultWord(EndingWord word);
 
 struct EndingLine {

@@ -1,5 +1,7 @@
 #include "play/game_result.h"
 
+#include <algorithm>
+
 #include "common/dates.h"
 #include "common/error_numbers.h"
 #include "common/game_file_name.h"
@@ -40,6 +42,9 @@ std::optional<ScoreboardResult> ResultScore(const EndingLine& line, const GameRe
                               line.Moves};
     case EndingWord::kTime:
       return ScoreboardResult{ResultKind::kTime, other, own, line.Date, line.Moves};
+    case EndingWord::kBlocked:
+      // Counted as the capture of the last piece counts: the moves before the one that won.
+      return ScoreboardResult{ResultKind::kWin, other, own, line.Date, std::max(0, line.Moves - 1)};
     default: return std::nullopt;
   }
 }
@@ -48,9 +53,10 @@ std::optional<GameRecord> RecordAfterResult(GameRecord game, const EndingLine& l
   if (line.Word == EndingWord::kWon || (line.Word == EndingWord::kGaveUp && !line.Path.empty())) {
     const PathPlay played = PlayPath(game, line.Side, line.Path);
     if (played.refusal != Refusal::kNone) return std::nullopt;
-    if (line.Word == EndingWord::kWon && (!played.won || played.won_at != line.Moves)) {
-      return std::nullopt;
-    }
+    // A win took the last piece, or left the opponent without a legal move.
+    const bool won =
+        played.won ? played.won_at == line.Moves : !HasLegalMove(game.board, OtherSide(line.Side));
+    if (line.Word == EndingWord::kWon && !won) return std::nullopt;
   }
   game.GameOver = 1;
   if (line.Word == EndingWord::kGaveUp) game.Turn = kTurnGivenUp;

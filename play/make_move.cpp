@@ -94,12 +94,18 @@ bool EndBlockedGame(DoorContext& context) {
   context.GameChanged = 1;
   context.WriteLog("Caller has no legal move in Game " + GameNumberText(context.GameNumber) +
                    ": the game is " + OpponentResultName(context) + "'s");
-  // As the capture of the last piece counts it: the moves before the one that won.
-  const int moves = std::max(0, game.MoveCount - 1);
-  Date today = context.clock.Now().date;
-  context.trap.Run(context.section, [&] {
-    return AppendWinLine(context.files, OpponentResultName(context), loser, moves, today);
-  });
+  if (context.League) {
+    // As the capture of the last piece counts it: the moves before the one that won.
+    const int moves = std::max(0, game.MoveCount - 1);
+    Date today = context.clock.Now().date;
+    context.trap.Run(context.section, [&] {
+      return AppendWinLine(context.files, OpponentResultName(context), loser, moves, today);
+    });
+  } else {
+    // Written by the save as every result is (play/game_result.h): decided in the ending file,
+    // then its scoreboard line, then the record.
+    context.EndingBeforeSave = MakeEndingLine(context, EndingWord::kBlocked, context.CallerSide);
+  }
   // The save records the side that won.
   context.CallerSide = context.CallerSide == kPlayer1Side ? kPlayer2Side : kPlayer1Side;
   LeaveGame(context, VisitStart{0, game.MoveCount});

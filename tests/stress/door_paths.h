@@ -215,6 +215,27 @@ inline std::vector<DoorPath> DoorPaths() {
          s.door.Type({"1", "y", "<key>", ""});
          MakeMoveCommand(s.context);
        }},
+      // With no_move_loses: player one, to move, opens a game in which he has no legal move; the
+      // game is player two's, decided, lined and saved as every result.
+      {"blocked", kSectionMakeMove,
+       [](const TempDir& dir) {
+         GameRecord game = GameInPlay("JOHN DOE", "JANE ROE");
+         game.board = Board{};
+         game.board.at(0, 6) = kWhiteMan;  // B0: its one square ahead taken, no jump off the board
+         game.board.at(1, 7) = kBlueMan;   // A1
+         game.board.at(5, 5) = kBlueMan;   // C5
+         game.MoveCount = 30;
+         game.Player1Pieces = 1;
+         game.Player2Pieces = 2;
+         WriteIndex(dir, {Entry("JOHN DOE", "JANE ROE", "PL1", " 30", 1)});
+         WriteGame(dir, 1, game);
+         dir.Write("MARVOLEN.INI", "[rules]\r\nno_move_loses = yes\r\n");
+       },
+       [](DoorSession& s) {
+         s.context.extensions.rules.no_move_loses = true;
+         s.door.Type({"1", "<key>", "<key>"});
+         MakeMoveCommand(s.context);
+       }},
       {"bulletins", kSectionQuit,
        [](const TempDir& dir) {
          WriteIndex(dir, {Entry("ALPHA", "BRAVO", "PL1", " 4", 1), Waiting("CHARLIE")});

@@ -82,6 +82,10 @@ TEST(DurableWrites, EachDoorPathSyncsWhatItConfirmsAndNothingMore) {
       {"draw",
        {"AppendDurably MARVOLEN.001.END", "AppendDurably MARVOLEN.SCR", "WriteAt MARVOLEN.001",
         "Sync MARVOLEN.001", "WriteAt MARVOLEN.NDX", "Sync MARVOLEN.NDX"}},
+      {"blocked",
+       {"AppendDurably MARVOLEN.001.END", "AppendDurably MARVOLEN.SCR", "WriteAt MARVOLEN.001",
+        "Sync MARVOLEN.001", "Remove MARVOLEN.001.END", "WriteAt MARVOLEN.NDX",
+        "Sync MARVOLEN.NDX"}},
       {"bulletins", {"ReplaceFile MVBULL.ASC", "ReplaceFile MVBULL.ANS"}},
       {"web page", {"ReplaceFile MVBULL.ASC", "ReplaceFile MVBULL.ANS", "ReplaceFile MVWEB.HTM"}},
   };

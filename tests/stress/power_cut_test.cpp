@@ -17,6 +17,7 @@
 #include "platform/extensions_file.h"
 #include "play/game_ending.h"
 #include "play/game_history.h"
+#include "play/move_verdict.h"
 #include "publish/scoreboard.h"
 #include "tests/stress/door_paths.h"
 #include "tests/stress/faults_files.h"
@@ -403,11 +404,15 @@ bool VisitAsPlayerOne(CrashFileSystem& files, std::size_t k, const GameRecord& g
   visit.context.CallerName = game.Player1Name;
   visit.door.Type(std::to_string(k));
   Result<std::string> ending = files.ReadFile(GameSideFileName(static_cast<int>(k), kEndingSuffix));
-  if (ending && visit.context.extensions.rules.draw_offers &&
-      ReadEnding(*ending, game).OfferBy == 1) {
-    visit.door.Type("<key>");
+  const GameEnding read = ending ? ReadEnding(*ending, game) : GameEnding{};
+  if (visit.context.extensions.rules.draw_offers && read.OfferBy == 1) visit.door.Type("<key>");
+  // With no_move_loses a game he has no legal move in ends as he opens it (two notices).
+  if (visit.context.extensions.rules.no_move_loses && game.GameOver == 0 && game.Turn == 1 &&
+      !HasLegalMove(game.board, 1) && !read.Unsaved) {
+    visit.door.Type({"<key>", "<key>"});
+  } else {
+    visit.door.Type(keys);
   }
-  visit.door.Type(keys);
   if (visit.Run([&] { MakeMoveCommand(visit.context); }) != -1 || visit.door.Unread() != 0) {
     why = "the next visit of game " + std::to_string(k) + " did not run:\n" + visit.door.Screen();
     return false;

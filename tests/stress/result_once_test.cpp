@@ -1,4 +1,5 @@
-// Every result recorded exactly once: a win, a give-up, an accepted draw and a loss on time whose
+// Every result recorded exactly once: a win, a give-up, an accepted draw, a loss on time and a
+// blocked side's loss whose
 // save fails after the result's scoreboard line (as a kill or a power cut there leaves it) are
 // finished by the game's next open, by either player, or by the next daily run, with that one
 // line; nothing is asked again and no second line is written. After a call that is not cut off,
@@ -81,6 +82,7 @@ TEST(ResultOnce, AResultCutOffBeforeItsSaveIsFinishedOnceByTheNextOpenOrRun) {
       {"give-up", "JANE ROE won the game Vs. JOHN DOE by default on 12-20-2026", 4},
       {"draw", "JOHN DOE and JANE ROE agreed a draw on 12-20-2026 after 0 moves!", 2},
       {"deadline", "JANE ROE beat JOHN DOE on time on 12-20-2026 after 4 moves!", 1},
+      {"blocked", "JANE ROE beat JOHN DOE on 12-20-2026 in 29 moves!", 1},
   };
   for (const Case& c : cases) {
     for (const char* healer : {"JOHN DOE", "JANE ROE", "mvkill"}) {

@@ -335,6 +335,7 @@ inline void PrintTo(EndingWord value, std::ostream* os) {
     case EndingWord::kTime: *os << "kTime"; return;
     case EndingWord::kWon: *os << "kWon"; return;
     case EndingWord::kGaveUp: *os << "kGaveUp"; return;
+    case EndingWord::kBlocked: *os << "kBlocked"; return;
   }
   *os << "EndingWord(" << static_cast<int>(value) << ")";
 }
