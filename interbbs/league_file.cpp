@@ -133,6 +133,7 @@ std::string FormatLeagueGame(const LeagueGame& game) {
     line("applied", FtnAddressText(mark.origin) + " " + std::to_string(mark.last));
   }
   if (game.draw_offers) line("draw-offers", "yes");
+  if (game.days_per_move > 0) line("days-per-move", std::to_string(game.days_per_move));
   return text;
 }
 
@@ -217,6 +218,11 @@ std::optional<LeagueGame> ParseLeagueGame(std::string_view text) {
   if (const auto value = cursor.Take("draw-offers")) {
     if (*value != "yes") return std::nullopt;
     game.draw_offers = true;
+  }
+  if (const auto value = cursor.Take("days-per-move")) {
+    const std::optional<std::uint32_t> days = ParsePacketCount(*value, kMaxDaysPerMove);
+    if (!days) return std::nullopt;
+    game.days_per_move = static_cast<int>(*days);
   }
   if (!cursor.AtEnd() || !LeagueGameProblem(game).empty()) return std::nullopt;
   return game;

@@ -78,6 +78,9 @@ struct LeagueGame {
   // The home board's [rules] draw_offers when the game was offered ("draw-offers: yes"), the
   // rule the game is played under on both boards, whatever this board's own MARVOLEN.INI says.
   bool draw_offers = false;
+  // Its home board's [rules] days_per_move likewise ("days-per-move: N"; 0: none): the deadline
+  // the home board's daily run alone judges.
+  int days_per_move = 0;
 
   // True when this board is the game's home.
   bool IsHome(const FtnAddress& self) const { return id.home == self; }

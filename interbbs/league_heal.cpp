@@ -15,7 +15,8 @@ std::string ErrorText(int number) { return "(error " + std::to_string(number) + 
 // The packets of a make-a-move visit, kept before their save, healed together.
 bool VisitOp(PacketOp op) {
   return op == PacketOp::kTurn || op == PacketOp::kMessage || op == PacketOp::kGiveUp ||
-         op == PacketOp::kGone || op == PacketOp::kDrawOffer || op == PacketOp::kDrawAnswer;
+         op == PacketOp::kGone || op == PacketOp::kDrawOffer || op == PacketOp::kDrawAnswer ||
+         op == PacketOp::kTimeLost;
 }
 
 // A packet kept before a save of its own, healed alone: B's offer, J's join, and the `joined` of
@@ -175,7 +176,8 @@ bool RecordShowsSend(const GameRecord& record, const LeagueGame& league, const P
     case PacketOp::kTurn:
     case PacketOp::kGiveUp:
     case PacketOp::kDrawOffer:
-    case PacketOp::kDrawAnswer: return DigestIsRecords(record, packet.digest);
+    case PacketOp::kDrawAnswer:
+    case PacketOp::kTimeLost: return DigestIsRecords(record, packet.digest);
     case PacketOp::kMessage:
       if (!packet.message || (packet.side != 1 && packet.side != 2)) return false;
       return *packet.message ==

@@ -17,17 +17,19 @@ enum Field : unsigned {
   kPlayer = 1u << 0,
   kBoard = 1u << 1,
   kDrawOffers = 1u << 2,
-  kAddress = 1u << 3,
-  kSide = 1u << 4,
-  kPath = 1u << 5,
-  kAnswer = 1u << 6,
-  kMessage = 1u << 7,
-  kDigest = 1u << 8,
+  kDaysPerMove = 1u << 3,
+  kAddress = 1u << 4,
+  kSide = 1u << 5,
+  kPath = 1u << 6,
+  kAnswer = 1u << 7,
+  kMessage = 1u << 8,
+  kDigest = 1u << 9,
 };
-constexpr std::array<std::pair<Field, std::string_view>, 9> kFieldNames = {{
+constexpr std::array<std::pair<Field, std::string_view>, 10> kFieldNames = {{
     {kPlayer, "player"},
     {kBoard, "board"},
     {kDrawOffers, "draw-offers"},
+    {kDaysPerMove, "days-per-move"},
     {kAddress, "address"},
     {kSide, "side"},
     {kPath, "path"},
@@ -46,7 +48,7 @@ struct OpRule {
   bool from_home;     // only the game's home board makes it
 };
 constexpr OpRule kOpRules[] = {
-    {PacketOp::kOffer, "offer", kPlayer | kBoard, kDrawOffers, true, true, true},
+    {PacketOp::kOffer, "offer", kPlayer | kBoard, kDrawOffers | kDaysPerMove, true, true, true},
     {PacketOp::kJoin, "join", kPlayer | kBoard, 0, true, false, false},
     {PacketOp::kJoined, "joined", kPlayer | kBoard, kAddress | kMessage, true, true, true},
     {PacketOp::kTurn, "turn", kSide | kPath | kDigest, kMessage, true, false, false},
@@ -56,6 +58,7 @@ constexpr OpRule kOpRules[] = {
     {PacketOp::kLeave, "leave", 0, 0, false, true, false},
     {PacketOp::kDrawOffer, "draw-offer", kSide | kDigest, kMessage, true, false, false},
     {PacketOp::kDrawAnswer, "draw-answer", kSide | kAnswer | kDigest, kMessage, true, false, false},
+    {PacketOp::kTimeLost, "time-lost", kSide | kDigest, 0, true, false, true},
 };
 
 const OpRule* RuleOf(PacketOp op) {
@@ -241,6 +244,12 @@ PacketReading ParseLines(const std::vector<Line>& lines) {
         good = *value == "yes";  // written only when they are allowed
         packet.draw_offers = good;
         break;
+      case kDaysPerMove: {
+        const std::optional<std::uint32_t> days = ParsePacketCount(*value, kMaxDaysPerMove);
+        good = days.has_value();
+        packet.days_per_move = days ? static_cast<int>(*days) : 0;
+        break;
+      }
       case kAnswer:
         good = *value == "accept" || *value == "decline";
         packet.draw_accepted = *value == "accept";
@@ -307,6 +316,9 @@ std::string Unsigned(const Packet& packet) {
   if (wanted & kPlayer) line("player", packet.player);
   if (wanted & kBoard) line("board", packet.board);
   if ((wanted & kDrawOffers) && packet.draw_offers) line("draw-offers", "yes");
+  if ((wanted & kDaysPerMove) && packet.days_per_move > 0) {
+    line("days-per-move", std::to_string(packet.days_per_move));
+  }
   if ((wanted & kAddress) && packet.address) line("address", FtnAddressText(*packet.address));
   if (wanted & kSide) line("side", std::to_string(packet.side));
   if (wanted & kPath) line("path", packet.path);

@@ -14,8 +14,8 @@
 //   seq: 4                     the origin's count of packets on this game (not with op leave)
 //   op: turn
 //   side: 1                    the operation's own lines, in this order:
-//   path: F2-E3                  player, board, draw-offers, address, side, path, answer,
-//   digest: <64 hex>             message, digest
+//   path: F2-E3                  player, board, draw-offers, days-per-move, address, side,
+//   digest: <64 hex>             path, answer, message, digest
 //   sig: <64 hex>              HMAC-SHA256 of every byte before this line, the link's secret
 //
 // Every line ends in LF, names are lower case, each appears once and in this order.
@@ -36,9 +36,10 @@ inline constexpr std::size_t kMaxPacketBoardLength = 40;    // a board's name
 inline constexpr std::size_t kMaxPacketMessageLength = 78;  // a game record's message field
 inline constexpr std::uint32_t kMaxGameSerial = 999999;
 inline constexpr std::uint32_t kMaxPacketSequence = 999999999;
+inline constexpr std::uint32_t kMaxDaysPerMove = 44;  // [rules] days_per_move, under the idle limit
 
 enum class PacketOp {
-  kOffer,    // home -> all: a new game waits for an opponent (player, board, draw-offers?)
+  kOffer,    // home -> all: a new game waits (player, board, draw-offers?, days-per-move?)
   kJoin,     // a board -> home: its caller takes the free seat (player, board)
   kJoined,   // home -> all: the seat is taken, by this caller (player, board, address, message?)
   kTurn,     // player's board -> the other: a move (side, path, message?, digest)
@@ -49,6 +50,9 @@ enum class PacketOp {
   // player's board -> the other, in a game whose home board's rules allow draw offers:
   kDrawOffer,   // the player, to move, offers a draw; the turn passes (side, message?, digest)
   kDrawAnswer,  // the player answers the offer (side, answer, message?, digest)
+  // home -> the other player's board: the home board's daily run found `side`, to move, past the
+  // game's deadline; the game is the other side's (side, digest)
+  kTimeLost,
 };
 
 // A league game's id: the home board's address and the serial it gave the game.
@@ -83,6 +87,9 @@ struct Packet {
   // offer: the home board's [rules] draw_offers, under which the game is played on every board
   // (the line "draw-offers: yes"; none: no draw offers, as in an older board's offer)
   bool draw_offers = false;
+  // offer: the home board's [rules] days_per_move (1 to 44), the game's deadline per move, which
+  // the home board alone judges ("days-per-move: N"; none: no deadline)
+  int days_per_move = 0;
   // joined: the joining board, which with `player` names the one caller who has the seat (a
   // `joined` of an older board has none: its board's name stands for it).
   std::optional<FtnAddress> address;

@@ -49,19 +49,19 @@ std::vector<std::string> BrokenAfterCommas(std::string head, std::string_view li
 // [rules] days_per_move: the days the caller has left to move in game `number`, from its record
 // (read without waiting for a caller who holds it: a time stamp is all that is needed); none when
 // the record cannot be read or holds no date.
-std::optional<int> DaysLeft(DoorContext& context, int number) {
+std::optional<int> DaysLeft(DoorContext& context, int number, int days_per_move) {
   Result<std::string> bytes = context.files.ReadFile(GameFileName(number));
   if (!bytes) return std::nullopt;
   Result<GameRecord> game = UnpackRecordFields(*bytes);
   if (!game || game->GameOver != 0 || !HasMoveDate(game->LastMoveTime)) return std::nullopt;
-  const int days_per_move = context.extensions.rules.days_per_move;
   const int since = DaysSinceLastMove(game->LastMoveTime, context.clock.Now().date);
   return std::clamp(days_per_move - std::max(since, 0), 0, days_per_move);
 }
 
 // " 3 (2 days left)," or " 5 (today!),"; `hurry` gets the games with less than a day left.
-void AppendWithDaysLeft(DoorContext& context, std::string& list, std::string& hurry, int number) {
-  const std::optional<int> left = DaysLeft(context, number);
+void AppendWithDaysLeft(DoorContext& context, std::string& list, std::string& hurry, int number,
+                        int days_per_move) {
+  const std::optional<int> left = DaysLeft(context, number, days_per_move);
   if (!left) {
     AppendNumber(list, number);
     return;
@@ -89,7 +89,6 @@ Next ShowGameStatus(DoorContext& context, bool startup) {
   std::string caller = context.StoredCallerName();
   std::string list;
   std::string hurry;
-  const bool deadline = context.extensions.rules.days_per_move > 0;
   for (int number = 1; number <= last; ++number) {
     const IndexEntry& entry = context.table.entry(number);
     if (entry.PlayerOne != caller && entry.PlayerTwo != caller) continue;
@@ -102,9 +101,14 @@ Next ShowGameStatus(DoorContext& context, bool startup) {
                          : seat_two ? entry.NextCode == kPlayer2ToMoveCode
                                     : false;
     if (!to_move) continue;
-    // League games have no deadline per move (the daily run never times them out).
-    if (deadline && !league) {
-      AppendWithDaysLeft(context, list, hurry, number);
+    // A league game's deadline is its home board's, counted on its home board alone: shown
+    // there, never on another board.
+    const InterBbsSettings& interbbs = context.extensions.interbbs;
+    const int days = !league ? context.extensions.rules.days_per_move
+                     : interbbs.address && league->IsHome(*interbbs.address) ? league->days_per_move
+                                                                             : 0;
+    if (days > 0) {
+      AppendWithDaysLeft(context, list, hurry, number, days);
     } else {
       AppendNumber(list, number);
     }

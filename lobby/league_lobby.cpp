@@ -90,6 +90,7 @@ void OfferToLeague(DoorContext& context, int number) {
   league.state = LeagueState::kOffered;
   // The game is played under this board's draw-offer rule, on every board.
   league.draw_offers = context.extensions.rules.draw_offers;
+  league.days_per_move = context.extensions.rules.days_per_move;
   // The offer takes its seq and is kept in interbbs/sent/ first; then the league file, with the
   // offer's seq still its next, is the save the offer tells of (on the disk before the offer
   // leaves, so a toss always knows the game a join names): a kill from here on leaves a kept
@@ -99,6 +100,7 @@ void OfferToLeague(DoorContext& context, int number) {
   offer.player = PacketPlayerName(game.Player1Name);
   offer.board = PacketBoardName(context);
   offer.draw_offers = league.draw_offers;
+  offer.days_per_move = league.days_per_move;
   std::optional<Packet> kept = KeepLeaguePacket(context, league, std::move(offer));
   bool sent = false;
   if (kept) {

@@ -98,6 +98,7 @@ ApplyResult Offer(const std::optional<LeagueCopy>& copy, const Packet& packet,
   league.remote_board = packet.board;
   league.remote_address = packet.origin;
   league.draw_offers = packet.draw_offers;
+  league.days_per_move = packet.days_per_move;
   league.MarkApplied(packet.origin, packet.seq);
   result.reason = "offered by " + RemoteName(packet.player, packet.board);
   return result;
@@ -185,7 +186,10 @@ ApplyResult Joined(const LeagueBoard& board, const LeagueCopy& copy, const Packe
 ApplyResult Gone(const LeagueCopy& copy, const Packet& packet) {
   ApplyResult result = Recorded(copy, packet, ApplyVerdict::kApplied, "gone from the league");
   LeagueGame& league = result.game.league;
-  if (league.state == LeagueState::kWaiting) {
+  // A game in play that its home board deleted (idle): it goes here too, with the next daily run.
+  const bool idle_at_home =
+      league.state == LeagueState::kPlaying && copy.record.GameOver == 0 && league.remote_side == 1;
+  if (league.state == LeagueState::kWaiting || idle_at_home) {
     league.state = LeagueState::kDropped;
   } else if (league.state == LeagueState::kJoinSent) {
     league.state = LeagueState::kLost;
@@ -431,6 +435,50 @@ ApplyResult AnsweredDraw(const LeagueCopy& copy, const Packet& packet,
   return result;
 }
 
+// The home board's daily run found `side` past the game's deadline (its rules, its count): the
+// game is the other side's, on this board as on the home board.
+ApplyResult LostOnTime(const LeagueCopy& copy, const Packet& packet,
+                       const std::string& last_move_time) {
+  const LeagueGame& league = copy.league;
+  if (league.state != LeagueState::kPlaying && league.state != LeagueState::kEnded) {
+    return Refused(std::string("the game is ") + std::string(LeagueStateName(league.state)) +
+                   " here, not in play");
+  }
+  if (league.days_per_move <= 0) return Refused("this game has no deadline");
+  const GameRecord& record = copy.record;
+  GameRecord after = record;
+  after.GameOver = 1;
+  const bool held = record.GameOver == 1 && SendersRecord(record, copy, packet);
+  if (!held) {
+    if (record.GameOver != 0) return NotOurs("a loss on time in a game over here");
+    if (record.Turn != packet.side) {
+      return Refused("side " + std::to_string(packet.side) + " was not to move");
+    }
+    if (!SendersRecord(after, copy, packet)) {
+      ApplyResult refused = Refused(
+          "the record lost on time is not the home board's: the game is held for the sysop");
+      refused.slots_wanted = copy.slots_sent.empty();
+      return refused;
+    }
+  }
+  ApplyResult result = Recorded(copy, packet, held ? ApplyVerdict::kHeld : ApplyVerdict::kApplied,
+                                "lost on time by side " + std::to_string(packet.side));
+  if (!held) {
+    after.LastMoveTime = last_move_time;
+    result.game.record = after;
+    result.record_changed = true;
+    result.ending_before = EndingOf(EndingWord::kTime, packet.side, record.MoveCount);
+  }
+  const int winner = OtherSide(packet.side);
+  result.game.league.state = LeagueState::kEnded;
+  result.score = ScoreLine::kTime;
+  result.winner = SeatName(result.game.record, winner);
+  result.loser = SeatName(result.game.record, packet.side);
+  result.moves = result.game.record.MoveCount;
+  result.winner_side = winner;
+  return result;
+}
+
 }  // namespace
 
 ApplyResult ApplyBoardLeft(const LeagueBoard& board, const LeagueCopy& copy, const FtnAddress& left,
@@ -483,6 +531,7 @@ ApplyResult ApplyLeaguePacket(const LeagueBoard& board, const std::optional<Leag
     case PacketOp::kGiveUp: return GaveUp(*copy, packet, last_move_time);
     case PacketOp::kDrawOffer: return OfferedDraw(*copy, packet, last_move_time);
     case PacketOp::kDrawAnswer: return AnsweredDraw(*copy, packet, last_move_time);
+    case PacketOp::kTimeLost: return LostOnTime(*copy, packet, last_move_time);
     default: return NotOurs("not about one game");
   }
 }

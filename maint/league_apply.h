@@ -48,7 +48,7 @@ enum class ApplyVerdict {
   kNotOurs,  // about a game this board does not have, or not its to apply: logged, deleted
 };
 
-enum class ScoreLine { kNone, kWin, kDefault, kDraw };
+enum class ScoreLine { kNone, kWin, kDefault, kDraw, kTime };
 
 struct ApplyResult {
   ApplyVerdict verdict = ApplyVerdict::kRefused;

@@ -29,12 +29,22 @@ void MarkDroppedLeagueGame(MaintenanceRun& run, ScanEntry& entry,
   log_lines.push_back(entry.FileName + " toggled for deletion: LEAGUE GAME DROPPED");
 }
 
-// A league game of this board's own that still waits for an opponent, deleted (idle): every board
-// of the league drops its copy. A `gone` that cannot be written is logged; the game goes anyway.
+// Game `number`'s league file, read without its game's check (nothing when it cannot be read).
+std::optional<LeagueGame> LeagueGameOfFile(MaintenanceRun& run, int number) {
+  Result<std::string> text = run.files.ReadFile(LeagueFileName(number));
+  if (!text) return std::nullopt;
+  return ParseLeagueGame(*text);
+}
+
+// A league game of this board's own deleted (idle), waiting for an opponent or in play with
+// another board's player: every board of the league drops its copy. A `gone` that cannot be
+// written is logged; the game goes anyway.
 void TellTheLeagueItIsGone(MaintenanceRun& run, const ScanEntry& entry, LeagueGame game) {
   const InterBbsSettings& league = run.extensions.interbbs;
   if (!run.open_directory || !league.LeaguePlayOn()) return;
-  if (game.state != LeagueState::kOffered || !game.IsHome(*league.address)) return;
+  const bool in_play =
+      game.state == LeagueState::kPlaying && game.remote_side != 0 && entry.GameOver == 0;
+  if ((game.state != LeagueState::kOffered && !in_play) || !game.IsHome(*league.address)) return;
   Packet gone;
   gone.league = league.league;
   gone.origin = *league.address;
@@ -85,7 +95,7 @@ std::string NextCodeOfTurn(int turn) {
 }
 
 ScanEntry ExamineGame(int number, const GameRecord& game, const Date& today,
-                      std::vector<std::string>& log_lines, int days_per_move) {
+                      std::vector<std::string>& log_lines, int days_per_move, bool idle_limit) {
   ScanEntry entry;
   entry.number = number;
   entry.PlayerOne = game.Player1Name;
@@ -109,7 +119,7 @@ ScanEntry ExamineGame(int number, const GameRecord& game, const Date& today,
         game.GameOver == 0 && (game.Turn == kTurnPlayer1 || game.Turn == kTurnPlayer2);
     if (days_per_move > 0 && in_play && days > days_per_move) {
       entry.Overdue = true;
-    } else if (days >= kIdleLimitDays) {
+    } else if (days >= kIdleLimitDays && (idle_limit || game.GameOver != 0)) {
       entry.DeleteMark = true;
       log_lines.push_back(entry.FileName + " toggled for deletion: " + std::to_string(days) +
                           " Days since " + PrintableText(game.LastMoveTime.substr(0, 8)) + ".");
@@ -119,7 +129,7 @@ ScanEntry ExamineGame(int number, const GameRecord& game, const Date& today,
 }
 
 ScanEntry ExamineGameFile(int number, std::string_view bytes, const Date& today,
-                          std::vector<std::string>& log_lines, int days_per_move) {
+                          std::vector<std::string>& log_lines, int days_per_move, bool idle_limit) {
   Result<GameRecord> game = UnpackRecordFields(bytes);
   if (!game) {
     ScanEntry entry = EmptyGameEntry(number);
@@ -134,7 +144,7 @@ ScanEntry ExamineGameFile(int number, std::string_view bytes, const Date& today,
                         PrintableText(odd) + ") - kept, indexed from its fields");
   }
   // A game with values the door never writes is not one the door plays, so no deadline runs.
-  return ExamineGame(number, *game, today, log_lines, odd.empty() ? days_per_move : 0);
+  return ExamineGame(number, *game, today, log_lines, odd.empty() ? days_per_move : 0, idle_limit);
 }
 
 namespace {
@@ -196,6 +206,79 @@ Result<Probe> ReadGame(MaintenanceRun& run, int number, std::string& bytes) {
   return Probe::kRead;
 }
 
+// League game `entry` of this board's home lost on time by its side to move: as a game of this
+// board's alone, its names as every board's result lines give them (the other board's player
+// with his board), and the loss told to the other player's board by a `time-lost` kept before
+// the save (the write-ahead the heal of the next run finishes), written after it, the league
+// file last.
+Status TimeOutLeagueGame(MaintenanceRun& run, ScanEntry& entry, GameFile& file, GameRecord game,
+                         LeagueGame league) {
+  const InterBbsSettings& settings = run.extensions.interbbs;
+  const DateTime now = run.clock.Now();
+  const int loser = game.Turn;
+  const auto name = [&](int side) {
+    if (side == league.remote_side && !league.remote_player.empty()) {
+      return RemoteName(league.remote_player, league.remote_board);
+    }
+    return side == kPlayer1Side ? game.Player1Name : game.Player2Name;
+  };
+  const std::string loser_name = name(loser);
+  const std::string winner_name = name(OtherSide(loser));
+  const int days = DaysSinceLastMove(game.LastMoveTime, now.date);
+  const std::string since = PrintableText(game.LastMoveTime.substr(0, 8));
+  EndingLine line;
+  line.Word = EndingWord::kTime;
+  line.Side = loser;
+  line.Moves = game.MoveCount;
+  line.Date = FormatDate4(now.date);
+  line.Time = FormatTime(now.time);
+  Status written = AppendEnding(run.files, entry.number, game, line);
+  if (!written) return written;
+  // A run killed after the line and before the save ends the game again: its line is written once.
+  const ScoreboardResult score{ResultKind::kTime, winner_name, loser_name, line.Date,
+                               game.MoveCount};
+  Result<std::string> board = run.files.ReadFile(kScoreboardFileName);
+  const std::string start = ResultLineStart(score);
+  if (!board || !(board->starts_with(start) || board->find("\n" + start) != std::string::npos)) {
+    written = AppendTimeLine(run.files, winner_name, loser_name, game.MoveCount, now.date);
+    if (!written) return written;
+  }
+  game.GameOver = 1;
+  game.LastMoveTime = LastMoveText(now.date, FormatTime(now.time));
+  Packet lost;
+  lost.league = settings.league;
+  lost.origin = *settings.address;
+  lost.dest = league.remote_address;
+  lost.game = league.id;
+  lost.seq = league.TakeSeq();
+  lost.op = PacketOp::kTimeLost;
+  lost.side = loser;
+  lost.digest = RecordDigest(game);
+  std::unique_ptr<FileSystem> sent =
+      run.open_directory ? OpenSentFolder(run.files, run.open_directory) : nullptr;
+  if (sent) (void)KeepSentCopy(*sent, settings, lost);
+  written = SaveGameRecord(file, game);
+  if (!written) return written;
+  file.Close();
+  const Status told = run.open_directory
+                          ? SendPacket(settings, lost, std::nullopt, run.open_directory)
+                          : Status(Error{kPathNotFound, kSentFolder});
+  league.state = LeagueState::kEnded;
+  written = WriteLeagueGame(run.files, entry.number, league);
+  if (!written) return written;
+  written = run.Log(
+      entry.FileName + " lost on time by " + PrintableText(loser_name) + ": " +
+      std::to_string(days) + " Days since " + since + "." +
+      (told ? " The other board is told."
+            : " The other board could not be told (error " + std::to_string(told.number()) + ")."));
+  if (!written) return written;
+  entry.GameOver = 1;
+  entry.Overdue = false;
+  entry.NextCode = WinCodeAgainst(loser);
+  run.console.Print(".");
+  return Status::Ok();
+}
+
 // Game `entry` lost on time by its side to move.
 Status TimeOutGame(MaintenanceRun& run, ScanEntry& entry) {
   Result<GameFile> file = OpenGameFile(run.files, entry.number, GamePurpose::kPlay);
@@ -211,6 +294,10 @@ Status TimeOutGame(MaintenanceRun& run, ScanEntry& entry) {
   const int days = DaysSinceLastMove(game.LastMoveTime, now.date);
   const std::string since = PrintableText(game.LastMoveTime.substr(0, 8));
   run.files_changed = true;
+  if (std::optional<LeagueGame> league = LeagueGameOfFile(run, entry.number);
+      league && league->remote_side != 0 && league->remote_address) {
+    return TimeOutLeagueGame(run, entry, *file, std::move(game), std::move(*league));
+  }
   // Decided in the ending file, then its scoreboard line, then the record: a run killed in
   // between leaves a result that the game's next open or the next run finishes.
   EndingLine line;
@@ -283,7 +370,10 @@ Status ReadEndingResult(MaintenanceRun& run, ScanEntry& entry, std::string_view 
 }
 
 Status ApplyDeadlines(MaintenanceRun& run, ScanTable& table) {
-  if (run.extensions.rules.days_per_move <= 0) return Status::Ok();
+  // A league game of this board's home runs under its own deadline, whatever this board's is.
+  const bool any_overdue =
+      std::any_of(table.begin(), table.end(), [](const ScanEntry& entry) { return entry.Overdue; });
+  if (run.extensions.rules.days_per_move <= 0 && !any_overdue) return Status::Ok();
   run.section = kMaintenanceDelete;
   run.console.PrintLine();
   run.console.Print("Time to end overdue games ");
@@ -332,17 +422,25 @@ Result<ScanTable> ScanGames(MaintenanceRun& run) {
       continue;
     }
 
-    // A league game has no deadline per move: its two boards count from different moments (the
-    // move's save, its arrival) and a loss on time has no packet, so one board would end a game
-    // the other goes on playing. The idle limit still applies.
+    // A league game is judged by its home board alone, under the rules it was offered with: its
+    // deadline and its idle limit (the home board sends the loss on time, or `gone` for a game
+    // it deletes). Another board never ends one by itself: it learns of it by the packet.
     const bool league_game = run.files.Exists(LeagueFileName(number));
+    int days_per_move = rules.days_per_move;
+    bool idle_limit = true;
+    if (league_game) {
+      const std::optional<LeagueGame> league = LeagueGameOfFile(run, number);
+      const bool home = league && run.extensions.interbbs.address &&
+                        league->IsHome(*run.extensions.interbbs.address);
+      days_per_move = home && league->state == LeagueState::kPlaying ? league->days_per_move : 0;
+      idle_limit = !league || home || !league->Listed() || league->state == LeagueState::kEnded;
+    }
     if (!league_game && run.files.Exists(GameSideFileName(number, kEndingSuffix))) {
       Status finished = FinishCutOffResult(run, number, bytes);
       if (!finished) return finished.error();
     }
     std::vector<std::string> log_lines;
-    table.push_back(
-        ExamineGameFile(number, bytes, today, log_lines, league_game ? 0 : rules.days_per_move));
+    table.push_back(ExamineGameFile(number, bytes, today, log_lines, days_per_move, idle_limit));
     if (league_game) MarkDroppedLeagueGame(run, table.back(), log_lines);
     for (const std::string& line : log_lines) {
       Status logged = run.Log(line);

@@ -42,16 +42,19 @@ std::string NextCodeOfTurn(int turn);
 // is marked when it was given up (Turn 4) or nobody has moved in it for 45 days or more.
 // With `days_per_move` above 0, a game in play whose side to move has not moved for more than
 // that many days is Overdue instead (the deadline step gives it to the other side and keeps it),
-// and is not marked as idle.
+// and is not marked as idle. Without `idle_limit` a game not over is never marked as idle (a
+// league game of another board's home: its home board judges it, and tells this board).
 ScanEntry ExamineGame(int number, const GameRecord& game, const Date& today,
-                      std::vector<std::string>& log_lines, int days_per_move = 0);
+                      std::vector<std::string>& log_lines, int days_per_move = 0,
+                      bool idle_limit = true);
 
 // The entry of game file `number` from its bytes (not empty), as ExamineGame makes it. A record
 // with values the door never writes (a Turn of 3, a piece count of 13, a square of 7) is read
 // field by field all the same, and a file too short for a record gets the empty game's entry;
 // either way one log line names the file and what is odd about it.
 ScanEntry ExamineGameFile(int number, std::string_view bytes, const Date& today,
-                          std::vector<std::string>& log_lines, int days_per_move = 0);
+                          std::vector<std::string>& log_lines, int days_per_move = 0,
+                          bool idle_limit = true);
 
 // The next code of a finished game that its ending file explains: "DRW" for a draw by agreement,
 // the winner's "W-1" / "W-2" for a loss on time; other games keep theirs.

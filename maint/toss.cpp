@@ -251,10 +251,11 @@ Status WriteScore(Toss& toss, const ApplyResult& result, const Date& today) {
     }
     return AppendDrawLine(toss.game, player1, player2, result.moves, today);
   }
+  const ResultKind kind = result.score == ScoreLine::kWin    ? ResultKind::kWin
+                          : result.score == ScoreLine::kTime ? ResultKind::kTime
+                                                             : ResultKind::kDefault;
   if (result.verdict == ApplyVerdict::kHeld) {
-    const std::string start = ResultLineStart(
-        ScoreboardResult{result.score == ScoreLine::kWin ? ResultKind::kWin : ResultKind::kDefault,
-                         winner, loser, "", 0});
+    const std::string start = ResultLineStart(ScoreboardResult{kind, winner, loser, "", 0});
     Result<std::string> board = toss.game.ReadFile(kScoreboardFileName);
     if (board && (board->starts_with(start) || board->find("\n" + start) != std::string::npos)) {
       return Status::Ok();
@@ -262,6 +263,9 @@ Status WriteScore(Toss& toss, const ApplyResult& result, const Date& today) {
   }
   if (result.score == ScoreLine::kWin) {
     return AppendWinLine(toss.game, winner, loser, result.moves, today);
+  }
+  if (result.score == ScoreLine::kTime) {
+    return AppendTimeLine(toss.game, winner, loser, result.moves, today);
   }
   return AppendDefaultLine(toss.game, winner, loser, today);
 }

@@ -84,12 +84,12 @@ LeagueSaveReport SaveChangedGame(DoorContext& context, const VisitStart& start) 
   context.GameChanged = 0;  // saved once: a call that ends during the save does not start it again
   context.door.GetTime();
   // With a deadline per move a visit that changed no play (a message, whoever left it) keeps
-  // the time of the last move, which the deadline counts from. A league game has no deadline,
-  // so its saves stamp the time as they always have. Accepting a draw is no move either: the
+  // the time of the last move, which the deadline counts from (a league game's is its home
+  // board's, counted there). Accepting a draw is no move either: the
   // record keeps the time of the last one, which the board and the web page show.
-  const bool keep_time = (context.extensions.rules.days_per_move > 0 && !context.League &&
-                          SamePlay(context.game, context.GameAsLoaded)) ||
-                         DrawAgreed(context);
+  const bool keep_time =
+      (GameDaysPerMove(context) > 0 && SamePlay(context.game, context.GameAsLoaded)) ||
+      DrawAgreed(context);
   if (!keep_time) {
     context.game.LastMoveTime = LastMoveText(context.clock.Now().date, context.state.TimeText);
   }

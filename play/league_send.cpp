@@ -27,6 +27,7 @@ std::string_view OpName(PacketOp op) {
     case PacketOp::kLeave: return "leave";
     case PacketOp::kDrawOffer: return "draw-offer";
     case PacketOp::kDrawAnswer: return "draw-answer";
+    case PacketOp::kTimeLost: return "time-lost";
   }
   return "packet";
 }

@@ -36,6 +36,9 @@ std::string SeatResultName(const DoorContext& context, int side);
 // The draw-offer rule the current game is played under: a league game's is its home board's
 // (carried in its offer, kept in its league file), whatever this board's [rules] say.
 bool GameDrawOffers(const DoorContext& context);
+// The deadline per move the current game is played under, likewise (0: none); a league game's
+// is judged by its home board's daily run alone.
+int GameDaysPerMove(const DoorContext& context);
 // Whether the current game's ending file may tell something (a draw, a loss on time).
 bool GameEndingsMayTell(const DoorContext& context);
 // The message the opponent left for the caller, and the caller's own (outgoing) slot.

@@ -130,8 +130,13 @@ bool GameDrawOffers(const DoorContext& context) {
   return context.League ? context.League->draw_offers : context.extensions.rules.draw_offers;
 }
 
+int GameDaysPerMove(const DoorContext& context) {
+  return context.League ? context.League->days_per_move : context.extensions.rules.days_per_move;
+}
+
 bool GameEndingsMayTell(const DoorContext& context) {
-  return context.extensions.rules.EndingsMayTell() || GameDrawOffers(context);
+  return context.extensions.rules.EndingsMayTell() || GameDrawOffers(context) ||
+         GameDaysPerMove(context) > 0;
 }
 
 std::string& OwnMessage(DoorContext& context) {

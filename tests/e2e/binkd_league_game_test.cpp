@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -514,6 +515,59 @@ TEST(LeagueBinkdGame, ThreeBoardsThroughAHubPlayAGameWithMessagesAndADrawAndAgre
     SCOPED_TRACE(board->bbs_name);
     EXPECT_THAT(ReadWhole(board->Game("MARVOLEN.LOG")), Not(HasSubstr("moved to bad/")));
   }
+}
+
+// Near BBS gives its league games 3 days a move. BOB of Far BBS lets them pass; Far's binkd is
+// down when Near's daily run gives the game to ALICE on time, so the loss waits in Near's filebox
+// (and Far's own daily run, which never times a league game out, leaves the game in play). Once
+// Far's binkd is back the next session brings it: both boards hold the same record, lost on time.
+TEST(LeagueBinkdGame, AGameLostOnTimeWhileTheOtherBoardIsDownEndsAlikeOnBoth) {
+  SKIP_WITHOUT_BINKD();
+  TempDir dir;
+  testing::BoardPlan near_plan = Board("Near BBS", 101);
+  near_plan.ini_extra += "[rules]\r\ndays_per_move = 3\r\n";
+  LeagueBed bed(dir.path(), {near_plan, Board("Far BBS", 102)});
+  BinkdBoard& near = bed.board(kNear);
+  BinkdBoard& far = bed.board(kFar);
+  std::string why;
+  ASSERT_TRUE(bed.Start(kNear, &why)) << why;
+  ASSERT_TRUE(bed.Start(kFar, &why)) << why;
+  Call(near, "ALICE", "B\r\r\r\r");
+  ASSERT_TRUE(Exchange(bed, kNear, kFar));
+  Call(far, "BOB", "J\ry\r\r");
+  ASSERT_TRUE(Exchange(bed, kFar, kNear));
+  ASSERT_TRUE(Exchange(bed, kNear, kFar));
+  Call(near, "ALICE", "M\r1\rF0-E1\r\r\r");
+  ASSERT_TRUE(Exchange(bed, kNear, kFar));
+  ASSERT_EQ(GameOf(far, 1).MoveCount, 1);
+  // No move of BOB's for years by both boards' records: past the deadline, and the idle limit.
+  for (const BinkdBoard* board : {&near, &far}) {
+    GameRecord game = GameOf(*board, 1);
+    game.LastMoveTime = "01-01-20 09:00:00";  // long past: more than 3 days on any run's date
+    std::ofstream(board->Game(GameFileName(1)), std::ios::binary) << PackGameRecord(game);
+  }
+  ASSERT_EQ(testing::RunToEnd(far.folder, {testing::kMvkillProgram}).status, 0);
+  EXPECT_EQ(GameOf(far, 1).GameOver, 0);
+  bed.Stop(kFar);
+  ASSERT_EQ(testing::RunToEnd(near.folder, {testing::kMvkillProgram}).status, 0);
+  EXPECT_EQ(GameOf(near, 1).GameOver, 1);
+  const PollOutcome refused = bed.Poll(kNear, kFar);
+  EXPECT_TRUE(refused.end == PollEnd::kRefused || refused.end == PollEnd::kFailed)
+      << refused.Describe();
+  EXPECT_EQ(testing::NamesIn(near.BoxFor(far.address)).size(), 1u);  // the loss waits
+  ASSERT_TRUE(bed.Start(kFar, &why)) << why;
+  ASSERT_TRUE(Exchange(bed, kNear, kFar));
+  GameRecord home = GameOf(near, 1);
+  GameRecord replica = GameOf(far, 1);
+  EXPECT_EQ(replica.GameOver, 1);
+  home.LastMoveTime = replica.LastMoveTime = "";
+  EXPECT_EQ(PackGameRecord(home), PackGameRecord(replica));
+  EXPECT_EQ(EntryOf(near, 1).NextCode, "W-1");
+  EXPECT_EQ(EntryOf(far, 1).NextCode, "W-1");
+  EXPECT_THAT(ReadWhole(far.Game("MARVOLEN.SCR")),
+              HasSubstr("ALICE@Near BBS beat BOB on time on "));
+  EXPECT_THAT(ReadWhole(near.Game("MARVOLEN.SCR")),
+              HasSubstr("ALICE beat BOB@Far BBS on time on "));
 }
 
 }  // namespace

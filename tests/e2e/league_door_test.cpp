@@ -10,9 +10,11 @@
 #include <filesystem>
 #include <string>
 
+#include "common/day_count.h"
 #include "common/game_file_name.h"
 #include "interbbs/league_file.h"
 #include "interbbs/packet.h"
+#include "platform/clock.h"
 #include "play/game_ending.h"
 #include "play/game_record.h"
 #include "publish/game_index.h"
@@ -336,6 +338,96 @@ TEST(LeagueDoorEndToEnd, ADrawFollowsTheHomeBoardsRulesAndEndsAlikeOnBothBoards)
   }
   EXPECT_THAT(near_board.Read("MARVOLEN.SCR"), HasSubstr("JOHN DOE and BOB@Far BBS agreed a draw"));
   EXPECT_THAT(far_board.Read("MARVOLEN.SCR"), HasSubstr("JOHN DOE@Near BBS and BOB agreed a draw"));
+}
+
+// LastMoveTime `days` before today by the real clock, as the day count of the daily run reads it.
+std::string MoveTimeDaysAgo(int days) {
+  Date date = MakeSystemClock()->Now().date;
+  for (; days > 0; --days) {
+    if (--date.day == 0) {
+      if (--date.month == 0) {
+        date.month = 12;
+        --date.year;
+      }
+      date.day = kMonthLengths[date.month - 1];
+    }
+  }
+  return LastMoveText(date, "09:00:00");
+}
+
+void SetMoveTime(const TempDir& board, int number, const std::string& time) {
+  GameRecord game = RecordOf(board, number);
+  game.LastMoveTime = time;
+  board.Write(GameFileName(number), PackGameRecord(game));
+}
+
+int RunDaily(const TempDir& board) {
+  return testing::RunToEnd(board.path(), {testing::kMvkillProgram}).status;
+}
+
+// A league game's deadline and idle limit are its home board's, judged by the home board's daily
+// run alone. Near BBS gives 3 days a move, Far BBS has no deadline of its own: BOB, who has not
+// moved for 5 days, loses on time at Near's daily run, and Far learns it by the packet (which
+// waits in Near's filebox until it is carried, as when Far's binkd is down); Far's own daily run
+// never ends the game. A game nobody has moved in for 46 days goes from Near at its daily run,
+// and from Far the same day, at the daily run that tosses Near's `gone`.
+TEST(LeagueDoorEndToEnd, TheHomeBoardAloneJudgesTheDeadlineAndTheIdleLimit) {
+  TempDir near_board;
+  TempDir far_board;
+  WriteLinkedBoard(near_board, "Near BBS", kNear, kFar);
+  WriteLinkedBoard(far_board, "Far BBS", kFar, kNear);
+  // Game 1 is offered with no deadline, game 2 once Near gives 3 days a move.
+  for (int game = 1; game <= 2; ++game) {
+    if (game == 2) {
+      near_board.Write("MARVOLEN.INI",
+                       near_board.Read("MARVOLEN.INI") + "[rules]\r\ndays_per_move = 3\r\n");
+    }
+    CallAtPrompt(near_board, "JOHN DOE", 1, "B\r\r\r\r");
+    EXPECT_EQ(CarryAndToss(near_board, kFar, far_board), 1);
+    CallAtPrompt(far_board, "BOB", 1, "J\ry\r\r");
+    EXPECT_EQ(CarryAndToss(far_board, kNear, near_board), 1);
+    EXPECT_EQ(CarryAndToss(near_board, kFar, far_board), 1);
+    CallAtPrompt(near_board, "JOHN DOE", 1, "M\r" + std::to_string(game) + "\rF2-E3\r\r\r");
+    EXPECT_EQ(CarryAndToss(near_board, kFar, far_board), 1);
+  }
+  for (const TempDir* board : {&near_board, &far_board}) {
+    SetMoveTime(*board, 1, MoveTimeDaysAgo(46));
+    SetMoveTime(*board, 2, MoveTimeDaysAgo(5));
+  }
+  // Far's daily run first: both games are Near's to judge.
+  ASSERT_EQ(RunDaily(far_board), 0);
+  EXPECT_TRUE(far_board.Exists(GameFileName(2)));
+  EXPECT_EQ(RecordOf(far_board, 2).GameOver, 0);
+  EXPECT_EQ(RecordOf(far_board, 1).GameOver, 0);
+  ASSERT_EQ(RunDaily(near_board), 0);
+  // The idle game deleted, the other renumbered to 1 and lost on time by BOB.
+  EXPECT_FALSE(near_board.Exists(GameFileName(2)));
+  EXPECT_EQ(RecordOf(near_board, 1).GameOver, 1);
+  EXPECT_THAT(near_board.Read("MARVOLEN.SCR"), HasSubstr("JOHN DOE beat BOB@Far BBS on time on "));
+  // Near's two packets (the idle game gone, the loss on time) reach Far, whose daily run tosses
+  // them first: the idle game deleted that same run, the other lost on time alike.
+  const std::string box = near_board.File("out/21.1.102");
+  int carried = 0;
+  for (const auto& file : std::filesystem::directory_iterator(box)) {
+    std::filesystem::rename(file.path(), far_board.File("in/" + file.path().filename().string()));
+    ++carried;
+  }
+  EXPECT_EQ(carried, 2);
+  ASSERT_EQ(RunDaily(far_board), 0);
+  EXPECT_FALSE(far_board.Exists(GameFileName(2)));
+  GameRecord home = RecordOf(near_board, 1);
+  GameRecord replica = RecordOf(far_board, 1);
+  home.LastMoveTime = replica.LastMoveTime = "";
+  EXPECT_EQ(PackGameRecord(home), PackGameRecord(replica));
+  EXPECT_THAT(far_board.Read("MARVOLEN.SCR"), HasSubstr("JOHN DOE@Near BBS beat BOB on time on "));
+  for (const TempDir* board : {&near_board, &far_board}) {
+    std::unique_ptr<FileSystem> files = MakePosixFileSystem(board->path());
+    GameTable table;
+    ASSERT_TRUE(LoadGameIndex(*files, table).ok());
+    EXPECT_EQ(table.count, 1);
+    EXPECT_EQ(table.entry(1).NextCode, "W-1");
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(far_board.File("in")));
 }
 
 // The line of `text` holding `part`, empty when none.

@@ -91,6 +91,7 @@ inline void PrintTo(PacketOp value, std::ostream* os) {
     case PacketOp::kLeave: *os << "kLeave"; return;
     case PacketOp::kDrawOffer: *os << "kDrawOffer"; return;
     case PacketOp::kDrawAnswer: *os << "kDrawAnswer"; return;
+    case PacketOp::kTimeLost: *os << "kTimeLost"; return;
   }
   *os << "PacketOp(" << static_cast<int>(value) << ")";
 }
@@ -147,6 +148,7 @@ inline void PrintTo(ScoreLine value, std::ostream* os) {
     case ScoreLine::kWin: *os << "kWin"; return;
     case ScoreLine::kDefault: *os << "kDefault"; return;
     case ScoreLine::kDraw: *os << "kDraw"; return;
+    case ScoreLine::kTime: *os << "kTime"; return;
   }
   *os << "ScoreLine(" << static_cast<int>(value) << ")";
 }

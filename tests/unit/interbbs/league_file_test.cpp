@@ -69,9 +69,10 @@ TEST(LeagueFile, FormatsAndReadsBackEveryState) {
   EXPECT_EQ(ParseLeagueGame(FormatLeagueGame(offered)), offered);
   // Offered under the home board's draw offers: the rule goes with the game, last.
   offered.draw_offers = true;
+  offered.days_per_move = 7;
   EXPECT_EQ(FormatLeagueGame(offered),
             "MARVOLEN LEAGUE 21:1/102#1\r\nplayer1: DAVE\r\nstate: offered\r\n"
-            "remote-side: 0\r\nnext-seq: 2\r\ndraw-offers: yes\r\n");
+            "remote-side: 0\r\nnext-seq: 2\r\ndraw-offers: yes\r\ndays-per-move: 7\r\n");
   EXPECT_EQ(ParseLeagueGame(FormatLeagueGame(offered)), offered);
   EXPECT_EQ(ParseLeagueGame("MARVOLEN LEAGUE 21:1/102#1\r\nplayer1: DAVE\r\nstate: offered\r\n"
                             "remote-side: 0\r\nnext-seq: 2\r\ndraw-offers: no\r\n"),

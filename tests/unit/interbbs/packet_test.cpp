@@ -62,10 +62,27 @@ std::string UnsignedTurn() {
   return text.substr(0, text.find("sig: "));
 }
 
+// A's offer of game 17 to B, without its signature line.
+std::string UnsignedOffer();
+
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
   const std::size_t at = text.find(from);
   EXPECT_NE(at, std::string::npos) << from;
   return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+std::string UnsignedOffer() {
+  Packet offer = TurnFromA();
+  offer.op = PacketOp::kOffer;
+  offer.dest.reset();
+  offer.side = 0;
+  offer.path.clear();
+  offer.message.reset();
+  offer.digest.clear();
+  offer.player = "ALICE";
+  offer.board = "Near BBS";
+  const std::string text = Encoded(offer);
+  return text.substr(0, text.find("sig: "));
 }
 
 // What board B does with the bytes, given the last seq it applied from that origin on that game.
@@ -127,6 +144,9 @@ TEST(LeaguePacket, EveryOperationReadsBackAsWritten) {
   gone.board.clear();
   Packet offer_with_draws = offer;  // under the home board's [rules] draw_offers = yes
   offer_with_draws.draw_offers = true;
+  offer_with_draws.days_per_move = 7;  // and its deadline per move
+  Packet time_lost = giveup;           // the home board's daily run: side 2 lost on time
+  time_lost.op = PacketOp::kTimeLost;
   Packet draw_offer = giveup;
   draw_offer.op = PacketOp::kDrawOffer;
   draw_offer.message = "Shall we?";
@@ -143,7 +163,7 @@ TEST(LeaguePacket, EveryOperationReadsBackAsWritten) {
   leave.op = PacketOp::kLeave;
   for (const Packet& packet :
        {offer, offer_with_draws, join, joined, older_joined, turn, silent_turn, message, giveup,
-        gone, leave, draw_offer, draw_accepted, draw_declined}) {
+        gone, leave, draw_offer, draw_accepted, draw_declined, time_lost}) {
     SCOPED_TRACE(static_cast<int>(packet.op));
     const std::string bytes = Encoded(packet);
     ASSERT_FALSE(bytes.empty());
@@ -261,6 +281,18 @@ TEST(LeaguePacket, BadPacketsAreRefusedWithTheirReason) {
                                 "answer: maybe\n"),
                        "message: Your move, Bob!\n", ""),
               kSecretAB),
+       3, Text(PacketRefusal::kBadValue)},
+      {"a loss on time sent by a board not the game's home",
+       Signed(Replaced(Replaced(Replaced(Replaced(text, "op: turn", "op: time-lost"),
+                                         "path: F2-E3\n", ""),
+                                "message: Your move, Bob!\n", ""),
+                       "game: 21:1/101#17", "game: 21:1/103#17"),
+              kSecretAB),
+       3, Text(PacketRefusal::kInconsistent)},
+      {"a deadline longer than the idle limit",
+       Signed(
+           Replaced(UnsignedOffer(), "board: Near BBS\n", "board: Near BBS\ndays-per-move: 45\n"),
+           kSecretAB),
        3, Text(PacketRefusal::kBadValue)},
       {"a draw offer with a path", Signed(Replaced(text, "op: turn", "op: draw-offer"), kSecretAB),
        3, Text(PacketRefusal::kUnexpectedLine)},

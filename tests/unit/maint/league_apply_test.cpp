@@ -538,6 +538,44 @@ TEST(LeagueApply, DrawOffersAndTheirAnswers) {
   EXPECT_TRUE(ApplyLeaguePacket(far, std::nullopt, offer_with_draws, kNow).game.league.draw_offers);
 }
 
+// The home board alone judges a league game's deadline and idle limit: its loss on time and its
+// `gone` for a game in play end the game on this board.
+TEST(LeagueApply, TheHomeBoardsLossOnTimeAndIdleEndTheGameHere) {
+  const LeagueBoard far = Board(kFar, "Far BBS");
+  LeagueCopy copy = FarPlaying();  // ALICE (home, side 1) to move
+  copy.league.days_per_move = 3;
+  GameRecord over = copy.record;
+  over.GameOver = 1;
+  Packet lost = About(kHome, 3, PacketOp::kTimeLost);
+  lost.side = 1;
+  lost.digest = RecordDigest(over);
+  const ApplyResult ended = ApplyLeaguePacket(far, copy, lost, kNow);
+  ASSERT_EQ(ended.verdict, ApplyVerdict::kApplied) << ended.reason;
+  EXPECT_EQ(ended.game.record.GameOver, 1);
+  EXPECT_EQ(ended.game.league.state, LeagueState::kEnded);
+  EXPECT_EQ(ended.score, ScoreLine::kTime);
+  EXPECT_EQ(ended.winner, "BOB");
+  EXPECT_EQ(ended.loser, "ALICE");
+  EXPECT_EQ(ended.winner_side, 2);
+  ASSERT_TRUE(ended.ending_before.has_value());
+  EXPECT_EQ(ended.ending_before->Word, EndingWord::kTime);
+  const ApplyResult again = ApplyLeaguePacket(far, ended.game, lost, kNow);
+  EXPECT_EQ(again.verdict, ApplyVerdict::kHeld);
+  EXPECT_EQ(again.score, ScoreLine::kTime);  // written unless the scoreboard has it
+
+  LeagueCopy no_deadline = copy;
+  no_deadline.league.days_per_move = 0;
+  Packet not_to_move = lost;
+  not_to_move.side = 2;
+  EXPECT_EQ(ApplyLeaguePacket(far, no_deadline, lost, kNow).verdict, ApplyVerdict::kRefused);
+  EXPECT_EQ(ApplyLeaguePacket(far, copy, not_to_move, kNow).verdict, ApplyVerdict::kRefused);
+
+  // Deleted as idle at home while in play: dropped here, deleted by this board's daily run.
+  const ApplyResult gone = ApplyLeaguePacket(far, copy, About(kHome, 3, PacketOp::kGone), kNow);
+  ASSERT_EQ(gone.verdict, ApplyVerdict::kApplied);
+  EXPECT_EQ(gone.game.league.state, LeagueState::kDropped);
+}
+
 TEST(LeagueApply, AGiveUpThatCrossedAMoveOfThisBoardsEndsTheGameAndIsHeldAfter) {
   const LeagueBoard far = Board(kFar, "Far BBS");
   const LeagueCopy seen = FarPlaying();
