@@ -112,9 +112,12 @@ ApplyResult Join(const LeagueBoard& board, const LeagueCopy& copy, const Packet&
                          record.Turn == kTurnWaiting && record.Player2Name == kEmptySeat &&
                          record.GameOver == 0;
   // Saved before a kill, the league file not yet: the seat is this joiner's already.
+  // The seat is known by its joiner's board and name together: a `joined` already answered names
+  // the board.
   const bool held = copy.league.state == LeagueState::kOffered &&
                     record.Player2Name == packet.player && record.Turn == kTurnPlayer1 &&
-                    record.MoveCount == 0;
+                    record.MoveCount == 0 &&
+                    (!copy.joined_sent || *copy.joined_sent == packet.origin);
   if (!seat_free && !held) {
     // Another caller got the seat first; the `joined` that went to every board tells his.
     return Recorded(

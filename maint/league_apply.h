@@ -38,6 +38,10 @@ struct LeagueCopy {
   // The side whose draw offer waits for an answer, from the game's ending file (0: none): read
   // for a draw-answer.
   int draw_offer_by = 0;
+  // The joiner's board that a `joined` of this board's, kept at the game's next seq, names (a
+  // toss cut off after answering a join and before its league file): read for a join, so that a
+  // join of the same name from another board is never taken for the one answered.
+  std::optional<FtnAddress> joined_sent;
 };
 
 enum class ApplyVerdict {

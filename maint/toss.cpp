@@ -361,11 +361,12 @@ Handled SaveGame(Toss& toss, int number, const ApplyResult& result, const DateTi
              ErrorText(scored.number()));
   }
   for (const Packet& reply : result.replies) {
+    // Kept first: a `joined` that may have left tells the next toss whose the seat is.
+    toss.KeepCopy(reply);
     if (Status sent = SendPacket(toss.league, reply, std::nullopt, toss.open_directory); !sent) {
       toss.wait_reason = "its reply could not be written " + ErrorText(sent.number());
       return Handled::kStuck;
     }
-    toss.KeepCopy(reply);
   }
   // The index entry before the league file: once the seq is recorded, nothing is done again.
   Status written = WriteEntry(toss, number, result.game.record, result.winner_side, result.drawn);
@@ -406,11 +407,28 @@ Handled Apply(Toss& toss, const TakenPacket& taken) {
           GameFileName(numbered->number) + " cannot be read " + ErrorText(record.number());
       return Handled::kWaiting;
     }
-    copy = LeagueCopy{*record, numbered->game, {}, 0};
+    copy = LeagueCopy{*record, numbered->game, {}, 0, std::nullopt};
   }
   const DateTime now = toss.clock.Now();
   const LeagueBoard board{toss.self(), toss.league.league, PacketBoardText(toss, *config)};
   const std::string last_move_time = LastMoveText(now.date, FormatTime(now.time));
+  if (copy && packet.op == PacketOp::kJoin) {
+    // A `joined` this board kept at the game's next seq (a toss cut off after it, before its
+    // league file): the seat went to the board it names, whatever the names say.
+    toss.OpenSent();
+    Packet kept;
+    kept.op = PacketOp::kJoined;
+    kept.origin = toss.self();
+    kept.game = copy->league.id;
+    kept.seq = copy->league.next_seq;
+    Result<std::string> bytes = Error{kPathNotFound, kSentFolder};
+    if (toss.sent) bytes = toss.sent->ReadFile(PacketFileName(kept));
+    const PacketReading reading = bytes ? ParsePacket(*bytes) : PacketReading{};
+    if (bytes && reading.refusal == PacketRefusal::kNone &&
+        reading.packet.op == PacketOp::kJoined) {
+      copy->joined_sent = reading.packet.address;
+    }
+  }
   if (copy && packet.op == PacketOp::kDrawAnswer) {
     // The offer the answer is for, as this board's ending file holds it.
     Result<GameEnding> ending = LoadEnding(toss.game, numbered->number, copy->record);
@@ -588,8 +606,9 @@ Handled ApplyLeave(Toss& toss, const FtnAddress& left) {
                " - left as it is");
       continue;
     }
-    const ApplyResult result = ApplyBoardLeft(board, LeagueCopy{*record, numbered.game, {}, 0},
-                                              left, LastMoveText(now.date, FormatTime(now.time)));
+    const ApplyResult result =
+        ApplyBoardLeft(board, LeagueCopy{*record, numbered.game, {}, 0, std::nullopt}, left,
+                       LastMoveText(now.date, FormatTime(now.time)));
     if (result.verdict != ApplyVerdict::kApplied) continue;
     if (SaveGame(toss, numbered.number, result, now) != Handled::kDone) {
       toss.Log(GameFileName(numbered.number) + ": " + toss.wait_reason);

@@ -159,6 +159,18 @@ TEST(LeagueApply, TheHomeBoardGivesTheSeatToTheFirstJoinAndAnswersEveryBoard) {
   EXPECT_FALSE(again.record_changed);
   EXPECT_EQ(again.game.league, first.game.league);
   EXPECT_EQ(again.replies, first.replies);
+  // ... unless its answer, kept before the kill, named another board: a BOB of a third board
+  // whose join came first has the seat, and this BOB's join is too late.
+  saved.joined_sent = kThird;
+  const ApplyResult other_bob =
+      ApplyLeaguePacket(home, saved, Named(kFar, 1, PacketOp::kJoin, "BOB", "Far BBS"), kNow);
+  EXPECT_EQ(other_bob.verdict, ApplyVerdict::kApplied);
+  EXPECT_TRUE(other_bob.replies.empty());
+  EXPECT_EQ(other_bob.game.league.state, LeagueState::kOffered);
+  saved.joined_sent = kFar;
+  EXPECT_EQ(ApplyLeaguePacket(home, saved, Named(kFar, 1, PacketOp::kJoin, "BOB", "Far BBS"), kNow)
+                .verdict,
+            ApplyVerdict::kHeld);
 
   // A later join from a third board: the seat is taken; its seq is recorded, nothing answered
   // (the `joined` to every board tells that board).
@@ -401,9 +413,10 @@ TEST(LeagueApply, BothRecordsKeepTheSameMessageSlots) {
   EXPECT_EQ(moved.game.record.Player1Message, "**");
   EXPECT_EQ(moved.game.record.Player2Message, "Thanks");
   EXPECT_EQ(RecordDigest(moved.game.record), turn.digest);
-  EXPECT_EQ(
-      ApplyLeaguePacket(far, LeagueCopy{moved.game.record, copy.league, {}, 0}, turn, kNow).verdict,
-      ApplyVerdict::kHeld);
+  EXPECT_EQ(ApplyLeaguePacket(far, LeagueCopy{moved.game.record, copy.league, {}, 0, std::nullopt},
+                              turn, kNow)
+                .verdict,
+            ApplyVerdict::kHeld);
 
   // BOB left another message meanwhile, which ALICE had not had: his slot as his last packet
   // before it left it (from interbbs/sent/) makes her record; the turn is applied, his slot kept.
