@@ -2,20 +2,18 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
-#include <optional>
-#include <random>
 
 #include "common/error_numbers.h"
+#include "platform/held_locks.h"
+#include "platform/leftover_temporaries.h"
+#include "platform/posix_descriptor.h"
 
 namespace marvolen {
 
@@ -74,106 +72,6 @@ const char* FileKindText(FileKind kind) {
 
 namespace {
 
-FileKind KindOfMode(mode_t mode) {
-  if (S_ISREG(mode)) return FileKind::kPlain;
-  if (S_ISLNK(mode)) return FileKind::kLink;
-  if (S_ISDIR(mode)) return FileKind::kDirectory;
-  if (S_ISFIFO(mode)) return FileKind::kFifo;
-  if (S_ISSOCK(mode)) return FileKind::kSocket;
-  return FileKind::kDevice;
-}
-
-// A file that is being created can only be missing because a folder on its path is: that is a
-// path not found, never a file not found.
-Error ErrorFromCreate(int errno_value, std::string_view call, std::string_view path) {
-  Error error = ErrorFromErrno(errno_value, call, path);
-  if (errno_value == ENOENT) error.number = kPathNotFound;
-  return error;
-}
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  Descriptor(Descriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-  Descriptor& operator=(Descriptor&& other) noexcept {
-    if (this != &other) {
-      if (fd_ >= 0) ::close(fd_);
-      fd_ = other.release();
-    }
-    return *this;
-  }
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  int release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_;
-};
-
-// What an open of `name` gave, unless it is a plain file: a FIFO or a device opened (without
-// waiting) in a file's place is refused before anything is read from it or written to it.
-Status RefuseUnlessPlain(int fd, std::string_view name) {
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) return ErrorFromErrno(errno, "fstat", name);
-  if (S_ISREG(info.st_mode)) return Status::Ok();
-  return Error{kPathFileAccess, "open " + std::string(name) + ": " +
-                                    FileKindText(KindOfMode(info.st_mode)) +
-                                    ", refused (the programs open plain files only)"};
-}
-
-Status WriteAll(int fd, std::string_view bytes, const std::string& path) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return ErrorFromErrno(errno, "write", path);
-    }
-    if (n == 0) return Error{kDiskFull, "write " + path + ": no progress"};
-    done += static_cast<std::size_t>(n);
-  }
-  return Status::Ok();
-}
-
-// One write(2) of all of `bytes` to a file opened with O_APPEND, so that lines that other nodes
-// append at the same time never interleave with it; a short write is a full disk.
-Status AppendOnce(int fd, std::string_view bytes, const std::string& name) {
-  for (;;) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return ErrorFromErrno(errno, "write", name);
-    if (static_cast<std::size_t>(n) != bytes.size()) {
-      return Error{kDiskFull, "append " + name + ": short write"};
-    }
-    return Status::Ok();
-  }
-}
-
-// fdatasync: the file's bytes (and its length) reach the disk; a name of a new file needs the
-// directory's own sync.
-Status SyncData(int fd, const std::string& path) {
-  while (::fdatasync(fd) != 0) {
-    if (errno != EINTR) return ErrorFromErrno(errno, "fdatasync", path);
-  }
-  return Status::Ok();
-}
-
-// fsync: the file's bytes and all of its metadata (a directory: the names in it) reach the disk.
-Status SyncAll(int fd, const std::string& path) {
-  while (::fsync(fd) != 0) {
-    if (errno != EINTR) return ErrorFromErrno(errno, "fsync", path);
-  }
-  return Status::Ok();
-}
-
 // Writes to a descriptor in pieces of about kSinkBuffer bytes.
 class BufferedFileSink final : public ByteSink {
  public:
@@ -201,36 +99,6 @@ class BufferedFileSink final : public ByteSink {
   const std::string& path_;
   std::string buffer_;
 };
-
-// A replacement's temporary file is "<name>.tmp<PID>.<N>": the writer's process id and its count
-// of replacements. The writer of `entry`, when it is such a file of `name`.
-std::optional<pid_t> TemporaryWriter(std::string_view entry, std::string_view name) {
-  std::string prefix = std::string(name) + ".tmp";
-  if (entry.substr(0, prefix.size()) != prefix) return std::nullopt;
-  std::string_view rest = entry.substr(prefix.size());
-  std::size_t dot = rest.find('.');
-  auto digits = [](std::string_view text) {
-    return !text.empty() && text.size() <= 10 &&
-           text.find_first_not_of("0123456789") == std::string_view::npos;
-  };
-  if (dot == std::string_view::npos || !digits(rest.substr(0, dot)) ||
-      !digits(rest.substr(dot + 1))) {
-    return std::nullopt;
-  }
-  long pid = std::stol(std::string(rest.substr(0, dot)));
-  if (pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return std::nullopt;
-  return static_cast<pid_t>(pid);
-}
-
-bool ProcessExists(pid_t pid) { return pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM; }
-
-// A write lock on the whole of `fd`'s file, owned by its open file description.
-bool LockWhole(int fd) {
-  struct flock whole {};
-  whole.l_type = F_WRLCK;
-  whole.l_whence = SEEK_SET;
-  return ::fcntl(fd, F_OFD_SETLK, &whole) == 0;
-}
 
 class PosixRandomFile final : public RandomFile {
  public:
@@ -276,40 +144,6 @@ class PosixRandomFile final : public RandomFile {
  private:
   Descriptor fd_;
   std::string path_;
-};
-
-// A range of the lock file that this process holds, with the descriptor whose open file
-// description owns the lock; the descriptor closes (and the lock goes) with the last holder.
-struct HeldRange {
-  int first;
-  int length;  // 0: to the end; -1: a free slot
-  LockKind kind;
-  int count;
-  int fd;
-};
-
-bool Contains(const HeldRange& held, int first, int length) {
-  if (first < held.first) return false;
-  if (held.length == 0) return true;
-  if (length == 0) return false;
-  return first + length <= held.first + held.length;
-}
-
-class PosixLock final : public FileLock {
- public:
-  PosixLock(std::vector<HeldRange>* held, std::size_t slot) : held_(held), slot_(slot) {}
-  ~PosixLock() override {
-    HeldRange& range = (*held_)[slot_];
-    if (--range.count == 0) {
-      ::close(range.fd);
-      range.fd = -1;
-      range.length = -1;
-    }
-  }
-
- private:
-  std::vector<HeldRange>* held_;
-  std::size_t slot_;
 };
 
 class PosixFileSystem final : public FileSystem {
@@ -388,7 +222,7 @@ class PosixFileSystem final : public FileSystem {
                          const std::function<Status(ByteSink&)>& produce) override {
     RemoveLeftoverTemporaries(name);
     std::string path = Path(name);
-    std::string temp = path + ".tmp" + std::to_string(::getpid()) + "." + std::to_string(++serial_);
+    std::string temp = TemporaryPathFor(path, ++serial_);
     Descriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (fd.get() < 0) return ErrorFromCreate(errno, "open", name);
     // Held while the file is written, so no other writer takes it for a killed one's leftover
@@ -420,45 +254,11 @@ class PosixFileSystem final : public FileSystem {
   }
 
   int RemoveLeftoverTemporaries(const std::string& name) override {
-    std::string path = Path(name);
-    std::size_t slash = path.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
-    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    return RemoveLeftovers(
-        folder, [&base](std::string_view entry) { return TemporaryWriter(entry, base); });
+    return RemoveLeftoversOf(Path(name));
   }
 
   int RemoveAllLeftoverTemporaries() override {
-    return RemoveLeftovers(directory_.empty() ? "." : directory_, [](std::string_view entry) {
-      const std::size_t tmp = entry.rfind(".tmp");
-      if (tmp == std::string_view::npos || tmp == 0) return std::optional<pid_t>();
-      return TemporaryWriter(entry, entry.substr(0, tmp));
-    });
-  }
-
-  // Removes the files of `folder` that `writer_of` names a writer for, when that writer has
-  // ended and nobody holds the file.
-  static int RemoveLeftovers(
-      const std::string& folder,
-      const std::function<std::optional<pid_t>(std::string_view)>& writer_of) {
-    DIR* listing = ::opendir(folder.c_str());
-    if (listing == nullptr) return 0;
-    int removed = 0;
-    while (const dirent* entry = ::readdir(listing)) {
-      std::optional<pid_t> writer = writer_of(entry->d_name);
-      if (!writer || ProcessExists(*writer)) continue;
-      // Only a plain file that nobody holds: a writer that is still at work keeps its lock.
-      Descriptor fd(
-          ::openat(::dirfd(listing), entry->d_name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-      struct stat info {};
-      if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
-          !LockWhole(fd.get())) {
-        continue;
-      }
-      if (::unlinkat(::dirfd(listing), entry->d_name, 0) == 0) ++removed;
-    }
-    ::closedir(listing);
-    return removed;
+    return RemoveLeftoversIn(directory_.empty() ? "." : directory_);
   }
 
   Result<std::unique_ptr<RandomFile>> Open(const std::string& name, OpenMode mode) override {
@@ -550,46 +350,12 @@ class PosixFileSystem final : public FileSystem {
   }
 
   Result<std::unique_ptr<FileLock>> TryLock(int first, int length, LockKind kind) override {
-    for (std::size_t i = 0; i < held_.size(); ++i) {
-      HeldRange& range = held_[i];
-      if (range.length < 0 || !Contains(range, first, length)) continue;
-      if (range.kind == LockKind::kExclusive || kind == LockKind::kShared) {
-        ++range.count;
-        return std::unique_ptr<FileLock>(new PosixLock(&held_, i));
-      }
-    }
-    std::string path = Path(kLockFileName);
-    Descriptor fd(::open(path.c_str(),
-                         O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
-    if (fd.get() < 0) return ErrorFromErrno(errno, "open", kLockFileName);
-    if (Status plain = RefuseUnlessPlain(fd.get(), kLockFileName); !plain) return plain.error();
-    struct flock request {};
-    request.l_type = kind == LockKind::kExclusive ? F_WRLCK : F_RDLCK;
-    request.l_whence = SEEK_SET;
-    request.l_start = first;
-    request.l_len = length;
-    if (::fcntl(fd.get(), F_OFD_SETLK, &request) != 0) {
-      // A conflicting lock is EAGAIN, or EACCES on some systems: either way another process
-      // holds it, which is 70 and retried, unlike an EACCES from open.
-      int error = errno == EACCES ? EAGAIN : errno;
-      return ErrorFromErrno(error, "lock",
-                            std::string(kLockFileName) + " byte " + std::to_string(first));
-    }
-    std::size_t slot = held_.size();
-    for (std::size_t i = 0; i < held_.size(); ++i) {
-      if (held_[i].length < 0) {
-        slot = i;
-        break;
-      }
-    }
-    if (slot == held_.size()) held_.push_back({});
-    held_[slot] = HeldRange{first, length, kind, 1, fd.release()};
-    return std::unique_ptr<FileLock>(new PosixLock(&held_, slot));
+    return held_.TryLock(Path(kLockFileName), first, length, kind);
   }
 
  private:
   std::string directory_;
-  std::vector<HeldRange> held_;      // locks of this process, for nested grants
+  HeldLocks held_;                   // locks of this process, for nested grants
   std::vector<std::string> linked_;  // names that may be symbolic links (AllowLinks)
   unsigned serial_ = 0;
 };
