@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "common/error_numbers.h"
 #include "common/fields.h"
@@ -120,9 +121,8 @@ class UnsavedGameFile {
   bool armed_ = false;
 };
 
-}  // namespace
-
-Next BeginGameCommand(DoorContext& context) {
+// The caller's new game, in the record, with the words that say so.
+void StartCallersGame(DoorContext& context) {
   DoorLibrary& door = context.door;
   ResetGameRecord(context.game);
   SetInitialPosition(context.game);
@@ -134,16 +134,13 @@ Next BeginGameCommand(DoorContext& context) {
   door.WaitKey();
   door.ShowLine();
   door.ShowText("Saving your game information .");
+}
 
-  std::unique_ptr<FileLock> index_lock = context.HoldIndex(kSectionBegin);
-  if (index_lock == nullptr) {
-    ShowGameMissing(context);
-    return Next::kMenu;
-  }
-  context.LoadIndex(kSectionBegin, context.table);
+// The first number after the index's last entry that no game holds, the unlisted games found on
+// the way adopted; none when another node holds one of them or no number is left, the index lock
+// given up and the caller told.
+std::optional<int> FreeGameNumber(DoorContext& context, std::unique_ptr<FileLock>& index_lock) {
   int number = context.table.count + 1;
-  context.WriteLog("Caller just started a new Game");
-
   int max_games = std::clamp(context.config.MaxGames, 0, kMaxGameNumber);
   for (; number <= max_games; ++number) {
     Unlisted found = AdoptUnlistedGame(context, number);
@@ -151,26 +148,35 @@ Next BeginGameCommand(DoorContext& context) {
     if (found == Unlisted::kBusy) {
       index_lock.reset();
       ShowGameBusy(context);
-      return Next::kMenu;
+      return std::nullopt;
     }
   }
   if (max_games < number) {
     index_lock.reset();
     ShowNoRoom(context);
     context.WriteLog("No room left for a new Game - Run MVKILL!");
-    door.WaitKey();
+    context.door.WaitKey();
     context.table.count = max_games;
-    return Next::kMenu;
+    return std::nullopt;
   }
+  return number;
+}
 
+// The index entry of the caller's new game at `number`: the first game always draws side 2.
+IndexEntry NewGameEntry(DoorContext& context, int number) {
   IndexEntry entry;
   entry.PlayerOne = context.CallerName;
   entry.PlayerTwo = kEmptySeat;
   entry.NextCode = kWaitingCode;
   entry.MoveText = "0";
   entry.DrawnSide = static_cast<int16_t>(number == 1 ? 2 : 1 + context.random.NextBelow(2));
-  context.GameNumber = number;
+  return entry;
+}
 
+// Creates game file `number` and saves the new record in it, its name durable; false when it
+// could not be (the caller told, or the error trap's report shown), and then no file of this
+// begin's is left. Runs under the index lock, which it gives up before it tells the caller.
+bool SaveNewGame(DoorContext& context, int number, std::unique_ptr<FileLock>& index_lock) {
   // Under the index lock no other begin can make this number's file, so a file missing now and
   // present after the open is this call's own.
   const bool existed = context.files.Exists(GameFileName(number));
@@ -183,7 +189,7 @@ Next BeginGameCommand(DoorContext& context) {
     } else {
       ShowGameMissing(context);
     }
-    return Next::kMenu;
+    return false;
   }
   UnsavedGameFile unsaved(context.files, GameFileName(number));  // goes before `file` closes
   if (!existed) unsaved.Arm();
@@ -196,28 +202,48 @@ Next BeginGameCommand(DoorContext& context) {
     ShowNoRoom(context);
     context.WriteLog("Game file " + GameFileName(number) + " exists but the index lists " +
                      std::to_string(number - 1) + " games - Run MVKILL!");
-    door.WaitKey();
-    return Next::kMenu;
+    context.door.WaitKey();
+    return false;
   }
   unsaved.Arm();
   SetAsideLeftSideFiles(context, number);
   Status saved =
       context.trap.Run(kSectionBegin, [&] { return SaveGameRecord(file, context.game); });
-  if (!saved) return Next::kMenu;  // the unsaved file goes before the game's lock
+  if (!saved) return false;  // the unsaved file goes before the game's lock
   // The new file's name is made durable before the index lists it, so an entry never outlives
   // its game across a power cut; also the name of an empty file found here, which a begin that
   // was cut off may have made moments ago.
   Status named = context.trap.Run(kSectionBegin, [&] { return context.files.SyncDirectory(); });
-  if (!named) return Next::kMenu;
+  if (!named) return false;
   unsaved.Keep();
   file.Close();
+  return true;
+}
 
-  context.table.entry(number) = entry;
-  context.table.count = number;
+}  // namespace
+
+Next BeginGameCommand(DoorContext& context) {
+  StartCallersGame(context);
+  std::unique_ptr<FileLock> index_lock = context.HoldIndex(kSectionBegin);
+  if (index_lock == nullptr) {
+    ShowGameMissing(context);
+    return Next::kMenu;
+  }
+  context.LoadIndex(kSectionBegin, context.table);
+  context.WriteLog("Caller just started a new Game");
+  std::optional<int> number = FreeGameNumber(context, index_lock);
+  if (!number) return Next::kMenu;
+
+  IndexEntry entry = NewGameEntry(context, *number);
+  context.GameNumber = *number;
+  if (!SaveNewGame(context, *number, index_lock)) return Next::kMenu;
+
+  context.table.entry(*number) = entry;
+  context.table.count = *number;
   context.state.RetryError = kPermissionDenied;
   context.trap.Run(kSectionBegin,
-                   [&] { return WriteIndexEntry(context.files, context.table, number); });
-  OfferToLeague(context, number);
+                   [&] { return WriteIndexEntry(context.files, context.table, *number); });
+  OfferToLeague(context, *number);
   return Next::kMenu;
 }
 

@@ -45,34 +45,22 @@ bool SeatIsFree(const GameRecord& game, const IndexEntry& offered) {
          game.Player1Name == offered.PlayerOne;
 }
 
-}  // namespace
-
-Next JoinGameCommand(DoorContext& context) {
-  DoorLibrary& door = context.door;
-  SessionState& state = context.state;
-  int number = ChooseGame(context);
-  if (number < 0) return Next::kMenu;
-  if (number == 0) {
-    door.ShowLine();
-    door.ShowLine(kRed, "No more games left to choose from!");
-    return Next::kPrompt;
-  }
-  context.GameNumber = number;
-
-  door.ShowLine();
-  door.ShowText("Loading Game information .");
+// Opens and reads the chosen game for the join; false (the caller told) when it is busy, missing,
+// cannot be read, or its seat is no more free.
+bool LoadChosenGame(DoorContext& context, int number, GameFile& file) {
+  context.door.ShowLine();
+  context.door.ShowText("Loading Game information .");
   ResetGameRecord(context.game);
-  GameFile file;
   GameOpen open = context.OpenGame(kSectionJoin, number, GamePurpose::kPlay, file);
   if (open == GameOpen::kBusy) {
     ShowGameBusy(context);
-    return Next::kMenu;
+    return false;
   }
   if (open == GameOpen::kMissing) {
     ShowGameMissing(context);
-    return Next::kMenu;
+    return false;
   }
-  if (!LoadLobbyGame(context, kSectionJoin, file)) return Next::kMenu;
+  if (!LoadLobbyGame(context, kSectionJoin, file)) return false;
 
   IndexEntry& entry = context.table.entry(number);
   if (!SeatIsFree(context.game, entry)) {
@@ -80,36 +68,43 @@ Next JoinGameCommand(DoorContext& context) {
     file.Close();
     entry = EntryFromRecord(context.game, entry);
     ShowGameBusy(context);
-    return Next::kMenu;
+    return false;
   }
+  return true;
+}
 
-  // A league game as its file says now, under the game's lock.
-  std::optional<LeagueGame> league;
+// The league game the chosen game is, as its file says now under the game's lock, healed of a
+// join, offer or move of an earlier visit cut off by a kill before this join takes the game's next
+// seq; false (the caller told, the game closed) when its file is damaged or it is no more open to
+// this board's callers.
+bool ReadJoinedLeague(DoorContext& context, int number, GameFile& file,
+                      std::optional<LeagueGame>& league) {
   if (!ReadLeagueOf(context, kSectionJoin, number, context.game.Player1Name, league)) {
     file.Close();
     ShowGameDamaged(context, LeagueFileName(number));
-    door.WaitKey();
-    return Next::kMenu;
+    context.door.WaitKey();
+    return false;
   }
-  // A join, offer or move of an earlier visit cut off by a kill is healed before this join takes
-  // the game's next seq.
   if (league) HealLeague(context, number, *league);
   if (league && !OpenToJoin(context, league)) {
     file.Close();
     ShowGameBusy(context);
-    return Next::kMenu;
+    return false;
   }
-  if (league && league->state == LeagueState::kWaiting) {
-    return JoinOtherBoardsGame(context, number, file, *league);
-  }
+  return true;
+}
 
+// The caller in the second seat of the record and the entry, and told so.
+void TakeSecondSeat(DoorContext& context, int number) {
+  DoorLibrary& door = context.door;
   GameRecord& game = context.game;
+  IndexEntry& entry = context.table.entry(number);
   game.Player2Name = context.CallerName;
   game.Turn = kTurnPlayer1;
   entry.NextCode = kPlayer1ToMoveCode;
   entry.PlayerTwo = context.CallerName;
   door.GetTime();
-  game.LastMoveTime = LastMoveText(context.clock.Now().date, state.TimeText);
+  game.LastMoveTime = LastMoveText(context.clock.Now().date, context.state.TimeText);
 
   door.ShowLine();
   door.ShowLine(kCyan, "Your name has been added.  Now wait for " + game.Player1Name + " to make");
@@ -120,18 +115,21 @@ Next JoinGameCommand(DoorContext& context) {
   door.ShowLine();
   door.ShowText("Saving new game information .");
   context.WriteLog("User just (J)oined game " + GameNumberText(number));
+}
 
-  // The `joined` to the league takes its seq and is kept before the save.
+// Saves the joined game and its index entry; a league game's `joined` takes its seq and is kept
+// before the save and sent after it.
+void SaveJoin(DoorContext& context, int number, GameFile& file, std::optional<LeagueGame>& league) {
   std::optional<Packet> kept;
   if (league) kept = KeepLocalJoin(context, *league);
-  Status saved = context.trap.Run(kSectionJoin, [&] { return SaveGameRecord(file, game); });
+  Status saved = context.trap.Run(kSectionJoin, [&] { return SaveGameRecord(file, context.game); });
   if (!saved) {
     file.Close();
-    return Next::kMenu;
+    return;
   }
   // The entry is written while the game is still held, so player 1's first move (which waits
   // for the game) can never be overwritten by this join's older entry.
-  state.RetryError = kPermissionDenied;
+  context.state.RetryError = kPermissionDenied;
   context.trap.Run(kSectionJoin,
                    [&] { return WriteIndexEntry(context.files, context.table, number); });
   const bool announced = !league || AnnounceLocalJoin(context, number, *league, std::move(kept));
@@ -140,6 +138,29 @@ Next JoinGameCommand(DoorContext& context) {
   if (!announced && LeagueDoorOn(context.extensions.interbbs)) {
     TellLeagueSent(context, LeagueSaveReport{LeagueSent::kFailed, "join", ""});
   }
+}
+
+}  // namespace
+
+Next JoinGameCommand(DoorContext& context) {
+  int number = ChooseGame(context);
+  if (number < 0) return Next::kMenu;
+  if (number == 0) {
+    context.door.ShowLine();
+    context.door.ShowLine(kRed, "No more games left to choose from!");
+    return Next::kPrompt;
+  }
+  context.GameNumber = number;
+
+  GameFile file;
+  if (!LoadChosenGame(context, number, file)) return Next::kMenu;
+  std::optional<LeagueGame> league;
+  if (!ReadJoinedLeague(context, number, file, league)) return Next::kMenu;
+  if (league && league->state == LeagueState::kWaiting) {
+    return JoinOtherBoardsGame(context, number, file, *league);
+  }
+  TakeSecondSeat(context, number);
+  SaveJoin(context, number, file, league);
   return Next::kMenu;
 }
 

@@ -1,3 +1,4 @@
+#include <optional>
 #include <string>
 
 #include "common/error_numbers.h"
@@ -208,87 +209,121 @@ void ShowOptionPrompt(DoorContext& context) {
   door.ShowPrompt(DrawOffered(context) ? kDrawOptionPrompt : kOptionPrompt);
 }
 
-OptionOutcome OptionPrompt(DoorContext& context) {
+namespace {
+
+// What the option prompt keeps across its replies: whether this is the live game against the
+// computer, and the stored game as the visit began, for the leave step's save.
+struct PromptVisit {
+  bool live;
+  VisitStart start;
+};
+
+// What a reply leads to: the prompt again (none), or the end of the prompt.
+using ReplyOutcome = std::optional<OptionOutcome>;
+
+OptionOutcome Leave(DoorContext& context, const PromptVisit& visit) {
+  LeaveGame(context, visit.start);
+  return OptionOutcome::kMenu;
+}
+
+// G: give up, once confirmed; a finished game stays as it ended (no second result, no new
+// winner).
+ReplyOutcome AnswerGiveUp(DoorContext& context, const PromptVisit& visit) {
   DoorLibrary& door = context.door;
-  SessionState& state = context.state;
-  GameRecord& game = context.game;
-  const bool live = context.LiveGame == 1;
-  const VisitStart start{game.GameOver, game.MoveCount};
-  auto leave = [&] {
-    LeaveGame(context, start);
+  if (!visit.live && context.game.GameOver != 0) {
+    door.ShowLine();
+    door.ShowLine(kHistory);
+    return std::nullopt;
+  }
+  if (!ConfirmGiveUp(context)) return std::nullopt;
+  if (visit.live) {
+    door.ShowLine("Okay... thanks for playing!");
+    context.WriteLog(kGaveUpLog);
     return OptionOutcome::kMenu;
-  };
+  }
+  GiveUp(context);
+  return Leave(context, visit);
+}
+
+// L: a message for the opponent of a stored game.
+void AnswerMessage(DoorContext& context, const PromptVisit& visit) {
+  if (visit.live) {
+    context.door.ShowLine();
+    context.door.ShowLine(kMagenta, "You can't leave a message when you're playing the Sysop!");
+  } else {
+    LeaveMessage(context);
+  }
+}
+
+// Enter alone: the live game is given up, a stored game is left.
+OptionOutcome AnswerQuit(DoorContext& context, const PromptVisit& visit) {
+  if (visit.live) {
+    context.WriteLog(kGaveUpLog);
+    return OptionOutcome::kMenu;
+  }
+  return Leave(context, visit);
+}
+
+// Anything else: a draw offer (D alone, where offers are made) or a move, on the caller's turn
+// of a game in play.
+ReplyOutcome AnswerMove(DoorContext& context, const PromptVisit& visit, const std::string& reply) {
+  DoorLibrary& door = context.door;
+  GameRecord& game = context.game;
+  // D alone: a move always names its squares (D2-E3).
+  const bool draw = reply == "D" && DrawOffered(context);
+  // A drawn game is over for both sides, whoever was to move when it ended.
+  if (!visit.live && !IsCallersTurn(context) && !context.GameDrawn) {
+    door.ShowLine();
+    context.state.AlertFlag = 1;
+    door.ShowLine("Sorry bud..but it's not your turn!");
+    return std::nullopt;
+  }
+  if (game.GameOver != 0) {
+    door.ShowLine();
+    door.ShowLine(kHistory);
+    door.WaitKey();
+    // What the caller did before (a message read or left) is still saved.
+    if (!visit.live) return Leave(context, visit);
+    return OptionOutcome::kMenu;
+  }
+  if (draw) {
+    OfferDraw(context);
+    return std::nullopt;
+  }
+  MoveOutcome outcome = PlayMove(context, reply, [&] { DeclareWin(context); });
+  if (outcome == MoveOutcome::kBackToOptions) return std::nullopt;
+  if (visit.live && game.GameOver == 0) return OptionOutcome::kMoveMade;
+  context.GameChanged = 1;
+  if (!visit.live) CountStoredTurn(context);
+  DrawBoard(context);
+  return std::nullopt;
+}
+
+ReplyOutcome Answer(DoorContext& context, const PromptVisit& visit, const std::string& reply) {
+  if (reply == "G") return AnswerGiveUp(context, visit);
+  if (!reply.empty() && reply[0] == 'L') {
+    AnswerMessage(context, visit);
+    return std::nullopt;
+  }
+  if (!reply.empty() && reply[0] == 'R') {
+    context.door.ForgetScreen();  // R is what a caller whose screen is garbled types
+    DrawBoard(context);
+    return std::nullopt;
+  }
+  if (reply.empty()) return AnswerQuit(context, visit);
+  return AnswerMove(context, visit, reply);
+}
+
+}  // namespace
+
+OptionOutcome OptionPrompt(DoorContext& context) {
+  const PromptVisit visit{context.LiveGame == 1, {context.game.GameOver, context.game.MoveCount}};
   for (;;) {
     ShowOptionPrompt(context);
-    door.ReadLine();
-    std::string reply = state.Reply;
+    context.door.ReadLine();
+    std::string reply = context.state.Reply;
     DoorLibrary::UpperCase(reply);
-
-    if (reply == "G") {
-      if (!live && game.GameOver != 0) {
-        // A finished game stays as it ended: no second result, no new winner.
-        door.ShowLine();
-        door.ShowLine(kHistory);
-        continue;
-      }
-      if (!ConfirmGiveUp(context)) continue;
-      if (live) {
-        door.ShowLine("Okay... thanks for playing!");
-        context.WriteLog(kGaveUpLog);
-        return OptionOutcome::kMenu;
-      }
-      GiveUp(context);
-      return leave();
-    }
-    if (!reply.empty() && reply[0] == 'L') {
-      if (live) {
-        door.ShowLine();
-        door.ShowLine(kMagenta, "You can't leave a message when you're playing the Sysop!");
-      } else {
-        LeaveMessage(context);
-      }
-      continue;
-    }
-    if (!reply.empty() && reply[0] == 'R') {
-      door.ForgetScreen();  // R is what a caller whose screen is garbled types
-      DrawBoard(context);
-      continue;
-    }
-    if (reply.empty()) {
-      if (live) {
-        context.WriteLog(kGaveUpLog);
-        return OptionOutcome::kMenu;
-      }
-      return leave();
-    }
-
-    // D alone: a move always names its squares (D2-E3).
-    const bool draw = reply == "D" && DrawOffered(context);
-    // A drawn game is over for both sides, whoever was to move when it ended.
-    if (!live && !IsCallersTurn(context) && !context.GameDrawn) {
-      door.ShowLine();
-      state.AlertFlag = 1;
-      door.ShowLine("Sorry bud..but it's not your turn!");
-      continue;
-    }
-    if (game.GameOver != 0) {
-      door.ShowLine();
-      door.ShowLine(kHistory);
-      door.WaitKey();
-      // What the caller did before (a message read or left) is still saved.
-      if (!live) return leave();
-      return OptionOutcome::kMenu;
-    }
-    if (draw) {
-      OfferDraw(context);
-      continue;
-    }
-    MoveOutcome outcome = PlayMove(context, reply, [&] { DeclareWin(context); });
-    if (outcome == MoveOutcome::kBackToOptions) continue;
-    if (live && game.GameOver == 0) return OptionOutcome::kMoveMade;
-    context.GameChanged = 1;
-    if (!live) CountStoredTurn(context);
-    DrawBoard(context);
+    if (ReplyOutcome outcome = Answer(context, visit, reply)) return *outcome;
   }
 }
 
