@@ -11,9 +11,9 @@
 
 #include "common/dates.h"
 #include "common/fields.h"
+#include "game/game_index.h"
+#include "game/game_record.h"
 #include "platform/clock.h"
-#include "play/game_record.h"
-#include "publish/game_index.h"
 #include "publish/scoreboard.h"
 
 namespace marvolen {

@@ -24,10 +24,10 @@
 #include "bench/screen_model.h"
 #include "common/fields.h"
 #include "door/menu.h"
+#include "game/game_index.h"
 #include "lobby/list_games.h"
 #include "platform/doorkit/door_kit.h"
 #include "play/board_display.h"
-#include "publish/game_index.h"
 #include "session/error_trap.h"
 
 namespace marvolen::bench {

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "game/game_index.h"
+#include "game/game_record.h"
 #include "platform/clock.h"
 #include "platform/doorkit/scripted_door.h"
 #include "platform/files.h"
-#include "play/game_record.h"
 #include "play/make_move_steps.h"
-#include "publish/game_index.h"
 #include "session/door_context.h"
 #include "session/error_trap.h"
 #include "tests/support/forwarding_files.h"

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "play/page_games.h"
+#include "game/game_index.h"
 #include "publish/bulletin.h"
-#include "publish/game_index.h"
 #include "publish/html_bulletin.h"
+#include "publish/page_games.h"
 
 namespace marvolen {
 namespace {

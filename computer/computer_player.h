@@ -11,7 +11,7 @@
 // The search works in tables allocated once with the player: nothing is allocated per position.
 #include <memory>
 
-#include "computer/move_generator.h"
+#include "game/move_generator.h"
 
 namespace marvolen {
 

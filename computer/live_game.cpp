@@ -4,10 +4,10 @@
 
 #include "common/dates.h"
 #include "computer/sysop_chat.h"
+#include "game/move_verdict.h"
 #include "play/board_display.h"
 #include "play/make_move.h"
 #include "play/move_rules.h"
-#include "play/move_verdict.h"
 
 namespace marvolen {
 namespace {

@@ -5,7 +5,7 @@
 // no output, no allocation, no state beyond BestMove.
 #include <cstdint>
 
-#include "play/game_record.h"
+#include "game/game_record.h"
 
 namespace marvolen {
 

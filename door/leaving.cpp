@@ -1,10 +1,10 @@
 #include "door/leaving.h"
 
 #include "common/error_numbers.h"
-#include "play/all_bulletins.h"
-#include "play/bulletin_rows.h"
+#include "game/game_index.h"
+#include "publish/all_bulletins.h"
 #include "publish/bulletin.h"
-#include "publish/game_index.h"
+#include "publish/bulletin_rows.h"
 #include "session/league_seats.h"
 
 namespace marvolen {

@@ -6,7 +6,7 @@
 #include "door/menu.h"
 #include "lobby/game_status.h"
 #include "platform/extensions_file.h"
-#include "play/all_bulletins.h"
+#include "publish/all_bulletins.h"
 #include "publish/scoreboard.h"
 #include "session/door_context.h"
 

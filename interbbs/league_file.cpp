@@ -7,8 +7,8 @@
 #include "common/error_numbers.h"
 #include "common/fields.h"
 #include "common/game_file_name.h"
+#include "game/game_record.h"
 #include "interbbs/crypto.h"
-#include "play/game_record.h"
 
 namespace marvolen {
 namespace {

@@ -42,9 +42,9 @@
 #include "common/file_names.h"
 #include "common/ftn_address.h"
 #include "common/result.h"
+#include "game/game_record.h"
 #include "interbbs/packet.h"
 #include "platform/files.h"
-#include "play/game_record.h"
 
 namespace marvolen {
 

@@ -5,7 +5,7 @@
 
 #include "common/fields.h"
 #include "common/game_file_name.h"
-#include "play/game_record.h"
+#include "game/game_record.h"
 
 namespace marvolen {
 namespace {

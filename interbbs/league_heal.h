@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "game/game_record.h"
 #include "interbbs/league_file.h"
 #include "interbbs/outbound.h"
-#include "play/game_record.h"
 
 namespace marvolen {
 

@@ -2,7 +2,7 @@
 
 #include "common/error_numbers.h"
 #include "common/number_text.h"
-#include "play/index_entry.h"
+#include "game/index_entry.h"
 #include "session/game_messages.h"
 
 namespace marvolen {

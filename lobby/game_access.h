@@ -4,8 +4,8 @@
 // (a missing, held or damaged game) come back as values.
 #include <string>
 
-#include "play/game_record.h"
-#include "publish/game_index.h"
+#include "game/game_index.h"
+#include "game/game_record.h"
 #include "session/door_context.h"
 #include "session/game_messages.h"
 

@@ -4,9 +4,9 @@
 
 #include "common/game_file_name.h"
 #include "common/number_text.h"
+#include "game/game_ending.h"
 #include "lobby/game_access.h"
 #include "play/board_display.h"
-#include "play/game_ending.h"
 #include "play/make_move_steps.h"
 #include "play/move_list.h"
 #include "session/game_messages.h"

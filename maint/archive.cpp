@@ -5,8 +5,8 @@
 #include "common/fields.h"
 #include "common/file_names.h"
 #include "common/game_file_name.h"
-#include "play/game_history.h"
-#include "publish/game_index.h"
+#include "game/game_history.h"
+#include "game/game_index.h"
 
 namespace marvolen {
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "common/result.h"
+#include "game/pdn.h"
 #include "maint/maintenance_state.h"
 #include "maint/scan.h"
-#include "play/pdn.h"
 
 namespace marvolen {
 

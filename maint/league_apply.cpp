@@ -1,7 +1,7 @@
 #include "maint/league_apply.h"
 
 #include "common/fields.h"
-#include "play/move_verdict.h"
+#include "game/move_verdict.h"
 
 namespace marvolen {
 namespace {

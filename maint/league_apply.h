@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "game/game_ending.h"
+#include "game/game_history.h"
+#include "game/game_record.h"
 #include "interbbs/league_file.h"
 #include "interbbs/packet.h"
-#include "play/game_ending.h"
-#include "play/game_history.h"
-#include "play/game_record.h"
 
 namespace marvolen {
 

@@ -7,6 +7,7 @@
 #include "common/fields.h"
 #include "common/file_names.h"
 #include "common/game_file_name.h"
+#include "game/game_index.h"
 #include "interbbs/league_heal.h"
 #include "maint/error_report.h"
 #include "maint/maintenance_state.h"
@@ -14,7 +15,6 @@
 #include "maint/scan.h"
 #include "maint/startup.h"
 #include "maint/toss.h"
-#include "publish/game_index.h"
 
 namespace marvolen {
 namespace {

@@ -1,10 +1,10 @@
 #include "maint/renumber.h"
 
 #include "common/game_file_name.h"
+#include "game/game_history.h"
 #include "interbbs/league_file.h"
-#include "play/all_bulletins.h"
-#include "play/bulletin_rows.h"
-#include "play/game_history.h"
+#include "publish/all_bulletins.h"
+#include "publish/bulletin_rows.h"
 
 namespace marvolen {
 namespace {

@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "common/result.h"
+#include "game/game_index.h"
 #include "maint/maintenance_state.h"
 #include "maint/scan.h"
 #include "publish/bulletin.h"
-#include "publish/game_index.h"
 
 namespace marvolen {
 

@@ -6,12 +6,12 @@
 #include "common/error_numbers.h"
 #include "common/fields.h"
 #include "common/game_file_name.h"
+#include "game/game_index.h"
+#include "game/game_result.h"
 #include "interbbs/league_file.h"
 #include "interbbs/outbound.h"
 #include "maint/archive.h"
-#include "play/game_result.h"
 #include "publish/bulletin_text.h"
-#include "publish/game_index.h"
 #include "publish/scoreboard.h"
 
 namespace marvolen {

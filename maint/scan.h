@@ -5,9 +5,9 @@
 
 #include "common/dates.h"
 #include "common/result.h"
+#include "game/game_ending.h"
+#include "game/game_record.h"
 #include "maint/maintenance_state.h"
-#include "play/game_ending.h"
-#include "play/game_record.h"
 
 namespace marvolen {
 

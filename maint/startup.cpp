@@ -3,7 +3,7 @@
 #include "common/error_numbers.h"
 #include "common/product.h"
 #include "platform/extensions_file.h"
-#include "play/all_bulletins.h"
+#include "publish/all_bulletins.h"
 #include "publish/bulletin_text.h"
 #include "publish/scoreboard.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "common/game_file_name.h"
-#include "play/game_result.h"
+#include "game/game_result.h"
 #include "play/league_send.h"
 #include "play/make_move_steps.h"
 

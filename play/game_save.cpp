@@ -6,11 +6,11 @@
 #include "common/error_numbers.h"
 #include "common/fields.h"
 #include "common/game_file_name.h"
-#include "play/game_result.h"
-#include "play/index_entry.h"
+#include "game/game_index.h"
+#include "game/game_result.h"
+#include "game/index_entry.h"
 #include "play/league_send.h"
 #include "play/make_move_steps.h"
-#include "publish/game_index.h"
 
 namespace marvolen {
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "game/game_record.h"
 #include "interbbs/league_file.h"
 #include "interbbs/packet.h"
-#include "play/game_record.h"
 #include "session/door_context.h"
 
 namespace marvolen {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "play/game_history.h"
+#include "game/game_history.h"
 
 namespace marvolen {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "play/move_verdict.h"
+#include "game/move_verdict.h"
 #include "session/door_context.h"
 
 namespace marvolen {

@@ -14,8 +14,8 @@
 
 #include "common/dates.h"
 #include "common/result.h"
+#include "game/game_index.h"
 #include "platform/files.h"
-#include "publish/game_index.h"
 #include "publish/progress_sink.h"
 
 namespace marvolen {

@@ -2,8 +2,8 @@
 
 #include "common/fields.h"
 #include "common/product.h"
+#include "game/game_index.h"
 #include "platform/doorkit/cp437.h"
-#include "publish/game_index.h"
 #include "publish/scoreboard.h"
 
 namespace marvolen {

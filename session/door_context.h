@@ -12,14 +12,14 @@
 #include "common/extension_settings.h"
 #include "common/file_names.h"
 #include "doorlib/door_library.h"
+#include "game/game_ending.h"
+#include "game/game_history.h"
+#include "game/game_index.h"
+#include "game/game_record.h"
 #include "interbbs/league_file.h"
 #include "interbbs/packet.h"
 #include "platform/clock.h"
 #include "platform/files.h"
-#include "play/game_ending.h"
-#include "play/game_history.h"
-#include "play/game_record.h"
-#include "publish/game_index.h"
 #include "session/error_trap.h"
 
 namespace marvolen {

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "common/game_file_name.h"
+#include "game/game_index.h"
+#include "game/game_record.h"
 #include "interbbs/league_file.h"
 #include "platform/files.h"
-#include "play/game_record.h"
-#include "publish/game_index.h"
 #include "tests/e2e/binkd_boards.h"
 #include "tests/support/door_call.h"
 #include "tests/support/door_process.h"

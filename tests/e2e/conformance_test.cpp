@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "common/game_file_name.h"
-#include "play/game_record.h"
-#include "publish/game_index.h"
+#include "game/game_index.h"
+#include "game/game_record.h"
 #include "tests/support/config_text.h"
 #include "tests/support/door_process.h"
 #include "tests/support/lobby_files.h"

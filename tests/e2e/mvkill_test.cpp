@@ -11,10 +11,10 @@
 
 #include "common/day_count.h"
 #include "common/game_file_name.h"
+#include "game/game_index.h"
+#include "game/game_record.h"
 #include "platform/clock.h"
 #include "platform/files.h"
-#include "play/game_record.h"
-#include "publish/game_index.h"
 #include "tests/support/temp_dir.h"
 
 namespace marvolen {

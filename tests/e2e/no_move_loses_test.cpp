@@ -12,8 +12,8 @@
 
 #include "common/file_names.h"
 #include "common/game_file_name.h"
-#include "play/game_record.h"
-#include "publish/game_index.h"
+#include "game/game_index.h"
+#include "game/game_record.h"
 #include "tests/support/board_picture.h"
 #include "tests/support/config_text.h"
 #include "tests/support/door_call.h"

@@ -7,9 +7,9 @@
 #include <set>
 #include <string>
 
+#include "game/game_index.h"
 #include "platform/files.h"
 #include "publish/bulletin.h"
-#include "publish/game_index.h"
 #include "tests/support/config_text.h"
 #include "tests/support/door_process.h"
 #include "tests/support/temp_dir.h"

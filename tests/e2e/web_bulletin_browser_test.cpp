@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "common/game_file_name.h"
+#include "game/game_history.h"
+#include "game/game_index.h"
+#include "game/game_record.h"
 #include "platform/files.h"
-#include "play/game_history.h"
-#include "play/game_record.h"
-#include "publish/game_index.h"
 #include "tests/support/config_text.h"
 #include "tests/support/door_process.h"
 #include "tests/support/temp_dir.h"

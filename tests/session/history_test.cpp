@@ -6,8 +6,8 @@
 
 #include <functional>
 
+#include "game/game_history.h"
 #include "lobby/begin_game.h"
-#include "play/game_history.h"
 #include "play/make_move.h"
 #include "tests/support/lobby_files.h"
 #include "tests/support/session_fixture.h"

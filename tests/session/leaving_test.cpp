@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <set>
 
-#include "play/game_history.h"
-#include "publish/game_index.h"
+#include "game/game_history.h"
+#include "game/game_index.h"
 #include "tests/support/lobby_files.h"
 #include "tests/support/session_fixture.h"
 

@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
+#include "game/game_index.h"
 #include "lobby/join_game.h"
-#include "publish/game_index.h"
 #include "tests/support/lobby_files.h"
 #include "tests/support/session_fixture.h"
 

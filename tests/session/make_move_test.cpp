@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "common/error_numbers.h"
-#include "publish/game_index.h"
+#include "game/game_index.h"
 #include "tests/support/session_fixture.h"
 
 using ::testing::HasSubstr;

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "door/leaving.h"
+#include "game/game_ending.h"
+#include "game/game_history.h"
 #include "interbbs/league_file.h"
 #include "lobby/begin_game.h"
 #include "lobby/join_game.h"
-#include "play/game_ending.h"
-#include "play/game_history.h"
 #include "play/make_move.h"
 #include "tests/support/league_games.h"
 #include "tests/support/lobby_files.h"

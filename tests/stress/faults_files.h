@@ -11,8 +11,8 @@
 #include <map>
 #include <string>
 
-#include "play/game_record.h"
-#include "publish/game_index.h"
+#include "game/game_index.h"
+#include "game/game_record.h"
 #include "tests/support/faulty_files.h"
 
 namespace marvolen::testing {

@@ -23,9 +23,9 @@
 #include <sstream>
 #include <string>
 
-#include "play/game_ending.h"
-#include "play/game_history.h"
-#include "play/game_result.h"
+#include "game/game_ending.h"
+#include "game/game_history.h"
+#include "game/game_result.h"
 #include "tests/support/door_process.h"
 #include "tests/support/lobby_files.h"
 #include "tests/support/stress_node.h"

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "common/game_file_name.h"
-#include "play/game_record.h"
+#include "game/game_record.h"
 #include "tests/support/temp_dir.h"
 
 namespace marvolen {

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <sstream>
 
+#include "game/game_history.h"
 #include "maint/archive.h"
 #include "maint/maintenance_run.h"
-#include "play/game_history.h"
 #include "tests/stress/faults_files.h"
 #include "tests/support/crash_files.h"
 #include "tests/unit/maint/maintenance_fixture.h"

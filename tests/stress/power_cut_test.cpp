@@ -13,11 +13,11 @@
 #include <sstream>
 
 #include "common/day_count.h"
+#include "game/game_ending.h"
+#include "game/game_history.h"
+#include "game/move_verdict.h"
 #include "maint/maintenance_run.h"
 #include "platform/extensions_file.h"
-#include "play/game_ending.h"
-#include "play/game_history.h"
-#include "play/move_verdict.h"
 #include "publish/scoreboard.h"
 #include "tests/stress/door_paths.h"
 #include "tests/stress/faults_files.h"

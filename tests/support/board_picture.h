@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "play/game_record.h"
+#include "game/game_record.h"
 
 namespace marvolen::testing {
 

@@ -7,9 +7,9 @@
 
 #include "common/dates.h"
 #include "common/game_file_name.h"
+#include "game/game_index.h"
+#include "game/game_record.h"
 #include "platform/clock.h"
-#include "play/game_record.h"
-#include "publish/game_index.h"
 #include "tests/support/temp_dir.h"
 
 namespace marvolen::testing {

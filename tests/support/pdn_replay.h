@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "play/game_record.h"
+#include "game/game_record.h"
 
 namespace marvolen::testing {
 

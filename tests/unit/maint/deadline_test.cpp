@@ -4,9 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "game/game_ending.h"
+#include "game/game_index.h"
 #include "maint/renumber.h"
-#include "play/game_ending.h"
-#include "publish/game_index.h"
 #include "publish/scoreboard.h"
 #include "tests/support/league_games.h"
 #include "tests/unit/maint/maintenance_fixture.h"

@@ -6,9 +6,9 @@
 
 #include <sstream>
 
+#include "game/game_history.h"
+#include "game/game_index.h"
 #include "maint/archive.h"
-#include "play/game_history.h"
-#include "publish/game_index.h"
 #include "tests/support/faulty_files.h"
 #include "tests/support/pdn_replay.h"
 #include "tests/unit/maint/maintenance_fixture.h"

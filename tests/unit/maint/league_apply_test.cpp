@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/fields.h"
-#include "play/move_verdict.h"
+#include "game/move_verdict.h"
 #include "tests/support/board_picture.h"
 
 namespace marvolen {

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "common/game_file_name.h"
+#include "game/game_record.h"
 #include "maint/maintenance_run.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files.h"
-#include "play/game_record.h"
 #include "tests/support/temp_dir.h"
 
 namespace marvolen::testing {

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "common/error_numbers.h"
+#include "game/game_history.h"
+#include "game/game_index.h"
 #include "maint/error_report.h"
-#include "play/game_history.h"
-#include "publish/game_index.h"
 #include "tests/support/forwarding_files.h"
 #include "tests/unit/maint/maintenance_fixture.h"
 

@@ -1,0 +1,58 @@
+#pragma once
+// A game's result, written once: decided in the game's ending file (play/game_ending.h) before
+// anything else is written for it, then its scoreboard line unless that is there already, then
+// the record saved finished. The door's leave step and the daily run's deadlines decide results
+// so; a result whose save was cut off (a kill, a power cut) is finished from its ending line at
+// the next open of the game by either player and in the daily run, never asked again. So a result
+// is in the Hall of Fame exactly once, and only if its game says so.
+#include <optional>
+#include <string>
+
+#include "common/result.h"
+#include "game/game_ending.h"
+#include "game/game_record.h"
+#include "game/result_line.h"
+#include "platform/files.h"
+
+namespace marvolen {
+
+// The scoreboard result of ending line `line` (DRAWN, TIME, WON, GAVEUP) for `game`, its players
+// as the record names them; nothing for a give-up while the other seat is empty.
+std::optional<ScoreboardResult> ResultScore(const EndingLine& line, const GameRecord& game);
+
+// `game`, the record in play that result `line` was decided for, as the result leaves it: the
+// move of a win (or of the visit that gave up) played again, GameOver 1 (Turn 4 for a give-up),
+// LastMoveTime the moment of the decision (a draw keeps the time of the last move). Nothing when
+// the move does not fit the board.
+std::optional<GameRecord> RecordAfterResult(GameRecord game, const EndingLine& line);
+
+// Decides result `line` for game `number` (`game` names its players): the scoreboard's size now
+// goes into `line.From`, the line into the ending file (durably, `replaced_foreign` as
+// AppendEnding says), then the result's scoreboard line unless it is there already. The caller
+// saves the record after it, and then calls ResultSaved.
+Status DecideResult(FileSystem& files, int number, const GameRecord& game, EndingLine& line,
+                    bool* replaced_foreign = nullptr);
+
+// After the record of a decided result is saved: without [rules] settings (`keep_file` false)
+// the ending file, which lived only while the result was written, is removed.
+Status ResultSaved(FileSystem& files, int number, bool keep_file);
+
+struct FinishedResult {
+  EndingLine line;       // the result's ending line
+  GameRecord record;     // the record as saved finished
+  bool written = false;  // its scoreboard line was missing and has been written
+};
+
+// Game `number` held for play in `file`, `game` its record as loaded: a result whose save was cut
+// off is finished (its scoreboard line if missing, then the record saved, then ResultSaved), and
+// `game` becomes the record saved. Nothing when the ending file holds none (or names another
+// game, or its move does not fit the board, which `unfit` then says).
+Result<std::optional<FinishedResult>> FinishUnsavedResult(FileSystem& files, GameFile& file,
+                                                          int number, GameRecord& game,
+                                                          bool keep_file, bool* unfit = nullptr);
+
+// The activity log's line of a finished result: "MARVOLEN.001: a result whose save was cut off
+// is finished (GOLF beat HOTEL on time on 03-18-1991 after 12 moves!, its line written)".
+std::string FinishedResultLog(int number, const FinishedResult& finished);
+
+}  // namespace marvolen

@@ -1,0 +1,47 @@
+#include "publish/bulletin_rows.h"
+
+#include <optional>
+#include <utility>
+
+#include "common/fields.h"
+#include "interbbs/league_file.h"
+#include "interbbs/league_names.h"
+
+namespace marvolen {
+
+ShownRows LeagueBulletinRows(FileSystem& files, std::vector<BulletinRow> rows) {
+  ShownRows shown;
+  for (BulletinRow& row : rows) {
+    Result<std::optional<LeagueGame>> read = ReadLeagueGame(files, row.number, row.player_one);
+    const std::optional<LeagueGame> league = read ? *read : std::nullopt;
+    if (league && !league->Listed()) continue;
+    BulletinRow named = row;
+    named.player_one = SeatLabel(league, 1, row.player_one, kBoardLabelWidth);
+    if (row.player_two != kEmptySeat) {
+      named.player_two = SeatLabel(league, 2, row.player_two, kBoardLabelWidth);
+    }
+    shown.named.push_back(std::move(named));
+    shown.plain.push_back(std::move(row));
+  }
+  return shown;
+}
+
+ShownRows ShownBulletinRows(FileSystem& files, std::vector<BulletinRow> rows, bool league_play) {
+  if (league_play) return LeagueBulletinRows(files, std::move(rows));
+  ShownRows shown;
+  shown.plain = std::move(rows);
+  shown.named = shown.plain;
+  return shown;
+}
+
+Result<std::vector<PageGame>> ShownPageGames(FileSystem& files, const ShownRows& shown,
+                                             bool history_kept, PageReadFailure on_failure) {
+  Result<std::vector<PageGame>> games = PageGamesFor(files, shown.plain, history_kept, on_failure);
+  if (!games) return games;
+  for (std::size_t i = 0; i < games->size() && i < shown.named.size(); ++i) {
+    (*games)[i].row = shown.named[i];
+  }
+  return games;
+}
+
+}  // namespace marvolen

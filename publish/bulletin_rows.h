@@ -1,0 +1,33 @@
+#pragma once
+// The rows of the bulletins and the web page on a board with league play, one form for every
+// program that writes them (the door's quit, mvkill --toss, the daily run): a caller of another
+// board is named "ALICE@Far BBS" (cut to the row's 25-character name width), and a game this board
+// has no part in any more (a lost join, a dropped replica) is left out.
+#include <vector>
+
+#include "platform/files.h"
+#include "publish/bulletin.h"
+#include "publish/html_bulletin.h"
+#include "publish/page_games.h"
+
+namespace marvolen {
+
+struct ShownRows {
+  std::vector<BulletinRow> named;  // what the bulletins and the page say
+  std::vector<BulletinRow> plain;  // the same rows with the record's names, to read the games by
+};
+
+// `rows` (from the index) as shown. A league file that cannot be read just now only costs its row
+// the board's name; a game without one is shown as it is.
+ShownRows LeagueBulletinRows(FileSystem& files, std::vector<BulletinRow> rows);
+
+// The rows the bulletins show: LeagueBulletinRows with league play on; without it, `rows` as they
+// are (nothing more is read).
+ShownRows ShownBulletinRows(FileSystem& files, std::vector<BulletinRow> rows, bool league_play);
+
+// PageGamesFor over `shown.plain` (so a league game's board is found), each named as in
+// `shown.named`.
+Result<std::vector<PageGame>> ShownPageGames(FileSystem& files, const ShownRows& shown,
+                                             bool history_kept, PageReadFailure on_failure);
+
+}  // namespace marvolen

@@ -1,0 +1,99 @@
+#include "game/game_result.h"
+
+#include <gtest/gtest.h>
+
+namespace marvolen {
+namespace {
+
+// F2 and H0 WHITE, E3 the last BLUE piece: F2-D4 takes it (a win at move 40).
+GameRecord LastPieceToTake() {
+  GameRecord game;
+  ResetGameRecord(game);
+  game.Player1Name = "ALPHA";
+  game.Player2Name = "BRAVO";
+  game.board.at(2, 2) = kWhiteMan;
+  game.board.at(0, 0) = kWhiteMan;
+  game.board.at(3, 3) = kBlueMan;
+  game.Turn = 1;
+  game.MoveCount = 40;
+  game.Player1Pieces = 2;
+  game.Player2Pieces = 1;
+  game.LastMoveTime = "12-01-26 09:00:00";
+  return game;
+}
+
+EndingLine Line(EndingWord word, int side, int moves, std::vector<Square> path = {}) {
+  return EndingLine{word, side, moves, "12-20-2026", "10:00:00", 0, std::move(path)};
+}
+
+// What a result's ending line makes of the record it was decided for, the record a cut-off save
+// would have written (the move of a win played again), and the scoreboard line it stands for.
+TEST(GameResult, EachResultFinishesItsRecordAndNamesItsLine) {
+  const std::vector<Square> take = {{2, 2}, {4, 4}};  // F2-D4
+  GameRecord won = LastPieceToTake();
+  ASSERT_TRUE(PlayPath(won, 1, take).won);
+  // With no_move_loses, a step that leaves BLUE's one man (G7, its square ahead H6 taken, no jump
+  // off the board) no move: F2-E3.
+  GameRecord blocking;
+  ResetGameRecord(blocking);
+  blocking.Player1Name = "ALPHA";
+  blocking.Player2Name = "BRAVO";
+  blocking.board.at(7, 1) = kBlueMan;
+  blocking.board.at(6, 0) = kWhiteMan;
+  blocking.board.at(2, 2) = kWhiteMan;
+  blocking.Turn = 1;
+  blocking.MoveCount = 7;
+  blocking.Player1Pieces = 2;
+  blocking.Player2Pieces = 1;
+  blocking.LastMoveTime = "12-01-26 09:00:00";
+  const std::vector<Square> block = {{2, 2}, {3, 3}};
+
+  struct Case {
+    const char* what;
+    GameRecord game;
+    EndingLine line;
+    bool fits;
+    int16_t turn, moves;
+    std::string last_move;
+    std::optional<std::string> score;
+  } cases[] = {
+      {"a win by the last capture", LastPieceToTake(), Line(EndingWord::kWon, 1, 40, take), true, 2,
+       41, "12-20-26 10:00:00", "ALPHA beat BRAVO on 12-20-2026 in 40 moves!"},
+      {"a win whose move takes nothing", LastPieceToTake(),
+       Line(EndingWord::kWon, 1, 40, {{0, 0}, {1, 1}}), false, 0, 0, "", std::nullopt},
+      {"a win by a move that leaves no move", blocking, Line(EndingWord::kWon, 1, 7, block), true,
+       2, 8, "12-20-26 10:00:00", "ALPHA beat BRAVO on 12-20-2026 in 7 moves!"},
+      {"a give-up after the visit's move", LastPieceToTake(),
+       Line(EndingWord::kGaveUp, 1, 40, {{0, 0}, {1, 1}}), true, 4, 41, "12-20-26 10:00:00",
+       "BRAVO won the game Vs. ALPHA by default on 12-20-2026"},
+      {"a draw keeps its last move's time", LastPieceToTake(), Line(EndingWord::kDrawn, 1, 40),
+       true, 1, 40, "12-01-26 09:00:00",
+       "ALPHA and BRAVO agreed a draw on 12-20-2026 after 40 moves!"},
+      {"a loss on time", LastPieceToTake(), Line(EndingWord::kTime, 1, 40), true, 1, 40,
+       "12-20-26 10:00:00", "BRAVO beat ALPHA on time on 12-20-2026 after 40 moves!"},
+      {"a blocked side", LastPieceToTake(), Line(EndingWord::kBlocked, 1, 40), true, 1, 40,
+       "12-20-26 10:00:00", "BRAVO beat ALPHA on 12-20-2026 in 39 moves!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::optional<GameRecord> after = RecordAfterResult(c.game, c.line);
+    ASSERT_EQ(after.has_value(), c.fits);
+    if (!after) continue;
+    EXPECT_EQ(after->GameOver, 1);
+    EXPECT_EQ(after->Turn, c.turn);
+    EXPECT_EQ(after->MoveCount, c.moves);
+    EXPECT_EQ(after->LastMoveTime, c.last_move);
+    const std::optional<ScoreboardResult> score = ResultScore(c.line, c.game);
+    ASSERT_EQ(score.has_value(), c.score.has_value());
+    if (score) {
+      EXPECT_EQ(FormatResultLine(*score), *c.score);
+    }
+  }
+  // A give-up while nobody has joined has no line.
+  GameRecord waiting = LastPieceToTake();
+  waiting.Player2Name = kEmptySeat;
+  EXPECT_FALSE(ResultScore(Line(EndingWord::kGaveUp, 1, 40), waiting).has_value());
+}
+
+}  // namespace
+}  // namespace marvolen
