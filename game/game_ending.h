@@ -29,11 +29,11 @@
 //   scoreboard).
 //
 // A result is decided here, once, before anything else is written for it: this line (synced),
-// then the result's scoreboard line unless it is there already (publish/scoreboard.h,
+// then the result's scoreboard line unless it is there already (game/result_line.h,
 // WriteResultLineOnce), then the record saved finished. A result line that is the file's last
 // line and fits the record in play (`moves` its MoveCount, and `side` to move but for a give-up)
 // is a result whose save was cut off: the next open of the game by either player and the next
-// daily run finish it (FinishUnsavedResult, play/game_result.h) and nothing about it is asked
+// daily run finish it (FinishUnsavedResult, game/game_result.h) and nothing about it is asked
 // again. The classic door (no [rules] setting) keeps the file only while a result is written: it
 // is removed once the record is saved.
 //

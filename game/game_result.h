@@ -1,5 +1,5 @@
 #pragma once
-// A game's result, written once: decided in the game's ending file (play/game_ending.h) before
+// A game's result, written once: decided in the game's ending file (game/game_ending.h) before
 // anything else is written for it, then its scoreboard line unless that is there already, then
 // the record saved finished. The door's leave step and the daily run's deadlines decide results
 // so; a result whose save was cut off (a kill, a power cut) is finished from its ending line at

@@ -71,7 +71,7 @@ struct ApplyResult {
   std::optional<HistoryTurn> turn;  // the turn for the history (its date and time left empty)
   // A draw offer or its answer: the line for the game's ending file (its date and time left
   // empty), written before the record is saved (an offer, an accepted draw) or after (declined),
-  // as the door writes them (play/game_ending.h). kApplied only.
+  // as the door writes them (game/game_ending.h). kApplied only.
   std::optional<EndingLine> ending_before;
   std::optional<EndingLine> ending_after;
   bool drawn = false;  // the game is drawn by agreement: its index entry says DRW

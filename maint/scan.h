@@ -77,7 +77,7 @@ int ScanLimit(int max_games);
 // other failure is returned for the error report. An empty file (a begin killed before its
 // record) is marked for deletion; every other file is kept or expired by its fields
 // (ExamineGameFile). A game (not a league game) whose ending file holds a result whose save was
-// cut off is first finished (FinishUnsavedResult, play/game_result.h: its scoreboard line if
+// cut off is first finished (FinishUnsavedResult, game/game_result.h: its scoreboard line if
 // missing, the record) and logged; no other file is changed.
 Result<ScanTable> ScanGames(MaintenanceRun& run);
 

@@ -327,7 +327,7 @@ Handled CreateGame(Toss& toss, const MaintenanceSettings& config, const ApplyRes
   return Handled::kDone;
 }
 
-// A draw offer's or answer's line in game `number`'s ending file (play/game_ending.h), at the
+// A draw offer's or answer's line in game `number`'s ending file (game/game_ending.h), at the
 // toss's time; one that cannot be written is logged (the record stays the truth).
 void WriteEnding(Toss& toss, int number, const ApplyResult& result,
                  const std::optional<EndingLine>& line, const DateTime& now) {

@@ -1,6 +1,6 @@
 // Draw offers ([rules] draw_offers = yes): D on the caller's turn offers a draw, and the offer is
 // put to the opponent when he next opens the game. The lines go to the game's ending file in the
-// leave step, around the record's save (play/game_ending.h says in which order and why).
+// leave step, around the record's save (game/game_ending.h says in which order and why).
 #include <string>
 
 #include "common/game_file_name.h"

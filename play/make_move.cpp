@@ -102,7 +102,7 @@ bool EndBlockedGame(DoorContext& context) {
       return AppendWinLine(context.files, OpponentResultName(context), loser, moves, today);
     });
   } else {
-    // Written by the save as every result is (play/game_result.h): decided in the ending file,
+    // Written by the save as every result is (game/game_result.h): decided in the ending file,
     // then its scoreboard line, then the record.
     context.EndingBeforeSave = MakeEndingLine(context, EndingWord::kBlocked, context.CallerSide);
   }

@@ -84,7 +84,7 @@ bool DrawAgreed(const DoorContext& context);
 EndingLine MakeEndingLine(DoorContext& context, EndingWord word, int side);
 // The leave step's writes to the ending file: before the record is saved, an offer, or a result
 // of this visit (an accepted draw, a win, a give-up with the opponent's seat taken) decided with
-// its scoreboard line (DecideResult, play/game_result.h); after it, a declined offer, and the
+// its scoreboard line (DecideResult, game/game_result.h); after it, a declined offer, and the
 // result's ResultSaved.
 void WriteEndingBeforeSave(DoorContext& context);
 void WriteEndingAfterSave(DoorContext& context);

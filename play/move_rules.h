@@ -2,7 +2,7 @@
 // The move dialogue: reads a move typed by the caller, checks it against the rules, applies it
 // to the current game's board, handles captures, further captures in the same turn, crowning and
 // the piece counts, and ends the turn. The rules themselves, their verdicts and their effect on
-// the record, are play/move_verdict.h (pure, for mvkill --toss as well).
+// the record, are game/move_verdict.h (pure, for mvkill --toss as well).
 #include <functional>
 #include <optional>
 #include <string>

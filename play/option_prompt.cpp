@@ -83,7 +83,7 @@ void GiveUp(DoorContext& context) {
       context.trap.Run(context.section,
                        [&] { return AppendDefaultLine(context.files, opponent, caller, today); });
     } else {
-      // Written by the save, after the game's ending file has it (play/game_result.h); counted
+      // Written by the save, after the game's ending file has it (game/game_result.h); counted
       // from the record as loaded, with the move of this visit if there was one.
       context.EndingBeforeSave = MakeEndingLine(context, EndingWord::kGaveUp, context.CallerSide);
       context.EndingBeforeSave->Moves = context.GameAsLoaded.MoveCount;
@@ -187,7 +187,7 @@ void DeclareWin(DoorContext& context) {
                            today);
     });
   } else if (context.LiveGame == 0) {
-    // The win is written when the caller leaves the game, in the save (play/game_result.h):
+    // The win is written when the caller leaves the game, in the save (game/game_result.h):
     // decided in the game's ending file, then its scoreboard line, then the record. Its move
     // count is the moves made before the winning one.
     context.EndingBeforeSave = MakeEndingLine(context, EndingWord::kWon, context.CallerSide);
