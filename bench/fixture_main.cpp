@@ -80,7 +80,9 @@ int Run(const std::string& dir, int games, long scoreboard_games) {
     IndexEntry& entry = table.entry(number);
     entry.PlayerOne = game.Player1Name;
     entry.PlayerTwo = game.Player2Name;
-    entry.NextCode = game.Turn == kTurnWaiting ? "---" : game.Turn == kTurnPlayer1 ? "PL1" : "PL2";
+    entry.NextCode = game.Turn == kTurnWaiting   ? kWaitingCode
+                     : game.Turn == kTurnPlayer1 ? kPlayer1ToMoveCode
+                                                 : kPlayer2ToMoveCode;
     entry.MoveText = " " + std::to_string(game.MoveCount);
     entry.DrawnSide = 1;
     table.count = number;
@@ -90,13 +92,9 @@ int Run(const std::string& dir, int games, long scoreboard_games) {
   for (long n = 0; n < scoreboard_games; ++n) {
     const char* winner = kNames[n % 8];
     const char* loser = kNames[(n + 3) % 8];
-    if (n % 5 == 4) {
-      scoreboard += std::string(winner) + " won the game Vs. " + loser + " by default on " +
-                    FormatDate4(now.date) + "\r\n-----\r\n";
-    } else {
-      scoreboard += std::string(winner) + " beat " + loser + " on " + FormatDate4(now.date) +
-                    " in " + std::to_string(20 + n % 60) + " moves!\r\n-----\r\n";
-    }
+    const ScoreboardResult result{n % 5 == 4 ? ResultKind::kDefault : ResultKind::kWin, winner,
+                                  loser, FormatDate4(now.date), static_cast<int>(20 + n % 60)};
+    scoreboard += FormatResultLine(result) + "\r\n" + kScoreboardSeparator + "\r\n";
   }
   if (scoreboard_games > 0 && !files->ReplaceFile(kScoreboardFileName, scoreboard)) return 1;
   return 0;

@@ -225,7 +225,8 @@ int Run() {
     IndexEntry& entry = table.entry(game);
     entry.PlayerOne = names[game % 7];
     entry.PlayerTwo = game % 9 == 0 ? kEmptySeat : names[(game * 3 + 1) % 7];
-    entry.NextCode = game % 9 == 0 ? "---" : (game % 2 == 0 ? "PL1" : "PL2");
+    entry.NextCode =
+        game % 9 == 0 ? kWaitingCode : (game % 2 == 0 ? kPlayer1ToMoveCode : kPlayer2ToMoveCode);
     entry.MoveText = " " + std::to_string(game % 9 == 0 ? 0 : game % 40 + 1);
     entry.DrawnSide = 1;
   }

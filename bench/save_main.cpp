@@ -125,7 +125,7 @@ int Run(const std::string& dir, int saves) {
   if (!file || !SaveGameRecord(*file, game)) return 1;
   file->Close();
   GameTable table;
-  table.entry(1) = IndexEntry{game.Player1Name, game.Player2Name, "PL1", " 0", 1};
+  table.entry(1) = IndexEntry{game.Player1Name, game.Player2Name, kPlayer1ToMoveCode, " 0", 1};
   table.count = 1;
   if (!ReplaceGameIndex(*files, table)) return 1;
 

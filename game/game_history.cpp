@@ -70,9 +70,9 @@ LineRead ReadTurn(std::string_view line, int move_count, HistoryTurn& turn) {
   }
   if (value > kMaxTurnNumber) return LineRead::kBad;
   turn.Number = value;
-  if (fields[1] == "WHITE") {
+  if (fields[1] == SideName(kPlayer1Side)) {
     turn.Side = 1;
-  } else if (fields[1] == "BLUE") {
+  } else if (fields[1] == SideName(kPlayer2Side)) {
     turn.Side = 2;
   } else {
     return LineRead::kBad;
@@ -99,8 +99,6 @@ LineRead ReadTurn(std::string_view line, int move_count, HistoryTurn& turn) {
 }
 
 }  // namespace
-
-const char* SideName(int side) { return side == 2 ? "BLUE" : "WHITE"; }
 
 std::string HistoryHeader(const GameRecord& game) {
   return HistoryHeaderOf(game.Player1Name, game.Player2Name);

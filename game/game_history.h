@@ -73,8 +73,6 @@ bool HistoryFitsGame(std::string_view text, const GameRecord& game);
 std::string FreeLostName(FileSystem& files, const std::string& name);
 // One turn's line, without its line end.
 std::string FormatHistoryTurn(const HistoryTurn& turn);
-// "WHITE" or "BLUE".
-const char* SideName(int side);
 
 // The turns of a history text whose first line should be `header`, up to `move_count`.
 GameHistory ParseHistory(std::string_view text, std::string_view header, int move_count);

@@ -96,6 +96,9 @@ enum PlayerSide : int {
   kPlayer1Side = 1,
   kPlayer2Side = 2,
 };
+// A side's name in every text (the history, the View command's moves, the web page): "WHITE" for
+// player 1, "BLUE" for player 2 (`side` a PlayerSide value; anything else reads as WHITE).
+inline const char* SideName(int side) { return side == kPlayer2Side ? "BLUE" : "WHITE"; }
 
 // The current game in memory: texts without their filling spaces.
 struct GameRecord {

@@ -23,13 +23,16 @@ enum class Stage {
 struct NextCodeMeaning {
   std::string_view code;
   Stage stage;
-  int side;  // 1 WHITE, 2 BLUE, 0 neither
+  PlayerSide side;  // kNoSide: neither
 };
 constexpr NextCodeMeaning kNextCodes[] = {
-    {kWaitingCode, Stage::kWaiting, 0},      {kPlayer1ToMoveCode, Stage::kToMove, 1},
-    {kPlayer2ToMoveCode, Stage::kToMove, 2}, {kPlayer1WonCode, Stage::kWon, 1},
-    {kPlayer2WonCode, Stage::kWon, 2},       {kGivenUpCode, Stage::kGivenUp, 0},
-    {kDrawnCode, Stage::kDrawn, 0},
+    {kWaitingCode, Stage::kWaiting, kNoSide},
+    {kPlayer1ToMoveCode, Stage::kToMove, kPlayer1Side},
+    {kPlayer2ToMoveCode, Stage::kToMove, kPlayer2Side},
+    {kPlayer1WonCode, Stage::kWon, kPlayer1Side},
+    {kPlayer2WonCode, Stage::kWon, kPlayer2Side},
+    {kGivenUpCode, Stage::kGivenUp, kNoSide},
+    {kDrawnCode, Stage::kDrawn, kNoSide},
 };
 
 const NextCodeMeaning* MeaningOf(std::string_view code) {
@@ -44,8 +47,6 @@ bool IsWaiting(const PageGame& game) {
   if (meaning) return meaning->stage == Stage::kWaiting;
   return game.row.player_two == kEmptySeat;
 }
-
-const char* SideWord(int side) { return side == 1 ? "WHITE" : "BLUE"; }
 
 // The door's colours, as an ANSI terminal shows its coloured board: playable squares red (the
 // background 41), the others cyan (46); WHITE's pieces bright white (1;37), BLUE's bright cyan
@@ -100,10 +101,10 @@ std::string SquareText(int column, int row) {
 
 char PieceCode(int16_t value) {
   switch (value) {
-    case 1: return 'w';
-    case 2: return 'W';
-    case -1: return 'b';
-    case -2: return 'B';
+    case kWhiteMan: return 'w';
+    case kWhiteKing: return 'W';
+    case kBlueMan: return 'b';
+    case kBlueKing: return 'B';
     default: return 0;
   }
 }
@@ -116,10 +117,10 @@ std::string PositionInWords(const BoardSquares& squares) {
     int16_t value;
     const char* one;
     const char* many;
-  } kinds[] = {{1, "WHITE man", "WHITE men"},
-               {2, "WHITE king", "WHITE kings"},
-               {-1, "BLUE man", "BLUE men"},
-               {-2, "BLUE king", "BLUE kings"}};
+  } kinds[] = {{kWhiteMan, "WHITE man", "WHITE men"},
+               {kWhiteKing, "WHITE king", "WHITE kings"},
+               {kBlueMan, "BLUE man", "BLUE men"},
+               {kBlueKing, "BLUE king", "BLUE kings"}};
   std::string words;
   for (const Kind& kind : kinds) {
     std::string where;
@@ -147,7 +148,7 @@ std::string PathText(const PageLastTurn& turn) {
 }
 
 std::string LastTurnWords(const PageLastTurn& turn) {
-  std::string words = std::string(SideWord(turn.side)) + " ";
+  std::string words = std::string(SideName(turn.side)) + " ";
   if (turn.gave_up) {
     words += "gave up";
   } else if (!turn.event.empty()) {
@@ -248,11 +249,12 @@ std::string Fact(const char* term, const std::string& html) {
 std::string StatusHtml(const PageGame& game) {
   const NextCodeMeaning* meaning = MeaningOf(game.row.next_code);
   if (!meaning) return HtmlText(game.row.next_code);
-  const std::string& name = meaning->side == 1 ? game.row.player_one : game.row.player_two;
+  const std::string& name =
+      meaning->side == kPlayer1Side ? game.row.player_one : game.row.player_two;
   switch (meaning->stage) {
-    case Stage::kToMove: return HtmlText(name) + " (" + SideWord(meaning->side) + ") to move";
+    case Stage::kToMove: return HtmlText(name) + " (" + SideName(meaning->side) + ") to move";
     case Stage::kWon:
-      return "Game over: " + HtmlText(name) + " (" + SideWord(meaning->side) + ") won";
+      return "Game over: " + HtmlText(name) + " (" + SideName(meaning->side) + ") won";
     case Stage::kGivenUp: return "Game over: given up";
     case Stage::kDrawn: return "Game over: drawn";
     case Stage::kWaiting: break;
@@ -270,8 +272,10 @@ std::string GameArticle(const PageGame& game, const std::string& frame) {
     html += "<p class=\"note\">The board of this game cannot be read just now.</p>\n";
   }
   html += "<dl class=\"facts\">";
-  html += Fact("BLUE", HtmlText(game.row.player_two) + " <span class=\"note\">(top)</span>");
-  html += Fact("WHITE", HtmlText(game.row.player_one) + " <span class=\"note\">(bottom)</span>");
+  html += Fact(SideName(kPlayer2Side),
+               HtmlText(game.row.player_two) + " <span class=\"note\">(top)</span>");
+  html += Fact(SideName(kPlayer1Side),
+               HtmlText(game.row.player_one) + " <span class=\"note\">(bottom)</span>");
   html += Fact("Status", StatusHtml(game));
   html += Fact("Moves", Number(game.row.moves));
   html += Fact("Last move", game.last_move_time == kEmptyField ? std::string("none yet")

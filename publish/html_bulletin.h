@@ -23,18 +23,18 @@
 
 #include "common/dates.h"
 #include "common/result.h"
+#include "game/game_record.h"
 #include "platform/files.h"
 #include "publish/bulletin.h"
 
 namespace marvolen {
 
-// A board's 64 squares, [column][row] as the game record holds them: row 0 is the bottom ("H"),
-// row 7 the top ("A"); 0 empty, 1 WHITE man, 2 WHITE king, -1 BLUE man, -2 BLUE king.
-using BoardSquares = std::array<std::array<int16_t, 8>, 8>;
+// A board's 64 squares as the game record holds them (Board::squares, with its square values).
+using BoardSquares = decltype(Board::squares);
 
 // The last turn of a game, from its history.
 struct PageLastTurn {
-  int side = 1;                          // 1 WHITE, 2 BLUE
+  int side = kPlayer1Side;               // a PlayerSide value
   std::vector<std::array<int, 2>> path;  // (column, row): the start, then every landing
   bool gave_up = false;                  // the side gave the game up (no path)
   std::string event;                     // another kind of turn: its word (no path)
