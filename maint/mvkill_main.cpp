@@ -13,7 +13,9 @@
 #include "common/product.h"
 #include "interbbs/outbound.h"
 #include "maint/archive.h"
+#include "maint/leave.h"
 #include "maint/maintenance_run.h"
+#include "maint/resend.h"
 #include "maint/toss.h"
 #include "platform/install_paths.h"
 

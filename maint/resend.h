@@ -1,0 +1,19 @@
+#pragma once
+// mvkill --resend: this board's kept packets written again for one link.
+#include <ostream>
+#include <string>
+
+#include "interbbs/outbound.h"
+#include "maint/toss.h"
+#include "platform/files.h"
+
+namespace marvolen {
+
+// mvkill --resend ADDRESS [GAME-FOLDER]: every packet this board sent that is still kept in
+// interbbs/sent/ and goes through link ADDRESS is written into that link's filebox again (after
+// a link lost files for good; the other board drops what it has already). 0 done, 1 ADDRESS is
+// no link, 2 the copies could not be read or written.
+int RunResend(FileSystem& game, const OpenDirectory& open_directory, const std::string& link_text,
+              std::ostream& out);
+
+}  // namespace marvolen

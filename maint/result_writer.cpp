@@ -1,0 +1,241 @@
+#include "maint/result_writer.h"
+
+#include <algorithm>
+
+#include "common/error_numbers.h"
+#include "common/file_names.h"
+#include "common/game_file_name.h"
+#include "game/game_ending.h"
+#include "game/game_history.h"
+#include "game/game_index.h"
+#include "game/index_entry.h"
+#include "game/result_line.h"
+#include "interbbs/league_names.h"
+#include "interbbs/outbound.h"
+
+namespace marvolen {
+namespace {
+
+// The index entry of league game `number` as its record now stands.
+void UpdateEntry(IndexEntry& entry, const GameRecord& record, int winner_side, bool drawn) {
+  EntryRules rules;
+  if (drawn) {
+    rules.finished_code = kDrawnCode;
+  } else if (winner_side != 0) {
+    rules.finished_code = WonCode(winner_side);
+  }
+  rules.mark_empty_two = true;
+  entry = IndexEntryFromRecord(record, entry, rules);
+}
+
+Status WriteEntry(Toss& toss, int number, const GameRecord& record, int winner_side,
+                  bool drawn = false) {
+  GameTable& table = *toss.table;
+  if (number > table.count + 1) return Error{kBadRecordNumber, GameFileName(number)};
+  if (number == table.count + 1) {
+    // A new entry's drawn side, as a begin gives game 1 (the door draws it for later games; a
+    // replica takes the first of the two).
+    table.entry(number) = IndexEntry{};
+    table.entry(number).DrawnSide = static_cast<int16_t>(number == 1 ? 2 : 1);
+    table.count = number;
+  }
+  UpdateEntry(table.entry(number), record, winner_side, drawn);
+  return WriteIndexEntry(toss.game, table, number);
+}
+
+// The files of a game that went, left at the number a new replica takes: set aside, as a begin
+// does, so that they never stand beside the new game.
+void SetAsideLeftSideFiles(Toss& toss, int number) {
+  for (const char* suffix : kGameSideFileSuffixes) {
+    if (std::string_view(suffix) == kLeagueSuffix) continue;
+    const std::string name = GameSideFileName(number, suffix);
+    if (!toss.game.Exists(name)) continue;
+    const std::string lost = FreeLostName(toss.game, name);
+    if (!lost.empty() && toss.game.RenameNoReplace(name, lost)) {
+      toss.Log(name + " had no game file - kept as " + lost);
+    }
+  }
+}
+
+// A player as the scoreboard names him: a caller of another board with his board
+// ("ALICE@Near BBS"), as the door names him in its own lines and in L.
+std::string ScoreName(const ApplyResult& result, int side, const std::string& seat) {
+  const LeagueGame& league = result.game.league;
+  if (side == 0 || side != league.remote_side || league.remote_player.empty()) return seat;
+  return RemoteName(league.remote_player, league.remote_board);
+}
+
+// Whether MARVOLEN.SCR holds a line of `result` already (its words up to the move count), which
+// a toss killed after writing it left there.
+bool ScoreboardHolds(Toss& toss, const ScoreboardResult& result) {
+  const std::string start = ResultLineStart(result);
+  Result<std::string> board = toss.game.ReadFile(kScoreboardFileName);
+  return board && (board->starts_with(start) || board->find("\n" + start) != std::string::npos);
+}
+
+// The scoreboard line of a finished game, unless a toss killed after writing it left it there
+// already (a packet the record held).
+Status WriteScore(Toss& toss, const ApplyResult& result, const Date& today) {
+  if (result.score == ScoreLine::kNone) return Status::Ok();
+  const int loser_side = result.winner_side == kPlayer1Side   ? kPlayer2Side
+                         : result.winner_side == kPlayer2Side ? kPlayer1Side
+                                                              : 0;
+  const std::string winner = ScoreName(result, result.winner_side, result.winner);
+  const std::string loser = ScoreName(result, loser_side, result.loser);
+  if (result.score == ScoreLine::kDraw) {
+    const std::string player1 = ScoreName(result, kPlayer1Side, result.winner);
+    const std::string player2 = ScoreName(result, kPlayer2Side, result.loser);
+    if (result.verdict == ApplyVerdict::kHeld) {
+      // A draw's line names both players in seat order, as every draw line.
+      if (ScoreboardHolds(toss, ScoreboardResult{ResultKind::kDraw, player1, player2, "", 0})) {
+        return Status::Ok();
+      }
+    }
+    return AppendDrawLine(toss.game, player1, player2, result.moves, today);
+  }
+  const ResultKind kind = result.score == ScoreLine::kWin    ? ResultKind::kWin
+                          : result.score == ScoreLine::kTime ? ResultKind::kTime
+                                                             : ResultKind::kDefault;
+  if (result.verdict == ApplyVerdict::kHeld) {
+    if (ScoreboardHolds(toss, ScoreboardResult{kind, winner, loser, "", 0})) return Status::Ok();
+  }
+  if (result.score == ScoreLine::kWin) {
+    return AppendWinLine(toss.game, winner, loser, result.moves, today);
+  }
+  if (result.score == ScoreLine::kTime) {
+    return AppendTimeLine(toss.game, winner, loser, result.moves, today);
+  }
+  return AppendDefaultLine(toss.game, winner, loser, today);
+}
+
+// The turn added to the history ([history] keep), unless it is there already.
+void WriteHistory(Toss& toss, int number, const ApplyResult& result, const DateTime& now) {
+  if (!toss.extensions.history.keep || !result.turn) return;
+  const GameRecord& record = result.game.record;
+  if (result.verdict == ApplyVerdict::kHeld) {
+    Result<GameHistory> history = LoadHistory(toss.game, number, record);
+    if (history && !history->turns.empty()) {
+      const HistoryTurn& last = history->turns.back();
+      if (last.Number == result.turn->Number && last.Side == result.turn->Side &&
+          last.Kind == result.turn->Kind) {
+        return;
+      }
+    }
+  }
+  HistoryTurn turn = *result.turn;
+  turn.Date = FormatDate4(now.date);
+  turn.Time = FormatTime(now.time);
+  Result<HistoryAppend> appended = AppendHistory(toss.game, number, record, {turn});
+  const std::string name = GameSideFileName(number, kHistorySuffix);
+  if (!appended) {
+    toss.Log(name + ": the turn could not be added " + ErrorText(appended.number()));
+  } else if (*appended == HistoryAppend::kForeign) {
+    toss.Log(name + " belongs to another game - the turn was not added");
+  }
+}
+
+// A draw offer's or answer's line in game `number`'s ending file (game/game_ending.h), at the
+// toss's time; one that cannot be written is logged (the record stays the truth).
+void WriteEnding(Toss& toss, int number, const ApplyResult& result,
+                 const std::optional<EndingLine>& line, const DateTime& now) {
+  if (!line || result.verdict != ApplyVerdict::kApplied) return;
+  EndingLine dated = *line;
+  dated.Date = FormatDate4(now.date);
+  dated.Time = FormatTime(now.time);
+  if (Status written = AppendEnding(toss.game, number, result.game.record, dated); !written) {
+    toss.Log(GameSideFileName(number, kEndingSuffix) + ": the draw could not be written " +
+             ErrorText(written.number()));
+  }
+}
+
+}  // namespace
+
+// A league game the index does not list yet (a toss killed between the game and its entry):
+// listed now, in number order.
+void HealIndex(Toss& toss) {
+  std::vector<NumberedLeagueGame*> unlisted;
+  for (NumberedLeagueGame& numbered : toss.games) {
+    if (numbered.number > toss.table->count) unlisted.push_back(&numbered);
+  }
+  std::sort(unlisted.begin(), unlisted.end(),
+            [](auto* a, auto* b) { return a->number < b->number; });
+  for (NumberedLeagueGame* numbered : unlisted) {
+    if (numbered->number != toss.table->count + 1) break;
+    Result<std::string> bytes = toss.game.ReadFile(GameFileName(numbered->number));
+    if (!bytes) break;
+    Result<GameRecord> record = UnpackRecordFields(*bytes);
+    if (!record) break;
+    if (WriteEntry(toss, numbered->number, *record, 0)) {
+      toss.index_healed = true;
+      toss.Log("Game index: league game " + GameFileName(numbered->number) + " listed again");
+    }
+  }
+}
+
+// A new replica: its league file first (a kill before its game leaves a league file without a
+// game, which no caller ever sees and the next toss writes over), then the game, then the entry.
+Handled CreateGame(Toss& toss, const MaintenanceSettings& config, const ApplyResult& result) {
+  const int limit = std::min(config.MaxGames, kMaxGameNumber);
+  const int number = toss.table->count + 1;
+  if (number > limit) {
+    return Handled::Waiting("no game number is free (" + std::to_string(limit) + " games)");
+  }
+  const std::string name = GameFileName(number);
+  if (Result<std::string> there = toss.game.ReadFile(name); there && !there->empty()) {
+    return Handled::Waiting(name + " is in the way (a game the index does not list) - Run MVKILL!");
+  }
+  SetAsideLeftSideFiles(toss, number);
+  Status written = WriteLeagueGame(toss.game, number, result.game.league);
+  Result<GameFile> file = written ? OpenGameFile(toss.game, number, GamePurpose::kCreate)
+                                  : Result<GameFile>(written.error());
+  if (file) written = SaveGameRecord(*file, result.game.record);
+  if (file && written) written = toss.game.SyncDirectory();
+  if (file) file->Close();
+  if (!file) written = file.status();
+  if (written) written = WriteEntry(toss, number, result.game.record, 0);
+  if (!written) {
+    return Handled::Stuck(name + " could not be written " + ErrorText(written.number()));
+  }
+  toss.games.push_back(NumberedLeagueGame{number, result.game.league});
+  return Handled::Done();
+}
+
+// The packet's effect on game `number`, in the order a kill at any moment heals: the record,
+// its history and score, the replies, the index entry, then the league file with the seq.
+Handled SaveGame(Toss& toss, int number, const ApplyResult& result, const DateTime& now) {
+  const std::string name = GameFileName(number);
+  WriteEnding(toss, number, result, result.ending_before, now);
+  if (result.record_changed) {
+    Result<GameFile> file = OpenGameFile(toss.game, number, GamePurpose::kPlay);
+    Status saved = file ? SaveGameRecord(*file, result.game.record) : file.status();
+    if (!saved) {
+      return Handled::Stuck(name + " could not be saved " + ErrorText(saved.number()));
+    }
+  }
+  WriteHistory(toss, number, result, now);
+  WriteEnding(toss, number, result, result.ending_after, now);
+  if (Status scored = WriteScore(toss, result, now.date); !scored) {
+    toss.Log(std::string(kScoreboardFileName) + ": the result could not be added " +
+             ErrorText(scored.number()));
+  }
+  for (const Packet& reply : result.replies) {
+    // Kept first: a `joined` that may have left tells the next toss whose the seat is.
+    toss.KeepCopy(reply);
+    if (Status sent = SendPacket(toss.league, reply, std::nullopt, toss.open_directory); !sent) {
+      return Handled::Stuck("its reply could not be written " + ErrorText(sent.number()));
+    }
+  }
+  // The index entry before the league file: once the seq is recorded, nothing is done again.
+  Status written = WriteEntry(toss, number, result.game.record, result.winner_side, result.drawn);
+  if (written) written = WriteLeagueGame(toss.game, number, result.game.league);
+  if (!written) {
+    return Handled::Stuck(LeagueFileName(number) + " could not be written " +
+                          ErrorText(written.number()));
+  }
+  if (NumberedLeagueGame* numbered = toss.Find(result.game.league.id)) {
+    numbered->game = result.game.league;
+  }
+  return Handled::Done();
+}
+
+}  // namespace marvolen
