@@ -1,7 +1,8 @@
 #pragma once
 // What one league packet does to this board's copy of its game, pure: mvkill --toss reads the
-// game and its league file, asks this, and writes what it says (maint/toss.cpp). The packet has
-// already been verified and its seq found to be the next one from its origin for its game.
+// game and its league file, asks this, and writes what it says (maint/result_writer.h). The
+// packet has already been verified and its seq found to be the next one from its origin for its
+// game.
 //
 // A turn is judged and played with the door's own rules (PlayPath) and must leave the board with
 // the packet's digest; a give-up likewise. A packet whose effect the record already holds (a toss
