@@ -13,18 +13,19 @@ namespace {
 std::string ErrorText(int number) { return "(error " + std::to_string(number) + ")"; }
 
 // The packets of a make-a-move visit, kept before their save, healed together.
-bool VisitOp(PacketOp op) {
-  return op == PacketOp::kTurn || op == PacketOp::kMessage || op == PacketOp::kGiveUp ||
-         op == PacketOp::kGone || op == PacketOp::kDrawOffer || op == PacketOp::kDrawAnswer ||
-         op == PacketOp::kTimeLost;
-}
+bool VisitOp(PacketOp op) { return OpRuleOf(op).heal == OpHeal::kWithItsVisit; }
 
 // A packet kept before a save of its own, healed alone: B's offer, J's join, and the `joined` of
 // a join made at this board's door (naming this board). A `joined` the toss answered a remote
 // join with is made again by the toss itself, and left alone here.
 bool KeptAlone(const Packet& packet, const FtnAddress& self) {
-  return packet.op == PacketOp::kOffer || packet.op == PacketOp::kJoin ||
-         (packet.op == PacketOp::kJoined && packet.address == self);
+  switch (OpRuleOf(packet.op).heal) {
+    case OpHeal::kAlone: return true;
+    case OpHeal::kAloneFromTheDoor: return packet.address == self;
+    case OpHeal::kNever:
+    case OpHeal::kWithItsVisit: return false;
+  }
+  return false;
 }
 
 bool Healable(const Packet& packet, const FtnAddress& self) {
@@ -33,11 +34,12 @@ bool Healable(const Packet& packet, const FtnAddress& self) {
 
 // The league file's state once a healed send is recorded.
 LeagueState StateAfter(const Packet& last, const GameRecord& record, LeagueState state) {
-  switch (last.op) {
-    case PacketOp::kJoin: return LeagueState::kJoinSent;
-    case PacketOp::kJoined: return LeagueState::kPlaying;
-    default: return record.GameOver == 1 ? LeagueState::kEnded : state;
+  switch (OpRuleOf(last.op).state_after) {
+    case OpStateAfter::kJoinSent: return LeagueState::kJoinSent;
+    case OpStateAfter::kPlaying: return LeagueState::kPlaying;
+    case OpStateAfter::kByRecord: break;
   }
+  return record.GameOver == 1 ? LeagueState::kEnded : state;
 }
 
 // A copy kept in the sent folder of a packet this board made (never a leave).
@@ -56,7 +58,7 @@ std::vector<KeptPacket> ReadKeptPackets(FileSystem& sent, const FtnAddress& self
     Result<std::string> bytes = sent.ReadFile(name);
     if (!bytes) continue;
     PacketReading reading = ParsePacket(*bytes);
-    if (reading.refusal != PacketRefusal::kNone || reading.packet.op == PacketOp::kLeave ||
+    if (reading.refusal != PacketRefusal::kNone || !OpRuleOf(reading.packet.op).about_a_game ||
         reading.packet.origin != self) {
       continue;
     }
@@ -81,7 +83,7 @@ std::vector<KeptPacket> ReadKeptFromNextSeq(FileSystem& sent, const FtnAddress& 
     if (!bytes) break;
     PacketReading reading = ParsePacket(*bytes);
     const Packet& packet = reading.packet;
-    if (reading.refusal != PacketRefusal::kNone || packet.op == PacketOp::kLeave ||
+    if (reading.refusal != PacketRefusal::kNone || !OpRuleOf(packet.op).about_a_game ||
         packet.origin != self || packet.game != league.id || packet.seq != wanted.seq) {
       break;
     }
@@ -164,27 +166,24 @@ bool RecordShowsSend(const GameRecord& record, const LeagueGame& league, const P
   const auto seat_is = [&packet](const std::string& name) {
     return packet.player == PacketText(name, kMaxPacketPlayerLength);
   };
-  switch (packet.op) {
+  switch (OpRuleOf(packet.op).shown_by) {
     // The league file written with the offer's seq still next is the offer's save.
-    case PacketOp::kOffer: return league.state == LeagueState::kOffered;
-    case PacketOp::kJoin:
+    case OpSaveShows::kOfferSaved: return league.state == LeagueState::kOffered;
+    case OpSaveShows::kSeatStillFree:
       return league.state == LeagueState::kWaiting && record.Turn == kTurnWaiting &&
              seat_is(record.Player2Name);
-    case PacketOp::kJoined:
+    case OpSaveShows::kSeatTaken:
       return league.state == LeagueState::kOffered && record.Turn != kTurnWaiting &&
              seat_is(record.Player2Name);
-    case PacketOp::kTurn:
-    case PacketOp::kGiveUp:
-    case PacketOp::kDrawOffer:
-    case PacketOp::kDrawAnswer:
-    case PacketOp::kTimeLost: return DigestIsRecords(record, packet.digest);
-    case PacketOp::kMessage:
+    case OpSaveShows::kDigest: return DigestIsRecords(record, packet.digest);
+    case OpSaveShows::kMessageSlot:
       if (!packet.message || (packet.side != 1 && packet.side != 2)) return false;
       return *packet.message ==
              LeagueSlotText(packet.side == 1 ? record.Player1Message : record.Player2Message);
-    case PacketOp::kGone: return record.GameOver == 1;
-    default: return false;
+    case OpSaveShows::kGameOver: return record.GameOver == 1;
+    case OpSaveShows::kNothing: return false;
   }
+  return false;
 }
 
 SendHeal HealLeagueSends(FileSystem& game_folder, FileSystem& sent,
@@ -211,10 +210,7 @@ std::vector<std::string> SlotsSent(FileSystem& sent, const FtnAddress& self,
         packet.game != league.id) {
       continue;
     }
-    if (packet.op != PacketOp::kTurn && packet.op != PacketOp::kGiveUp &&
-        packet.op != PacketOp::kMessage) {
-      continue;
-    }
+    if (!OpRuleOf(packet.op).carries_slot) continue;
     const std::string slot =
         packet.message && !packet.message->empty() ? *packet.message : std::string(kEmptyField);
     if (std::find(slots.begin(), slots.end(), slot) == slots.end()) slots.push_back(slot);

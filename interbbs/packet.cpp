@@ -12,63 +12,79 @@ namespace {
 constexpr std::string_view kFirstLine = "MARVOLEN-INTERBBS 1";
 constexpr std::string_view kSignatureName = "sig";
 
-// The operation's own lines, in the order they are written.
-enum Field : unsigned {
-  kPlayer = 1u << 0,
-  kBoard = 1u << 1,
-  kDrawOffers = 1u << 2,
-  kDaysPerMove = 1u << 3,
-  kAddress = 1u << 4,
-  kSide = 1u << 5,
-  kPath = 1u << 6,
-  kAnswer = 1u << 7,
-  kMessage = 1u << 8,
-  kDigest = 1u << 9,
-};
-constexpr std::array<std::pair<Field, std::string_view>, 10> kFieldNames = {{
-    {kPlayer, "player"},
-    {kBoard, "board"},
-    {kDrawOffers, "draw-offers"},
-    {kDaysPerMove, "days-per-move"},
-    {kAddress, "address"},
-    {kSide, "side"},
-    {kPath, "path"},
-    {kAnswer, "answer"},
-    {kMessage, "message"},
-    {kDigest, "digest"},
+constexpr std::array<std::pair<PacketField, std::string_view>, 10> kFieldNames = {{
+    {kPlayerField, "player"},
+    {kBoardField, "board"},
+    {kDrawOffersField, "draw-offers"},
+    {kDaysPerMoveField, "days-per-move"},
+    {kAddressField, "address"},
+    {kSideField, "side"},
+    {kPathField, "path"},
+    {kAnswerField, "answer"},
+    {kMessageField, "message"},
+    {kDigestField, "digest"},
 }};
 
-struct OpRule {
-  PacketOp op;
-  std::string_view name;
-  unsigned required;
-  unsigned optional;
-  bool about_a_game;  // has game and seq lines
-  bool to_everyone;   // dest is "*"; otherwise one board
-  bool from_home;     // only the game's home board makes it
-};
-constexpr OpRule kOpRules[] = {
-    {PacketOp::kOffer, "offer", kPlayer | kBoard, kDrawOffers | kDaysPerMove, true, true, true},
-    {PacketOp::kJoin, "join", kPlayer | kBoard, 0, true, false, false},
-    {PacketOp::kJoined, "joined", kPlayer | kBoard, kAddress | kMessage, true, true, true},
-    {PacketOp::kTurn, "turn", kSide | kPath | kDigest, kMessage, true, false, false},
-    {PacketOp::kMessage, "message", kSide | kMessage, 0, true, false, false},
-    {PacketOp::kGiveUp, "giveup", kSide | kDigest, kMessage, true, false, false},
-    {PacketOp::kGone, "gone", 0, 0, true, true, true},
-    {PacketOp::kLeave, "leave", 0, 0, false, true, false},
-    {PacketOp::kDrawOffer, "draw-offer", kSide | kDigest, kMessage, true, false, false},
-    {PacketOp::kDrawAnswer, "draw-answer", kSide | kAnswer | kDigest, kMessage, true, false, false},
-    {PacketOp::kTimeLost, "time-lost", kSide | kDigest, 0, true, false, true},
+// Every operation, one row each: its name, its lines (required, optional), whether it is about
+// a game, whom it is for, whether only the home board makes it, how a kept copy heals, what shows
+// its save, the league state after a healed send, whether it carries the sender's slot, and what
+// the toss does with it (packet.h says what each value means).
+constexpr PacketOpRule kOpRules[] = {
+    {PacketOp::kOffer, "offer", kPlayerField | kBoardField, kDrawOffersField | kDaysPerMoveField,
+     true, OpRecipient::kEveryBoard, true, OpHeal::kAlone, OpSaveShows::kOfferSaved,
+     OpStateAfter::kByRecord, false, OpArrival::kMakesItsGame},
+    {PacketOp::kJoin, "join", kPlayerField | kBoardField, 0, true, OpRecipient::kHomeBoard, false,
+     OpHeal::kAlone, OpSaveShows::kSeatStillFree, OpStateAfter::kJoinSent, false,
+     OpArrival::kWithKeptJoined},
+    {PacketOp::kJoined, "joined", kPlayerField | kBoardField, kAddressField | kMessageField, true,
+     OpRecipient::kEveryBoard, true, OpHeal::kAloneFromTheDoor, OpSaveShows::kSeatTaken,
+     OpStateAfter::kPlaying, false, OpArrival::kAboutItsGame},
+    {PacketOp::kTurn, "turn", kSideField | kPathField | kDigestField, kMessageField, true,
+     OpRecipient::kOneBoard, false, OpHeal::kWithItsVisit, OpSaveShows::kDigest,
+     OpStateAfter::kByRecord, true, OpArrival::kAboutItsGame},
+    {PacketOp::kMessage, "message", kSideField | kMessageField, 0, true, OpRecipient::kOneBoard,
+     false, OpHeal::kWithItsVisit, OpSaveShows::kMessageSlot, OpStateAfter::kByRecord, true,
+     OpArrival::kAboutItsGame},
+    {PacketOp::kGiveUp, "giveup", kSideField | kDigestField, kMessageField, true,
+     OpRecipient::kOneBoard, false, OpHeal::kWithItsVisit, OpSaveShows::kDigest,
+     OpStateAfter::kByRecord, true, OpArrival::kAboutItsGame},
+    {PacketOp::kGone, "gone", 0, 0, true, OpRecipient::kEveryBoard, true, OpHeal::kWithItsVisit,
+     OpSaveShows::kGameOver, OpStateAfter::kByRecord, false, OpArrival::kAboutItsGame},
+    {PacketOp::kLeave, "leave", 0, 0, false, OpRecipient::kEveryBoard, false, OpHeal::kNever,
+     OpSaveShows::kNothing, OpStateAfter::kByRecord, false, OpArrival::kEveryGame},
+    {PacketOp::kDrawOffer, "draw-offer", kSideField | kDigestField, kMessageField, true,
+     OpRecipient::kOneBoard, false, OpHeal::kWithItsVisit, OpSaveShows::kDigest,
+     OpStateAfter::kByRecord, false, OpArrival::kAboutItsGame},
+    {PacketOp::kDrawAnswer, "draw-answer", kSideField | kAnswerField | kDigestField, kMessageField,
+     true, OpRecipient::kOneBoard, false, OpHeal::kWithItsVisit, OpSaveShows::kDigest,
+     OpStateAfter::kByRecord, false, OpArrival::kWithOfferInEnding},
+    {PacketOp::kTimeLost, "time-lost", kSideField | kDigestField, 0, true, OpRecipient::kOneBoard,
+     true, OpHeal::kWithItsVisit, OpSaveShows::kDigest, OpStateAfter::kByRecord, false,
+     OpArrival::kAboutItsGame},
 };
 
-const OpRule* RuleOf(PacketOp op) {
-  for (const OpRule& rule : kOpRules) {
+// What an op value outside the enum is taken for: nothing a board does anything with.
+constexpr PacketOpRule kNoOpRule = {PacketOp::kLeave,
+                                    "packet",
+                                    0,
+                                    0,
+                                    false,
+                                    OpRecipient::kOneBoard,
+                                    false,
+                                    OpHeal::kNever,
+                                    OpSaveShows::kNothing,
+                                    OpStateAfter::kByRecord,
+                                    false,
+                                    OpArrival::kAboutItsGame};
+
+const PacketOpRule* RuleOf(PacketOp op) {
+  for (const PacketOpRule& rule : kOpRules) {
     if (rule.op == op) return &rule;
   }
   return nullptr;
 }
-const OpRule* RuleNamed(std::string_view name) {
-  for (const OpRule& rule : kOpRules) {
+const PacketOpRule* RuleNamed(std::string_view name) {
+  for (const PacketOpRule& rule : kOpRules) {
     if (rule.name == name) return &rule;
   }
   return nullptr;
@@ -178,124 +194,134 @@ class LineCursor {
 
 PacketReading Refused(PacketRefusal refusal) { return PacketReading{refusal, {}}; }
 
+// An address line named `name`, next.
+PacketRefusal TakeAddress(LineCursor& cursor, std::string_view name, FtnAddress& out) {
+  const std::optional<std::string_view> value = cursor.Take(name);
+  if (!value) return PacketRefusal::kUnexpectedLine;
+  const std::optional<FtnAddress> parsed = ParseFtnAddress(*value);
+  if (!parsed) return PacketRefusal::kBadValue;
+  out = *parsed;
+  return PacketRefusal::kNone;
+}
+
+// The lines every packet has, up to its op: league, origin, dest, from, to, and game and seq
+// when it is about a game (`has_game`).
+PacketRefusal ParseHead(LineCursor& cursor, Packet& packet, bool& has_game) {
+  const std::optional<std::string_view> league = cursor.Take("league");
+  if (!league) return PacketRefusal::kUnexpectedLine;
+  if (!GoodLeague(*league)) return PacketRefusal::kBadValue;
+  packet.league = std::string(*league);
+  if (PacketRefusal r = TakeAddress(cursor, "origin", packet.origin); r != PacketRefusal::kNone) {
+    return r;
+  }
+  const std::optional<std::string_view> dest = cursor.Take("dest");
+  if (!dest) return PacketRefusal::kUnexpectedLine;
+  if (*dest != "*") {
+    packet.dest = ParseFtnAddress(*dest);
+    if (!packet.dest) return PacketRefusal::kBadValue;
+  }
+  if (PacketRefusal r = TakeAddress(cursor, "from", packet.from); r != PacketRefusal::kNone)
+    return r;
+  if (PacketRefusal r = TakeAddress(cursor, "to", packet.to); r != PacketRefusal::kNone) return r;
+  const std::optional<std::string_view> game = cursor.Take("game");
+  has_game = false;
+  if (!game) return PacketRefusal::kNone;
+  const std::optional<LeagueGameId> id = ParseLeagueGameId(*game);
+  if (!id) return PacketRefusal::kBadValue;
+  packet.game = *id;
+  const std::optional<std::string_view> seq = cursor.Take("seq");
+  if (!seq) return PacketRefusal::kUnexpectedLine;
+  const std::optional<std::uint32_t> seq_value = ParsePacketCount(*seq, kMaxPacketSequence);
+  if (!seq_value) return PacketRefusal::kBadValue;
+  packet.seq = *seq_value;
+  has_game = true;
+  return PacketRefusal::kNone;
+}
+
+// One of the operation's own lines into the packet; false when its value is out of its form.
+bool ReadField(PacketField field, std::string_view value, Packet& packet) {
+  switch (field) {
+    case kPlayerField:
+      packet.player = std::string(value);
+      return GoodPacketText(value, kMaxPacketPlayerLength, false);
+    case kBoardField:
+      packet.board = std::string(value);
+      return GoodPacketText(value, kMaxPacketBoardLength, false);
+    case kDrawOffersField:
+      packet.draw_offers = value == "yes";  // written only when they are allowed
+      return packet.draw_offers;
+    case kDaysPerMoveField: {
+      const std::optional<std::uint32_t> days = ParsePacketCount(value, kMaxDaysPerMove);
+      packet.days_per_move = days ? static_cast<int>(*days) : 0;
+      return days.has_value();
+    }
+    case kAnswerField:
+      packet.draw_accepted = value == "accept";
+      return value == "accept" || value == "decline";
+    case kAddressField: packet.address = ParseFtnAddress(value); return packet.address.has_value();
+    case kSideField: {
+      const bool good = value == "1" || value == "2";
+      packet.side = good ? value[0] - '0' : 0;
+      return good;
+    }
+    case kPathField: packet.path = std::string(value); return GoodPath(value);
+    case kMessageField:
+      packet.message = std::string(value);
+      return GoodPacketText(value, kMaxPacketMessageLength, true);
+    case kDigestField: packet.digest = std::string(value); return GoodHex(value);
+  }
+  return false;
+}
+
+// The operation's own lines, each required one present, in their order, and nothing after them.
+PacketRefusal ParseFields(LineCursor& cursor, const PacketOpRule& rule, Packet& packet) {
+  for (const auto& [field, name] : kFieldNames) {
+    const bool allowed = ((rule.required | rule.optional) & field) != 0;
+    const std::optional<std::string_view> value = allowed ? cursor.Take(name) : std::nullopt;
+    if (!value) {
+      if (rule.required & field) return PacketRefusal::kUnexpectedLine;
+      continue;
+    }
+    if (!ReadField(field, *value, packet)) return PacketRefusal::kBadValue;
+  }
+  // Whatever is left is a line out of order, a second copy, or one the operation has not.
+  if (!cursor.AtEnd()) return PacketRefusal::kUnexpectedLine;
+  return PacketRefusal::kNone;
+}
+
+// Whether the lines agree with each other and with the operation's row.
+bool LinesAgree(const PacketOpRule& rule, const Packet& packet) {
+  if ((rule.to == OpRecipient::kEveryBoard) != !packet.dest.has_value()) return false;
+  if (rule.from_home && packet.origin != packet.game.home) return false;
+  if (rule.to == OpRecipient::kHomeBoard &&
+      (packet.dest != packet.game.home || packet.origin == packet.game.home)) {
+    return false;
+  }
+  return packet.dest != packet.origin && packet.from != packet.to;
+}
+
 PacketReading ParseLines(const std::vector<Line>& lines) {
   LineCursor cursor(lines);
   Packet packet;
-  const auto address = [&](std::string_view name, FtnAddress& out) -> PacketRefusal {
-    const std::optional<std::string_view> value = cursor.Take(name);
-    if (!value) return PacketRefusal::kUnexpectedLine;
-    const std::optional<FtnAddress> parsed = ParseFtnAddress(*value);
-    if (!parsed) return PacketRefusal::kBadValue;
-    out = *parsed;
-    return PacketRefusal::kNone;
-  };
-  const std::optional<std::string_view> league = cursor.Take("league");
-  if (!league) return Refused(PacketRefusal::kUnexpectedLine);
-  if (!GoodLeague(*league)) return Refused(PacketRefusal::kBadValue);
-  packet.league = std::string(*league);
-  if (PacketRefusal r = address("origin", packet.origin); r != PacketRefusal::kNone) {
-    return Refused(r);
-  }
-  const std::optional<std::string_view> dest = cursor.Take("dest");
-  if (!dest) return Refused(PacketRefusal::kUnexpectedLine);
-  if (*dest != "*") {
-    packet.dest = ParseFtnAddress(*dest);
-    if (!packet.dest) return Refused(PacketRefusal::kBadValue);
-  }
-  if (PacketRefusal r = address("from", packet.from); r != PacketRefusal::kNone) return Refused(r);
-  if (PacketRefusal r = address("to", packet.to); r != PacketRefusal::kNone) return Refused(r);
-  const std::optional<std::string_view> game = cursor.Take("game");
   bool has_game = false;
-  if (game) {
-    const std::optional<LeagueGameId> id = ParseLeagueGameId(*game);
-    if (!id) return Refused(PacketRefusal::kBadValue);
-    packet.game = *id;
-    const std::optional<std::string_view> seq = cursor.Take("seq");
-    if (!seq) return Refused(PacketRefusal::kUnexpectedLine);
-    const std::optional<std::uint32_t> seq_value = ParsePacketCount(*seq, kMaxPacketSequence);
-    if (!seq_value) return Refused(PacketRefusal::kBadValue);
-    packet.seq = *seq_value;
-    has_game = true;
+  if (PacketRefusal r = ParseHead(cursor, packet, has_game); r != PacketRefusal::kNone) {
+    return Refused(r);
   }
   const std::optional<std::string_view> op = cursor.Take("op");
   if (!op) return Refused(PacketRefusal::kUnexpectedLine);
-  const OpRule* rule = RuleNamed(*op);
+  const PacketOpRule* rule = RuleNamed(*op);
   if (!rule) return Refused(PacketRefusal::kBadValue);
   packet.op = rule->op;
   if (has_game != rule->about_a_game) return Refused(PacketRefusal::kUnexpectedLine);
-  for (const auto& [field, name] : kFieldNames) {
-    const bool allowed = ((rule->required | rule->optional) & field) != 0;
-    const std::optional<std::string_view> value = allowed ? cursor.Take(name) : std::nullopt;
-    if (!value) {
-      if (rule->required & field) return Refused(PacketRefusal::kUnexpectedLine);
-      continue;
-    }
-    bool good = false;
-    switch (field) {
-      case kPlayer:
-        good = GoodPacketText(*value, kMaxPacketPlayerLength, false);
-        packet.player = std::string(*value);
-        break;
-      case kBoard:
-        good = GoodPacketText(*value, kMaxPacketBoardLength, false);
-        packet.board = std::string(*value);
-        break;
-      case kDrawOffers:
-        good = *value == "yes";  // written only when they are allowed
-        packet.draw_offers = good;
-        break;
-      case kDaysPerMove: {
-        const std::optional<std::uint32_t> days = ParsePacketCount(*value, kMaxDaysPerMove);
-        good = days.has_value();
-        packet.days_per_move = days ? static_cast<int>(*days) : 0;
-        break;
-      }
-      case kAnswer:
-        good = *value == "accept" || *value == "decline";
-        packet.draw_accepted = *value == "accept";
-        break;
-      case kAddress:
-        packet.address = ParseFtnAddress(*value);
-        good = packet.address.has_value();
-        break;
-      case kSide:
-        good = *value == "1" || *value == "2";
-        packet.side = good ? (*value)[0] - '0' : 0;
-        break;
-      case kPath:
-        good = GoodPath(*value);
-        packet.path = std::string(*value);
-        break;
-      case kMessage:
-        good = GoodPacketText(*value, kMaxPacketMessageLength, true);
-        packet.message = std::string(*value);
-        break;
-      case kDigest:
-        good = GoodHex(*value);
-        packet.digest = std::string(*value);
-        break;
-    }
-    if (!good) return Refused(PacketRefusal::kBadValue);
+  if (PacketRefusal r = ParseFields(cursor, *rule, packet); r != PacketRefusal::kNone) {
+    return Refused(r);
   }
-  // Whatever is left is a line out of order, a second copy, or one the operation has not.
-  if (!cursor.AtEnd()) return Refused(PacketRefusal::kUnexpectedLine);
-  // Lines that must agree.
-  if (rule->to_everyone != !packet.dest.has_value()) return Refused(PacketRefusal::kInconsistent);
-  if (rule->from_home && packet.origin != packet.game.home) {
-    return Refused(PacketRefusal::kInconsistent);
-  }
-  if (packet.op == PacketOp::kJoin &&
-      (packet.dest != packet.game.home || packet.origin == packet.game.home)) {
-    return Refused(PacketRefusal::kInconsistent);
-  }
-  if (packet.dest == packet.origin || packet.from == packet.to) {
-    return Refused(PacketRefusal::kInconsistent);
-  }
+  if (!LinesAgree(*rule, packet)) return Refused(PacketRefusal::kInconsistent);
   return PacketReading{PacketRefusal::kNone, std::move(packet)};
 }
 
 std::string Unsigned(const Packet& packet) {
-  const OpRule* rule = RuleOf(packet.op);
+  const PacketOpRule* rule = RuleOf(packet.op);
   std::string text(kFirstLine);
   text += '\n';
   const auto line = [&](std::string_view name, std::string_view value) {
@@ -313,18 +339,18 @@ std::string Unsigned(const Packet& packet) {
   }
   line("op", rule->name);
   const unsigned wanted = rule->required | rule->optional;
-  if (wanted & kPlayer) line("player", packet.player);
-  if (wanted & kBoard) line("board", packet.board);
-  if ((wanted & kDrawOffers) && packet.draw_offers) line("draw-offers", "yes");
-  if ((wanted & kDaysPerMove) && packet.days_per_move > 0) {
+  if (wanted & kPlayerField) line("player", packet.player);
+  if (wanted & kBoardField) line("board", packet.board);
+  if ((wanted & kDrawOffersField) && packet.draw_offers) line("draw-offers", "yes");
+  if ((wanted & kDaysPerMoveField) && packet.days_per_move > 0) {
     line("days-per-move", std::to_string(packet.days_per_move));
   }
-  if ((wanted & kAddress) && packet.address) line("address", FtnAddressText(*packet.address));
-  if (wanted & kSide) line("side", std::to_string(packet.side));
-  if (wanted & kPath) line("path", packet.path);
-  if (wanted & kAnswer) line("answer", packet.draw_accepted ? "accept" : "decline");
-  if ((wanted & kMessage) && packet.message) line("message", *packet.message);
-  if (wanted & kDigest) line("digest", packet.digest);
+  if ((wanted & kAddressField) && packet.address) line("address", FtnAddressText(*packet.address));
+  if (wanted & kSideField) line("side", std::to_string(packet.side));
+  if (wanted & kPathField) line("path", packet.path);
+  if (wanted & kAnswerField) line("answer", packet.draw_accepted ? "accept" : "decline");
+  if ((wanted & kMessageField) && packet.message) line("message", *packet.message);
+  if (wanted & kDigestField) line("digest", packet.digest);
   return text;
 }
 
@@ -334,6 +360,11 @@ std::string AddressForFileName(const FtnAddress& address) {
 }
 
 }  // namespace
+
+const PacketOpRule& OpRuleOf(PacketOp op) {
+  const PacketOpRule* rule = RuleOf(op);
+  return rule ? *rule : kNoOpRule;
+}
 
 bool GoodPacketText(std::string_view text, std::size_t limit, bool may_be_empty) {
   if (text.size() > limit || (text.empty() && !may_be_empty)) return false;

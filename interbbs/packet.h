@@ -55,6 +55,86 @@ enum class PacketOp {
   kTimeLost,
 };
 
+// What every board does with an operation, beside its lines: one row per operation in
+// kOpRules (interbbs/packet.cpp), the one place these facts live; the code that acts on an
+// operation asks its row (OpRuleOf) and switches on the row's values, never on the op.
+
+// Whom it is for.
+enum class OpRecipient {
+  kEveryBoard,  // dest is "*"
+  kOneBoard,    // dest is one board
+  kHomeBoard,   // dest is the game's home board, and the origin another board
+};
+
+// How a kept copy (interbbs/sent/, written before the save that makes it true) is healed after a
+// kill (interbbs/league_heal.h).
+enum class OpHeal {
+  kNever,             // not kept before a save of its own (leave)
+  kWithItsVisit,      // one of a make-a-move visit's packets, healed with the others of the visit
+  kAlone,             // kept before a save of its own, healed alone (B's offer, J's join)
+  kAloneFromTheDoor,  // as kAlone when it names this board (a join made at this board's door);
+                      // one the toss answered a remote join with is made again by the toss
+};
+
+// What in the record and the league file shows that the save of a kept packet happened.
+enum class OpSaveShows {
+  kNothing,        // no save shows it (leave)
+  kOfferSaved,     // the league file is the offer's (state offered)
+  kSeatStillFree,  // the join's: the game still waits, the seat named for the joiner
+  kSeatTaken,      // the joined's: the game is in play, the seat the joiner's
+  kDigest,         // the record is the one the packet's digest is of
+  kMessageSlot,    // the sender's message slot is the packet's message
+  kGameOver,       // the game is over
+};
+
+// The league file's state once a healed send is recorded.
+enum class OpStateAfter {
+  kByRecord,  // ended when the record is over, else as it was
+  kJoinSent,
+  kPlaying,
+};
+
+// What the toss does with it beyond the applier (maint/toss.cpp).
+enum class OpArrival {
+  kAboutItsGame,       // waits while this board has no such game
+  kMakesItsGame,       // applied to a game this board has not yet (an offer makes a replica)
+  kWithKeptJoined,     // the applier is told the `joined` this board kept at the game's next seq
+  kWithOfferInEnding,  // the applier is told whose draw offer the game's ending file holds
+  kEveryGame,          // about no one game: applied to each, after every other packet (leave)
+};
+
+// An operation's own lines, in the order they are written.
+enum PacketField : unsigned {
+  kPlayerField = 1u << 0,
+  kBoardField = 1u << 1,
+  kDrawOffersField = 1u << 2,
+  kDaysPerMoveField = 1u << 3,
+  kAddressField = 1u << 4,
+  kSideField = 1u << 5,
+  kPathField = 1u << 6,
+  kAnswerField = 1u << 7,
+  kMessageField = 1u << 8,
+  kDigestField = 1u << 9,
+};
+
+struct PacketOpRule {
+  PacketOp op;
+  std::string_view name;  // its "op:" value
+  unsigned required;      // PacketField bits
+  unsigned optional;
+  bool about_a_game;  // has game and seq lines
+  OpRecipient to;
+  bool from_home;  // only the game's home board makes it
+  OpHeal heal;
+  OpSaveShows shown_by;
+  OpStateAfter state_after;
+  bool carries_slot;  // its message is the sender's slot, as the receiver last had it (SlotsSent)
+  OpArrival arrival;
+};
+
+// The row of `op`; every PacketOp has one.
+const PacketOpRule& OpRuleOf(PacketOp op);
+
 // A league game's id: the home board's address and the serial it gave the game.
 struct LeagueGameId {
   FtnAddress home;

@@ -48,7 +48,8 @@ struct GameAtHand {
 // that cannot be read.
 Handled FindGame(Toss& toss, const Packet& packet, GameAtHand& at_hand) {
   at_hand.numbered = toss.Find(packet.game);
-  if (at_hand.numbered == nullptr && packet.op != PacketOp::kOffer) {
+  const bool makes_its_game = OpRuleOf(packet.op).arrival == OpArrival::kMakesItsGame;
+  if (at_hand.numbered == nullptr && !makes_its_game) {
     return Handled::Waiting("this board has no game " + LeagueGameIdText(packet.game));
   }
   if (at_hand.numbered == nullptr) return Handled::Done();
@@ -78,17 +79,30 @@ void ReadKeptJoined(Toss& toss, LeagueCopy& copy) {
   }
 }
 
+// What the applier needs of the game at hand beyond its record and league file, as the
+// operation's row says.
+void AddWhatTheApplierNeeds(Toss& toss, GameAtHand& at_hand, const Packet& packet) {
+  LeagueCopy& copy = *at_hand.copy;
+  switch (OpRuleOf(packet.op).arrival) {
+    case OpArrival::kWithKeptJoined: ReadKeptJoined(toss, copy); return;
+    case OpArrival::kWithOfferInEnding: {
+      // The offer the answer is for, as this board's ending file holds it.
+      Result<GameEnding> ending = LoadEnding(toss.game, at_hand.numbered->number, copy.record);
+      copy.draw_offer_by = ending ? ending->OfferBy : 0;
+      return;
+    }
+    case OpArrival::kAboutItsGame:
+    case OpArrival::kMakesItsGame:
+    case OpArrival::kEveryGame: return;
+  }
+}
+
 // What the packet does to the game at hand, with what the applier needs beyond the record and
 // the league file read first.
 ApplyResult Judge(Toss& toss, const LeagueBoard& board, GameAtHand& at_hand, const Packet& packet,
                   const std::string& last_move_time) {
   std::optional<LeagueCopy>& copy = at_hand.copy;
-  if (copy && packet.op == PacketOp::kJoin) ReadKeptJoined(toss, *copy);
-  if (copy && packet.op == PacketOp::kDrawAnswer) {
-    // The offer the answer is for, as this board's ending file holds it.
-    Result<GameEnding> ending = LoadEnding(toss.game, at_hand.numbered->number, copy->record);
-    copy->draw_offer_by = ending ? ending->OfferBy : 0;
-  }
+  if (copy) AddWhatTheApplierNeeds(toss, at_hand, packet);
   ApplyResult result = ApplyLeaguePacket(board, copy, packet, last_move_time);
   if (result.slots_wanted && copy) {
     // The sender may not have had this board's player's latest message yet: his slot as each
@@ -208,17 +222,18 @@ bool PassBroadcastOn(Toss& toss, const TakenPacket& taken, PacketState& state) {
 }
 
 // Before any packet is applied: broadcasts passed on, packets for other boards passed on, and
-// leaves set aside for the end (a board's last moves count).
+// those about every game (a leave) set aside for the end (a board's last moves count).
 void Route(Toss& toss, const std::vector<TakenPacket>& packets, std::vector<PacketState>& states,
            std::vector<std::size_t>& leaves) {
   for (std::size_t i = 0; i < packets.size(); ++i) {
     const Packet& packet = packets[i].packet;
     const bool for_another = packet.dest && *packet.dest != toss.self();
+    const bool every_game = OpRuleOf(packet.op).arrival == OpArrival::kEveryGame;
     if (!for_another && !packet.dest && PassesOnBroadcasts(toss)) {
       if (!PassBroadcastOn(toss, packets[i], states[i])) continue;
-      if (packet.op != PacketOp::kLeave) continue;
+      if (!every_game) continue;
     }
-    if (packet.op == PacketOp::kLeave && !for_another) {
+    if (every_game && !for_another) {
       leaves.push_back(i);
       states[i].settled = true;
       continue;
@@ -337,7 +352,8 @@ void PruneSentCopies(Toss& toss) {
     Result<std::string> bytes = sent->ReadFile(name);
     if (!bytes) continue;
     const PacketReading reading = ParsePacket(*bytes);
-    if (reading.refusal != PacketRefusal::kNone || reading.packet.op == PacketOp::kLeave) continue;
+    if (reading.refusal != PacketRefusal::kNone || !OpRuleOf(reading.packet.op).about_a_game)
+      continue;
     if (toss.Find(reading.packet.game) == nullptr) (void)sent->Remove(name);
   }
 }

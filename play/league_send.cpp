@@ -15,23 +15,6 @@ namespace {
 constexpr int kSentColor = kGreen;
 constexpr int kNotSentColor = kRed;
 
-std::string_view OpName(PacketOp op) {
-  switch (op) {
-    case PacketOp::kOffer: return "offer";
-    case PacketOp::kJoin: return "join";
-    case PacketOp::kJoined: return "joined";
-    case PacketOp::kTurn: return "turn";
-    case PacketOp::kMessage: return "message";
-    case PacketOp::kGiveUp: return "giveup";
-    case PacketOp::kGone: return "gone";
-    case PacketOp::kLeave: return "leave";
-    case PacketOp::kDrawOffer: return "draw-offer";
-    case PacketOp::kDrawAnswer: return "draw-answer";
-    case PacketOp::kTimeLost: return "time-lost";
-  }
-  return "packet";
-}
-
 bool RemoteOpponent(const LeagueGame& league) {
   return league.state == LeagueState::kPlaying && league.remote_side != 0 &&
          league.remote_address.has_value();
@@ -42,7 +25,7 @@ bool RemoteOpponent(const LeagueGame& league) {
 namespace {
 
 std::string AboutPacket(const LeagueGame& league, const Packet& packet) {
-  return std::string("League ") + std::string(OpName(packet.op)) + " of game " +
+  return std::string("League ") + std::string(OpRuleOf(packet.op).name) + " of game " +
          LeagueGameIdText(league.id);
 }
 

@@ -25,6 +25,7 @@
 #include "maint/league_apply.h"
 #include "maint/scan.h"
 #include "maint/startup.h"
+#include "maint/toss_context.h"
 #include "platform/doorkit/call_timer.h"
 #include "platform/doorkit/caller_line.h"
 #include "platform/doorkit/charset_choice.h"
@@ -94,6 +95,67 @@ inline void PrintTo(PacketOp value, std::ostream* os) {
     case PacketOp::kTimeLost: *os << "kTimeLost"; return;
   }
   *os << "PacketOp(" << static_cast<int>(value) << ")";
+}
+
+inline void PrintTo(OpRecipient value, std::ostream* os) {
+  switch (value) {
+    case OpRecipient::kEveryBoard: *os << "kEveryBoard"; return;
+    case OpRecipient::kOneBoard: *os << "kOneBoard"; return;
+    case OpRecipient::kHomeBoard: *os << "kHomeBoard"; return;
+  }
+  *os << "OpRecipient(" << static_cast<int>(value) << ")";
+}
+
+inline void PrintTo(OpHeal value, std::ostream* os) {
+  switch (value) {
+    case OpHeal::kNever: *os << "kNever"; return;
+    case OpHeal::kWithItsVisit: *os << "kWithItsVisit"; return;
+    case OpHeal::kAlone: *os << "kAlone"; return;
+    case OpHeal::kAloneFromTheDoor: *os << "kAloneFromTheDoor"; return;
+  }
+  *os << "OpHeal(" << static_cast<int>(value) << ")";
+}
+
+inline void PrintTo(OpSaveShows value, std::ostream* os) {
+  switch (value) {
+    case OpSaveShows::kNothing: *os << "kNothing"; return;
+    case OpSaveShows::kOfferSaved: *os << "kOfferSaved"; return;
+    case OpSaveShows::kSeatStillFree: *os << "kSeatStillFree"; return;
+    case OpSaveShows::kSeatTaken: *os << "kSeatTaken"; return;
+    case OpSaveShows::kDigest: *os << "kDigest"; return;
+    case OpSaveShows::kMessageSlot: *os << "kMessageSlot"; return;
+    case OpSaveShows::kGameOver: *os << "kGameOver"; return;
+  }
+  *os << "OpSaveShows(" << static_cast<int>(value) << ")";
+}
+
+inline void PrintTo(OpStateAfter value, std::ostream* os) {
+  switch (value) {
+    case OpStateAfter::kByRecord: *os << "kByRecord"; return;
+    case OpStateAfter::kJoinSent: *os << "kJoinSent"; return;
+    case OpStateAfter::kPlaying: *os << "kPlaying"; return;
+  }
+  *os << "OpStateAfter(" << static_cast<int>(value) << ")";
+}
+
+inline void PrintTo(OpArrival value, std::ostream* os) {
+  switch (value) {
+    case OpArrival::kAboutItsGame: *os << "kAboutItsGame"; return;
+    case OpArrival::kMakesItsGame: *os << "kMakesItsGame"; return;
+    case OpArrival::kWithKeptJoined: *os << "kWithKeptJoined"; return;
+    case OpArrival::kWithOfferInEnding: *os << "kWithOfferInEnding"; return;
+    case OpArrival::kEveryGame: *os << "kEveryGame"; return;
+  }
+  *os << "OpArrival(" << static_cast<int>(value) << ")";
+}
+
+inline void PrintTo(HandledKind value, std::ostream* os) {
+  switch (value) {
+    case HandledKind::kDone: *os << "kDone"; return;
+    case HandledKind::kWaiting: *os << "kWaiting"; return;
+    case HandledKind::kStuck: *os << "kStuck"; return;
+  }
+  *os << "HandledKind(" << static_cast<int>(value) << ")";
 }
 
 inline void PrintTo(PacketRefusal value, std::ostream* os) {

@@ -397,6 +397,30 @@ TEST(LeaguePacket, EncodingRefusesWhatTheReaderWouldRefuse) {
   }
 }
 
+// Every operation has its row in the table the code dispatches from, under the name the wire
+// gives it: an operation without one would be written as "packet" and applied, healed and
+// logged by nobody.
+TEST(LeaguePacket, EveryOperationHasItsRowUnderItsWireName) {
+  const std::pair<PacketOp, std::string_view> ops[] = {
+      {PacketOp::kOffer, "offer"},
+      {PacketOp::kJoin, "join"},
+      {PacketOp::kJoined, "joined"},
+      {PacketOp::kTurn, "turn"},
+      {PacketOp::kMessage, "message"},
+      {PacketOp::kGiveUp, "giveup"},
+      {PacketOp::kGone, "gone"},
+      {PacketOp::kLeave, "leave"},
+      {PacketOp::kDrawOffer, "draw-offer"},
+      {PacketOp::kDrawAnswer, "draw-answer"},
+      {PacketOp::kTimeLost, "time-lost"},
+  };
+  for (const auto& [op, name] : ops) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(OpRuleOf(op).op, op);
+    EXPECT_EQ(OpRuleOf(op).name, name);
+  }
+}
+
 TEST(LeaguePacket, FileNamesAreUniquePerOriginGameAndSeq) {
   Packet turn = TurnFromA();
   EXPECT_EQ(PacketFileName(turn), "mv21-1-101_21-1-101-17_000000004.mvp");
