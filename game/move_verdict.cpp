@@ -112,7 +112,7 @@ void PassTurn(GameRecord& game) {
   }
 }
 
-PathPlay PlayPath(GameRecord& game, int side, const std::vector<Square>& path) {
+PathPlay PlayPath(GameRecord& game, int side, const std::vector<Square>& path, bool no_move_loses) {
   PathPlay play;
   if (path.size() < 2) {
     play.refusal = Refusal::kBadSquare;
@@ -146,6 +146,14 @@ PathPlay PlayPath(GameRecord& game, int side, const std::vector<Square>& path) {
     return play;
   } else {
     PlayStep(after.board, from, at);
+  }
+  // As the dialogue judges it: before the crowning, which changes no square the opponent could
+  // move to or jump over.
+  if (no_move_loses && !play.won && !HasLegalMove(after.board, side == 1 ? 2 : 1)) {
+    play.won = true;
+    play.blocked = true;
+    play.won_at = after.MoveCount;
+    after.GameOver = 1;
   }
   EndTurn(after, side, at);
   game = after;

@@ -64,12 +64,16 @@ void PassTurn(GameRecord& game);
 
 // A whole turn of `side` from its path (where the piece stood, then every square it landed on),
 // judged step by step as the dialogue judges a caller's entries and played as the dialogue plays
-// them. On a refusal the game is left as it was.
+// them. On a refusal the game is left as it was. With `no_move_loses` ([rules] no_move_loses, a
+// league game's home board's) a turn that leaves the opponent no legal move wins too, at the
+// count the dialogue declares it (before the turn's count), as the capture of the last piece.
 struct PathPlay {
   Refusal refusal = Refusal::kNone;
-  bool won = false;    // a jump took the opponent's last piece: GameOver is now 1
-  int16_t won_at = 0;  // the MoveCount when it did (before the turn's count), for the scoreboard
+  bool won = false;      // the turn won: GameOver is now 1
+  bool blocked = false;  // it won by leaving the opponent no legal move (his pieces remain)
+  int16_t won_at = 0;    // the MoveCount when it did (before the turn's count), for the scoreboard
 };
-PathPlay PlayPath(GameRecord& game, int side, const std::vector<Square>& path);
+PathPlay PlayPath(GameRecord& game, int side, const std::vector<Square>& path,
+                  bool no_move_loses = false);
 
 }  // namespace marvolen

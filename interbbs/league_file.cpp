@@ -134,6 +134,7 @@ std::string FormatLeagueGame(const LeagueGame& game) {
   }
   if (game.draw_offers) line("draw-offers", "yes");
   if (game.days_per_move > 0) line("days-per-move", std::to_string(game.days_per_move));
+  if (game.no_move_loses) line("no-move-loses", "yes");
   return text;
 }
 
@@ -223,6 +224,10 @@ std::optional<LeagueGame> ParseLeagueGame(std::string_view text) {
     const std::optional<std::uint32_t> days = ParsePacketCount(*value, kMaxDaysPerMove);
     if (!days) return std::nullopt;
     game.days_per_move = static_cast<int>(*days);
+  }
+  if (const auto value = cursor.Take("no-move-loses")) {
+    if (*value != "yes") return std::nullopt;
+    game.no_move_loses = true;
   }
   if (!cursor.AtEnd() || !LeagueGameProblem(game).empty()) return std::nullopt;
   return game;

@@ -81,6 +81,9 @@ struct LeagueGame {
   // Its home board's [rules] days_per_move likewise ("days-per-move: N"; 0: none): the deadline
   // the home board's daily run alone judges.
   int days_per_move = 0;
+  // Its home board's [rules] no_move_loses likewise ("no-move-loses: yes"): on both boards a side
+  // left with no legal move has lost, and both boards' toss and door end the game alike.
+  bool no_move_loses = false;
 
   // True when this board is the game's home.
   bool IsHome(const FtnAddress& self) const { return id.home == self; }

@@ -12,11 +12,12 @@ namespace {
 constexpr std::string_view kFirstLine = "MARVOLEN-INTERBBS 1";
 constexpr std::string_view kSignatureName = "sig";
 
-constexpr std::array<std::pair<PacketField, std::string_view>, 10> kFieldNames = {{
+constexpr std::array<std::pair<PacketField, std::string_view>, 11> kFieldNames = {{
     {kPlayerField, "player"},
     {kBoardField, "board"},
     {kDrawOffersField, "draw-offers"},
     {kDaysPerMoveField, "days-per-move"},
+    {kNoMoveLosesField, "no-move-loses"},
     {kAddressField, "address"},
     {kSideField, "side"},
     {kPathField, "path"},
@@ -30,9 +31,10 @@ constexpr std::array<std::pair<PacketField, std::string_view>, 10> kFieldNames =
 // its save, the league state after a healed send, whether it carries the sender's slot, and what
 // the toss does with it (packet.h says what each value means).
 constexpr PacketOpRule kOpRules[] = {
-    {PacketOp::kOffer, "offer", kPlayerField | kBoardField, kDrawOffersField | kDaysPerMoveField,
-     true, OpRecipient::kEveryBoard, true, OpHeal::kAlone, OpSaveShows::kOfferSaved,
-     OpStateAfter::kByRecord, false, OpArrival::kMakesItsGame},
+    {PacketOp::kOffer, "offer", kPlayerField | kBoardField,
+     kDrawOffersField | kDaysPerMoveField | kNoMoveLosesField, true, OpRecipient::kEveryBoard, true,
+     OpHeal::kAlone, OpSaveShows::kOfferSaved, OpStateAfter::kByRecord, false,
+     OpArrival::kMakesItsGame},
     {PacketOp::kJoin, "join", kPlayerField | kBoardField, 0, true, OpRecipient::kHomeBoard, false,
      OpHeal::kAlone, OpSaveShows::kSeatStillFree, OpStateAfter::kJoinSent, false,
      OpArrival::kWithKeptJoined},
@@ -250,6 +252,9 @@ bool ReadField(PacketField field, std::string_view value, Packet& packet) {
     case kDrawOffersField:
       packet.draw_offers = value == "yes";  // written only when they are allowed
       return packet.draw_offers;
+    case kNoMoveLosesField:
+      packet.no_move_loses = value == "yes";  // likewise
+      return packet.no_move_loses;
     case kDaysPerMoveField: {
       const std::optional<std::uint32_t> days = ParsePacketCount(value, kMaxDaysPerMove);
       packet.days_per_move = days ? static_cast<int>(*days) : 0;
@@ -345,6 +350,7 @@ std::string Unsigned(const Packet& packet) {
   if ((wanted & kDaysPerMoveField) && packet.days_per_move > 0) {
     line("days-per-move", std::to_string(packet.days_per_move));
   }
+  if ((wanted & kNoMoveLosesField) && packet.no_move_loses) line("no-move-loses", "yes");
   if ((wanted & kAddressField) && packet.address) line("address", FtnAddressText(*packet.address));
   if (wanted & kSideField) line("side", std::to_string(packet.side));
   if (wanted & kPathField) line("path", packet.path);

@@ -14,8 +14,8 @@
 //   seq: 4                     the origin's count of packets on this game (not with op leave)
 //   op: turn
 //   side: 1                    the operation's own lines, in this order:
-//   path: F2-E3                  player, board, draw-offers, days-per-move, address, side,
-//   digest: <64 hex>             path, answer, message, digest
+//   path: F2-E3                  player, board, draw-offers, days-per-move, no-move-loses,
+//   digest: <64 hex>             address, side, path, answer, message, digest
 //   sig: <64 hex>              HMAC-SHA256 of every byte before this line, the link's secret
 //
 // Every line ends in LF, names are lower case, each appears once and in this order.
@@ -39,7 +39,8 @@ inline constexpr std::uint32_t kMaxPacketSequence = 999999999;
 inline constexpr std::uint32_t kMaxDaysPerMove = 44;  // [rules] days_per_move, under the idle limit
 
 enum class PacketOp {
-  kOffer,    // home -> all: a new game waits (player, board, draw-offers?, days-per-move?)
+  kOffer,    // home -> all: a new game waits (player, board, draw-offers?, days-per-move?,
+             // no-move-loses?)
   kJoin,     // a board -> home: its caller takes the free seat (player, board)
   kJoined,   // home -> all: the seat is taken, by this caller (player, board, address, message?)
   kTurn,     // player's board -> the other: a move (side, path, message?, digest)
@@ -109,12 +110,13 @@ enum PacketField : unsigned {
   kBoardField = 1u << 1,
   kDrawOffersField = 1u << 2,
   kDaysPerMoveField = 1u << 3,
-  kAddressField = 1u << 4,
-  kSideField = 1u << 5,
-  kPathField = 1u << 6,
-  kAnswerField = 1u << 7,
-  kMessageField = 1u << 8,
-  kDigestField = 1u << 9,
+  kNoMoveLosesField = 1u << 4,
+  kAddressField = 1u << 5,
+  kSideField = 1u << 6,
+  kPathField = 1u << 7,
+  kAnswerField = 1u << 8,
+  kMessageField = 1u << 9,
+  kDigestField = 1u << 10,
 };
 
 struct PacketOpRule {
@@ -170,6 +172,9 @@ struct Packet {
   // offer: the home board's [rules] days_per_move (1 to 44), the game's deadline per move, which
   // the home board alone judges ("days-per-move: N"; none: no deadline)
   int days_per_move = 0;
+  // offer: the home board's [rules] no_move_loses, under which the game is played on every board
+  // (the line "no-move-loses: yes"; none: the classic rule, as in an older board's offer)
+  bool no_move_loses = false;
   // joined: the joining board, which with `player` names the one caller who has the seat (a
   // `joined` of an older board has none: its board's name stands for it).
   std::optional<FtnAddress> address;

@@ -88,9 +88,11 @@ void OfferToLeague(DoorContext& context, int number) {
   league.id = LeagueGameId{*settings.address, *serial};
   league.player1 = game.Player1Name;
   league.state = LeagueState::kOffered;
-  // The game is played under this board's draw-offer rule, on every board.
+  // The game is played under this board's rules (draw offers, deadline, a blocked side's loss),
+  // on every board.
   league.draw_offers = context.extensions.rules.draw_offers;
   league.days_per_move = context.extensions.rules.days_per_move;
+  league.no_move_loses = context.extensions.rules.no_move_loses;
   // The offer takes its seq and is kept in interbbs/sent/ first; then the league file, with the
   // offer's seq still its next, is the save the offer tells of (on the disk before the offer
   // leaves, so a toss always knows the game a join names): a kill from here on leaves a kept
@@ -101,6 +103,7 @@ void OfferToLeague(DoorContext& context, int number) {
   offer.board = PacketBoardName(context);
   offer.draw_offers = league.draw_offers;
   offer.days_per_move = league.days_per_move;
+  offer.no_move_loses = league.no_move_loses;
   std::optional<Packet> kept = KeepLeaguePacket(context, league, std::move(offer));
   bool sent = false;
   if (kept) {

@@ -1,5 +1,7 @@
 #include "maint/league_apply.h"
 
+#include <algorithm>
+
 #include "common/fields.h"
 #include "game/move_verdict.h"
 
@@ -99,6 +101,7 @@ ApplyResult Offer(const std::optional<LeagueCopy>& copy, const Packet& packet,
   league.remote_address = packet.origin;
   league.draw_offers = packet.draw_offers;
   league.days_per_move = packet.days_per_move;
+  league.no_move_loses = packet.no_move_loses;
   league.MarkApplied(packet.origin, packet.seq);
   result.reason = "offered by " + RemoteName(packet.player, packet.board);
   return result;
@@ -237,9 +240,19 @@ ApplyResult PlayTurn(const LeagueCopy& copy, const Packet& packet,
   const std::optional<std::vector<Square>> path = ParseLeaguePath(packet.path);
   if (!path) return Refused("the path " + packet.path + " is no move");
   GameRecord after = record;
-  const PathPlay play = PlayPath(after, packet.side, *path);
+  PathPlay play = PlayPath(after, packet.side, *path, copy.league.no_move_loses);
   if (play.refusal != Refusal::kNone) return Refused("the rules refuse " + packet.path);
   MessageSlot(after, packet.side) = MessageText(packet);
+  if (play.blocked && !SendersRecord(after, copy, packet)) {
+    // A turn cut off by the end of its call is saved where its piece stands, not yet won: the
+    // blocked side's board ends the game when he opens it (and tells the other by a `giveup`).
+    GameRecord open = after;
+    open.GameOver = 0;
+    if (SendersRecord(open, copy, packet)) {
+      after = open;
+      play = PathPlay{};
+    }
+  }
   if (!SendersRecord(after, copy, packet)) {
     // The two boards' records differ (the board, the counters or a message slot): held for the
     // sysop, as every later packet of its origin waits behind this one.
@@ -256,6 +269,8 @@ ApplyResult PlayTurn(const LeagueCopy& copy, const Packet& packet,
   result.turn = TurnOf(after.MoveCount, packet.side, TurnKind::kMove);
   result.turn->Path = *path;
   if (play.won) {
+    // The win by the last piece taken, or with the game's no_move_loses by the opponent's last
+    // legal move gone: one line, as the door writes it.
     result.game.league.state = LeagueState::kEnded;
     result.score = ScoreLine::kWin;
     result.winner = SeatName(after, packet.side);
@@ -308,12 +323,59 @@ void EndAsGivenUp(ApplyResult& result, int side, const std::string& last_move_ti
   ScoreGivenUp(result, side);
 }
 
+// With the game's no_move_loses: whether `side`, to move in `record`, has no legal move, so that
+// its `giveup` is the loss the door declared when it opened the game (make_move's EndBlockedGame).
+bool BlockedSide(const LeagueCopy& copy, const GameRecord& record, int side) {
+  return copy.league.no_move_loses && record.Turn == side && !HasLegalMove(record.board, side);
+}
+
+// The blocked side's loss as its board ended it: GameOver with the turn still the loser's, and
+// the win line of the other side counted as the capture of the last piece counts it.
+void ScoreBlocked(ApplyResult& result, int side) {
+  const GameRecord& record = result.game.record;
+  const int winner = OtherSide(side);
+  result.game.league.state = LeagueState::kEnded;
+  result.score = ScoreLine::kWin;
+  result.winner = SeatName(record, winner);
+  result.loser = SeatName(record, side);
+  result.moves = std::max(0, record.MoveCount - 1);
+  result.winner_side = winner;
+}
+
+ApplyResult BlockedLoss(const LeagueCopy& copy, const Packet& packet,
+                        const std::string& last_move_time) {
+  const GameRecord& record = copy.record;
+  if (record.GameOver == 1 && SendersRecord(record, copy, packet)) {
+    ApplyResult held = Recorded(copy, packet, ApplyVerdict::kHeld, "no legal move left");
+    ScoreBlocked(held, packet.side);
+    return held;
+  }
+  if (record.GameOver != 0) return Refused("the game is over");
+  GameRecord after = record;
+  after.GameOver = 1;
+  MessageSlot(after, packet.side) = MessageText(packet);
+  if (!SendersRecord(after, copy, packet)) {
+    ApplyResult refused = Refused(
+        "the record after the blocked side's loss is not the sender's: the game is held for the "
+        "sysop");
+    refused.slots_wanted = copy.slots_sent.empty();
+    return refused;
+  }
+  after.LastMoveTime = last_move_time;
+  ApplyResult result = Recorded(copy, packet, ApplyVerdict::kApplied, "no legal move left");
+  result.game.record = after;
+  result.record_changed = true;
+  ScoreBlocked(result, packet.side);
+  return result;
+}
+
 ApplyResult GaveUp(const LeagueCopy& copy, const Packet& packet,
                    const std::string& last_move_time) {
   if (std::string problem = PlayerProblem(copy, packet); !problem.empty()) {
     return Refused(problem);
   }
   const GameRecord& record = copy.record;
+  if (BlockedSide(copy, record, packet.side)) return BlockedLoss(copy, packet, last_move_time);
   if (record.Turn == kTurnGivenUp && record.GameOver == 1) {
     ApplyResult held = Recorded(copy, packet, ApplyVerdict::kHeld, "given up");
     if (MessageSlot(held.game.record, packet.side) != MessageText(packet)) {

@@ -196,6 +196,8 @@ LeagueVisitSends KeepVisitPackets(DoorContext& context) {
     }
     if (sends.empty()) return visit;
     report.what = gave_up ? "give-up" : moved ? "move" : drew ? "answer" : "message";
+    // The `giveup` of a side left with no legal move tells its loss, not a give-up.
+    if (gave_up && game.Turn != kTurnGivenUp) report.what = "result";
     if (drew && !moved && !gave_up && sends.front().op == PacketOp::kDrawOffer) {
       report.what = "draw offer";
     }

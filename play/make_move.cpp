@@ -101,6 +101,7 @@ bool EndBlockedGame(DoorContext& context) {
     context.trap.Run(context.section, [&] {
       return AppendWinLine(context.files, OpponentResultName(context), loser, moves, today);
     });
+    KeepLeagueGiveUp(context);
   } else {
     // Written by the save as every result is (game/game_result.h): decided in the ending file,
     // then its scoreboard line, then the record.

@@ -14,15 +14,18 @@ struct VisitStart {
   int16_t MoveCount = 0;
 };
 
-// With [rules] no_move_loses, in a stored game of this board alone: the boards of a league game
-// judge its turns by their own rules, so a league game ends only by the classic rules.
+// With [rules] no_move_loses, in a stored game: a league game's is its home board's (carried in
+// its offer, kept in its league file), under which the other board's toss replays its turns.
 inline bool NoMoveLoses(const DoorContext& context) {
-  return context.extensions.rules.no_move_loses && context.LiveGame == 0 && !context.League;
+  if (context.LiveGame != 0) return false;
+  return context.League ? context.League->no_move_loses : context.extensions.rules.no_move_loses;
 }
 
 // With NoMoveLoses: a game whose side to move is the caller's and has no legal move (a game left
-// so before the setting was on) is ended for the opponent before the board, saved at once, and
-// shown. True when it was: the visit then ends at the main menu.
+// so before the setting was on, or a league turn cut off by the end of its call) is ended for the
+// opponent before the board, saved at once, and shown. True when it was: the visit then ends at
+// the main menu. A league game's other board is told by a `giveup` of the blocked side, which its
+// toss, finding that side without a legal move, reads as this ending (a win, the record as here).
 bool EndBlockedGame(DoorContext& context);
 
 // The opponent's seat name ("**" while nobody has joined).

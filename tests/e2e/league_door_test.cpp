@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -18,6 +19,7 @@
 #include "interbbs/league_file.h"
 #include "interbbs/packet.h"
 #include "platform/clock.h"
+#include "tests/support/board_picture.h"
 #include "tests/support/config_text.h"
 #include "tests/support/door_call.h"
 #include "tests/support/door_process.h"
@@ -338,6 +340,118 @@ TEST(LeagueDoorEndToEnd, ADrawFollowsTheHomeBoardsRulesAndEndsAlikeOnBothBoards)
   }
   EXPECT_THAT(near_board.Read("MARVOLEN.SCR"), HasSubstr("JOHN DOE and BOB@Far BBS agreed a draw"));
   EXPECT_THAT(far_board.Read("MARVOLEN.SCR"), HasSubstr("JOHN DOE@Near BBS and BOB agreed a draw"));
+}
+
+// The lines of `text` that hold `part`.
+int LinesWith(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// A league game is played under its home board's no_move_loses (Near BBS has it, Far BBS not):
+// a move on the home board that leaves the other side no legal move wins there and, replayed by
+// the other board's toss, there too; a game whose side to move on the other board is already
+// blocked (a turn saved unwon) ends as that side opens it, and its `giveup` ends it alike at
+// home. Each time both records end equal byte for byte (their times aside), both index entries
+// say W-1, and each Hall of Fame has the one win line, naming the other board's player with it.
+TEST(LeagueDoorEndToEnd, ASideLeftWithNoLegalMoveLosesOnBothBoardsUnderTheHomeBoardsRule) {
+  const struct {
+    const char* what;
+    std::vector<std::string> rows;
+    int16_t turn;
+    bool near_caller;
+    const char* keys;
+    const char* seen;
+    int moves;  // on the win line
+  } cases[] = {
+      // G4-F5 closes the corner: BOB's king on H7 can neither step to G6 nor jump it.
+      {"JOHN DOE's move boxes BOB's king in",
+       {"........", "........", "........", "........", "........", "........", "....w.w.",
+        ".......B"},
+       kTurnPlayer1,
+       true,
+       "M\r1\rG4-F5\r\r\r\r",
+       "Congratulations!  You just beat BOB@Far BBS!",
+       9},
+      // BOB's men on B0 and B4 are held by the edge and by JOHN DOE's men.
+      {"BOB opens a game he has no move in",
+       {"........", "b...b...", ".w.w.w..", "..w...w.", "........", "........", "........",
+        "........"},
+       kTurnPlayer2,
+       false,
+       "M\r1\r\r\r\r",
+       "You have no legal move left, so JOHN DOE@Near BBS has won this game.",
+       8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir near_board;
+    TempDir far_board;
+    WriteLinkedBoard(near_board, "Near BBS", kNear, kFar);
+    WriteLinkedBoard(far_board, "Far BBS", kFar, kNear);
+    near_board.Write("MARVOLEN.INI",
+                     near_board.Read("MARVOLEN.INI") + "[rules]\r\nno_move_loses = yes\r\n");
+    CallAtPrompt(near_board, "JOHN DOE", 1, "B\r\r\r\r");
+    ASSERT_EQ(CarryAndToss(near_board, kFar, far_board), 1);  // the offer
+    CallAtPrompt(far_board, "BOB", 1, "J\ry\r\r");
+    ASSERT_EQ(CarryAndToss(far_board, kNear, near_board), 1);  // the join
+    ASSERT_EQ(CarryAndToss(near_board, kFar, far_board), 1);   // the joined
+    // The position, on both boards alike, as after nine moves.
+    GameRecord position = RecordOf(near_board, 1);
+    position.board = testing::Picture(c.rows);
+    position.Player1Pieces = position.Player2Pieces = 0;
+    for (int column = 0; column < 8; ++column) {
+      for (int row = 0; row < 8; ++row) {
+        const int16_t piece = position.board.at(column, row);
+        if (piece > 0) ++position.Player1Pieces;
+        if (piece < 0) ++position.Player2Pieces;
+      }
+    }
+    position.Turn = c.turn;
+    position.MoveCount = 9;
+    testing::WriteGame(near_board, 1, position);
+    testing::WriteGame(far_board, 1, position);
+
+    const TempDir& board = c.near_caller ? near_board : far_board;
+    const TempDir& other = c.near_caller ? far_board : near_board;
+    const std::string seen = CallAtPrompt(board, c.near_caller ? "JOHN DOE" : "BOB", 1, c.keys);
+    EXPECT_THAT(seen, HasSubstr(c.seen)) << seen;
+    EXPECT_EQ(CarryAndToss(board, c.near_caller ? kFar : kNear, other), 1) << seen;
+
+    GameRecord home = RecordOf(near_board, 1);
+    GameRecord replica = RecordOf(far_board, 1);
+    EXPECT_EQ(home.GameOver, 1);
+    home.LastMoveTime = replica.LastMoveTime = "";
+    EXPECT_EQ(PackGameRecord(home), PackGameRecord(replica));
+    char date[16];
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(date, sizeof date, "%m-%d-%Y", &local);
+    const std::string in_moves =
+        std::string(" on ") + date + " in " + std::to_string(c.moves) + " moves!";
+    const std::string near_scores = near_board.Read("MARVOLEN.SCR");
+    const std::string far_scores = far_board.Read("MARVOLEN.SCR");
+    EXPECT_EQ(LinesWith(near_scores, " beat "), 1) << near_scores;
+    EXPECT_EQ(LinesWith(far_scores, " beat "), 1) << far_scores;
+    EXPECT_THAT(near_scores, HasSubstr("JOHN DOE beat BOB@Far BBS" + in_moves + "\r\n"));
+    EXPECT_THAT(far_scores, HasSubstr("JOHN DOE@Near BBS beat BOB" + in_moves + "\r\n"));
+    for (const TempDir* each : {&near_board, &far_board}) {
+      std::unique_ptr<FileSystem> files = MakePosixFileSystem(each->path());
+      GameTable table;
+      ASSERT_TRUE(LoadGameIndex(*files, table).ok());
+      EXPECT_STREQ(table.entry(1).NextCode.c_str(), "W-1");
+      Result<std::optional<LeagueGame>> league = ReadLeagueGame(*files, 1, "JOHN DOE");
+      ASSERT_TRUE(league.ok() && league->has_value());
+      EXPECT_TRUE((*league)->no_move_loses) << "the home board's rule, on both boards";
+      EXPECT_EQ((*league)->state, LeagueState::kEnded);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(near_board.File("in")));
+    EXPECT_TRUE(std::filesystem::is_empty(far_board.File("in")));
+  }
 }
 
 // LastMoveTime `days` before today by the real clock, as the day count of the daily run reads it.

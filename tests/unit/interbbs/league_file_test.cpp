@@ -77,6 +77,16 @@ TEST(LeagueFile, FormatsAndReadsBackEveryState) {
   EXPECT_EQ(ParseLeagueGame("MARVOLEN LEAGUE 21:1/102#1\r\nplayer1: DAVE\r\nstate: offered\r\n"
                             "remote-side: 0\r\nnext-seq: 2\r\ndraw-offers: no\r\n"),
             std::nullopt);
+  // And under its no_move_loses, after the deadline.
+  offered.no_move_loses = true;
+  EXPECT_EQ(FormatLeagueGame(offered),
+            "MARVOLEN LEAGUE 21:1/102#1\r\nplayer1: DAVE\r\nstate: offered\r\n"
+            "remote-side: 0\r\nnext-seq: 2\r\ndraw-offers: yes\r\ndays-per-move: 7\r\n"
+            "no-move-loses: yes\r\n");
+  EXPECT_EQ(ParseLeagueGame(FormatLeagueGame(offered)), offered);
+  EXPECT_EQ(ParseLeagueGame("MARVOLEN LEAGUE 21:1/102#1\r\nplayer1: DAVE\r\nstate: offered\r\n"
+                            "remote-side: 0\r\nnext-seq: 2\r\nno-move-loses: no\r\n"),
+            std::nullopt);
 }
 
 TEST(LeagueFile, RefusesAnythingButItsOwnText) {

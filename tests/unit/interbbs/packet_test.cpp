@@ -144,8 +144,10 @@ TEST(LeaguePacket, EveryOperationReadsBackAsWritten) {
   gone.board.clear();
   Packet offer_with_draws = offer;  // under the home board's [rules] draw_offers = yes
   offer_with_draws.draw_offers = true;
-  offer_with_draws.days_per_move = 7;  // and its deadline per move
-  Packet time_lost = giveup;           // the home board's daily run: side 2 lost on time
+  offer_with_draws.days_per_move = 7;             // and its deadline per move
+  Packet offer_no_move_loses = offer_with_draws;  // and [rules] no_move_loses = yes
+  offer_no_move_loses.no_move_loses = true;
+  Packet time_lost = giveup;  // the home board's daily run: side 2 lost on time
   time_lost.op = PacketOp::kTimeLost;
   Packet draw_offer = giveup;
   draw_offer.op = PacketOp::kDrawOffer;
@@ -162,8 +164,8 @@ TEST(LeaguePacket, EveryOperationReadsBackAsWritten) {
   leave.to = kBoardB;
   leave.op = PacketOp::kLeave;
   for (const Packet& packet :
-       {offer, offer_with_draws, join, joined, older_joined, turn, silent_turn, message, giveup,
-        gone, leave, draw_offer, draw_accepted, draw_declined, time_lost}) {
+       {offer, offer_with_draws, offer_no_move_loses, join, joined, older_joined, turn, silent_turn,
+        message, giveup, gone, leave, draw_offer, draw_accepted, draw_declined, time_lost}) {
     SCOPED_TRACE(static_cast<int>(packet.op));
     const std::string bytes = Encoded(packet);
     ASSERT_FALSE(bytes.empty());
@@ -292,6 +294,11 @@ TEST(LeaguePacket, BadPacketsAreRefusedWithTheirReason) {
       {"a deadline longer than the idle limit",
        Signed(
            Replaced(UnsignedOffer(), "board: Near BBS\n", "board: Near BBS\ndays-per-move: 45\n"),
+           kSecretAB),
+       3, Text(PacketRefusal::kBadValue)},
+      {"a blocked side's rule other than yes",
+       Signed(
+           Replaced(UnsignedOffer(), "board: Near BBS\n", "board: Near BBS\nno-move-loses: no\n"),
            kSecretAB),
        3, Text(PacketRefusal::kBadValue)},
       {"a draw offer with a path", Signed(Replaced(text, "op: turn", "op: draw-offer"), kSecretAB),

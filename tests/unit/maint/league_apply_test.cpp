@@ -357,6 +357,127 @@ TEST(LeagueApply, TakingTheLastPieceWinsWithTheMoveCountTheDoorWrites) {
   EXPECT_EQ(won.winner_side, 1);
 }
 
+// With the game's no_move_loses (its home board's, from the offer) a turn that leaves the
+// opponent no legal move wins as the door's dialogue declares it; without it, or when the
+// opponent can still move (a capture is a move), the game goes on. A turn its board saved unwon
+// (cut off by the end of the call) is taken as the sender saved it.
+TEST(LeagueApply, ATurnThatLeavesTheOpponentNoLegalMoveWinsUnderTheGamesRule) {
+  const auto boxed_man = testing::Picture({
+      "........",
+      "........",
+      "........",
+      "........",
+      "........",
+      ".......b",
+      "........",
+      ".....w.w",
+  });
+  const auto boxed_king = testing::Picture({
+      ".......B",
+      "........",
+      ".....w.w",
+      "........",
+      "........",
+      "........",
+      "........",
+      "........",
+  });
+  const std::vector<Square> close_man{{7, 0}, {6, 1}};   // H7-G6: H5 stays taken
+  const std::vector<Square> open_jump{{5, 0}, {6, 1}};   // H5-G6: H5 empties for BLUE's jump
+  const std::vector<Square> close_king{{7, 5}, {6, 6}};  // C7-B6: its jump lands on C5, taken
+  struct Case {
+    const char* what;
+    decltype(GameRecord::board) board;
+    std::vector<Square> path;
+    bool rule;
+    bool sender_won;  // the sender's board saved the game won
+    bool won;
+  } cases[] = {
+      {"a man boxed in by the edge and two men", boxed_man, close_man, true, true, true},
+      {"the same under the classic rule", boxed_man, close_man, false, false, false},
+      {"a king boxed in its corner", boxed_king, close_king, true, true, true},
+      {"a man that can only capture", boxed_man, open_jump, true, false, false},
+      {"a turn saved unwon, cut off by its call", boxed_man, close_man, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LeagueCopy copy = FarPlaying();
+    copy.league.no_move_loses = c.rule;
+    copy.record.board = c.board;
+    copy.record.Player1Pieces = 2;
+    copy.record.Player2Pieces = 1;
+    copy.record.MoveCount = 20;
+    GameRecord sender = copy.record;
+    ASSERT_EQ(PlayPath(sender, 1, c.path, c.sender_won).refusal, Refusal::kNone);
+    Packet turn = About(kHome, 3, PacketOp::kTurn);
+    turn.side = 1;
+    turn.path = LeaguePathText(c.path);
+    turn.digest = RecordDigest(sender);
+    const ApplyResult result = ApplyLeaguePacket(Board(kFar, "Far BBS"), copy, turn, kNow);
+    ASSERT_EQ(result.verdict, ApplyVerdict::kApplied) << result.reason;
+    EXPECT_EQ(RecordDigest(result.game.record), turn.digest);
+    EXPECT_EQ(result.game.record.GameOver, c.won ? 1 : 0);
+    EXPECT_EQ(result.game.record.MoveCount, 21);
+    EXPECT_EQ(result.game.record.Turn, kTurnPlayer2);
+    EXPECT_EQ(result.game.league.state, c.won ? LeagueState::kEnded : LeagueState::kPlaying);
+    EXPECT_EQ(result.score, c.won ? ScoreLine::kWin : ScoreLine::kNone);
+    if (c.won) {
+      EXPECT_EQ(result.winner, "ALICE");
+      EXPECT_EQ(result.loser, "BOB");
+      EXPECT_EQ(result.moves, 20);
+      EXPECT_EQ(result.winner_side, 1);
+    }
+  }
+}
+
+// The blocked side's board ends a game he opens without a legal move (a turn saved unwon) and
+// tells the other by his `giveup`: under the game's rule that is his loss as the door declared
+// it, the record left as his board saved it (the turn still his) and the other side's win line;
+// under the classic rule it is a give-up.
+TEST(LeagueApply, TheGiveUpOfASideWithNoLegalMoveIsItsLossUnderTheGamesRule) {
+  const LeagueBoard far = Board(kFar, "Far BBS");
+  for (const bool rule : {true, false}) {
+    SCOPED_TRACE(rule ? "no_move_loses" : "classic");
+    LeagueCopy copy = FarPlaying();
+    copy.league.no_move_loses = rule;
+    // ALICE's man at B0 has BOB's man on A1 ahead and the edge beside it.
+    copy.record.board = testing::Picture({
+        ".b......",
+        "w.......",
+        "........",
+        "........",
+        "........",
+        "........",
+        "........",
+        "........",
+    });
+    copy.record.Player1Pieces = 1;
+    copy.record.Player2Pieces = 1;
+    copy.record.MoveCount = 20;
+    GameRecord sender = copy.record;
+    sender.GameOver = 1;
+    if (!rule) sender.Turn = kTurnGivenUp;
+    Packet giveup = About(kHome, 3, PacketOp::kGiveUp);
+    giveup.side = 1;
+    giveup.digest = RecordDigest(sender);
+    const ApplyResult ended = ApplyLeaguePacket(far, copy, giveup, kNow);
+    ASSERT_EQ(ended.verdict, ApplyVerdict::kApplied) << ended.reason;
+    EXPECT_EQ(RecordDigest(ended.game.record), giveup.digest);
+    EXPECT_EQ(ended.game.league.state, LeagueState::kEnded);
+    EXPECT_EQ(ended.score, rule ? ScoreLine::kWin : ScoreLine::kDefault);
+    EXPECT_EQ(ended.winner, "BOB");
+    EXPECT_EQ(ended.loser, "ALICE");
+    EXPECT_EQ(ended.winner_side, 2);
+    if (rule) {
+      EXPECT_EQ(ended.moves, 19);  // counted as the capture of the last piece counts
+    }
+    // Again on the saved record: held, its line still asked for.
+    const ApplyResult again = ApplyLeaguePacket(far, ended.game, giveup, kNow);
+    EXPECT_EQ(again.verdict, ApplyVerdict::kHeld) << again.reason;
+    EXPECT_EQ(again.score, ended.score);
+  }
+}
+
 TEST(LeagueApply, MessagesAndGivingUp) {
   const LeagueBoard far = Board(kFar, "Far BBS");
   const LeagueCopy copy = FarPlaying();
