@@ -22,6 +22,7 @@ std::string BackgroundParameter(int bg) {
 void OutputWriter::SetColor(bool color) {
   if (color == color_) return;
   ReleaseHeld();
+  erasable_ = false;  // the erase was sent in the other mode, and the grid before it is not kept
   if (color_) SettlePicture();
   if (!careful_) {
     if (color_ && screen_.attribute_known()) pending_ += "\x1b[0m";
@@ -30,18 +31,36 @@ void OutputWriter::SetColor(bool color) {
     pending_ += "\x1b[m";               // the same reset as ESC[0m, one byte shorter
     screen_.SetAttribute(Attribute{});  // the terminal's own colours, known from here on
   }
+  // The attribute the reset leaves holds all through plain mode, which sends no sequence. The
+  // cells are another matter: plain mode keeps no grid, and back in colour it is certain again
+  // from a clear. The cursor's line goes on being followed from one mode to the other.
+  if (color_) {
+    plain_ = PlainLine{};
+    plain_.known = careful_ && screen_.line_known();
+    plain_.cleared_blank = screen_.cleared_blank();
+    plain_.row = screen_.row();
+    plain_.column = screen_.column();
+    for (int c = 0; c < kColumns; ++c) {
+      plain_.blank[static_cast<std::size_t>(c)] = screen_.BlankAt(c);
+    }
+  }
   color_ = color;
   intended_set_ = false;
-  // The attribute the reset leaves holds all through plain mode, which sends no sequence. The
-  // cells are another matter: plain mode keeps no grid, and back in colour it starts again at a
-  // clear.
   screen_.LoseCursor();
+  if (color_ && plain_.known) {
+    screen_.FollowLine(plain_.row, plain_.column, plain_.blank, plain_.cleared_blank);
+  }
   taken_certain_ = false;
 }
 
 void OutputWriter::NewScreen(int rows) {
   Screen screen(rows);
   if (screen_.attribute_known()) screen.SetAttribute(screen_.attribute());
+  if (careful_ && screen_.line_known()) {  // the cursor's line is still what it was
+    std::array<bool, kColumns> blank{};
+    for (int c = 0; c < kColumns; ++c) blank[static_cast<std::size_t>(c)] = screen_.BlankAt(c);
+    screen.FollowLine(screen_.row(), screen_.column(), blank, screen_.cleared_blank());
+  }
   screen_ = std::move(screen);
   holding_ = false;
   taken_certain_ = false;
@@ -114,26 +133,36 @@ void OutputWriter::Characters(std::string_view cp437, int fg, int bg, bool door_
     if (byte == '\t' || byte == 0xFF) byte = ' ';
     if (byte < 32 || byte == 127) continue;
     bool blank = door_colour && byte == ' ' && (!color_ || bg == 0);
-    if (blank && certain_ && column_ < kColumns && blank_[column_]) {
+    if (blank && DrawsNothing(Column())) {
       if (held_ == 0) held_fg_ = fg;
       ++held_;
-      ++column_;
+      if (!color_) ++plain_.column;
       continue;
     }
     ReleaseHeld();
     if (door_colour && color_) SetAttribute(fg, bg);
-    Glyph(byte);
-    if (column_ >= kColumns) {
-      Lose();  // the line wraps here: where the cursor goes is the terminal's business
+    Glyph(byte, !door_colour);
+    if (color_) continue;  // the grid follows the line
+    if (plain_.column >= kColumns) {
+      plain_.known =
+          false;  // the line wraps here: where the cursor goes is the terminal's business
     } else {
-      blank_[column_] = blank;
-      ++column_;
+      plain_.blank[static_cast<std::size_t>(plain_.column)] = blank;
+      ++plain_.column;
     }
   }
 }
 
-void OutputWriter::Glyph(unsigned char byte) {
-  if (color_) screen_.Put(byte);
+int OutputWriter::Column() const { return color_ ? screen_.column() + held_ : plain_.column; }
+
+bool OutputWriter::DrawsNothing(int column) const {
+  if (!careful_ || column >= kColumns) return false;
+  if (color_) return screen_.line_known() && screen_.BlankAt(column);
+  return plain_.known && plain_.blank[static_cast<std::size_t>(column)];
+}
+
+void OutputWriter::Glyph(unsigned char byte, bool sysop) {
+  if (color_) screen_.Put(byte, sysop);
   if (utf8_ && byte >= 128) {
     AppendUtf8(Cp437ToUnicode(byte), pending_);
   } else {
@@ -143,9 +172,10 @@ void OutputWriter::Glyph(unsigned char byte) {
 
 void OutputWriter::ReleaseHeld() {
   if (held_ == 0) return;
-  int count = std::exchange(held_, 0);
   // A move stops at the last column where blanks would have left the cursor past it.
-  if (color_ && column_ < kColumns) {
+  const bool move_fits = color_ && Column() < kColumns;
+  int count = std::exchange(held_, 0);
+  if (move_fits) {
     std::string move = "\x1b[" + (count > 1 ? std::to_string(count) : std::string()) + "C";
     std::size_t colour_cost = 0;
     if (!screen_.attribute_known() || screen_.attribute().bg != 0) colour_cost = 3;  // ESC[49m
@@ -184,20 +214,12 @@ void OutputWriter::TextWithSequences(std::string_view cp437, int text_color, int
       screen_.ForgetAttribute();
       taken_certain_ = false;  // the sysop's sequence is sent as it is
       sysop_attribute_ = true;
-      if (cp437[at + length - 1] != 'm') {  // it may move the cursor
-        Lose();
-        screen_.LoseCursor();
-      }
+      if (cp437[at + length - 1] != 'm') screen_.LoseCursor();  // it may move the cursor
     }
     at += length;
     start = at;
   }
   Characters(cp437.substr(start), 0, 0, false);
-}
-
-void OutputWriter::NewLine(bool blank) {
-  column_ = 0;
-  blank_.fill(blank);
 }
 
 void OutputWriter::LineEnd() {
@@ -211,11 +233,12 @@ void OutputWriter::LineEnd() {
     screen_.LineFeed();
   }
   line_start_ = pending_.size();
-  // Above the foot of the screen the next line is one the clear filled.
-  bool scrolls = row_ + 1 >= rows_;
-  if (!scrolls) ++row_;
-  NewLine(certain_ && fill_blank_ &&
-          (!scrolls || !color_ || (screen_.attribute_known() && screen_.attribute().bg == 0)));
+  if (color_) return;  // the grid follows the line
+  // Above the foot of the screen the next line is one the clear filled; in plain text so is a
+  // line scrolled in.
+  if (plain_.row + 1 < rows_) ++plain_.row;
+  plain_.column = 0;
+  plain_.blank.fill(plain_.known && plain_.cleared_blank);
 }
 
 void OutputWriter::Clear() {
@@ -247,11 +270,11 @@ void OutputWriter::Clear() {
     screen_.Clear();
   } else {
     pending_ += '\f';
+    plain_ = PlainLine{};
+    plain_.known = careful_;  // the classic encoding never counts on what the screen holds
+    plain_.cleared_blank = true;
+    plain_.blank.fill(true);
   }
-  certain_ = careful_;  // the classic encoding never counts on what the screen holds
-  row_ = 0;
-  fill_blank_ = !color_ || (screen_.attribute_known() && screen_.attribute().bg == 0);
-  NewLine(fill_blank_);
 }
 
 void OutputWriter::Bell() {
@@ -261,7 +284,7 @@ void OutputWriter::Bell() {
 
 void OutputWriter::CarriageReturn() {
   DropHeld();
-  column_ = 0;
+  plain_.column = 0;
   if (careful_ && !color_ && line_start_ == pending_.size()) return;
   pending_ += '\r';
   if (color_) screen_.CarriageReturn();
@@ -269,11 +292,12 @@ void OutputWriter::CarriageReturn() {
 }
 
 void OutputWriter::EraseLine(std::size_t columns, int text_color) {
-  bool rest_blank = certain_ && columns < kColumns &&
-                    std::all_of(blank_.begin() + static_cast<std::ptrdiff_t>(columns), blank_.end(),
-                                [](bool blank) { return blank; });
-  if (careful_ && color_ && rest_blank && screen_.attribute_known() &&
-      screen_.attribute().bg == 0) {
+  bool rest_blank = true;
+  for (int c = static_cast<int>(std::min<std::size_t>(columns, kColumns)); c < kColumns; ++c) {
+    rest_blank = rest_blank && screen_.BlankAt(c);
+  }
+  if (careful_ && color_ && screen_.line_known() && columns < kColumns && rest_blank &&
+      screen_.attribute_known() && screen_.attribute().bg == 0) {
     DropHeld();
     // The door's colour as the blanks' Text would have asked for it.
     intended_fg_ = ForegroundOf(text_color);
@@ -283,8 +307,6 @@ void OutputWriter::EraseLine(std::size_t columns, int text_color) {
     pending_ += "\r\x1b[K";
     screen_.CarriageReturn();
     screen_.EraseToLineEnd();
-    column_ = 0;
-    blank_.fill(true);
     return;
   }
   CarriageReturn();
@@ -295,16 +317,19 @@ void OutputWriter::EraseLine(std::size_t columns, int text_color) {
 void OutputWriter::Backspace() {
   ReleaseHeld();
   pending_ += '\b';
-  if (color_) screen_.Backspace();
-  if (column_ >= kColumns) Lose();
-  if (column_ > 0) --column_;
+  if (color_) {
+    screen_.Backspace();
+    return;
+  }
+  if (plain_.column >= kColumns) plain_.known = false;
+  if (plain_.column > 0) --plain_.column;
 }
 
 void OutputWriter::Raw(std::string_view bytes) {
   ReleaseHeld();
   if (color_) SettlePicture();
   pending_ += bytes;
-  Lose();
+  plain_.known = false;
   screen_.LoseCursor();
   taken_certain_ = false;  // what they do to the terminal is not the grid's business
 }

@@ -20,7 +20,9 @@
 // move (ESC[nC, colour mode) where that is shorter, and dropped at a line end or a carriage return
 // in either mode. Before the first clear, after a sysop's sequence that is not a colour, or past
 // column 80, every blank is sent. A terminal narrower than 80 columns would wrap the door's lines
-// anyway.
+// anyway. In colour mode that knowledge is the grid's (Screen::line_known, Screen::BlankAt: the
+// cells the terminal shows); plain mode keeps no grid, only a record of the cursor's line
+// (PlainLine), and a switch of mode hands the line from the one to the other.
 //
 // The classic encoding (`OutputWriter::Encoding::kClassic`, the door's hidden --classic-encoding
 // for tests and benchmarks) turns every one of these rules off and sends the bytes the door sent
@@ -134,13 +136,14 @@ class OutputWriter {
   // The bytes of `cp437`; `door_colour`: in the door's (text_color, back_color), else in
   // whatever the sysop's sequences set.
   void Characters(std::string_view cp437, int text_color, int back_color, bool door_colour);
-  void Glyph(unsigned char byte);
+  void Glyph(unsigned char byte, bool sysop = false);
+  // The cursor's column as the door's text leaves it, the blanks held back included.
+  int Column() const;
+  // A blank in no background at `column` of the cursor's line draws nothing (careful encoding).
+  bool DrawsNothing(int column) const;
   // Sends the blanks held back: a cursor move or spaces, whichever is shorter.
   void ReleaseHeld();
   void DropHeld() { held_ = 0; }
-  // The cursor's line is no longer known.
-  void Lose() { certain_ = false; }
-  void NewLine(bool blank);
   // A held screen is sent as its changes where that is correct and shorter. Screens are held
   // only where that can be used: in colour, in the careful encoding with redraws on.
   void SettlePicture();
@@ -155,14 +158,17 @@ class OutputWriter {
   int intended_fg_ = 7;           // the door's colour, as the last Text asked for it
   int intended_bg_ = 0;
   bool intended_set_ = false;  // the door has asked for a colour since colour mode began
-  // The screen since the last clear.
-  bool certain_ = false;
-  bool fill_blank_ = false;  // the clear filled the screen in the terminal's own background
-  int column_ = 0;
   int rows_ = kDefaultRows;
-  int row_ = 0;                         // counted from the clear, up to the foot of the screen
-  std::array<bool, kColumns> blank_{};  // the cursor's line: still blank in that background
-  int held_ = 0;                        // blanks not sent yet, ending at column_
+  // Plain mode's record of the cursor's line since the last clear (colour mode reads its grid).
+  struct PlainLine {
+    bool known = false;
+    bool cleared_blank = false;  // the clear left every line blank
+    int row = 0;                 // counted from the clear, up to the foot of the screen
+    int column = 0;
+    std::array<bool, kColumns> blank{};  // the columns still blank
+  };
+  PlainLine plain_;
+  int held_ = 0;  // blanks not sent yet, ending at Column()
   int held_fg_ = 7;
   // The erasable bytes: pending_ from erase_start_ to erase_end_, and the grid before them.
   bool erasable_ = false;

@@ -172,29 +172,56 @@ bool Erased(const Cell& cell) { return IsBlank(cell) && cell.attribute.bg == 0; 
 
 Screen::Screen(int rows) : rows_(rows), cells_(static_cast<std::size_t>(rows * kColumns)) {}
 
-void Screen::Put(unsigned char glyph) {
-  if (column_ >= kColumns - 1) {
-    LoseCursor();  // in the last column the cursor stays or wraps, as the terminal does it
+void Screen::Put(unsigned char glyph, bool sysop) {
+  if (column_ >= kColumns) {
+    LoseCursor();  // the line wraps: where the cursor goes is the terminal's business
     return;
   }
   if (!attribute_known_) Lose();
-  cells_[static_cast<std::size_t>(row_ * kColumns + column_)] = Cell{glyph, attribute_};
+  cells_[static_cast<std::size_t>(row_ * kColumns + column_)] = Cell{glyph, attribute_, sysop};
+  // In the last column the cursor stays or waits to wrap, as the terminal does it: the line is
+  // followed on to its end, the cursor is not certain.
+  if (column_ == kColumns - 1) {
+    cells_known_ = false;
+    cursor_known_ = false;
+  }
   ++column_;
 }
 
 void Screen::LineFeed() {
   if (row_ + 1 < rows_) {
     ++row_;
-  } else {
-    Lose();  // the screen scrolls
+    return;
   }
+  Lose();  // the screen scrolls
+  if (rows_ == 0) return;
+  std::copy(cells_.begin() + kColumns, cells_.end(), cells_.begin());
+  // Terminals differ in the background of a line scrolled in while one is in force.
+  bool blank = attribute_known_ && attribute_.bg == 0 && cleared_blank_;
+  Fill((rows_ - 1) * kColumns, rows_ * kColumns, blank ? int8_t{0} : kBbsColour);
 }
 
 void Screen::Backspace() {
+  if (column_ >= kColumns) LoseCursor();  // terminals differ in where it goes from there
   if (column_ > 0) --column_;
 }
 
 void Screen::Forward(int count) { column_ = std::min(kColumns - 1, column_ + std::max(1, count)); }
+
+void Screen::FollowLine(int row, int column, const std::array<bool, kColumns>& blank,
+                        bool rest_blank) {
+  row_ = std::min(row, rows_ - 1);
+  column_ = column;
+  for (int c = 0; c < kColumns; ++c) {
+    cells_[static_cast<std::size_t>(row_ * kColumns + c)] =
+        Cell{' ', Attribute{false, 0, blank[static_cast<std::size_t>(c)] ? int8_t{0} : kBbsColour}};
+  }
+  Fill((row_ + 1) * kColumns, rows_ * kColumns, rest_blank ? int8_t{0} : kBbsColour);
+  cleared_blank_ = rest_blank;
+  line_known_ = true;
+  cells_known_ = false;
+  cursor_known_ = false;
+}
 
 void Screen::Fill(int from, int to, int8_t bg) {
   std::fill(cells_.begin() + from, cells_.begin() + to, Cell{' ', Attribute{false, 0, bg}});
@@ -205,6 +232,8 @@ void Screen::Clear() {
   row_ = column_ = 0;
   cursor_known_ = true;
   cells_known_ = attribute_known_ || bbs_attribute_;
+  line_known_ = true;
+  cleared_blank_ = attribute_known_ && attribute_.bg == 0;
 }
 
 void Screen::EraseToLineEnd() {

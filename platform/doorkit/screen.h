@@ -18,6 +18,15 @@
 //   - Lose(), for bytes the writer sends as they are (the charset probe).
 // The screen's height is the one the writer counts on (the drop file's, else 24): a terminal
 // with fewer lines would have scrolled where this screen says it did not.
+//
+// The writer also leaves out blanks that draw nothing (BlankAt), and for that the grid follows
+// the cursor's line further than it is certain (line_known): through a scroll at the foot of the
+// screen (the cells move up and the line scrolled in is blank in the background in force, counted
+// as a blank only when neither that background nor the clear's was a colour) and up to the
+// column past the last, where the cursor waits for the next line end. Only a character past the
+// last column (the line wraps), a backspace from there, a sequence of the sysop's that is not a
+// colour and LoseCursor() end it; a clear starts it again.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -44,12 +53,13 @@ class Screen {
   struct Cell {
     unsigned char glyph = ' ';  // the CP437 character (a blank is ' ')
     Attribute attribute;
+    bool sysop = false;  // drawn by a text of the sysop's: never a blank that draws nothing
   };
 
   explicit Screen(int rows);
 
-  // What the door's bytes do to the terminal.
-  void Put(unsigned char glyph);
+  // What the door's bytes do to the terminal. `sysop`: the character is of the sysop's text.
+  void Put(unsigned char glyph, bool sysop = false);
   void CarriageReturn() { column_ = 0; }
   void LineFeed();
   void Backspace();
@@ -69,14 +79,32 @@ class Screen {
     attribute_known_ = false;
     bbs_attribute_ = false;
   }
-  // The cells (and the cursor) are no longer known.
+  // The cells are no longer certain (the cursor's line is still followed).
   void Lose() { cells_known_ = false; }
+  // Nor the cursor: the line is not followed either.
   void LoseCursor() {
     cells_known_ = false;
     cursor_known_ = false;
+    line_known_ = false;
   }
+  // The cursor's line as plain text left it (the grid draws nothing of plain mode), or as another
+  // grid had it: the cursor at (`row`, `column`), the columns of its line marked in `blank`
+  // blanks that draw nothing, every line below as the clear left it (blank when `rest_blank`).
+  // Followed, never certain.
+  void FollowLine(int row, int column, const std::array<bool, kColumns>& blank, bool rest_blank);
 
   bool certain() const { return cells_known_ && cursor_known_ && attribute_known_; }
+  // The cursor and its line are followed (see above).
+  bool line_known() const { return line_known_; }
+  // Column `column` (below kColumns) of the cursor's line is a blank in the terminal's own
+  // background that the door's text, a clear or an erase left there: a blank in no background
+  // drawn over it changes nothing a caller sees. Only while the line is followed.
+  bool BlankAt(int column) const {
+    const Cell& cell = at(row_, column);
+    return cell.glyph == ' ' && cell.attribute.bg == 0 && !cell.sysop;
+  }
+  // The last clear filled the screen in the terminal's own background.
+  bool cleared_blank() const { return cleared_blank_; }
   bool attribute_known() const { return attribute_known_; }
   int rows() const { return rows_; }
   int row() const { return row_; }
@@ -102,9 +130,11 @@ class Screen {
   bool cursor_known_ = false;
   bool attribute_known_ = false;
   bool bbs_attribute_ = true;  // not known because nobody set one yet: the BBS's
+  bool line_known_ = false;
+  bool cleared_blank_ = false;
   Attribute attribute_;
   int row_ = 0;
-  int column_ = 0;
+  int column_ = 0;  // kColumns: past the last column, waiting for the line end
 };
 
 // The careful difference: the bytes that turn a terminal showing `shown` into one showing
