@@ -9,14 +9,17 @@
 // bytes take at 2,400 and 33,600 bit/s (ten bits a byte on an 8-N-1 line), the lenient
 // reference's bytes (screen_model.h), and which careful reference it is.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/careful_difference.h"
@@ -106,9 +109,21 @@ struct Terminal {
 };
 
 // The door sends what it drew when it next waits: a poll for a key makes it send.
+// The screen the door sends at its next wait. The door gives the line a small send buffer, so the
+// peer takes the bytes while they are written, as a caller's terminal does.
 std::string Sent(DoorLibrary& door, int peer) {
+  std::string bytes;
+  std::atomic<bool> sent{false};
+  std::thread reader([&bytes, &sent, peer] {
+    while (!sent.load()) {
+      pollfd ready{peer, POLLIN, 0};
+      if (poll(&ready, 1, 10) > 0) bytes += Drain(peer);
+    }
+  });
   door.PollKey();
-  return Drain(peer);
+  sent = true;
+  reader.join();
+  return bytes + Drain(peer);
 }
 
 // BENCH_DUMP=PREFIX keeps each screen's bytes in PREFIX.1, PREFIX.2, ... for a look.

@@ -56,18 +56,29 @@ void OutputWriter::SetColor(bool color) {
 void OutputWriter::NewScreen(int rows) {
   Screen screen(rows);
   if (screen_.attribute_known()) screen.SetAttribute(screen_.attribute());
-  if (careful_ && screen_.line_known()) {  // the cursor's line is still what it was
+  // The cursor stays where it is (blanks held back go on from there); of the same height, the
+  // cursor's line is still what it was, else it is not followed.
+  if (careful_ && screen_.line_known()) {
+    const bool same = rows == screen_.rows();
     std::array<bool, kColumns> blank{};
-    for (int c = 0; c < kColumns; ++c) blank[static_cast<std::size_t>(c)] = screen_.BlankAt(c);
-    screen.FollowLine(screen_.row(), screen_.column(), blank, screen_.cleared_blank());
+    for (int c = 0; c < kColumns && same; ++c) {
+      blank[static_cast<std::size_t>(c)] = screen_.BlankAt(c);
+    }
+    screen.FollowLine(screen_.row(), screen_.column(), blank, same && screen_.cleared_blank());
+    if (!same) screen.LoseCursor();
   }
   screen_ = std::move(screen);
+  erasable_ = false;  // the grid before the erase was another one
   holding_ = false;
   taken_certain_ = false;
 }
 
 void OutputWriter::set_rows(int rows) {
-  rows_ = rows > 0 ? rows : kDefaultRows;
+  if (rows <= 0) rows = kDefaultRows;
+  // The lines counted since the clear are not counted to another foot of the screen: nothing is
+  // counted on until the next clear.
+  if (rows != rows_) plain_.known = false;
+  rows_ = rows;
   NewScreen(rows_);
 }
 

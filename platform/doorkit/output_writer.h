@@ -82,6 +82,7 @@ class OutputWriter {
   bool color() const { return color_; }
   bool utf8() const { return utf8_; }
   // The caller's screen height (a drop file may say it); a line end on its last line scrolls.
+  // Another height: nothing on the screen is counted on from here until the next clear.
   void set_rows(int rows);
   // On: a screen drawn again after a clear may go out as its changes (see above), in the careful
   // encoding only. Off, as a writer starts: every clear is sent and the screen after it drawn in
@@ -148,7 +149,8 @@ class OutputWriter {
   // only where that can be used: in colour, in the careful encoding with redraws on.
   void SettlePicture();
   bool KeepsPicture() const { return color_ && careful_ && redraw_changes_; }
-  // A new grid of `rows` lines that knows nothing but the attribute in force.
+  // A new grid of `rows` lines that knows nothing but the attribute in force (and the cursor's
+  // line, when it has as many lines as the old one).
   void NewScreen(int rows);
 
   bool color_;
