@@ -235,6 +235,23 @@ TEST(OutputWriterTest, AnEraseFollowedAtOnceByAClearIsNotSent) {
   }
 }
 
+// An erase made in plain text, then colour switched on and the screen cleared: the erase was sent
+// in the other mode and is not taken back, nor is the grid put back as it was before the erase
+// (plain mode keeps none: the screen after the clear was drawn past the end of an empty grid).
+TEST(OutputWriterTest, AnEraseBeforeASwitchOfModeIsSent) {
+  OutputWriter writer(false, false);
+  writer.set_redraw_changes(true);
+  writer.Text("Command? ", 3, 0);
+  writer.BeginErasable();
+  writer.EraseLine(9, 7);
+  writer.EndErasable();
+  writer.SetColor(true);
+  writer.Clear();
+  writer.Text("board", 2, 0);
+  writer.LineEnd();
+  EXPECT_EQ(writer.Take(), "Command? \r         \r" + kClear + kFirstGreen + "board\r\n");
+}
+
 // The writer's first encoding, kept here as the reference of what the caller saw: every blank
 // and every line sent as it is, a colour sequence at the start of each text that changes it.
 class FirstEncoding {
