@@ -37,40 +37,41 @@ bool OpenToJoin(const DoorContext& context, const std::optional<LeagueGame>& lea
   return league->state == LeagueState::kWaiting && LeagueDoorOn(context.extensions.interbbs);
 }
 
-void OfferToLeague(DoorContext& context, int number) {
-  const InterBbsSettings& settings = context.extensions.interbbs;
-  if (!LeagueDoorOn(settings)) return;
-  DoorLibrary& door = context.door;
-  door.ShowLine();
-  door.ShowLine();
-  door.ShowPrompt(kQuestionColor, "Offer it to the other boards of the " + settings.league +
-                                      " league as well (Y/n) ? ");
-  if (!AnsweredYes(context)) return;
+namespace {
 
-  GameFile file;
+// The new game, opened again for the offer; false (the caller told) when it is busy or missing,
+// or a caller of this board took the seat meanwhile: the game is his and this caller's now.
+bool OpenGameToOffer(DoorContext& context, int number, GameFile& file) {
+  DoorLibrary& door = context.door;
   const GameOpen open = context.OpenGame(kSectionBegin, number, GamePurpose::kPlay, file);
   if (open == GameOpen::kBusy) {
     ShowGameBusy(context);
-    return;
+    return false;
   }
   if (open == GameOpen::kMissing) {
     context.trap.NotFoundFlag = 0;
     ShowGameMissing(context);
-    return;
+    return false;
   }
-  if (!LoadLobbyGame(context, kSectionBegin, file)) return;
+  if (!LoadLobbyGame(context, kSectionBegin, file)) return false;
   const GameRecord& game = context.game;
   door.ShowLine();
   if (game.Turn != kTurnWaiting || game.Player2Name != kEmptySeat ||
       game.Player1Name != context.StoredCallerName() ||
       context.files.Exists(LeagueFileName(number))) {
-    // A caller of this board took the seat meanwhile: the game is his and this caller's now.
     file.Close();
     door.ShowLine(kDoneColor, "Too late: somebody has joined it already.");
     door.WaitKey();
-    return;
+    return false;
   }
-  // Another node holding the index is waited for, as every index access is.
+  return true;
+}
+
+// The league game that game `number` becomes, with the board's next serial; none (the game
+// closed, the log and the caller told) when no serial can be taken. Another node holding the
+// index is waited for, as every index access is.
+std::optional<LeagueGame> NewLeagueGame(DoorContext& context, int number, GameFile& file) {
+  const InterBbsSettings& settings = context.extensions.interbbs;
   Result<std::uint32_t> serial = Error{kPermissionDenied, kLeagueSerialFileName};
   context.state.RetryError = kPermissionDenied;
   context.trap.Run(kSectionBegin, [&]() -> Status {
@@ -82,43 +83,65 @@ void OfferToLeague(DoorContext& context, int number) {
     context.WriteLog(std::string(kLeagueSerialFileName) + ": no serial for game " +
                      GameNumberText(number) + " (error " + std::to_string(serial.number()) + ")");
     TellNotSent(context, "game");
-    return;
+    return std::nullopt;
   }
   LeagueGame league;
   league.id = LeagueGameId{*settings.address, *serial};
-  league.player1 = game.Player1Name;
+  league.player1 = context.game.Player1Name;
   league.state = LeagueState::kOffered;
   // The game is played under this board's rules (draw offers, deadline, a blocked side's loss),
   // on every board.
   league.draw_offers = context.extensions.rules.draw_offers;
   league.days_per_move = context.extensions.rules.days_per_move;
   league.no_move_loses = context.extensions.rules.no_move_loses;
-  // The offer takes its seq and is kept in interbbs/sent/ first; then the league file, with the
-  // offer's seq still its next, is the save the offer tells of (on the disk before the offer
-  // leaves, so a toss always knows the game a join names): a kill from here on leaves a kept
-  // offer that the next heal writes into the boxes.
+  return league;
+}
+
+// The offer takes its seq and is kept in interbbs/sent/ first; then the league file, with the
+// offer's seq still its next, is the save the offer tells of (on the disk before the offer
+// leaves, so a toss always knows the game a join names): a kill from here on leaves a kept offer
+// that the next heal writes into the boxes. True when the offer went and the league file
+// records it.
+bool SendOffer(DoorContext& context, int number, LeagueGame& league) {
   Packet offer;
   offer.op = PacketOp::kOffer;
-  offer.player = PacketPlayerName(game.Player1Name);
+  offer.player = PacketPlayerName(context.game.Player1Name);
   offer.board = PacketBoardName(context);
   offer.draw_offers = league.draw_offers;
   offer.days_per_move = league.days_per_move;
   offer.no_move_loses = league.no_move_loses;
   std::optional<Packet> kept = KeepLeaguePacket(context, league, std::move(offer));
-  bool sent = false;
-  if (kept) {
-    LeagueGame ahead = league;
-    ahead.next_seq = kept->seq;
-    if (RecordLeague(context, number, ahead)) {
-      sent = PublishLeaguePacket(context, league, std::move(*kept));
-      sent = RecordLeague(context, number, league) && sent;
-    }
-  } else {
+  if (!kept) {
     (void)RecordLeague(context, number, league);
+    return false;
   }
+  LeagueGame ahead = league;
+  ahead.next_seq = kept->seq;
+  if (!RecordLeague(context, number, ahead)) return false;
+  const bool sent = PublishLeaguePacket(context, league, std::move(*kept));
+  return RecordLeague(context, number, league) && sent;
+}
+
+}  // namespace
+
+void OfferToLeague(DoorContext& context, int number) {
+  const InterBbsSettings& settings = context.extensions.interbbs;
+  if (!LeagueDoorOn(settings)) return;
+  DoorLibrary& door = context.door;
+  door.ShowLine();
+  door.ShowLine();
+  door.ShowPrompt(kQuestionColor, "Offer it to the other boards of the " + settings.league +
+                                      " league as well (Y/n) ? ");
+  if (!AnsweredYes(context)) return;
+
+  GameFile file;
+  if (!OpenGameToOffer(context, number, file)) return;
+  std::optional<LeagueGame> league = NewLeagueGame(context, number, file);
+  if (!league) return;
+  const bool sent = SendOffer(context, number, *league);
   file.Close();
   context.WriteLog("Caller offered game " + GameNumberText(number) + " to the league as " +
-                   LeagueGameIdText(league.id));
+                   LeagueGameIdText(league->id));
   if (!sent) {
     TellNotSent(context, "game");
     return;
