@@ -147,6 +147,29 @@ std::string MaintenanceUsage() {
          "  Exit status: 0 done, 1 ADDRESS is not a link, 2 the copies could not be written.\n";
 }
 
+namespace {
+
+// What killed writers of the index, the bulletins and the web page left behind; under the run's
+// lock no door writes the index, and a door that writes a bulletin now holds its own temporary
+// file.
+void RemoveKilledWritersLeftovers(MaintenanceRun& run, const MaintenanceContext& context) {
+  // The game folder's (the index, the league files) all at once: a league file of a game gone
+  // since, or the board's serial, is not always written again under its name.
+  run.files.RemoveAllLeftoverTemporaries();
+  for (const std::string* bulletin : {&run.settings.AsciiBulletin, &run.settings.AnsiBulletin}) {
+    if (*bulletin != "NULL") run.files.RemoveLeftoverTemporaries(*bulletin);
+  }
+  if (!run.extensions.web.html_bulletin.empty()) {
+    run.files.RemoveLeftoverTemporaries(run.extensions.web.html_bulletin);
+  }
+  // And the league's kept packets, each written once under its own name.
+  if (const std::string sent = run.files.CanonicalPath(kSentFolder); !sent.empty()) {
+    context.open_directory(sent)->RemoveAllLeftoverTemporaries();
+  }
+}
+
+}  // namespace
+
 int RunMaintenance(const MaintenanceContext& context, const std::string& config_path) {
   MaintenanceRun run(context);
   if (StartedInTheWrongFolder(run, config_path)) return kRunWrongFolder;
@@ -176,22 +199,7 @@ int RunMaintenance(const MaintenanceContext& context, const std::string& config_
     run.LockedFlag = 1;
     return StopLocked(run);
   }
-  // What killed writers of the index, the bulletins and the web page left behind; under the run's
-  // lock no door writes the index, and a door that writes a bulletin now holds its own temporary
-  // file.
-  // The game folder's (the index, the league files) all at once: a league file of a game gone
-  // since, or the board's serial, is not always written again under its name.
-  run.files.RemoveAllLeftoverTemporaries();
-  for (const std::string* bulletin : {&run.settings.AsciiBulletin, &run.settings.AnsiBulletin}) {
-    if (*bulletin != "NULL") run.files.RemoveLeftoverTemporaries(*bulletin);
-  }
-  if (!run.extensions.web.html_bulletin.empty()) {
-    run.files.RemoveLeftoverTemporaries(run.extensions.web.html_bulletin);
-  }
-  // And the league's kept packets, each written once under its own name.
-  if (const std::string sent = run.files.CanonicalPath(kSentFolder); !sent.empty()) {
-    context.open_directory(sent)->RemoveAllLeftoverTemporaries();
-  }
+  RemoveKilledWritersLeftovers(run, context);
   ScanTable& table = *scanned;
   // A league send of the door cut off by a kill (the toss above heals it too, when it runs).
   HealFolderSends(run.files, run.extensions.interbbs, context.open_directory,

@@ -42,51 +42,51 @@ int UnknownOption(int argc, char** argv) {
   return 0;
 }
 
-}  // namespace
+// mvkill --toss [GAME-FOLDER].
+int TossMain(int argc, char** argv, const marvolen::OpenDirectory& open_directory) {
+  if (argc > 3) {
+    std::cerr << "usage: mvkill --toss [GAME-FOLDER]\n";
+    return marvolen::kRunNoConfiguration;
+  }
+  std::unique_ptr<marvolen::FileSystem> game =
+      marvolen::MakePosixFileSystem(argc == 3 ? argv[2] : ".");
+  std::unique_ptr<marvolen::Clock> clock = marvolen::MakeSystemClock();
+  return marvolen::RunToss(*game, open_directory, *clock, std::cout);
+}
 
-int main(int argc, char** argv) {
-  const marvolen::OpenDirectory open_directory = [](const std::string& path) {
-    return marvolen::MakePosixFileSystem(path);
-  };
-  if (int usage = UnknownOption(argc, argv); usage != 0) return usage;
-  if (argc >= 2 && std::string(argv[1]) == "--toss") {
-    if (argc > 3) {
-      std::cerr << "usage: mvkill --toss [GAME-FOLDER]\n";
+// mvkill --leave [ADDRESS] [GAME-FOLDER]: an argument that is an address is the board that left.
+int LeaveMain(int argc, char** argv, const marvolen::OpenDirectory& open_directory) {
+  std::string address;
+  std::string folder = ".";
+  for (int i = 2; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (address.empty() && i == 2 && marvolen::ParseFtnAddress(arg)) {
+      address = arg;
+    } else if (folder == "." && i == argc - 1) {
+      folder = arg;
+    } else {
+      std::cerr << "usage: mvkill --leave [ADDRESS] [GAME-FOLDER]\n";
       return marvolen::kRunNoConfiguration;
     }
-    std::unique_ptr<marvolen::FileSystem> game =
-        marvolen::MakePosixFileSystem(argc == 3 ? argv[2] : ".");
-    std::unique_ptr<marvolen::Clock> clock = marvolen::MakeSystemClock();
-    return marvolen::RunToss(*game, open_directory, *clock, std::cout);
   }
-  if (argc >= 2 && std::string(argv[1]) == "--leave") {
-    // --leave [ADDRESS] [GAME-FOLDER]: an argument that is an address is the board that left.
-    std::string address;
-    std::string folder = ".";
-    for (int i = 2; i < argc; ++i) {
-      const std::string arg = argv[i];
-      if (address.empty() && i == 2 && marvolen::ParseFtnAddress(arg)) {
-        address = arg;
-      } else if (folder == "." && i == argc - 1) {
-        folder = arg;
-      } else {
-        std::cerr << "usage: mvkill --leave [ADDRESS] [GAME-FOLDER]\n";
-        return marvolen::kRunNoConfiguration;
-      }
-    }
-    std::unique_ptr<marvolen::FileSystem> game = marvolen::MakePosixFileSystem(folder);
-    std::unique_ptr<marvolen::Clock> clock = marvolen::MakeSystemClock();
-    return marvolen::RunLeave(*game, open_directory, *clock, address, std::cout);
+  std::unique_ptr<marvolen::FileSystem> game = marvolen::MakePosixFileSystem(folder);
+  std::unique_ptr<marvolen::Clock> clock = marvolen::MakeSystemClock();
+  return marvolen::RunLeave(*game, open_directory, *clock, address, std::cout);
+}
+
+// mvkill --resend ADDRESS [GAME-FOLDER].
+int ResendMain(int argc, char** argv, const marvolen::OpenDirectory& open_directory) {
+  if (argc < 3 || argc > 4) {
+    std::cerr << "usage: mvkill --resend ADDRESS [GAME-FOLDER]\n";
+    return marvolen::kRunNoConfiguration;
   }
-  if (argc >= 2 && std::string(argv[1]) == "--resend") {
-    if (argc < 3 || argc > 4) {
-      std::cerr << "usage: mvkill --resend ADDRESS [GAME-FOLDER]\n";
-      return marvolen::kRunNoConfiguration;
-    }
-    std::unique_ptr<marvolen::FileSystem> game =
-        marvolen::MakePosixFileSystem(argc == 4 ? argv[3] : ".");
-    return marvolen::RunResend(*game, open_directory, argv[2], std::cout);
-  }
+  std::unique_ptr<marvolen::FileSystem> game =
+      marvolen::MakePosixFileSystem(argc == 4 ? argv[3] : ".");
+  return marvolen::RunResend(*game, open_directory, argv[2], std::cout);
+}
+
+// mvkill [CONFIG], --help, --version, and --pdn N [CONFIG].
+int DailyRunMain(int argc, char** argv, const marvolen::OpenDirectory& open_directory) {
   const bool pdn = argc >= 2 && std::string(argv[1]) == "--pdn";
   const int first = pdn ? 3 : 1;
   std::string config_path;
@@ -113,4 +113,18 @@ int main(int argc, char** argv) {
                                        *console,      &std::cerr, marvolen::InstalledSampleConfig(),
                                        open_directory};
   return marvolen::RunMaintenance(context, config_path);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const marvolen::OpenDirectory open_directory = [](const std::string& path) {
+    return marvolen::MakePosixFileSystem(path);
+  };
+  if (int usage = UnknownOption(argc, argv); usage != 0) return usage;
+  const std::string mode = argc >= 2 ? argv[1] : "";
+  if (mode == "--toss") return TossMain(argc, argv, open_directory);
+  if (mode == "--leave") return LeaveMain(argc, argv, open_directory);
+  if (mode == "--resend") return ResendMain(argc, argv, open_directory);
+  return DailyRunMain(argc, argv, open_directory);
 }

@@ -206,6 +206,46 @@ Result<Probe> ReadGame(MaintenanceRun& run, int number, std::string& bytes) {
   return Probe::kRead;
 }
 
+// The loss on time of game `number`'s side to move in its ending file, then its scoreboard line:
+// a run killed after the line and before the save ends the game again, so its line is written
+// once.
+Status WriteTimeLoss(MaintenanceRun& run, int number, const GameRecord& game,
+                     const std::string& winner_name, const std::string& loser_name,
+                     const DateTime& now) {
+  EndingLine line;
+  line.Word = EndingWord::kTime;
+  line.Side = game.Turn;
+  line.Moves = game.MoveCount;
+  line.Date = FormatDate4(now.date);
+  line.Time = FormatTime(now.time);
+  Status written = AppendEnding(run.files, number, game, line);
+  if (!written) return written;
+  const ScoreboardResult score{ResultKind::kTime, winner_name, loser_name, line.Date,
+                               game.MoveCount};
+  Result<std::string> board = run.files.ReadFile(kScoreboardFileName);
+  const std::string start = ResultLineStart(score);
+  if (board && (board->starts_with(start) || board->find("\n" + start) != std::string::npos)) {
+    return Status::Ok();
+  }
+  return AppendTimeLine(run.files, winner_name, loser_name, game.MoveCount, now.date);
+}
+
+// The `time-lost` that tells the other player's board, at the game's next seq, with the digest
+// of the record as it ends.
+Packet TimeLostPacket(const InterBbsSettings& settings, LeagueGame& league, const GameRecord& game,
+                      int loser) {
+  Packet lost;
+  lost.league = settings.league;
+  lost.origin = *settings.address;
+  lost.dest = league.remote_address;
+  lost.game = league.id;
+  lost.seq = league.TakeSeq();
+  lost.op = PacketOp::kTimeLost;
+  lost.side = loser;
+  lost.digest = RecordDigest(game);
+  return lost;
+}
+
 // League game `entry` of this board's home lost on time by its side to move: as a game of this
 // board's alone, its names as every board's result lines give them (the other board's player
 // with his board), and the loss told to the other player's board by a `time-lost` kept before
@@ -226,34 +266,11 @@ Status TimeOutLeagueGame(MaintenanceRun& run, ScanEntry& entry, GameFile& file, 
   const std::string winner_name = name(OtherSide(loser));
   const int days = DaysSinceLastMove(game.LastMoveTime, now.date);
   const std::string since = PrintableText(game.LastMoveTime.substr(0, 8));
-  EndingLine line;
-  line.Word = EndingWord::kTime;
-  line.Side = loser;
-  line.Moves = game.MoveCount;
-  line.Date = FormatDate4(now.date);
-  line.Time = FormatTime(now.time);
-  Status written = AppendEnding(run.files, entry.number, game, line);
+  Status written = WriteTimeLoss(run, entry.number, game, winner_name, loser_name, now);
   if (!written) return written;
-  // A run killed after the line and before the save ends the game again: its line is written once.
-  const ScoreboardResult score{ResultKind::kTime, winner_name, loser_name, line.Date,
-                               game.MoveCount};
-  Result<std::string> board = run.files.ReadFile(kScoreboardFileName);
-  const std::string start = ResultLineStart(score);
-  if (!board || !(board->starts_with(start) || board->find("\n" + start) != std::string::npos)) {
-    written = AppendTimeLine(run.files, winner_name, loser_name, game.MoveCount, now.date);
-    if (!written) return written;
-  }
   game.GameOver = 1;
   game.LastMoveTime = LastMoveText(now.date, FormatTime(now.time));
-  Packet lost;
-  lost.league = settings.league;
-  lost.origin = *settings.address;
-  lost.dest = league.remote_address;
-  lost.game = league.id;
-  lost.seq = league.TakeSeq();
-  lost.op = PacketOp::kTimeLost;
-  lost.side = loser;
-  lost.digest = RecordDigest(game);
+  const Packet lost = TimeLostPacket(settings, league, game, loser);
   std::unique_ptr<FileSystem> sent =
       run.open_directory ? OpenSentFolder(run.files, run.open_directory) : nullptr;
   if (sent) (void)KeepSentCopy(*sent, settings, lost);
@@ -386,6 +403,41 @@ Status ApplyDeadlines(MaintenanceRun& run, ScanTable& table) {
   return Status::Ok();
 }
 
+namespace {
+
+// A game's own files without the game: named, and left for the sysop to look at.
+Status NameSideFilesWithoutGame(MaintenanceRun& run, int number) {
+  for (const char* suffix : kGameSideFileSuffixes) {
+    const std::string side = GameSideFileName(number, suffix);
+    if (!run.files.Exists(side)) continue;
+    Status logged = run.Log(side + " has no game file - left alone");
+    if (!logged) return logged;
+  }
+  return Status::Ok();
+}
+
+// The time limits game `number` is judged by.
+struct TimeLimits {
+  int days_per_move;  // 0: no deadline per move
+  bool idle_limit;    // whether the idle limit deletes it
+};
+
+// A league game is judged by its home board alone, under the rules it was offered with: its
+// deadline and its idle limit (the home board sends the loss on time, or `gone` for a game it
+// deletes). Another board never ends one by itself: it learns of it by the packet.
+TimeLimits TimeLimitsOf(MaintenanceRun& run, int number, bool league_game) {
+  TimeLimits limits{run.extensions.rules.days_per_move, true};
+  if (!league_game) return limits;
+  const std::optional<LeagueGame> league = LeagueGameOfFile(run, number);
+  const bool home =
+      league && run.extensions.interbbs.address && league->IsHome(*run.extensions.interbbs.address);
+  limits.days_per_move = home && league->state == LeagueState::kPlaying ? league->days_per_move : 0;
+  limits.idle_limit = !league || home || !league->Listed() || league->state == LeagueState::kEnded;
+  return limits;
+}
+
+}  // namespace
+
 Result<ScanTable> ScanGames(MaintenanceRun& run) {
   run.section = kMaintenanceScan;
   Console& console = run.console;
@@ -401,13 +453,8 @@ Result<ScanTable> ScanGames(MaintenanceRun& run) {
     if (!probe) return probe.error();
     if (*probe == Probe::kHeld) return Error{kPermissionDenied, GameFileName(number) + " held"};
     if (*probe == Probe::kMissing) {
-      // A game's own files without the game: named, and left for the sysop to look at.
-      for (const char* suffix : kGameSideFileSuffixes) {
-        const std::string side = GameSideFileName(number, suffix);
-        if (!run.files.Exists(side)) continue;
-        Status logged = run.Log(side + " has no game file - left alone");
-        if (!logged) return logged.error();
-      }
+      Status named = NameSideFilesWithoutGame(run, number);
+      if (!named) return named.error();
       continue;
     }
     if (bytes.empty()) {
@@ -422,25 +469,15 @@ Result<ScanTable> ScanGames(MaintenanceRun& run) {
       continue;
     }
 
-    // A league game is judged by its home board alone, under the rules it was offered with: its
-    // deadline and its idle limit (the home board sends the loss on time, or `gone` for a game
-    // it deletes). Another board never ends one by itself: it learns of it by the packet.
     const bool league_game = run.files.Exists(LeagueFileName(number));
-    int days_per_move = rules.days_per_move;
-    bool idle_limit = true;
-    if (league_game) {
-      const std::optional<LeagueGame> league = LeagueGameOfFile(run, number);
-      const bool home = league && run.extensions.interbbs.address &&
-                        league->IsHome(*run.extensions.interbbs.address);
-      days_per_move = home && league->state == LeagueState::kPlaying ? league->days_per_move : 0;
-      idle_limit = !league || home || !league->Listed() || league->state == LeagueState::kEnded;
-    }
+    const TimeLimits limits = TimeLimitsOf(run, number, league_game);
     if (!league_game && run.files.Exists(GameSideFileName(number, kEndingSuffix))) {
       Status finished = FinishCutOffResult(run, number, bytes);
       if (!finished) return finished.error();
     }
     std::vector<std::string> log_lines;
-    table.push_back(ExamineGameFile(number, bytes, today, log_lines, days_per_move, idle_limit));
+    table.push_back(
+        ExamineGameFile(number, bytes, today, log_lines, limits.days_per_move, limits.idle_limit));
     if (league_game) MarkDroppedLeagueGame(run, table.back(), log_lines);
     for (const std::string& line : log_lines) {
       Status logged = run.Log(line);
