@@ -9,6 +9,7 @@
 #include "common/game_file_name.h"
 #include "game/game_index.h"
 #include "interbbs/league_heal.h"
+#include "maint/deadlines.h"
 #include "maint/error_report.h"
 #include "maint/maintenance_state.h"
 #include "maint/renumber.h"

@@ -147,12 +147,7 @@ ScanEntry ExamineGameFile(int number, std::string_view bytes, const Date& today,
   return ExamineGame(number, *game, today, log_lines, odd.empty() ? days_per_move : 0, idle_limit);
 }
 
-namespace {
-
-// The next code of a game won by the side that `loser` played against.
 const char* WinCodeAgainst(int loser) { return WonCode(loser == kPlayer1Side ? 2 : 1); }
-
-}  // namespace
 
 void ApplyEndingResult(ScanEntry& entry, const GameEnding& ending) {
   if (entry.GameOver != 1) return;
@@ -206,148 +201,6 @@ Result<Probe> ReadGame(MaintenanceRun& run, int number, std::string& bytes) {
   return Probe::kRead;
 }
 
-// The loss on time of game `number`'s side to move in its ending file, then its scoreboard line:
-// a run killed after the line and before the save ends the game again, so its line is written
-// once.
-Status WriteTimeLoss(MaintenanceRun& run, int number, const GameRecord& game,
-                     const std::string& winner_name, const std::string& loser_name,
-                     const DateTime& now) {
-  EndingLine line;
-  line.Word = EndingWord::kTime;
-  line.Side = game.Turn;
-  line.Moves = game.MoveCount;
-  line.Date = FormatDate4(now.date);
-  line.Time = FormatTime(now.time);
-  Status written = AppendEnding(run.files, number, game, line);
-  if (!written) return written;
-  const ScoreboardResult score{ResultKind::kTime, winner_name, loser_name, line.Date,
-                               game.MoveCount};
-  Result<std::string> board = run.files.ReadFile(kScoreboardFileName);
-  const std::string start = ResultLineStart(score);
-  if (board && (board->starts_with(start) || board->find("\n" + start) != std::string::npos)) {
-    return Status::Ok();
-  }
-  return AppendTimeLine(run.files, winner_name, loser_name, game.MoveCount, now.date);
-}
-
-// The `time-lost` that tells the other player's board, at the game's next seq, with the digest
-// of the record as it ends.
-Packet TimeLostPacket(const InterBbsSettings& settings, LeagueGame& league, const GameRecord& game,
-                      int loser) {
-  Packet lost;
-  lost.league = settings.league;
-  lost.origin = *settings.address;
-  lost.dest = league.remote_address;
-  lost.game = league.id;
-  lost.seq = league.TakeSeq();
-  lost.op = PacketOp::kTimeLost;
-  lost.side = loser;
-  lost.digest = RecordDigest(game);
-  return lost;
-}
-
-// League game `entry` of this board's home lost on time by its side to move: as a game of this
-// board's alone, its names as every board's result lines give them (the other board's player
-// with his board), and the loss told to the other player's board by a `time-lost` kept before
-// the save (the write-ahead the heal of the next run finishes), written after it, the league
-// file last.
-Status TimeOutLeagueGame(MaintenanceRun& run, ScanEntry& entry, GameFile& file, GameRecord game,
-                         LeagueGame league) {
-  const InterBbsSettings& settings = run.extensions.interbbs;
-  const DateTime now = run.clock.Now();
-  const int loser = game.Turn;
-  const auto name = [&](int side) {
-    if (side == league.remote_side && !league.remote_player.empty()) {
-      return RemoteName(league.remote_player, league.remote_board);
-    }
-    return side == kPlayer1Side ? game.Player1Name : game.Player2Name;
-  };
-  const std::string loser_name = name(loser);
-  const std::string winner_name = name(OtherSide(loser));
-  const int days = DaysSinceLastMove(game.LastMoveTime, now.date);
-  const std::string since = PrintableText(game.LastMoveTime.substr(0, 8));
-  Status written = WriteTimeLoss(run, entry.number, game, winner_name, loser_name, now);
-  if (!written) return written;
-  game.GameOver = 1;
-  game.LastMoveTime = LastMoveText(now.date, FormatTime(now.time));
-  const Packet lost = TimeLostPacket(settings, league, game, loser);
-  std::unique_ptr<FileSystem> sent =
-      run.open_directory ? OpenSentFolder(run.files, run.open_directory) : nullptr;
-  if (sent) (void)KeepSentCopy(*sent, settings, lost);
-  written = SaveGameRecord(file, game);
-  if (!written) return written;
-  file.Close();
-  const Status told = run.open_directory
-                          ? SendPacket(settings, lost, std::nullopt, run.open_directory)
-                          : Status(Error{kPathNotFound, kSentFolder});
-  league.state = LeagueState::kEnded;
-  written = WriteLeagueGame(run.files, entry.number, league);
-  if (!written) return written;
-  written = run.Log(
-      entry.FileName + " lost on time by " + PrintableText(loser_name) + ": " +
-      std::to_string(days) + " Days since " + since + "." +
-      (told ? " The other board is told."
-            : " The other board could not be told (error " + std::to_string(told.number()) + ")."));
-  if (!written) return written;
-  entry.GameOver = 1;
-  entry.Overdue = false;
-  entry.NextCode = WinCodeAgainst(loser);
-  run.console.Print(".");
-  return Status::Ok();
-}
-
-// Game `entry` lost on time by its side to move.
-Status TimeOutGame(MaintenanceRun& run, ScanEntry& entry) {
-  Result<GameFile> file = OpenGameFile(run.files, entry.number, GamePurpose::kPlay);
-  if (!file) return file.status();
-  Result<GameRecord> loaded = LoadGameRecord(*file);
-  if (!loaded) return loaded.status();
-  GameRecord game = std::move(loaded).value();
-  if (game.GameOver != 0 || (game.Turn != kTurnPlayer1 && game.Turn != kTurnPlayer2))
-    return Status::Ok();
-  const DateTime now = run.clock.Now();
-  const int loser = game.Turn;
-  const std::string& loser_name = loser == kPlayer1Side ? game.Player1Name : game.Player2Name;
-  const int days = DaysSinceLastMove(game.LastMoveTime, now.date);
-  const std::string since = PrintableText(game.LastMoveTime.substr(0, 8));
-  run.files_changed = true;
-  if (std::optional<LeagueGame> league = LeagueGameOfFile(run, entry.number);
-      league && league->remote_side != 0 && league->remote_address) {
-    return TimeOutLeagueGame(run, entry, *file, std::move(game), std::move(*league));
-  }
-  // Decided in the ending file, then its scoreboard line, then the record: a run killed in
-  // between leaves a result that the game's next open or the next run finishes.
-  EndingLine line;
-  line.Word = EndingWord::kTime;
-  line.Side = loser;
-  line.Moves = game.MoveCount;
-  line.Date = FormatDate4(now.date);
-  line.Time = FormatTime(now.time);
-  bool replaced_foreign = false;
-  Status written = DecideResult(run.files, entry.number, game, line, &replaced_foreign);
-  if (!written) return written;
-  if (replaced_foreign) {
-    written = run.Log(GameSideFileName(entry.number, kEndingSuffix) +
-                      " belonged to another game - started anew");
-    if (!written) return written;
-  }
-  const std::optional<GameRecord> finished = RecordAfterResult(game, line);
-  if (finished) game = *finished;
-  written = SaveGameRecord(*file, game);
-  if (written)
-    written = ResultSaved(run.files, entry.number, run.extensions.rules.EndingsMayTell());
-  if (!written) return written;
-  file->Close();
-  written = run.Log(entry.FileName + " lost on time by " + PrintableText(loser_name) + ": " +
-                    std::to_string(days) + " Days since " + since + ".");
-  if (!written) return written;
-  entry.GameOver = 1;
-  entry.Overdue = false;
-  entry.NextCode = WinCodeAgainst(loser);
-  run.console.Print(".");
-  return Status::Ok();
-}
-
 // A result whose save was cut off (a kill, a power cut) is finished before the game is examined,
 // as the door finishes it at the game's next open: its scoreboard line if missing, then the
 // record, whose bytes `bytes` become.
@@ -383,23 +236,6 @@ Status ReadEndingResult(MaintenanceRun& run, ScanEntry& entry, std::string_view 
                    std::to_string(ending.number()) + ")");
   }
   ApplyEndingResult(entry, *ending);
-  return Status::Ok();
-}
-
-Status ApplyDeadlines(MaintenanceRun& run, ScanTable& table) {
-  // A league game of this board's home runs under its own deadline, whatever this board's is.
-  const bool any_overdue =
-      std::any_of(table.begin(), table.end(), [](const ScanEntry& entry) { return entry.Overdue; });
-  if (run.extensions.rules.days_per_move <= 0 && !any_overdue) return Status::Ok();
-  run.section = kMaintenanceDelete;
-  run.console.PrintLine();
-  run.console.Print("Time to end overdue games ");
-  for (ScanEntry& entry : table) {
-    if (!entry.Overdue) continue;
-    Status ended = TimeOutGame(run, entry);
-    if (!ended) return ended;
-  }
-  run.console.PrintLine();
   return Status::Ok();
 }
 

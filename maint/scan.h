@@ -1,5 +1,6 @@
 #pragma once
 // The scan of the game files and the deletion of given-up and idle games.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "common/result.h"
 #include "game/game_ending.h"
 #include "game/game_record.h"
+#include "interbbs/league_file.h"
 #include "maint/maintenance_state.h"
 
 namespace marvolen {
@@ -63,11 +65,11 @@ void ApplyEndingResult(ScanEntry& entry, const GameEnding& ending);
 // logged and the entry keeps its code.
 Status ReadEndingResult(MaintenanceRun& run, ScanEntry& entry, std::string_view bytes);
 
-// [rules] days_per_move: every Overdue game goes to the side that was not to move: the result is
-// decided in the ending file (its TIME line), then the scoreboard's line, then the record saved
-// finished (GameOver 1, stamped with the run's date, so it is kept like any finished game), and a
-// log line. Needs the run's lock.
-Status ApplyDeadlines(MaintenanceRun& run, ScanTable& table);
+// Game `number`'s league file, read without its game's check (nothing when it cannot be read).
+std::optional<LeagueGame> LeagueGameOfFile(MaintenanceRun& run, int number);
+
+// The next code of a game won by the side that `loser` played against ("W-1", "W-2").
+const char* WinCodeAgainst(int loser);
 
 // The numbers the scan looks at: 1 to MaxGames, at most 100 (none for 0 or less).
 int ScanLimit(int max_games);
