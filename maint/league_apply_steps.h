@@ -1,0 +1,45 @@
+#pragma once
+// The pieces of maint/league_apply.cpp that its appliers of a game's end
+// (maint/league_endings.cpp) share with the others. Internal to the two files.
+#include <string>
+
+#include "maint/league_apply.h"
+
+namespace marvolen::league_apply_steps {
+
+ApplyResult Refused(std::string reason);
+ApplyResult NotOurs(std::string reason);
+// The copy with the packet's seq recorded: a result that changes nothing else.
+ApplyResult Recorded(const LeagueCopy& copy, const Packet& packet, ApplyVerdict verdict,
+                     std::string reason);
+
+std::string& MessageSlot(GameRecord& record, int side);
+const std::string& SeatName(const GameRecord& record, int side);
+// What a packet's message puts in the sender's slot: its text exactly, or the empty marker for
+// none.
+std::string MessageText(const Packet& packet);
+// Whether the sender's record, as `record` now stands after the packet, is this board's: the
+// packet's digest is the record's (DigestIsRecords), with this board's player's slot as it is now
+// or as any packet this board sent on the game left it (one crossing the packet on its way: the
+// sender had not seen it yet).
+bool SendersRecord(GameRecord record, const LeagueCopy& copy, const Packet& packet);
+HistoryTurn TurnOf(int number, int side, TurnKind kind);
+// The checks every operation of a player on a game in play shares: its side is the remote one.
+// Empty when it passes.
+std::string PlayerProblem(const LeagueCopy& copy, const Packet& packet);
+
+// Game over as given up by `side`: the record, its history turn and its scoreboard line.
+void EndAsGivenUp(ApplyResult& result, int side, const std::string& last_move_time);
+
+// The appliers of maint/league_endings.cpp.
+ApplyResult GaveUp(const LeagueCopy& copy, const Packet& packet, const std::string& last_move_time);
+ApplyResult OfferedDraw(const LeagueCopy& copy, const Packet& packet,
+                        const std::string& last_move_time);
+ApplyResult AnsweredDraw(const LeagueCopy& copy, const Packet& packet,
+                         const std::string& last_move_time);
+// The home board's daily run found `side` past the game's deadline (its rules, its count): the
+// game is the other side's, on this board as on the home board.
+ApplyResult LostOnTime(const LeagueCopy& copy, const Packet& packet,
+                       const std::string& last_move_time);
+
+}  // namespace marvolen::league_apply_steps
