@@ -218,22 +218,37 @@ std::string PlayerProblem(const LeagueCopy& copy, const Packet& packet) {
   return "";
 }
 
+// A turn saved before a kill, its seq not yet recorded; its history line may still be missing.
+ApplyResult HeldTurn(const LeagueCopy& copy, const Packet& packet) {
+  const GameRecord& record = copy.record;
+  ApplyResult held = Recorded(copy, packet, ApplyVerdict::kHeld, "moved " + packet.path);
+  if (const std::optional<std::vector<Square>> path = ParseLeaguePath(packet.path)) {
+    held.turn = TurnOf(record.MoveCount, packet.side, TurnKind::kMove);
+    held.turn->Path = *path;
+  }
+  if (record.GameOver == 1) held.game.league.state = LeagueState::kEnded;
+  return held;
+}
+
+// The win by the last piece taken, or with the game's no_move_loses by the opponent's last legal
+// move gone: one line, as the door writes it.
+void ScoreWin(ApplyResult& result, int side, int won_at) {
+  const GameRecord& after = result.game.record;
+  result.game.league.state = LeagueState::kEnded;
+  result.score = ScoreLine::kWin;
+  result.winner = SeatName(after, side);
+  result.loser = SeatName(after, OtherSide(side));
+  result.moves = won_at;
+  result.winner_side = side;
+}
+
 ApplyResult PlayTurn(const LeagueCopy& copy, const Packet& packet,
                      const std::string& last_move_time) {
   if (std::string problem = PlayerProblem(copy, packet); !problem.empty()) {
     return Refused(problem);
   }
   const GameRecord& record = copy.record;
-  if (SendersRecord(record, copy, packet)) {
-    // Saved before a kill, its seq not yet recorded; its history line may still be missing.
-    ApplyResult held = Recorded(copy, packet, ApplyVerdict::kHeld, "moved " + packet.path);
-    if (const std::optional<std::vector<Square>> path = ParseLeaguePath(packet.path)) {
-      held.turn = TurnOf(record.MoveCount, packet.side, TurnKind::kMove);
-      held.turn->Path = *path;
-    }
-    if (record.GameOver == 1) held.game.league.state = LeagueState::kEnded;
-    return held;
-  }
+  if (SendersRecord(record, copy, packet)) return HeldTurn(copy, packet);
   // A move that crossed this board's player giving up: the game ended before it came.
   if (record.GameOver != 0) return NotOurs("a move in a game over here");
   if (record.Turn != packet.side)
@@ -269,16 +284,7 @@ ApplyResult PlayTurn(const LeagueCopy& copy, const Packet& packet,
   result.record_changed = true;
   result.turn = TurnOf(after.MoveCount, packet.side, TurnKind::kMove);
   result.turn->Path = *path;
-  if (play.won) {
-    // The win by the last piece taken, or with the game's no_move_loses by the opponent's last
-    // legal move gone: one line, as the door writes it.
-    result.game.league.state = LeagueState::kEnded;
-    result.score = ScoreLine::kWin;
-    result.winner = SeatName(after, packet.side);
-    result.loser = SeatName(after, OtherSide(packet.side));
-    result.moves = play.won_at;
-    result.winner_side = packet.side;
-  }
+  if (play.won) ScoreWin(result, packet.side, play.won_at);
   return result;
 }
 
