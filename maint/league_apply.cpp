@@ -360,8 +360,11 @@ ApplyResult ApplyLeaguePacket(const LeagueBoard& board, const std::optional<Leag
     case PacketOp::kDrawOffer: return OfferedDraw(*copy, packet, last_move_time);
     case PacketOp::kDrawAnswer: return AnsweredDraw(*copy, packet, last_move_time);
     case PacketOp::kTimeLost: return LostOnTime(*copy, packet, last_move_time);
-    default: return NotOurs("not about one game");
+    // No default: a new operation is not built until its applier is named here.
+    case PacketOp::kOffer:         // applied above: it needs no game
+    case PacketOp::kLeave: break;  // about no one game: ApplyBoardLeft, game by game
   }
+  return NotOurs("not about one game");
 }
 
 }  // namespace marvolen
