@@ -14,8 +14,6 @@ constexpr int kMaxPly = 64;    // the search's deepest line, quiet-position sear
 constexpr int kMaxDepth = 40;  // level 4 stops deepening here even with nodes left
 constexpr long kUnlimited = 1L << 40;
 
-PlayerSide OtherSide(PlayerSide side) { return side == kPlayer1Side ? kPlayer2Side : kPlayer1Side; }
-
 // The value of a position for `side`, in hundredths of a man. Material first (a king is worth
 // 1.6 men); then a man's progress towards its crowning row, a man kept on its own back row (it
 // guards the crowning squares), a king near the middle. A lead counts for more as the board

@@ -146,7 +146,7 @@ GameEnding ReadEnding(std::string_view text, const GameRecord& game) {
     return ending;
   }
   if (game.GameOver != 0 || !have_offer) return ending;
-  if (offer.Word == EndingWord::kOffer && game.Turn == OtherSide(offer.Side)) {
+  if (offer.Word == EndingWord::kOffer && game.Turn == OtherSide(SideFromNumber(offer.Side))) {
     ending.OfferBy = offer.Side;
   } else if (offer.Word == EndingWord::kDeclined && game.Turn == offer.Side) {
     ending.DeclinedFor = offer.Side;

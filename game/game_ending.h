@@ -112,7 +112,4 @@ Result<GameEnding> LoadEnding(FileSystem& files, int number, const GameRecord& g
 Status AppendEnding(FileSystem& files, int number, const GameRecord& game, const EndingLine& line,
                     bool* replaced_foreign = nullptr);
 
-// The other side: 1 for 2, 2 for 1.
-inline int OtherSide(int side) { return side == 1 ? 2 : 1; }
-
 }  // namespace marvolen

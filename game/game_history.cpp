@@ -163,8 +163,8 @@ std::string FormatHistoryTurn(const HistoryTurn& turn) {
     case TurnKind::kGiveUp: what = kGaveUp; break;
     case TurnKind::kEvent: what = turn.Word; break;
   }
-  return std::to_string(turn.Number) + " " + SideName(turn.Side) + " " + turn.Date + " " +
-         turn.Time + " " + what;
+  return std::to_string(turn.Number) + " " + SideName(SideFromNumber(turn.Side)) + " " + turn.Date +
+         " " + turn.Time + " " + what;
 }
 
 GameHistory ParseHistory(std::string_view text, std::string_view header, int move_count) {

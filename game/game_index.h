@@ -19,6 +19,7 @@
 #include "common/file_names.h"
 #include "common/game_file_name.h"
 #include "common/result.h"
+#include "game/game_record.h"
 #include "platform/files.h"
 
 namespace marvolen {
@@ -35,8 +36,8 @@ inline constexpr const char* kDrawnCode = "DRW";  // drawn by agreement
 // Not in the index: the daily run's scan calls a given-up game so (its Turn 4).
 inline constexpr const char* kGivenUpCode = "***";
 // The code of a won game: side 1 "W-1", side 2 "W-2".
-inline constexpr const char* WonCode(int side) {
-  return side == 1 ? kPlayer1WonCode : kPlayer2WonCode;
+inline constexpr const char* WonCode(PlayerSide side) {
+  return side == kPlayer1Side ? kPlayer1WonCode : kPlayer2WonCode;
 }
 // True for "W-1" and "W-2" (and any code a later version may start with "W-").
 inline bool IsWonCode(std::string_view code) { return code.starts_with("W-"); }

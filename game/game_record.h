@@ -96,9 +96,20 @@ enum PlayerSide : int {
   kPlayer1Side = 1,
   kPlayer2Side = 2,
 };
+// The side a number read from a file or a packet names: 1 player 1, 2 player 2, any other
+// number kNoSide (which every rule and text treats as the classic door treats such a number).
+inline PlayerSide SideFromNumber(int number) {
+  if (number == kPlayer1Side) return kPlayer1Side;
+  if (number == kPlayer2Side) return kPlayer2Side;
+  return kNoSide;
+}
+// The other side: player 2 for player 1, player 1 for player 2 (and for kNoSide).
+inline PlayerSide OtherSide(PlayerSide side) {
+  return side == kPlayer1Side ? kPlayer2Side : kPlayer1Side;
+}
 // A side's name in every text (the history, the View command's moves, the web page): "WHITE" for
 // player 1, "BLUE" for player 2 (`side` a PlayerSide value; anything else reads as WHITE).
-inline const char* SideName(int side) { return side == kPlayer2Side ? "BLUE" : "WHITE"; }
+inline const char* SideName(PlayerSide side) { return side == kPlayer2Side ? "BLUE" : "WHITE"; }
 
 // The current game in memory: texts without their filling spaces.
 struct GameRecord {

@@ -22,15 +22,16 @@ Date DateOf(const std::string& text) {
   return Date{Number(text.substr(0, 2)), Number(text.substr(3, 2)), Number(text.substr(6, 4))};
 }
 
-const std::string& SeatName(const GameRecord& game, int side) {
+const std::string& SeatName(const GameRecord& game, PlayerSide side) {
   return side == kPlayer1Side ? game.Player1Name : game.Player2Name;
 }
 
 }  // namespace
 
 std::optional<ScoreboardResult> ResultScore(const EndingLine& line, const GameRecord& game) {
-  const std::string& own = SeatName(game, line.Side);
-  const std::string& other = SeatName(game, OtherSide(line.Side));
+  const PlayerSide side = SideFromNumber(line.Side);
+  const std::string& own = SeatName(game, side);
+  const std::string& other = SeatName(game, OtherSide(side));
   switch (line.Word) {
     case EndingWord::kWon:
       return ScoreboardResult{ResultKind::kWin, own, other, line.Date, line.Moves};
@@ -51,11 +52,12 @@ std::optional<ScoreboardResult> ResultScore(const EndingLine& line, const GameRe
 
 std::optional<GameRecord> RecordAfterResult(GameRecord game, const EndingLine& line) {
   if (line.Word == EndingWord::kWon || (line.Word == EndingWord::kGaveUp && !line.Path.empty())) {
-    const PathPlay played = PlayPath(game, line.Side, line.Path);
+    const PlayerSide side = SideFromNumber(line.Side);
+    const PathPlay played = PlayPath(game, side, line.Path);
     if (played.refusal != Refusal::kNone) return std::nullopt;
     // A win took the last piece, or left the opponent without a legal move.
     const bool won =
-        played.won ? played.won_at == line.Moves : !HasLegalMove(game.board, OtherSide(line.Side));
+        played.won ? played.won_at == line.Moves : !HasLegalMove(game.board, OtherSide(side));
     if (line.Word == EndingWord::kWon && !won) return std::nullopt;
   }
   game.GameOver = 1;

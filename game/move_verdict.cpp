@@ -14,7 +14,7 @@ struct Side {
   bool Owns(int16_t value) const { return value * sign > 0; }
 };
 
-Side SideOf(int side) { return side == 2 ? Side{-1, 0, -1} : Side{1, 7, 1}; }
+Side SideOf(PlayerSide side) { return side == kPlayer2Side ? Side{-1, 0, -1} : Side{1, 7, 1}; }
 
 bool OnBoard(Square square) { return Board::OnBoard(square.column, square.row); }
 
@@ -37,7 +37,7 @@ std::optional<Square> ParseSquare(char letter, char digit) {
   return Square{column, row};
 }
 
-Refusal JudgeMove(const Board& board, int caller_side, Square from, Square to) {
+Refusal JudgeMove(const Board& board, PlayerSide caller_side, Square from, Square to) {
   const Side side = SideOf(caller_side);
   if (!OnBoard(from)) return Refusal::kBadSquare;
   int16_t piece = board.at(from.column, from.row);
@@ -54,7 +54,7 @@ Refusal JudgeMove(const Board& board, int caller_side, Square from, Square to) {
   return Refusal::kNone;
 }
 
-bool HasLegalMove(const Board& board, int side) {
+bool HasLegalMove(const Board& board, PlayerSide side) {
   for (int column = 0; column < 8; ++column) {
     for (int row = 0; row < 8; ++row) {
       for (int distance = 1; distance <= 2; ++distance) {
@@ -71,7 +71,7 @@ bool HasLegalMove(const Board& board, int side) {
   return false;
 }
 
-Refusal JudgeFurtherJump(const Board& board, int caller_side, Square at, Square next) {
+Refusal JudgeFurtherJump(const Board& board, PlayerSide caller_side, Square at, Square next) {
   if (!OnBoard(at) || !OnBoard(next) || board.at(next.column, next.row) != kEmpty ||
       std::abs(next.column - at.column) != 2 || std::abs(next.row - at.row) != 2) {
     return Refusal::kNotAJump;
@@ -79,7 +79,7 @@ Refusal JudgeFurtherJump(const Board& board, int caller_side, Square at, Square 
   return JudgeJumped(board, SideOf(caller_side), at, next);
 }
 
-bool PlayJump(GameRecord& game, int caller_side, Square from, Square to) {
+bool PlayJump(GameRecord& game, PlayerSide caller_side, Square from, Square to) {
   const Side side = SideOf(caller_side);
   Board& board = game.board;
   board.at(to.column, to.row) = board.at(from.column, from.row);
@@ -97,7 +97,7 @@ void PlayStep(Board& board, Square from, Square to) {
   board.at(from.column, from.row) = kEmpty;
 }
 
-void EndTurn(GameRecord& game, int caller_side, Square at) {
+void EndTurn(GameRecord& game, PlayerSide caller_side, Square at) {
   const Side side = SideOf(caller_side);
   if (at.row == side.far_row) game.board.at(at.column, at.row) = side.king();
   ++game.MoveCount;
@@ -112,7 +112,8 @@ void PassTurn(GameRecord& game) {
   }
 }
 
-PathPlay PlayPath(GameRecord& game, int side, const std::vector<Square>& path, bool no_move_loses) {
+PathPlay PlayPath(GameRecord& game, PlayerSide side, const std::vector<Square>& path,
+                  bool no_move_loses) {
   PathPlay play;
   if (path.size() < 2) {
     play.refusal = Refusal::kBadSquare;
@@ -149,7 +150,7 @@ PathPlay PlayPath(GameRecord& game, int side, const std::vector<Square>& path, b
   }
   // As the dialogue judges it: before the crowning, which changes no square the opponent could
   // move to or jump over.
-  if (no_move_loses && !play.won && !HasLegalMove(after.board, side == 1 ? 2 : 1)) {
+  if (no_move_loses && !play.won && !HasLegalMove(after.board, OtherSide(side))) {
     play.won = true;
     play.blocked = true;
     play.won_at = after.MoveCount;

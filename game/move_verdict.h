@@ -38,26 +38,26 @@ enum class Refusal {
 // The move entry from `from` to `to` for side `side` (1 WHITE, 2 BLUE), checked in the order the
 // dialogue reports: the starting square, its piece, the landing square, the direction (men only
 // forwards), the geometry (one square diagonally, or a jump of two), then the piece jumped.
-Refusal JudgeMove(const Board& board, int side, Square from, Square to);
+Refusal JudgeMove(const Board& board, PlayerSide side, Square from, Square to);
 
 // Whether `side` has any move the rules accept: a step or a jump of one of its pieces. False
 // for a side with no piece left, or with every piece blocked.
-bool HasLegalMove(const Board& board, int side);
+bool HasLegalMove(const Board& board, PlayerSide side);
 
 // A further jump after a jump, from `at` (where the piece stands) to `next`: in any diagonal
 // direction for a man too. kNotAJump, kJumpsOwnPiece or kJumpsNothing when refused.
-Refusal JudgeFurtherJump(const Board& board, int side, Square at, Square next);
+Refusal JudgeFurtherJump(const Board& board, PlayerSide side, Square at, Square next);
 
 // One jump of `side` played on `game`: the piece moves, the jumped piece is taken, a piece
 // landing on the far row is crowned, and the opponent's count goes down (never below 0, so a
 // record is never saved with a count it could not be loaded with again). True when this jump
 // took the opponent's last piece.
-bool PlayJump(GameRecord& game, int side, Square from, Square to);
+bool PlayJump(GameRecord& game, PlayerSide side, Square from, Square to);
 // One step (not a jump) of `side` on the board.
 void PlayStep(Board& board, Square from, Square to);
 // The end of a turn whose piece stands on `at`: crowned on the far row, MoveCount counted, the
 // turn passed.
-void EndTurn(GameRecord& game, int side, Square at);
+void EndTurn(GameRecord& game, PlayerSide side, Square at);
 
 // Ends a turn: Turn 1 becomes 2 and 2 becomes 1; any other Turn stays as it is.
 void PassTurn(GameRecord& game);
@@ -73,7 +73,7 @@ struct PathPlay {
   bool blocked = false;  // it won by leaving the opponent no legal move (his pieces remain)
   int16_t won_at = 0;    // the MoveCount when it did (before the turn's count), for the scoreboard
 };
-PathPlay PlayPath(GameRecord& game, int side, const std::vector<Square>& path,
+PathPlay PlayPath(GameRecord& game, PlayerSide side, const std::vector<Square>& path,
                   bool no_move_loses = false);
 
 }  // namespace marvolen

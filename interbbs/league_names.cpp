@@ -13,12 +13,12 @@ std::string LeagueLabel(std::string_view player, std::string_view board, std::si
   return label;
 }
 
-bool RemoteSeat(const std::optional<LeagueGame>& league, int side) {
+bool RemoteSeat(const std::optional<LeagueGame>& league, PlayerSide side) {
   return league && league->remote_side == side;
 }
 
-std::string SeatLabel(const std::optional<LeagueGame>& league, int side, const std::string& name,
-                      std::size_t width) {
+std::string SeatLabel(const std::optional<LeagueGame>& league, PlayerSide side,
+                      const std::string& name, std::size_t width) {
   if (!league || league->remote_side != side || league->remote_player.empty()) return name;
   return LeagueLabel(league->remote_player, league->remote_board, width);
 }

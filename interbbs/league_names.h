@@ -23,11 +23,11 @@ std::string LeagueLabel(std::string_view player, std::string_view board, std::si
 
 // True when seat `side` (1 or 2) of the game is a caller of another board's: a caller of this
 // board with the same name is never taken for him.
-bool RemoteSeat(const std::optional<LeagueGame>& league, int side);
+bool RemoteSeat(const std::optional<LeagueGame>& league, PlayerSide side);
 
 // The name shown for seat `side` (1 or 2) whose record name is `name`: LeagueLabel of the remote
 // player when `league` says that seat is another board's; otherwise `name` as it is.
-std::string SeatLabel(const std::optional<LeagueGame>& league, int side, const std::string& name,
-                      std::size_t width);
+std::string SeatLabel(const std::optional<LeagueGame>& league, PlayerSide side,
+                      const std::string& name, std::size_t width);
 
 }  // namespace marvolen

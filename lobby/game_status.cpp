@@ -95,8 +95,8 @@ Next ShowGameStatus(DoorContext& context, bool startup) {
     // A seat of a caller of another board is not this caller's, whatever its name.
     const std::optional<LeagueGame> league = LeagueOfListing(context, number, entry.PlayerOne);
     if (league && !league->Listed()) continue;
-    const bool seat_one = entry.PlayerOne == caller && !RemoteSeat(league, 1);
-    const bool seat_two = entry.PlayerTwo == caller && !RemoteSeat(league, 2);
+    const bool seat_one = entry.PlayerOne == caller && !RemoteSeat(league, kPlayer1Side);
+    const bool seat_two = entry.PlayerTwo == caller && !RemoteSeat(league, kPlayer2Side);
     const bool to_move = seat_one   ? entry.NextCode == kPlayer1ToMoveCode
                          : seat_two ? entry.NextCode == kPlayer2ToMoveCode
                                     : false;

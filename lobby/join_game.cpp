@@ -23,11 +23,13 @@ int ChooseGame(DoorContext& context) {
     if (entry.NextCode != kWaitingCode) continue;
     const std::optional<LeagueGame> league = LeagueOfListing(context, number, entry.PlayerOne);
     if (!OpenToJoin(context, league)) continue;
-    if ((entry.PlayerOne == caller && !RemoteSeat(league, 1)) || entry.PlayerTwo == caller)
+    if ((entry.PlayerOne == caller && !RemoteSeat(league, kPlayer1Side)) ||
+        entry.PlayerTwo == caller)
       continue;
     door.ShowLine();
     door.ShowPrompt("Join Game [ " + std::to_string(number) + " ] against (" +
-                    SeatLabel(league, 1, entry.PlayerOne, kLeagueLabelWidth) + ")  [Y]/N/Q ? ");
+                    SeatLabel(league, kPlayer1Side, entry.PlayerOne, kLeagueLabelWidth) +
+                    ")  [Y]/N/Q ? ");
     door.ReadLine();
     std::string answer = state.Reply.substr(0, 1);
     DoorLibrary::UpperCase(answer);

@@ -155,7 +155,7 @@ Next JoinOtherBoardsGame(DoorContext& context, int number, GameFile& file, Leagu
   GameRecord& game = context.game;
   IndexEntry& entry = context.table.entry(number);
   const std::optional<LeagueGame> shown = league;
-  const std::string home = SeatLabel(shown, 1, game.Player1Name, kLeagueLabelWidth);
+  const std::string home = SeatLabel(shown, kPlayer1Side, game.Player1Name, kLeagueLabelWidth);
 
   // The seat is taken on this board while the game still waits: player 1 cannot move before the
   // home board answers, so nothing happens in the game until then.
@@ -226,8 +226,9 @@ void TellLostJoins(DoorContext& context) {
     const std::optional<LeagueGame> league = LeagueOfListing(context, number, entry.PlayerOne);
     if (!league || league->state != LeagueState::kLost || league->lost_player != caller) continue;
     context.state.AlertFlag = 1;
-    door.ShowLine(kLostColor, "Sorry!  Another caller got the seat first in the game of " +
-                                  SeatLabel(league, 1, entry.PlayerOne, kLeagueLabelWidth) + ".");
+    door.ShowLine(kLostColor,
+                  "Sorry!  Another caller got the seat first in the game of " +
+                      SeatLabel(league, kPlayer1Side, entry.PlayerOne, kLeagueLabelWidth) + ".");
     // Told once: the game is dropped from this board, under its lock.
     GameFile file;
     const GameOpen open = context.OpenGame(kSectionStatus, number, GamePurpose::kPlay, file);

@@ -49,14 +49,16 @@ void ShowHeading(DoorContext& context) {
 void ShowGameRow(DoorContext& context, int number, const IndexEntry& entry,
                  const std::optional<LeagueGame>& league) {
   DoorLibrary& door = context.door;
-  const std::string player_one = SeatLabel(league, 1, entry.PlayerOne, kLeagueLabelWidth);
+  const std::string player_one =
+      SeatLabel(league, kPlayer1Side, entry.PlayerOne, kLeagueLabelWidth);
   // The number with one space in front, right-aligned in 3 characters: game 100 takes four.
   std::string number_text = " " + std::to_string(number);
   door.ShowText(kWhite, Spaces(3 - static_cast<int>(number_text.size())) + number_text);
   door.ShowText(kGreen, " " + player_one);
   bool waiting = entry.PlayerTwo == kEmptySeat;
   std::string player_two =
-      waiting ? kNeedsOpponent : SeatLabel(league, 2, entry.PlayerTwo, kLeagueLabelWidth);
+      waiting ? kNeedsOpponent
+              : SeatLabel(league, kPlayer2Side, entry.PlayerTwo, kLeagueLabelWidth);
   door.ShowText(kGreen,
                 Spaces(kNameColumnWidth - static_cast<int>(player_one.size())) + player_two);
   door.ShowText(

@@ -75,8 +75,9 @@ void ListPairings(DoorContext& context) {
     if (league && !league->Listed()) continue;  // no longer this board's game
     ++line_counter;
     door.ShowPrompt("Game [ " + std::to_string(number) + " ] is (" +
-                    SeatLabel(league, 1, entry.PlayerOne, kLeagueLabelWidth) + ") vs. (" +
-                    SeatLabel(league, 2, entry.PlayerTwo, kLeagueLabelWidth) + ")");
+                    SeatLabel(league, kPlayer1Side, entry.PlayerOne, kLeagueLabelWidth) +
+                    ") vs. (" +
+                    SeatLabel(league, kPlayer2Side, entry.PlayerTwo, kLeagueLabelWidth) + ")");
     door.ShowLine();
     if (line_counter == kRowsPerPage) {
       line_counter = 0;

@@ -68,7 +68,7 @@ Status TimeOutLeagueGame(MaintenanceRun& run, ScanEntry& entry, GameFile& file, 
                          LeagueGame league) {
   const InterBbsSettings& settings = run.extensions.interbbs;
   const DateTime now = run.clock.Now();
-  const int loser = game.Turn;
+  const PlayerSide loser = SideFromNumber(game.Turn);
   const auto name = [&](int side) {
     if (side == league.remote_side && !league.remote_player.empty()) {
       return RemoteName(league.remote_player, league.remote_board);
@@ -119,7 +119,7 @@ Status TimeOutGame(MaintenanceRun& run, ScanEntry& entry) {
   if (game.GameOver != 0 || (game.Turn != kTurnPlayer1 && game.Turn != kTurnPlayer2))
     return Status::Ok();
   const DateTime now = run.clock.Now();
-  const int loser = game.Turn;
+  const PlayerSide loser = SideFromNumber(game.Turn);
   const std::string& loser_name = loser == kPlayer1Side ? game.Player1Name : game.Player2Name;
   const int days = DaysSinceLastMove(game.LastMoveTime, now.date);
   const std::string since = PrintableText(game.LastMoveTime.substr(0, 8));

@@ -54,7 +54,7 @@ std::string MessageText(const Packet& packet) {
 // the sender had not seen it yet).
 bool SendersRecord(GameRecord record, const LeagueCopy& copy, const Packet& packet) {
   if (DigestIsRecords(record, packet.digest)) return true;
-  std::string& own = MessageSlot(record, OtherSide(packet.side));
+  std::string& own = MessageSlot(record, OtherSide(SideFromNumber(packet.side)));
   for (const std::string& slot : copy.slots_sent) {
     own = slot;
     if (RecordDigest(record) == packet.digest) return true;
@@ -237,7 +237,7 @@ void ScoreWin(ApplyResult& result, int side, int won_at) {
   result.game.league.state = LeagueState::kEnded;
   result.score = ScoreLine::kWin;
   result.winner = SeatName(after, side);
-  result.loser = SeatName(after, OtherSide(side));
+  result.loser = SeatName(after, OtherSide(SideFromNumber(side)));
   result.moves = won_at;
   result.winner_side = side;
 }
@@ -256,7 +256,7 @@ ApplyResult PlayTurn(const LeagueCopy& copy, const Packet& packet,
   const std::optional<std::vector<Square>> path = ParseLeaguePath(packet.path);
   if (!path) return Refused("the path " + packet.path + " is no move");
   GameRecord after = record;
-  PathPlay play = PlayPath(after, packet.side, *path, copy.league.no_move_loses);
+  PathPlay play = PlayPath(after, SideFromNumber(packet.side), *path, copy.league.no_move_loses);
   if (play.refusal != Refusal::kNone) return Refused("the rules refuse " + packet.path);
   MessageSlot(after, packet.side) = MessageText(packet);
   if (play.blocked && !SendersRecord(after, copy, packet)) {
@@ -318,7 +318,7 @@ ApplyResult ApplyBoardLeft(const LeagueBoard& board, const LeagueCopy& copy, con
   const bool self = left == board.self;
   const bool in_play = copy.record.GameOver == 0 && league.state == LeagueState::kPlaying;
   if (in_play && (self || league.remote_address == left)) {
-    const int side = self ? OtherSide(league.remote_side) : league.remote_side;
+    const int side = self ? OtherSide(SideFromNumber(league.remote_side)) : league.remote_side;
     EndAsGivenUp(result, side, last_move_time);
     result.reason = "given up by " + SeatName(copy.record, side) + ": " + FtnAddressText(left) +
                     " left the league";

@@ -14,7 +14,7 @@ namespace league_apply_steps {
 // and, with both seats taken, the scoreboard line.
 void ScoreGivenUp(ApplyResult& result, int side) {
   const GameRecord& record = result.game.record;
-  const int winner = OtherSide(side);
+  const int winner = OtherSide(SideFromNumber(side));
   result.game.league.state = LeagueState::kEnded;
   result.turn = TurnOf(record.MoveCount, side, TurnKind::kGiveUp);
   result.winner_side = winner;
@@ -38,14 +38,15 @@ void EndAsGivenUp(ApplyResult& result, int side, const std::string& last_move_ti
 // With the game's no_move_loses: whether `side`, to move in `record`, has no legal move, so that
 // its `giveup` is the loss the door declared when it opened the game (make_move's EndBlockedGame).
 bool BlockedSide(const LeagueCopy& copy, const GameRecord& record, int side) {
-  return copy.league.no_move_loses && record.Turn == side && !HasLegalMove(record.board, side);
+  return copy.league.no_move_loses && record.Turn == side &&
+         !HasLegalMove(record.board, SideFromNumber(side));
 }
 
 // The blocked side's loss as its board ended it: GameOver with the turn still the loser's, and
 // the win line of the other side counted as the capture of the last piece counts it.
 void ScoreBlocked(ApplyResult& result, int side) {
   const GameRecord& record = result.game.record;
-  const int winner = OtherSide(side);
+  const int winner = OtherSide(SideFromNumber(side));
   result.game.league.state = LeagueState::kEnded;
   result.score = ScoreLine::kWin;
   result.winner = SeatName(record, winner);
@@ -131,7 +132,7 @@ ApplyResult OfferedDraw(const LeagueCopy& copy, const Packet& packet,
                         const std::string& last_move_time) {
   if (std::string problem = DrawProblem(copy, packet); !problem.empty()) return Refused(problem);
   const GameRecord& record = copy.record;
-  const int other = OtherSide(packet.side);
+  const int other = OtherSide(SideFromNumber(packet.side));
   if (record.GameOver == 0 && record.Turn == other && SendersRecord(record, copy, packet)) {
     // Saved before a kill (its ending line first), its seq not yet recorded.
     return Recorded(copy, packet, ApplyVerdict::kHeld, "a draw offered");
@@ -171,7 +172,7 @@ ApplyResult AnsweredDraw(const LeagueCopy& copy, const Packet& packet,
                          const std::string& last_move_time) {
   if (std::string problem = DrawProblem(copy, packet); !problem.empty()) return Refused(problem);
   const GameRecord& record = copy.record;
-  const int offerer = OtherSide(packet.side);
+  const int offerer = OtherSide(SideFromNumber(packet.side));
   const bool held = packet.draw_accepted ? record.GameOver == 1 && record.Turn == packet.side
                                          : record.GameOver == 0 && record.Turn == offerer;
   if (held && SendersRecord(record, copy, packet)) {
@@ -246,7 +247,7 @@ ApplyResult LostOnTime(const LeagueCopy& copy, const Packet& packet,
     result.record_changed = true;
     result.ending_before = EndingOf(EndingWord::kTime, packet.side, record.MoveCount);
   }
-  const int winner = OtherSide(packet.side);
+  const int winner = OtherSide(SideFromNumber(packet.side));
   result.game.league.state = LeagueState::kEnded;
   result.score = ScoreLine::kTime;
   result.winner = SeatName(result.game.record, winner);

@@ -22,7 +22,7 @@ void UpdateEntry(IndexEntry& entry, const GameRecord& record, int winner_side, b
   if (drawn) {
     rules.finished_code = kDrawnCode;
   } else if (winner_side != 0) {
-    rules.finished_code = WonCode(winner_side);
+    rules.finished_code = WonCode(SideFromNumber(winner_side));
   }
   rules.mark_empty_two = true;
   entry = IndexEntryFromRecord(record, entry, rules);

@@ -147,14 +147,14 @@ ScanEntry ExamineGameFile(int number, std::string_view bytes, const Date& today,
   return ExamineGame(number, *game, today, log_lines, odd.empty() ? days_per_move : 0, idle_limit);
 }
 
-const char* WinCodeAgainst(int loser) { return WonCode(loser == kPlayer1Side ? 2 : 1); }
+const char* WinCodeAgainst(PlayerSide loser) { return WonCode(OtherSide(loser)); }
 
 void ApplyEndingResult(ScanEntry& entry, const GameEnding& ending) {
   if (entry.GameOver != 1) return;
   if (ending.Result == GameResult::kDrawn) {
     entry.NextCode = kDrawnCode;
   } else if (ending.Result == GameResult::kTimeLost) {
-    entry.NextCode = WinCodeAgainst(ending.ResultSide);
+    entry.NextCode = WinCodeAgainst(SideFromNumber(ending.ResultSide));
   }
 }
 

@@ -69,7 +69,7 @@ Status ReadEndingResult(MaintenanceRun& run, ScanEntry& entry, std::string_view 
 std::optional<LeagueGame> LeagueGameOfFile(MaintenanceRun& run, int number);
 
 // The next code of a game won by the side that `loser` played against ("W-1", "W-2").
-const char* WinCodeAgainst(int loser);
+const char* WinCodeAgainst(PlayerSide loser);
 
 // The numbers the scan looks at: 1 to MaxGames, at most 100 (none for 0 or less).
 int ScanLimit(int max_games);

@@ -70,8 +70,10 @@ void DrawSquare(DoorContext& context, int column, int row) {
 void DrawSideText(DoorContext& context, int row) {
   DoorLibrary& door = context.door;
   const GameRecord& game = context.game;
-  const std::string player1 = SeatLabel(context.League, 1, game.Player1Name, kBoardLabelWidth);
-  const std::string player2 = SeatLabel(context.League, 2, game.Player2Name, kBoardLabelWidth);
+  const std::string player1 =
+      SeatLabel(context.League, kPlayer1Side, game.Player1Name, kBoardLabelWidth);
+  const std::string player2 =
+      SeatLabel(context.League, kPlayer2Side, game.Player2Name, kBoardLabelWidth);
   // The side text stands beside the board, not on a square's background.
   SetBack(context.state, kNoBack);
   switch (row) {

@@ -37,7 +37,7 @@ bool ResultOfVisit(const DoorContext& context) {
 
 }  // namespace
 
-EndingLine MakeEndingLine(DoorContext& context, EndingWord word, int side) {
+EndingLine MakeEndingLine(DoorContext& context, EndingWord word, PlayerSide side) {
   EndingLine line;
   line.Word = word;
   line.Side = side;
@@ -66,7 +66,7 @@ void FaceDrawOffer(DoorContext& context) {
   context.GameDrawn = ending.Result == GameResult::kDrawn;
   if (!GameDrawOffers(context)) return;
   // Each notice waits for a key: the board that follows clears the screen.
-  const int side = context.CallerSide;
+  const PlayerSide side = context.CallerSide;
   if (ending.DeclinedFor == side) {
     door.ShowLine();
     door.ShowLine(kRed, "Your draw offer was declined.");
@@ -97,7 +97,8 @@ void FaceDrawOffer(DoorContext& context) {
     // No move was made: the turn goes back to the side that offered, who still has to move.
     game.Turn = static_cast<int16_t>(ending.OfferBy);
     context.GameChanged = 1;
-    context.EndingAfterSave = MakeEndingLine(context, EndingWord::kDeclined, ending.OfferBy);
+    context.EndingAfterSave =
+        MakeEndingLine(context, EndingWord::kDeclined, SideFromNumber(ending.OfferBy));
     KeepLeagueDrawAnswer(context, false);
     door.ShowLine(kGreen, "Declined.  It's " + OpponentLabel(context) + "'s move again.");
     context.WriteLog("Caller declined the draw offer");
@@ -110,7 +111,7 @@ void OfferDraw(DoorContext& context) {
   door.ShowLine();
   door.ShowPrompt(kCyan, "Offer your opponent a draw (y/N) ? ");
   if (!AnsweredYes(context)) return;
-  const int side = context.CallerSide;
+  const PlayerSide side = context.CallerSide;
   context.EndingBeforeSave = MakeEndingLine(context, EndingWord::kOffer, side);
   context.game.Turn = static_cast<int16_t>(OtherSide(side));
   context.GameChanged = 1;

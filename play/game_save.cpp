@@ -108,7 +108,8 @@ LeagueSaveReport SaveChangedGame(DoorContext& context, const VisitStart& start) 
 // The next code of a game finished by result `line`: "DRW" for a draw, else the winner's.
 const char* FinishedCode(const EndingLine& line) {
   if (line.Word == EndingWord::kDrawn) return kDrawnCode;
-  return WonCode(line.Word == EndingWord::kWon ? line.Side : OtherSide(line.Side));
+  const PlayerSide side = SideFromNumber(line.Side);
+  return WonCode(line.Word == EndingWord::kWon ? side : OtherSide(side));
 }
 
 }  // namespace

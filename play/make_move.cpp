@@ -167,15 +167,15 @@ Next MakeMoveCommand(DoorContext& context) {
   // A seat of a caller of another board is never this board's caller's, whatever his name; a
   // league game this board has no part in any more is nobody's here.
   const bool listed = !league || league->Listed();
-  const bool first = listed && caller == game.Player1Name && !RemoteSeat(league, 1);
-  const bool second = listed && caller == game.Player2Name && !RemoteSeat(league, 2);
+  const bool first = listed && caller == game.Player1Name && !RemoteSeat(league, kPlayer1Side);
+  const bool second = listed && caller == game.Player2Name && !RemoteSeat(league, kPlayer2Side);
   if (!first && !second) {
     door.ShowLine(kRed, "You are not a player in this game!");
     return Next::kPrompt;
   }
   if (league && league->state == LeagueState::kJoinSent) {
     door.ShowLine(kCyan, "Your join waits for the answer of " +
-                             SeatLabel(league, 1, game.Player1Name, kLeagueLabelWidth) +
+                             SeatLabel(league, kPlayer1Side, game.Player1Name, kLeagueLabelWidth) +
                              "'s board.");
     return Next::kPrompt;
   }

@@ -35,7 +35,7 @@ const std::string& OpponentName(const DoorContext& context);
 std::string OpponentLabel(const DoorContext& context);
 std::string OpponentResultName(const DoorContext& context);
 // A seat's name on the scoreboard: a caller of another board with his board, as above.
-std::string SeatResultName(const DoorContext& context, int side);
+std::string SeatResultName(const DoorContext& context, PlayerSide side);
 // The draw-offer rule the current game is played under: a league game's is its home board's
 // (carried in its offer, kept in its league file), whatever this board's [rules] say.
 bool GameDrawOffers(const DoorContext& context);
@@ -84,7 +84,7 @@ void OfferDraw(DoorContext& context);
 bool DrawAgreed(const DoorContext& context);
 // A line of the game's ending file for this visit: `word` of `side` at the record's MoveCount,
 // stamped now.
-EndingLine MakeEndingLine(DoorContext& context, EndingWord word, int side);
+EndingLine MakeEndingLine(DoorContext& context, EndingWord word, PlayerSide side);
 // The leave step's writes to the ending file: before the record is saved, an offer, or a result
 // of this visit (an accepted draw, a win, a give-up with the opponent's seat taken) decided with
 // its scoreboard line (DecideResult, game/game_result.h); after it, a declined offer, and the

@@ -11,8 +11,12 @@ std::string TurnText(const HistoryTurn& turn) {
         text += SquareName(turn.Path[i]);
       }
       break;
-    case TurnKind::kGiveUp: text += std::string(SideName(turn.Side)) + " gave up"; break;
-    case TurnKind::kEvent: text += std::string(SideName(turn.Side)) + " " + turn.Word; break;
+    case TurnKind::kGiveUp:
+      text += std::string(SideName(SideFromNumber(turn.Side))) + " gave up";
+      break;
+    case TurnKind::kEvent:
+      text += std::string(SideName(SideFromNumber(turn.Side))) + " " + turn.Word;
+      break;
   }
   return text;
 }

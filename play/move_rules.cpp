@@ -37,14 +37,14 @@ const char* RefusalMessage(Refusal refusal) {
 
 // Moves the piece, takes the jumped piece, crowns on the far row and counts the loss. Calls
 // `declare_win` when this capture took the opponent's last piece.
-void ApplyJump(DoorContext& context, int caller_side, Square from, Square to,
+void ApplyJump(DoorContext& context, PlayerSide caller_side, Square from, Square to,
                const std::function<void()>& declare_win) {
   if (PlayJump(context.game, caller_side, from, to)) declare_win();
 }
 
 // The continuation prompt after a jump, until the caller ends the chain with an empty reply.
 // Returns the square the piece finally stands on.
-Square ContinueCaptures(DoorContext& context, int caller_side, Square at,
+Square ContinueCaptures(DoorContext& context, PlayerSide caller_side, Square at,
                         const std::function<void()>& declare_win) {
   DoorLibrary& door = context.door;
   SessionState& state = context.state;
@@ -107,7 +107,7 @@ MoveOutcome PlayMove(DoorContext& context, std::string reply,
     // With [rules] no_move_loses a turn that leaves the opponent no legal move wins, at the same
     // point as the capture of his last piece (before the move is counted). The crowning at the
     // end of the turn changes no square the opponent could move to or jump over.
-    const int opponent = context.CallerSide == kPlayer1Side ? 2 : 1;
+    const PlayerSide opponent = OtherSide(context.CallerSide);
     if (NoMoveLoses(context) && game.GameOver == 0 && !HasLegalMove(game.board, opponent)) {
       declare_win();
     }

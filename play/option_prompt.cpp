@@ -110,17 +110,17 @@ const std::string& IncomingMessage(const DoorContext& context) {
 }
 
 std::string OpponentLabel(const DoorContext& context) {
-  const int side = context.CallerSide == kPlayer1Side ? 2 : 1;
+  const PlayerSide side = OtherSide(context.CallerSide);
   return SeatLabel(context.League, side, OpponentName(context), kLeagueLabelWidth);
 }
 
 std::string OpponentResultName(const DoorContext& context) {
-  const int side = context.CallerSide == kPlayer1Side ? 2 : 1;
+  const PlayerSide side = OtherSide(context.CallerSide);
   if (!RemoteSeat(context.League, side)) return OpponentName(context);
   return RemoteName(context.League->remote_player, context.League->remote_board);
 }
 
-std::string SeatResultName(const DoorContext& context, int side) {
+std::string SeatResultName(const DoorContext& context, PlayerSide side) {
   if (RemoteSeat(context.League, side)) {
     return RemoteName(context.League->remote_player, context.League->remote_board);
   }

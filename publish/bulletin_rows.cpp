@@ -16,9 +16,9 @@ ShownRows LeagueBulletinRows(FileSystem& files, std::vector<BulletinRow> rows) {
     const std::optional<LeagueGame> league = read ? *read : std::nullopt;
     if (league && !league->Listed()) continue;
     BulletinRow named = row;
-    named.player_one = SeatLabel(league, 1, row.player_one, kBoardLabelWidth);
+    named.player_one = SeatLabel(league, kPlayer1Side, row.player_one, kBoardLabelWidth);
     if (row.player_two != kEmptySeat) {
-      named.player_two = SeatLabel(league, 2, row.player_two, kBoardLabelWidth);
+      named.player_two = SeatLabel(league, kPlayer2Side, row.player_two, kBoardLabelWidth);
     }
     shown.named.push_back(std::move(named));
     shown.plain.push_back(std::move(row));

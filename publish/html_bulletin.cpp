@@ -148,7 +148,7 @@ std::string PathText(const PageLastTurn& turn) {
 }
 
 std::string LastTurnWords(const PageLastTurn& turn) {
-  std::string words = std::string(SideName(turn.side)) + " ";
+  std::string words = std::string(SideName(SideFromNumber(turn.side))) + " ";
   if (turn.gave_up) {
     words += "gave up";
   } else if (!turn.event.empty()) {

@@ -144,9 +144,9 @@ TEST(TossPlay, OfferJoinTenTurnsAndAGiveUpAgreeOnBothBoards) {
   // Ten turns, each made on its player's board and tossed on the other.
   for (int turn = 0; turn < 10; ++turn) {
     SCOPED_TRACE("turn " + std::to_string(turn + 1));
-    const int side = turn % 2 == 0 ? 1 : 2;
-    const LeagueBoardDir& mover = side == 1 ? near : far;
-    const LeagueBoardDir& other = side == 1 ? far : near;
+    const PlayerSide side = turn % 2 == 0 ? kPlayer1Side : kPlayer2Side;
+    const LeagueBoardDir& mover = side == kPlayer1Side ? near : far;
+    const LeagueBoardDir& other = side == kPlayer1Side ? far : near;
     const std::vector<Square> path = testing::AnyMove(mover.Record(1), side);
     ASSERT_FALSE(path.empty());
     testing::DoorMove(mover, 1, side, path, "turn " + std::to_string(turn + 1));
@@ -160,7 +160,7 @@ TEST(TossPlay, OfferJoinTenTurnsAndAGiveUpAgreeOnBothBoards) {
   EXPECT_EQ(near.Record(1).MoveCount, 10);
 
   // BOB gives up on Far.
-  testing::DoorGiveUp(far, 1, 2);
+  testing::DoorGiveUp(far, 1, kPlayer2Side);
   ASSERT_EQ(Carry(far, near).size(), 1u);
   ASSERT_EQ(Toss(near).status, 0);
   ExpectSameGame(near, 1, far, 1);
@@ -194,7 +194,7 @@ TEST(TossPlay, DuplicatesEarlyTamperedForeignCutAndRefusedPackets) {
 
   // ALICE moves and then leaves a new message; the turn is held up on the way, so the message
   // arrives first.
-  testing::DoorMove(near, 1, 1, testing::AnyMove(near.Record(1), 1));
+  testing::DoorMove(near, 1, kPlayer1Side, testing::AnyMove(near.Record(1), kPlayer1Side));
   const std::vector<std::string> turn = Carry(near, far);
   ASSERT_EQ(turn.size(), 1u);
   const std::string turn_bytes = far.dir.Read("in/" + turn[0]);
@@ -231,8 +231,8 @@ TEST(TossPlay, DuplicatesEarlyTamperedForeignCutAndRefusedPackets) {
   EXPECT_EQ(far.Record(1).MoveCount, 1);
 
   // BOB's turn, and copies of it spoilt on the way: tampered, signed by a stranger, cut off.
-  const std::vector<Square> reply = testing::AnyMove(far.Record(1), 2);
-  testing::DoorMove(far, 1, 2, reply);
+  const std::vector<Square> reply = testing::AnyMove(far.Record(1), kPlayer2Side);
+  testing::DoorMove(far, 1, kPlayer2Side, reply);
   const std::vector<std::string> bob = Carry(far, near);
   ASSERT_EQ(bob.size(), 1u);
   const std::string good = near.dir.Read("in/" + bob[0]);
@@ -343,7 +343,7 @@ TEST(TossPlay, ResendWritesTheKeptCopiesAgainForALinkThatLostThem) {
   LeagueBoardDir& near = boards.near;
   LeagueBoardDir& far = boards.far;
   OfferAndJoin(boards);
-  testing::DoorMove(near, 1, 1, testing::AnyMove(near.Record(1), 1));
+  testing::DoorMove(near, 1, kPlayer1Side, testing::AnyMove(near.Record(1), kPlayer1Side));
   ASSERT_EQ(Carry(near, far).size(), 1u);
   // Near's turn is lost on Far's side before any toss.
   for (const std::string& name : PacketsIn(far)) std::filesystem::remove(far.Inbound(name));
@@ -373,7 +373,7 @@ TEST(TossPlay, ABoardLeavingEndsItsGamesOnEveryBoard) {
   LeagueBoardDir& near = boards.near;
   LeagueBoardDir& far = boards.far;
   OfferAndJoin(boards);
-  testing::DoorMove(near, 1, 1, testing::AnyMove(near.Record(1), 1));
+  testing::DoorMove(near, 1, kPlayer1Side, testing::AnyMove(near.Record(1), kPlayer1Side));
   Carry(near, far);
   ASSERT_EQ(Toss(far).status, 0);
   const testing::Finished left =
@@ -461,10 +461,10 @@ TEST(TossPlay, TheHubPassesPacketsOnBetweenItsMembers) {
   ASSERT_EQ(Toss(far).status, 0);
   EXPECT_EQ(far.League(1).state, LeagueState::kPlaying);
   // Two turns, one each way, through the hub.
-  testing::DoorMove(near, 1, 1, testing::AnyMove(near.Record(1), 1));
+  testing::DoorMove(near, 1, kPlayer1Side, testing::AnyMove(near.Record(1), kPlayer1Side));
   ASSERT_EQ(relay(near, far).size(), 1u);
   ASSERT_EQ(Toss(far).status, 0);
-  testing::DoorMove(far, 1, 2, testing::AnyMove(far.Record(1), 2));
+  testing::DoorMove(far, 1, kPlayer2Side, testing::AnyMove(far.Record(1), kPlayer2Side));
   ASSERT_EQ(relay(far, near).size(), 1u);
   ASSERT_EQ(Toss(near).status, 0);
   ExpectSameGame(near, 1, far, 1);

@@ -157,11 +157,11 @@ TEST(DoorLeagueKill, EveryKillOfAMoveIsHealedAndTheMoveArrivesOnce) {
     EXPECT_EQ(far.Record(1).Player1Message, "Your move, BOB");
     EXPECT_EQ(far.League(1).LastApplied(kNear), near.League(1).next_seq - 1);
     // BOB answers on Far and ALICE moves again: her next packet takes a seq of its own.
-    testing::DoorMove(far, 1, 2, testing::AnyMove(far.Record(1), 2));
+    testing::DoorMove(far, 1, kPlayer2Side, testing::AnyMove(far.Record(1), kPlayer2Side));
     Carry(far, near);
     Toss(near);
     ASSERT_EQ(near.Record(1).MoveCount, 2);
-    testing::DoorMove(near, 1, 1, testing::AnyMove(near.Record(1), 1));
+    testing::DoorMove(near, 1, kPlayer1Side, testing::AnyMove(near.Record(1), kPlayer1Side));
     Carry(near, far);
     Toss(far);
     EXPECT_EQ(far.Record(1).MoveCount, 3);
@@ -260,11 +260,11 @@ TEST(DoorLeagueKill, EveryKillOfAJoinIsHealedAndTheJoinArrivesOnce) {
     EXPECT_EQ(far.League(1).state, LeagueState::kPlaying);
     EXPECT_EQ(near.League(1).LastApplied(kFar), far.League(1).next_seq - 1);
     // ALICE moves on Near and BOB answers on Far: Far's next packet takes a seq of its own.
-    testing::DoorMove(near, 1, 1, testing::AnyMove(near.Record(1), 1));
+    testing::DoorMove(near, 1, kPlayer1Side, testing::AnyMove(near.Record(1), kPlayer1Side));
     Carry(near, far);
     Toss(far);
     ASSERT_EQ(far.Record(1).MoveCount, 1);
-    testing::DoorMove(far, 1, 2, testing::AnyMove(far.Record(1), 2));
+    testing::DoorMove(far, 1, kPlayer2Side, testing::AnyMove(far.Record(1), kPlayer2Side));
     Carry(far, near);
     Toss(near);
     EXPECT_EQ(near.Record(1).MoveCount, 2);

@@ -80,7 +80,7 @@ std::string CallKeys(FileSystem& files, int action, std::string& name, SeededRan
       Result<std::string> text = files.ReadFile(GameSideFileName(number, kEndingSuffix));
       const GameEnding ending = ReadEnding(text ? *text : std::string(), *game);
       const std::string open = "\r\rM\r" + std::to_string(number) + "\r";
-      if (ending.OfferBy == OtherSide(game->Turn)) {
+      if (ending.OfferBy == OtherSide(SideFromNumber(game->Turn))) {
         return open + (pick.NextBelow(2) == 0 ? "Y" : "N") + "\r\r\rQ\r";
       }
       return open + "D\rY\r\r\rQ\r";

@@ -408,7 +408,7 @@ bool VisitAsPlayerOne(CrashFileSystem& files, std::size_t k, const GameRecord& g
   if (visit.context.extensions.rules.draw_offers && read.OfferBy == 1) visit.door.Type("<key>");
   // With no_move_loses a game he has no legal move in ends as he opens it (two notices).
   if (visit.context.extensions.rules.no_move_loses && game.GameOver == 0 && game.Turn == 1 &&
-      !HasLegalMove(game.board, 1) && !read.Unsaved) {
+      !HasLegalMove(game.board, kPlayer1Side) && !read.Unsaved) {
     visit.door.Type({"<key>", "<key>"});
   } else {
     visit.door.Type(keys);

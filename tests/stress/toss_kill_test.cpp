@@ -126,8 +126,9 @@ TEST(TossKill, EveryKillIsHealedByTheNextToss) {
   ASSERT_EQ(near.Record(1).Player2Name, "BOB");
   ASSERT_EQ(testing::NamesIn(near.Box(kFar)).size(), 1u);
   // ALICE moves and gives up; Far gets the three packets at once, and one cut off.
-  testing::DoorMove(near, 1, 1, testing::AnyMove(near.Record(1), 1), "Good luck");
-  testing::DoorGiveUp(near, 1, 1);
+  testing::DoorMove(near, 1, kPlayer1Side, testing::AnyMove(near.Record(1), kPlayer1Side),
+                    "Good luck");
+  testing::DoorGiveUp(near, 1, kPlayer1Side);
   ASSERT_EQ(Carry(near, far).size(), 3u);  // joined, turn, giveup
   far.dir.Write("in/mvcut.mvp", "MARVOLEN-INTERBBS 1\nleague: DRAUGHTNET\n");
   const int play_kills = SweepKills(far);

@@ -107,7 +107,7 @@ inline std::vector<std::string> Carry(const LeagueBoardDir& from, const LeagueBo
 
 // The first move the rules give `side` on `record`'s board: a jump (followed as far as it goes)
 // when there is one, else a step. Empty when the side cannot move.
-inline std::vector<Square> AnyMove(const GameRecord& record, int side) {
+inline std::vector<Square> AnyMove(const GameRecord& record, PlayerSide side) {
   std::vector<Square> step;
   for (int c = 0; c < 8; ++c) {
     for (int r = 0; r < 8; ++r) {
@@ -162,7 +162,7 @@ inline void DoorEntry(const LeagueBoardDir& board, int number, const GameRecord&
 }
 
 // The history line of the turn `side` just played on `record`, at the door's time (kDoorTime).
-inline HistoryTurn DoorTurn(const GameRecord& record, int side) {
+inline HistoryTurn DoorTurn(const GameRecord& record, PlayerSide side) {
   HistoryTurn turn;
   turn.Number = record.MoveCount;
   turn.Side = side;
@@ -230,7 +230,7 @@ inline void DoorJoin(const LeagueBoardDir& board, int number, const std::string&
 
 // M: `side` plays `path` on game `number` (and leaves `message`, if any); the turn goes to the
 // other player's board.
-inline void DoorMove(const LeagueBoardDir& board, int number, int side,
+inline void DoorMove(const LeagueBoardDir& board, int number, PlayerSide side,
                      const std::vector<Square>& path, const std::string& message = "") {
   std::unique_ptr<FileSystem> files = board.Files();
   GameRecord record = board.Record(number);
@@ -262,7 +262,7 @@ inline void DoorMove(const LeagueBoardDir& board, int number, int side,
 }
 
 // G: `side` gives game `number` up.
-inline void DoorGiveUp(const LeagueBoardDir& board, int number, int side) {
+inline void DoorGiveUp(const LeagueBoardDir& board, int number, PlayerSide side) {
   std::unique_ptr<FileSystem> files = board.Files();
   GameRecord record = board.Record(number);
   // The door names a caller of another board with his board on the scoreboard.

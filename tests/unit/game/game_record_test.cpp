@@ -223,6 +223,28 @@ TEST(GameRecordTest, ValuesTheDoorNeverWritesAreReadAsTheyStandAndNamed) {
             kDamagedFile);
 }
 
+// A side number read from a file or a packet: 1 and 2 name the players, every other number none,
+// which reads as WHITE and has player 1 for its other side, as such a number always did.
+TEST(GameRecordTest, SideNumbersBecomeSidesAndOthersNone) {
+  const struct {
+    int number;
+    PlayerSide side;
+    const char* name;
+    PlayerSide other;
+  } cases[] = {
+      {1, kPlayer1Side, "WHITE", kPlayer2Side}, {2, kPlayer2Side, "BLUE", kPlayer1Side},
+      {0, kNoSide, "WHITE", kPlayer1Side},      {3, kNoSide, "WHITE", kPlayer1Side},
+      {4, kNoSide, "WHITE", kPlayer1Side},      {-1, kNoSide, "WHITE", kPlayer1Side},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.number);
+    const PlayerSide side = SideFromNumber(c.number);
+    EXPECT_EQ(side, c.side);
+    EXPECT_STREQ(SideName(side), c.name);
+    EXPECT_EQ(OtherSide(side), c.other);
+  }
+}
+
 class GameFileTest : public ::testing::Test {
  protected:
   void WriteGame(int number, const GameRecord& game) {

@@ -31,7 +31,7 @@ EndingLine Line(EndingWord word, int side, int moves, std::vector<Square> path =
 TEST(GameResult, EachResultFinishesItsRecordAndNamesItsLine) {
   const std::vector<Square> take = {{2, 2}, {4, 4}};  // F2-D4
   GameRecord won = LastPieceToTake();
-  ASSERT_TRUE(PlayPath(won, 1, take).won);
+  ASSERT_TRUE(PlayPath(won, kPlayer1Side, take).won);
   // With no_move_loses, a step that leaves BLUE's one man (G7, its square ahead H6 taken, no jump
   // off the board) no move: F2-E3.
   GameRecord blocking;

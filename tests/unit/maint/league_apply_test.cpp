@@ -40,7 +40,7 @@ Packet Named(FtnAddress origin, std::uint32_t seq, PacketOp op, const char* play
 }
 
 // The first step the rules give `side` on the record's board.
-std::vector<Square> FirstStep(const GameRecord& record, int side) {
+std::vector<Square> FirstStep(const GameRecord& record, PlayerSide side) {
   for (int c = 0; c < 8; ++c) {
     for (int r = 0; r < 8; ++r) {
       for (int dc : {-1, 1}) {
@@ -56,7 +56,7 @@ std::vector<Square> FirstStep(const GameRecord& record, int side) {
 }
 
 // The turn packet a player's board sends for `path` played on `record`.
-Packet TurnOf(const GameRecord& record, FtnAddress origin, std::uint32_t seq, int side,
+Packet TurnOf(const GameRecord& record, FtnAddress origin, std::uint32_t seq, PlayerSide side,
               const std::vector<Square>& path, const char* message = nullptr) {
   GameRecord after = record;
   PlayPath(after, side, path);
@@ -256,9 +256,9 @@ TEST(LeagueApply, JoinedAndGoneSettleEveryOtherBoardsReplica) {
 TEST(LeagueApply, ATurnIsPlayedByTheRulesAndMustLeaveTheSendersBoard) {
   const LeagueBoard far = Board(kFar, "Far BBS");
   const LeagueCopy copy = FarPlaying();
-  const std::vector<Square> step = FirstStep(copy.record, 1);
+  const std::vector<Square> step = FirstStep(copy.record, kPlayer1Side);
   ASSERT_EQ(step.size(), 2u);
-  const Packet good = TurnOf(copy.record, kHome, 3, 1, step, "Your move, Bob");
+  const Packet good = TurnOf(copy.record, kHome, 3, kPlayer1Side, step, "Your move, Bob");
   const ApplyResult moved = ApplyLeaguePacket(far, copy, good, kNow);
   ASSERT_EQ(moved.verdict, ApplyVerdict::kApplied) << moved.reason;
   EXPECT_TRUE(moved.record_changed);
@@ -289,11 +289,12 @@ TEST(LeagueApply, ATurnIsPlayedByTheRulesAndMustLeaveTheSendersBoard) {
   illegal.digest[5] = illegal.digest[5] == 'a' ? 'b' : 'a';
   // WHITE's man, one step forwards already, stepping back to where it stood.
   LeagueCopy stepped = copy;
-  PlayPath(stepped.record, 1, step);
+  PlayPath(stepped.record, kPlayer1Side, step);
   stepped.record.Turn = kTurnPlayer1;
   Packet backwards = good;
   backwards.path = LeaguePathText({step[1], step[0]});
-  Packet own_side = TurnOf(copy.record, kHome, 3, 2, FirstStep(copy.record, 2));
+  Packet own_side =
+      TurnOf(copy.record, kHome, 3, kPlayer2Side, FirstStep(copy.record, kPlayer2Side));
   Packet from_elsewhere = good;
   from_elsewhere.origin = kThird;
   LeagueCopy blue_to_move = copy;
@@ -343,8 +344,8 @@ TEST(LeagueApply, TakingTheLastPieceWinsWithTheMoveCountTheDoorWrites) {
   copy.record.MoveCount = 30;
   // WHITE's man at G1 jumps BLUE's last man at F2 and lands on E3.
   const std::vector<Square> jump{{1, 1}, {3, 3}};
-  const ApplyResult won =
-      ApplyLeaguePacket(Board(kFar, "Far BBS"), copy, TurnOf(copy.record, kHome, 3, 1, jump), kNow);
+  const ApplyResult won = ApplyLeaguePacket(
+      Board(kFar, "Far BBS"), copy, TurnOf(copy.record, kHome, 3, kPlayer1Side, jump), kNow);
   ASSERT_EQ(won.verdict, ApplyVerdict::kApplied) << won.reason;
   EXPECT_EQ(won.game.record.GameOver, 1);
   EXPECT_EQ(won.game.record.Player2Pieces, 0);
@@ -408,7 +409,7 @@ TEST(LeagueApply, ATurnThatLeavesTheOpponentNoLegalMoveWinsUnderTheGamesRule) {
     copy.record.Player2Pieces = 1;
     copy.record.MoveCount = 20;
     GameRecord sender = copy.record;
-    ASSERT_EQ(PlayPath(sender, 1, c.path, c.sender_won).refusal, Refusal::kNone);
+    ASSERT_EQ(PlayPath(sender, kPlayer1Side, c.path, c.sender_won).refusal, Refusal::kNone);
     Packet turn = About(kHome, 3, PacketOp::kTurn);
     turn.side = 1;
     turn.path = LeaguePathText(c.path);
@@ -511,7 +512,8 @@ TEST(LeagueApply, MessagesAndGivingUp) {
   EXPECT_EQ(again.verdict, ApplyVerdict::kHeld);
   EXPECT_EQ(again.score, ScoreLine::kDefault);
   // A move after the give-up (it crossed it): nothing for this board to play.
-  const Packet late = TurnOf(copy.record, kHome, 4, 1, FirstStep(copy.record, 1));
+  const Packet late =
+      TurnOf(copy.record, kHome, 4, kPlayer1Side, FirstStep(copy.record, kPlayer1Side));
   EXPECT_EQ(ApplyLeaguePacket(far, gave.game, late, kNow).verdict, ApplyVerdict::kNotOurs);
 }
 
@@ -522,12 +524,12 @@ TEST(LeagueApply, BothRecordsKeepTheSameMessageSlots) {
   LeagueCopy copy = FarPlaying();
   copy.record.Player1Message = "Your move, Bob";  // ALICE's message of her last visit
   copy.record.Player2Message = "Thanks";          // BOB's answer, which ALICE's board has
-  const std::vector<Square> step = FirstStep(copy.record, 1);
+  const std::vector<Square> step = FirstStep(copy.record, kPlayer1Side);
   // ALICE read BOB's answer (her slot cleared) and moved without a message.
   GameRecord sender = copy.record;
-  PlayPath(sender, 1, step);
+  PlayPath(sender, kPlayer1Side, step);
   sender.Player1Message = "**";
-  Packet turn = TurnOf(copy.record, kHome, 3, 1, step);
+  Packet turn = TurnOf(copy.record, kHome, 3, kPlayer1Side, step);
   turn.digest = RecordDigest(sender);
   const ApplyResult moved = ApplyLeaguePacket(far, copy, turn, kNow);
   ASSERT_EQ(moved.verdict, ApplyVerdict::kApplied) << moved.reason;
