@@ -102,6 +102,11 @@ std::string ResultLineStart(const ScoreboardResult& result) {
   return "";
 }
 
+bool HoldsResultLineStart(std::string_view board, const ScoreboardResult& result) {
+  const std::string start = ResultLineStart(result);
+  return board.starts_with(start) || board.find("\n" + start) != std::string_view::npos;
+}
+
 std::string FormatResultLine(const ScoreboardResult& result) {
   std::string start = ResultLineStart(result) + result.date;
   const std::string moves = std::to_string(result.moves);

@@ -46,6 +46,9 @@ std::string FormatResultLine(const ScoreboardResult& result);
 // The line's words before its date ("ALPHA beat BRAVO on "): what every line of the same players
 // and kind starts with, whatever its date and move count.
 std::string ResultLineStart(const ScoreboardResult& result);
+// Whether scoreboard text `board` holds a line that starts as `result`'s does (at the file's start
+// or after a line end): a line that a run killed after its append left there already.
+bool HoldsResultLineStart(std::string_view board, const ScoreboardResult& result);
 // The result a line says, or nothing for a line that is not a whole result (a separator, a blank
 // line, a line cut short by a power cut before its append reached the disk, anything else).
 // `line` is without its line end; trailing spaces and a CR are ignored.

@@ -36,10 +36,7 @@ Status WriteTimeLoss(MaintenanceRun& run, int number, const GameRecord& game,
   const ScoreboardResult score{ResultKind::kTime, winner_name, loser_name, line.Date,
                                game.MoveCount};
   Result<std::string> board = run.files.ReadFile(kScoreboardFileName);
-  const std::string start = ResultLineStart(score);
-  if (board && (board->starts_with(start) || board->find("\n" + start) != std::string::npos)) {
-    return Status::Ok();
-  }
+  if (board && HoldsResultLineStart(*board, score)) return Status::Ok();
   return AppendTimeLine(run.files, winner_name, loser_name, game.MoveCount, now.date);
 }
 

@@ -68,9 +68,8 @@ std::string ScoreName(const ApplyResult& result, int side, const std::string& se
 // Whether MARVOLEN.SCR holds a line of `result` already (its words up to the move count), which
 // a toss killed after writing it left there.
 bool ScoreboardHolds(Toss& toss, const ScoreboardResult& result) {
-  const std::string start = ResultLineStart(result);
   Result<std::string> board = toss.game.ReadFile(kScoreboardFileName);
-  return board && (board->starts_with(start) || board->find("\n" + start) != std::string::npos);
+  return board && HoldsResultLineStart(*board, result);
 }
 
 // The scoreboard line of a finished game, unless a toss killed after writing it left it there

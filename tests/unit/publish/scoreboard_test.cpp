@@ -234,6 +234,27 @@ TEST(ResultLineTest, EveryResultReadsBackAndNothingElseIsOne) {
   }
 }
 
+// A run killed after its result's append finds that line again whatever its date and move
+// count, at the file's start or after a line end, never inside another line.
+TEST(ResultLineTest, AResultIsFoundOnlyAtTheStartOfALine) {
+  const ScoreboardResult result{ResultKind::kTime, "GOLF", "HOTEL", "03-18-1991", 12};
+  struct Row {
+    const char* board;
+    bool holds;
+  } rows[] = {
+      {"GOLF beat HOTEL on time on 03-18-1991 after 12 moves!\r\n", true},
+      {"-----\r\nGOLF beat HOTEL on time on 01-02-2027 after 3 moves!\r\n", true},
+      {"", false},
+      {"GOLF beat HOTEL on 03-18-1991 in 12 moves!\r\n", false},
+      {"BIG GOLF beat HOTEL on time on 03-18-1991 after 12 moves!\r\n", false},
+      {"HOTEL beat GOLF on time on 03-18-1991 after 12 moves!\r\n", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.board);
+    EXPECT_EQ(HoldsResultLineStart(row.board, result), row.holds);
+  }
+}
+
 class LeftOutSink final : public ProgressSink {
  public:
   void Dot() override {}
