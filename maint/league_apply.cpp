@@ -34,11 +34,11 @@ ApplyResult Recorded(const LeagueCopy& copy, const Packet& packet, ApplyVerdict 
   return result;
 }
 
-std::string& MessageSlot(GameRecord& record, int side) {
+std::string& MessageSlot(GameRecord& record, PlayerSide side) {
   return side == kPlayer1Side ? record.Player1Message : record.Player2Message;
 }
 
-const std::string& SeatName(const GameRecord& record, int side) {
+const std::string& SeatName(const GameRecord& record, PlayerSide side) {
   return side == kPlayer1Side ? record.Player1Name : record.Player2Name;
 }
 
@@ -54,7 +54,7 @@ std::string MessageText(const Packet& packet) {
 // the sender had not seen it yet).
 bool SendersRecord(GameRecord record, const LeagueCopy& copy, const Packet& packet) {
   if (DigestIsRecords(record, packet.digest)) return true;
-  std::string& own = MessageSlot(record, OtherSide(SideFromNumber(packet.side)));
+  std::string& own = MessageSlot(record, OtherSide(SenderSide(packet)));
   for (const std::string& slot : copy.slots_sent) {
     own = slot;
     if (RecordDigest(record) == packet.digest) return true;
@@ -62,7 +62,7 @@ bool SendersRecord(GameRecord record, const LeagueCopy& copy, const Packet& pack
   return false;
 }
 
-HistoryTurn TurnOf(int number, int side, TurnKind kind) {
+HistoryTurn TurnOf(int number, PlayerSide side, TurnKind kind) {
   HistoryTurn turn;
   turn.Number = number;
   turn.Side = side;
@@ -223,7 +223,7 @@ ApplyResult HeldTurn(const LeagueCopy& copy, const Packet& packet) {
   const GameRecord& record = copy.record;
   ApplyResult held = Recorded(copy, packet, ApplyVerdict::kHeld, "moved " + packet.path);
   if (const std::optional<std::vector<Square>> path = ParseLeaguePath(packet.path)) {
-    held.turn = TurnOf(record.MoveCount, packet.side, TurnKind::kMove);
+    held.turn = TurnOf(record.MoveCount, SenderSide(packet), TurnKind::kMove);
     held.turn->Path = *path;
   }
   if (record.GameOver == 1) held.game.league.state = LeagueState::kEnded;
@@ -232,12 +232,12 @@ ApplyResult HeldTurn(const LeagueCopy& copy, const Packet& packet) {
 
 // The win by the last piece taken, or with the game's no_move_loses by the opponent's last legal
 // move gone: one line, as the door writes it.
-void ScoreWin(ApplyResult& result, int side, int won_at) {
+void ScoreWin(ApplyResult& result, PlayerSide side, int won_at) {
   const GameRecord& after = result.game.record;
   result.game.league.state = LeagueState::kEnded;
   result.score = ScoreLine::kWin;
   result.winner = SeatName(after, side);
-  result.loser = SeatName(after, OtherSide(SideFromNumber(side)));
+  result.loser = SeatName(after, OtherSide(side));
   result.moves = won_at;
   result.winner_side = side;
 }
@@ -258,7 +258,7 @@ ApplyResult PlayTurn(const LeagueCopy& copy, const Packet& packet,
   GameRecord after = record;
   PathPlay play = PlayPath(after, SideFromNumber(packet.side), *path, copy.league.no_move_loses);
   if (play.refusal != Refusal::kNone) return Refused("the rules refuse " + packet.path);
-  MessageSlot(after, packet.side) = MessageText(packet);
+  MessageSlot(after, SenderSide(packet)) = MessageText(packet);
   if (play.blocked && !SendersRecord(after, copy, packet)) {
     // A turn cut off by the end of its call is saved where its piece stands, not yet won: the
     // blocked side's board ends the game when he opens it (and tells the other by a `giveup`).
@@ -282,9 +282,9 @@ ApplyResult PlayTurn(const LeagueCopy& copy, const Packet& packet,
   ApplyResult result = Recorded(copy, packet, ApplyVerdict::kApplied, "moved " + packet.path);
   result.game.record = after;
   result.record_changed = true;
-  result.turn = TurnOf(after.MoveCount, packet.side, TurnKind::kMove);
+  result.turn = TurnOf(after.MoveCount, SenderSide(packet), TurnKind::kMove);
   result.turn->Path = *path;
-  if (play.won) ScoreWin(result, packet.side, play.won_at);
+  if (play.won) ScoreWin(result, SenderSide(packet), play.won_at);
   return result;
 }
 
@@ -294,12 +294,12 @@ ApplyResult NewMessage(const LeagueCopy& copy, const Packet& packet) {
   }
   const std::string text = MessageText(packet);
   GameRecord record = copy.record;
-  const bool held = MessageSlot(record, packet.side) == text;
+  const bool held = MessageSlot(record, SenderSide(packet)) == text;
   // (The slot of a record saved before its league file holds the text already: held.)
   ApplyResult result =
       Recorded(copy, packet, held ? ApplyVerdict::kHeld : ApplyVerdict::kApplied, "a message");
   if (!held) {
-    MessageSlot(result.game.record, packet.side) = text;
+    MessageSlot(result.game.record, SenderSide(packet)) = text;
     result.record_changed = true;
   }
   return result;
@@ -318,7 +318,8 @@ ApplyResult ApplyBoardLeft(const LeagueBoard& board, const LeagueCopy& copy, con
   const bool self = left == board.self;
   const bool in_play = copy.record.GameOver == 0 && league.state == LeagueState::kPlaying;
   if (in_play && (self || league.remote_address == left)) {
-    const int side = self ? OtherSide(SideFromNumber(league.remote_side)) : league.remote_side;
+    const PlayerSide remote = SideFromNumber(league.remote_side);
+    const PlayerSide side = self ? OtherSide(remote) : remote;
     EndAsGivenUp(result, side, last_move_time);
     result.reason = "given up by " + SeatName(copy.record, side) + ": " + FtnAddressText(left) +
                     " left the league";

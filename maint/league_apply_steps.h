@@ -13,8 +13,10 @@ ApplyResult NotOurs(std::string reason);
 ApplyResult Recorded(const LeagueCopy& copy, const Packet& packet, ApplyVerdict verdict,
                      std::string reason);
 
-std::string& MessageSlot(GameRecord& record, int side);
-const std::string& SeatName(const GameRecord& record, int side);
+// The side a packet's `side` line names (the reader takes only 1 and 2).
+inline PlayerSide SenderSide(const Packet& packet) { return SideFromNumber(packet.side); }
+std::string& MessageSlot(GameRecord& record, PlayerSide side);
+const std::string& SeatName(const GameRecord& record, PlayerSide side);
 // What a packet's message puts in the sender's slot: its text exactly, or the empty marker for
 // none.
 std::string MessageText(const Packet& packet);
@@ -23,13 +25,13 @@ std::string MessageText(const Packet& packet);
 // or as any packet this board sent on the game left it (one crossing the packet on its way: the
 // sender had not seen it yet).
 bool SendersRecord(GameRecord record, const LeagueCopy& copy, const Packet& packet);
-HistoryTurn TurnOf(int number, int side, TurnKind kind);
+HistoryTurn TurnOf(int number, PlayerSide side, TurnKind kind);
 // The checks every operation of a player on a game in play shares: its side is the remote one.
 // Empty when it passes.
 std::string PlayerProblem(const LeagueCopy& copy, const Packet& packet);
 
 // Game over as given up by `side`: the record, its history turn and its scoreboard line.
-void EndAsGivenUp(ApplyResult& result, int side, const std::string& last_move_time);
+void EndAsGivenUp(ApplyResult& result, PlayerSide side, const std::string& last_move_time);
 
 // The appliers of maint/league_endings.cpp.
 ApplyResult GaveUp(const LeagueCopy& copy, const Packet& packet, const std::string& last_move_time);

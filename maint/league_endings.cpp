@@ -12,9 +12,9 @@ namespace league_apply_steps {
 
 // What `side` giving up means beyond the record: the game ended, its history turn, the winner
 // and, with both seats taken, the scoreboard line.
-void ScoreGivenUp(ApplyResult& result, int side) {
+void ScoreGivenUp(ApplyResult& result, PlayerSide side) {
   const GameRecord& record = result.game.record;
-  const int winner = OtherSide(SideFromNumber(side));
+  const PlayerSide winner = OtherSide(side);
   result.game.league.state = LeagueState::kEnded;
   result.turn = TurnOf(record.MoveCount, side, TurnKind::kGiveUp);
   result.winner_side = winner;
@@ -26,7 +26,7 @@ void ScoreGivenUp(ApplyResult& result, int side) {
 }
 
 // Game over as given up by `side`: the record, its history turn and its scoreboard line.
-void EndAsGivenUp(ApplyResult& result, int side, const std::string& last_move_time) {
+void EndAsGivenUp(ApplyResult& result, PlayerSide side, const std::string& last_move_time) {
   GameRecord& record = result.game.record;
   record.GameOver = 1;
   record.Turn = kTurnGivenUp;
@@ -37,16 +37,15 @@ void EndAsGivenUp(ApplyResult& result, int side, const std::string& last_move_ti
 
 // With the game's no_move_loses: whether `side`, to move in `record`, has no legal move, so that
 // its `giveup` is the loss the door declared when it opened the game (make_move's EndBlockedGame).
-bool BlockedSide(const LeagueCopy& copy, const GameRecord& record, int side) {
-  return copy.league.no_move_loses && record.Turn == side &&
-         !HasLegalMove(record.board, SideFromNumber(side));
+bool BlockedSide(const LeagueCopy& copy, const GameRecord& record, PlayerSide side) {
+  return copy.league.no_move_loses && record.Turn == side && !HasLegalMove(record.board, side);
 }
 
 // The blocked side's loss as its board ended it: GameOver with the turn still the loser's, and
 // the win line of the other side counted as the capture of the last piece counts it.
-void ScoreBlocked(ApplyResult& result, int side) {
+void ScoreBlocked(ApplyResult& result, PlayerSide side) {
   const GameRecord& record = result.game.record;
-  const int winner = OtherSide(SideFromNumber(side));
+  const PlayerSide winner = OtherSide(side);
   result.game.league.state = LeagueState::kEnded;
   result.score = ScoreLine::kWin;
   result.winner = SeatName(record, winner);
@@ -60,13 +59,13 @@ ApplyResult BlockedLoss(const LeagueCopy& copy, const Packet& packet,
   const GameRecord& record = copy.record;
   if (record.GameOver == 1 && SendersRecord(record, copy, packet)) {
     ApplyResult held = Recorded(copy, packet, ApplyVerdict::kHeld, "no legal move left");
-    ScoreBlocked(held, packet.side);
+    ScoreBlocked(held, SenderSide(packet));
     return held;
   }
   if (record.GameOver != 0) return Refused("the game is over");
   GameRecord after = record;
   after.GameOver = 1;
-  MessageSlot(after, packet.side) = MessageText(packet);
+  MessageSlot(after, SenderSide(packet)) = MessageText(packet);
   if (!SendersRecord(after, copy, packet)) {
     ApplyResult refused = Refused(
         "the record after the blocked side's loss is not the sender's: the game is held for the "
@@ -78,7 +77,7 @@ ApplyResult BlockedLoss(const LeagueCopy& copy, const Packet& packet,
   ApplyResult result = Recorded(copy, packet, ApplyVerdict::kApplied, "no legal move left");
   result.game.record = after;
   result.record_changed = true;
-  ScoreBlocked(result, packet.side);
+  ScoreBlocked(result, SenderSide(packet));
   return result;
 }
 
@@ -88,22 +87,23 @@ ApplyResult GaveUp(const LeagueCopy& copy, const Packet& packet,
     return Refused(problem);
   }
   const GameRecord& record = copy.record;
-  if (BlockedSide(copy, record, packet.side)) return BlockedLoss(copy, packet, last_move_time);
+  if (BlockedSide(copy, record, SenderSide(packet)))
+    return BlockedLoss(copy, packet, last_move_time);
   if (record.Turn == kTurnGivenUp && record.GameOver == 1) {
     ApplyResult held = Recorded(copy, packet, ApplyVerdict::kHeld, "given up");
-    if (MessageSlot(held.game.record, packet.side) != MessageText(packet)) {
-      MessageSlot(held.game.record, packet.side) = MessageText(packet);
+    if (MessageSlot(held.game.record, SenderSide(packet)) != MessageText(packet)) {
+      MessageSlot(held.game.record, SenderSide(packet)) = MessageText(packet);
       held.record_changed = true;
     }
-    ScoreGivenUp(held, packet.side);
+    ScoreGivenUp(held, SenderSide(packet));
     return held;
   }
   if (record.GameOver != 0) return Refused("the game is over");
   ApplyResult result = Recorded(copy, packet, ApplyVerdict::kApplied, "given up");
   // The giver's visit may have changed his slot (a message read clears it): the packet says how
   // it ends.
-  MessageSlot(result.game.record, packet.side) = MessageText(packet);
-  EndAsGivenUp(result, packet.side, last_move_time);
+  MessageSlot(result.game.record, SenderSide(packet)) = MessageText(packet);
+  EndAsGivenUp(result, SenderSide(packet), last_move_time);
   // A give-up may cross a move of this board's player that the giver had not seen yet: the
   // player gave the game up all the same. (The digest leaves out LastMoveTime.)
   if (!SendersRecord(result.game.record, copy, packet)) {
@@ -132,7 +132,7 @@ ApplyResult OfferedDraw(const LeagueCopy& copy, const Packet& packet,
                         const std::string& last_move_time) {
   if (std::string problem = DrawProblem(copy, packet); !problem.empty()) return Refused(problem);
   const GameRecord& record = copy.record;
-  const int other = OtherSide(SideFromNumber(packet.side));
+  const int other = OtherSide(SenderSide(packet));
   if (record.GameOver == 0 && record.Turn == other && SendersRecord(record, copy, packet)) {
     // Saved before a kill (its ending line first), its seq not yet recorded.
     return Recorded(copy, packet, ApplyVerdict::kHeld, "a draw offered");
@@ -143,7 +143,7 @@ ApplyResult OfferedDraw(const LeagueCopy& copy, const Packet& packet,
   }
   GameRecord after = record;
   after.Turn = static_cast<int16_t>(other);
-  MessageSlot(after, packet.side) = MessageText(packet);
+  MessageSlot(after, SenderSide(packet)) = MessageText(packet);
   if (!SendersRecord(after, copy, packet)) {
     ApplyResult refused = Refused(
         "the record after the draw offer is not the sender's: the game is held for the sysop");
@@ -172,7 +172,7 @@ ApplyResult AnsweredDraw(const LeagueCopy& copy, const Packet& packet,
                          const std::string& last_move_time) {
   if (std::string problem = DrawProblem(copy, packet); !problem.empty()) return Refused(problem);
   const GameRecord& record = copy.record;
-  const int offerer = OtherSide(SideFromNumber(packet.side));
+  const int offerer = OtherSide(SenderSide(packet));
   const bool held = packet.draw_accepted ? record.GameOver == 1 && record.Turn == packet.side
                                          : record.GameOver == 0 && record.Turn == offerer;
   if (held && SendersRecord(record, copy, packet)) {
@@ -191,7 +191,7 @@ ApplyResult AnsweredDraw(const LeagueCopy& copy, const Packet& packet,
   } else {
     after.Turn = static_cast<int16_t>(offerer);  // no move was made: the offerer is to move
   }
-  MessageSlot(after, packet.side) = MessageText(packet);
+  MessageSlot(after, SenderSide(packet)) = MessageText(packet);
   if (!SendersRecord(after, copy, packet)) {
     ApplyResult refused = Refused(
         "the record after the draw answer is not the sender's: the game is held for the sysop");
@@ -247,11 +247,11 @@ ApplyResult LostOnTime(const LeagueCopy& copy, const Packet& packet,
     result.record_changed = true;
     result.ending_before = EndingOf(EndingWord::kTime, packet.side, record.MoveCount);
   }
-  const int winner = OtherSide(SideFromNumber(packet.side));
+  const PlayerSide winner = OtherSide(SenderSide(packet));
   result.game.league.state = LeagueState::kEnded;
   result.score = ScoreLine::kTime;
   result.winner = SeatName(result.game.record, winner);
-  result.loser = SeatName(result.game.record, packet.side);
+  result.loser = SeatName(result.game.record, SenderSide(packet));
   result.moves = result.game.record.MoveCount;
   result.winner_side = winner;
   return result;
