@@ -114,17 +114,15 @@ std::string OpponentLabel(const DoorContext& context) {
   return SeatLabel(context.League, side, OpponentName(context), kLeagueLabelWidth);
 }
 
-std::string OpponentResultName(const DoorContext& context) {
-  const PlayerSide side = OtherSide(context.CallerSide);
-  if (!RemoteSeat(context.League, side)) return OpponentName(context);
-  return RemoteName(context.League->remote_player, context.League->remote_board);
-}
-
 std::string SeatResultName(const DoorContext& context, PlayerSide side) {
   if (RemoteSeat(context.League, side)) {
     return RemoteName(context.League->remote_player, context.League->remote_board);
   }
   return side == kPlayer1Side ? context.game.Player1Name : context.game.Player2Name;
+}
+
+std::string OpponentResultName(const DoorContext& context) {
+  return SeatResultName(context, OtherSide(context.CallerSide));
 }
 
 bool GameDrawOffers(const DoorContext& context) {
