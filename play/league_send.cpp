@@ -20,6 +20,17 @@ bool RemoteOpponent(const LeagueGame& league) {
          league.remote_address.has_value();
 }
 
+// Keeps a packet of the caller's side for the visit's end, with the record as it stands now (its
+// digest is taken from it then).
+Packet& KeepVisitPacket(DoorContext& context, PacketOp op) {
+  Packet packet;
+  packet.op = op;
+  packet.side = context.CallerSide;
+  context.LeagueSends.push_back(std::move(packet));
+  context.LeagueSendRecords.push_back(context.game);
+  return context.LeagueSends.back();
+}
+
 }  // namespace
 
 namespace {
@@ -115,40 +126,22 @@ bool LoadCurrentLeague(DoorContext& context, int number) {
 
 void KeepLeagueTurn(DoorContext& context) {
   if (!context.League || !RemoteOpponent(*context.League)) return;
-  Packet turn;
-  turn.op = PacketOp::kTurn;
-  turn.side = context.CallerSide;
-  turn.path = LeaguePathText(context.TurnPath);
-  context.LeagueSends.push_back(std::move(turn));
-  context.LeagueSendRecords.push_back(context.game);
+  KeepVisitPacket(context, PacketOp::kTurn).path = LeaguePathText(context.TurnPath);
 }
 
 void KeepLeagueGiveUp(DoorContext& context) {
   if (!context.League) return;
-  Packet giveup;
-  giveup.op = PacketOp::kGiveUp;
-  giveup.side = context.CallerSide;
-  context.LeagueSends.push_back(std::move(giveup));
-  context.LeagueSendRecords.push_back(context.game);
+  KeepVisitPacket(context, PacketOp::kGiveUp);
 }
 
 void KeepLeagueDrawOffer(DoorContext& context) {
   if (!context.League || !RemoteOpponent(*context.League)) return;
-  Packet offer;
-  offer.op = PacketOp::kDrawOffer;
-  offer.side = context.CallerSide;
-  context.LeagueSends.push_back(std::move(offer));
-  context.LeagueSendRecords.push_back(context.game);
+  KeepVisitPacket(context, PacketOp::kDrawOffer);
 }
 
 void KeepLeagueDrawAnswer(DoorContext& context, bool accepted) {
   if (!context.League || !RemoteOpponent(*context.League)) return;
-  Packet answer;
-  answer.op = PacketOp::kDrawAnswer;
-  answer.side = context.CallerSide;
-  answer.draw_accepted = accepted;
-  context.LeagueSends.push_back(std::move(answer));
-  context.LeagueSendRecords.push_back(context.game);
+  KeepVisitPacket(context, PacketOp::kDrawAnswer).draw_accepted = accepted;
 }
 
 LeagueVisitSends KeepVisitPackets(DoorContext& context) {
