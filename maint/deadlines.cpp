@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "common/day_count.h"
 #include "common/error_numbers.h"
@@ -38,6 +39,22 @@ Status WriteTimeLoss(MaintenanceRun& run, int number, const GameRecord& game,
   Result<std::string> board = run.files.ReadFile(kScoreboardFileName);
   if (board && HoldsResultLineStart(*board, score)) return Status::Ok();
   return AppendTimeLine(run.files, winner_name, loser_name, game.MoveCount, now.date);
+}
+
+// The log's line for game `entry` lost on time by `loser_name`, `days` after its last move on
+// `since`.
+std::string TimeLossText(const ScanEntry& entry, const std::string& loser_name, int days,
+                         const std::string& since) {
+  return entry.FileName + " lost on time by " + PrintableText(loser_name) + ": " +
+         std::to_string(days) + " Days since " + since + ".";
+}
+
+// Game `entry` in the scan's table as its loss on time by `loser` left it.
+void MarkLostOnTime(MaintenanceRun& run, ScanEntry& entry, PlayerSide loser) {
+  entry.GameOver = 1;
+  entry.Overdue = false;
+  entry.NextCode = WinCodeAgainst(loser);
+  run.console.Print(".");
 }
 
 // The `time-lost` that tells the other player's board, at the game's next seq, with the digest
@@ -94,15 +111,11 @@ Status TimeOutLeagueGame(MaintenanceRun& run, ScanEntry& entry, GameFile& file, 
   written = WriteLeagueGame(run.files, entry.number, league);
   if (!written) return written;
   written = run.Log(
-      entry.FileName + " lost on time by " + PrintableText(loser_name) + ": " +
-      std::to_string(days) + " Days since " + since + "." +
+      TimeLossText(entry, loser_name, days, since) +
       (told ? " The other board is told."
             : " The other board could not be told (error " + std::to_string(told.number()) + ")."));
   if (!written) return written;
-  entry.GameOver = 1;
-  entry.Overdue = false;
-  entry.NextCode = WinCodeAgainst(loser);
-  run.console.Print(".");
+  MarkLostOnTime(run, entry, loser);
   return Status::Ok();
 }
 
@@ -148,13 +161,9 @@ Status TimeOutGame(MaintenanceRun& run, ScanEntry& entry) {
     written = ResultSaved(run.files, entry.number, run.extensions.rules.EndingsMayTell());
   if (!written) return written;
   file->Close();
-  written = run.Log(entry.FileName + " lost on time by " + PrintableText(loser_name) + ": " +
-                    std::to_string(days) + " Days since " + since + ".");
+  written = run.Log(TimeLossText(entry, loser_name, days, since));
   if (!written) return written;
-  entry.GameOver = 1;
-  entry.Overdue = false;
-  entry.NextCode = WinCodeAgainst(loser);
-  run.console.Print(".");
+  MarkLostOnTime(run, entry, loser);
   return Status::Ok();
 }
 
