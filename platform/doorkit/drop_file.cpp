@@ -205,11 +205,12 @@ bool FitsFormat(const Lines& lines, DropFormat format) {
 
 DropFormat FormatFromContent(const Lines& lines) {
   if (lines[1] == "1.0" && lines.size() >= 12) return DropFormat::kBbsDev;
-  if (UpperCased(lines[1]).rfind("COM", 0) == 0) return DropFormat::kDoorSys;
-  if (UpperCased(lines[4]).rfind("COM", 0) == 0) return DropFormat::kDorinfo;
-  if (DropNumber(lines[1]) && lines.size() >= kChainLines) return DropFormat::kChainTxt;
-  std::optional<long> comm = DropNumber(lines[1]);
-  if (comm && *comm >= 0 && *comm <= 2 && DropNumber(lines[2])) return DropFormat::kDoor32;
+  if (FitsFormat(lines, DropFormat::kDoorSys)) return DropFormat::kDoorSys;
+  if (UpperCased(lines[4]).starts_with("COM")) return DropFormat::kDorinfo;
+  if (FitsFormat(lines, DropFormat::kChainTxt) && lines.size() >= kChainLines) {
+    return DropFormat::kChainTxt;
+  }
+  if (FitsFormat(lines, DropFormat::kDoor32)) return DropFormat::kDoor32;
   return DropFormat::kUnknown;
 }
 
