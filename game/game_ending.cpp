@@ -1,5 +1,9 @@
 #include "game/game_ending.h"
 
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
 #include "common/error_numbers.h"
 #include "common/fields.h"
 #include "common/game_file_name.h"
@@ -25,6 +29,17 @@ constexpr WordName kWords[] = {{EndingWord::kOffer, "OFFER"},   {EndingWord::kDe
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// The value of a field of one to max_length digits; none for anything else.
+std::optional<int64_t> DigitsValue(std::string_view text, std::size_t max_length) {
+  if (text.empty() || text.size() > max_length) return std::nullopt;
+  int64_t value = 0;
+  for (char c : text) {
+    if (!IsDigit(c)) return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
 // One line, or false for a line that is not one of ours.
 bool ParseLine(std::string_view line, EndingLine& out) {
   if (line.size() > kMaxLineLength) return false;
@@ -40,15 +55,9 @@ bool ParseLine(std::string_view line, EndingLine& out) {
   if (!known) return false;
   if (fields[1] != "1" && fields[1] != "2") return false;
   out.Side = fields[1][0] - '0';
-  const std::string_view moves = fields[2];
-  if (moves.empty() || moves.size() > 5) return false;
-  int value = 0;
-  for (char c : moves) {
-    if (!IsDigit(c)) return false;
-    value = value * 10 + (c - '0');
-  }
-  if (value > kMaxMoves) return false;
-  out.Moves = value;
+  const std::optional<int64_t> moves = DigitsValue(fields[2], 5);
+  if (!moves || *moves > kMaxMoves) return false;
+  out.Moves = static_cast<int>(*moves);
   if (!HasShape(fields[3], "99-99-9999") || !HasShape(fields[4], "99:99:99")) return false;
   out.Date = std::string(fields[3]);
   out.Time = std::string(fields[4]);
@@ -56,14 +65,9 @@ bool ParseLine(std::string_view line, EndingLine& out) {
   // A result: its scoreboard size (not on an older door's DRAWN or TIME), and the move.
   if (fields.size() > 7) return false;
   if (fields.size() >= 6) {
-    const std::string_view from = fields[5];
-    if (from.empty() || from.size() > 15) return false;
-    int64_t size = 0;
-    for (char c : from) {
-      if (!IsDigit(c)) return false;
-      size = size * 10 + (c - '0');
-    }
-    out.From = size;
+    const std::optional<int64_t> from = DigitsValue(fields[5], 15);
+    if (!from) return false;
+    out.From = *from;
   }
   if (fields.size() == 7 && !ParseMovePath(fields[6], out.Path)) return false;
   return out.Word != EndingWord::kWon || out.Path.size() >= 2;
