@@ -63,9 +63,10 @@ struct Visit {
   // just accepted one): its board names nobody to move and a move entry is History.
   bool GameDrawn = false;
   // The current game's league file (MARVOLEN.nnn.LGE) when it is a league game, read under the
-  // game's lock; the packets this visit sends after the save (a turn, a give-up) with the record
-  // as each left it (its digest is made when the visit's last message slot is known), and the
-  // caller's own message slot as the game was loaded, to tell whether he changed it.
+  // game's lock; the packets this visit sends after the save (a turn, a give-up, a draw offer or
+  // answer) with the record as each left it (its digest is made when the visit's last message
+  // slot is known), and the caller's own message slot as the game was loaded, to tell whether he
+  // changed it.
   std::optional<LeagueGame> League;
   std::vector<Packet> LeagueSends;
   std::vector<GameRecord> LeagueSendRecords;
