@@ -19,7 +19,7 @@ Result<GameRecord> ReadGame(FileSystem& files, int number) {
   return UnpackGameRecord(*bytes);
 }
 
-std::optional<PageLastTurn> LastTurnOf(const HistoryTurn& turn) {
+PageLastTurn LastTurnOf(const HistoryTurn& turn) {
   PageLastTurn last;
   last.side = turn.Side;
   last.date = turn.Date;
