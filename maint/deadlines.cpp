@@ -20,18 +20,24 @@
 namespace marvolen {
 namespace {
 
-// The loss on time of game `number`'s side to move in its ending file, then its scoreboard line:
-// a run killed after the line and before the save ends the game again, so its line is written
-// once.
-Status WriteTimeLoss(MaintenanceRun& run, int number, const GameRecord& game,
-                     const std::string& winner_name, const std::string& loser_name,
-                     const DateTime& now) {
+// The ending line of game `game`'s loss on time by its side to move at `now`.
+EndingLine TimeLossLine(const GameRecord& game, const DateTime& now) {
   EndingLine line;
   line.Word = EndingWord::kTime;
   line.Side = game.Turn;
   line.Moves = game.MoveCount;
   line.Date = FormatDate4(now.date);
   line.Time = FormatTime(now.time);
+  return line;
+}
+
+// The loss on time of game `number`'s side to move in its ending file, then its scoreboard line:
+// a run killed after the line and before the save ends the game again, so its line is written
+// once.
+Status WriteTimeLoss(MaintenanceRun& run, int number, const GameRecord& game,
+                     const std::string& winner_name, const std::string& loser_name,
+                     const DateTime& now) {
+  const EndingLine line = TimeLossLine(game, now);
   Status written = AppendEnding(run.files, number, game, line);
   if (!written) return written;
   const ScoreboardResult score{ResultKind::kTime, winner_name, loser_name, line.Date,
@@ -140,12 +146,7 @@ Status TimeOutGame(MaintenanceRun& run, ScanEntry& entry) {
   }
   // Decided in the ending file, then its scoreboard line, then the record: a run killed in
   // between leaves a result that the game's next open or the next run finishes.
-  EndingLine line;
-  line.Word = EndingWord::kTime;
-  line.Side = loser;
-  line.Moves = game.MoveCount;
-  line.Date = FormatDate4(now.date);
-  line.Time = FormatTime(now.time);
+  EndingLine line = TimeLossLine(game, now);
   bool replaced_foreign = false;
   Status written = DecideResult(run.files, entry.number, game, line, &replaced_foreign);
   if (!written) return written;
