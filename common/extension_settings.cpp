@@ -127,6 +127,18 @@ SettingOutcome ReadComputerSetting(ComputerSettings& computer, std::string_view 
     computer.answer_pages = lower == "always";
     return Taken();
   }
+  if (name == "stored_games") {
+    return ParseYesNo(value, computer.stored_games) ? Taken() : BadValue("yes or no");
+  }
+  if (name == "name") {
+    std::string seat(value);
+    TrimText(seat);
+    if (seat.empty() || seat.size() > kMaxComputerNameLength || seat == kEmptySeat) {
+      return BadValue("a name of 1 to 25 characters");
+    }
+    computer.name = seat;
+    return Taken();
+  }
   return UnknownName();
 }
 

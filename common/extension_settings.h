@@ -62,10 +62,16 @@ struct RulesSettings {
   friend bool operator==(const RulesSettings&, const RulesSettings&) = default;
 };
 
-// [computer]: the live game's opponent.
+// [computer]: the live game's opponent, and an opponent in stored games.
+inline constexpr std::size_t kMaxComputerNameLength = 25;  // a name field of the game record
+inline constexpr const char* kDefaultComputerName = "THE COMPUTER";
 struct ComputerSettings {
   int level = 1;              // level = 1-4: 1 the classic one-move choice, 4 the strongest
   bool answer_pages = false;  // answer_pages = always: every page is answered; random: the draw
+  // stored_games = yes: B offers a game against the computer at `level`, in play at once
+  bool stored_games = false;
+  // name = TEXT: the computer's seat name in a stored game, 1-25 printable characters, not "**"
+  std::string name = kDefaultComputerName;
   friend bool operator==(const ComputerSettings&, const ComputerSettings&) = default;
 };
 

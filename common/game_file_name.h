@@ -16,8 +16,10 @@ inline constexpr const char* kHistorySuffix = ".HIS";  // the moves, MARVOLEN.nn
 inline constexpr const char* kEndingSuffix = ".END";   // draw offers and results, MARVOLEN.nnn.END
 inline constexpr const char* kLeagueSuffix =
     ".LGE";  // a league game's id and state, MARVOLEN.nnn.LGE
+// the computer's seat of a game against it, and its level, MARVOLEN.nnn.CMP
+inline constexpr const char* kComputerSuffix = ".CMP";
 inline constexpr const char* kGameSideFileSuffixes[] = {kHistorySuffix, kEndingSuffix,
-                                                        kLeagueSuffix};
+                                                        kLeagueSuffix, kComputerSuffix};
 // GameFileName(number) + suffix: MARVOLEN.007.HIS.
 std::string GameSideFileName(int number, const char* suffix);
 

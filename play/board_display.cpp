@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/product.h"
+#include "session/computer_seats.h"
 #include "session/league_seats.h"
 
 namespace marvolen {
@@ -71,9 +72,9 @@ void DrawSideText(DoorContext& context, int row) {
   DoorLibrary& door = context.door;
   const GameRecord& game = context.game;
   const std::string player1 =
-      SeatLabel(context.League, kPlayer1Side, game.Player1Name, kBoardLabelWidth);
+      ShownSeatName(context, kPlayer1Side, game.Player1Name, kBoardLabelWidth);
   const std::string player2 =
-      SeatLabel(context.League, kPlayer2Side, game.Player2Name, kBoardLabelWidth);
+      ShownSeatName(context, kPlayer2Side, game.Player2Name, kBoardLabelWidth);
   // The side text stands beside the board, not on a square's background.
   SetBack(context.state, kNoBack);
   switch (row) {

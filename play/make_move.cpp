@@ -12,6 +12,7 @@
 #include "play/league_send.h"
 #include "play/make_move_steps.h"
 #include "publish/scoreboard.h"
+#include "session/computer_seats.h"
 #include "session/game_messages.h"
 #include "session/league_seats.h"
 
@@ -156,7 +157,7 @@ Next MakeMoveCommand(DoorContext& context) {
     return Next::kMenu;
   }
 
-  if (!LoadCurrentLeague(context, number)) {
+  if (!LoadCurrentLeague(context, number) || !LoadCurrentComputer(context, number)) {
     context.game_file.Close();
     context.door.WaitKey();
     return Next::kMenu;
@@ -164,11 +165,14 @@ Next MakeMoveCommand(DoorContext& context) {
   const GameRecord& game = context.game;
   const std::optional<LeagueGame>& league = context.League;
   std::string caller = context.StoredCallerName();
-  // A seat of a caller of another board is never this board's caller's, whatever his name; a
-  // league game this board has no part in any more is nobody's here.
+  // A seat of a caller of another board, or the computer's, is never this board's caller's,
+  // whatever his name; a league game this board has no part in any more is nobody's here.
   const bool listed = !league || league->Listed();
-  const bool first = listed && caller == game.Player1Name && !RemoteSeat(league, kPlayer1Side);
-  const bool second = listed && caller == game.Player2Name && !RemoteSeat(league, kPlayer2Side);
+  const auto callers = [&](PlayerSide side) {
+    return !RemoteSeat(league, side) && !IsComputerSeat(context.Computer, side);
+  };
+  const bool first = listed && caller == game.Player1Name && callers(kPlayer1Side);
+  const bool second = listed && caller == game.Player2Name && callers(kPlayer2Side);
   if (!first && !second) {
     door.ShowLine(kRed, "You are not a player in this game!");
     return Next::kPrompt;

@@ -9,6 +9,7 @@
 #include "play/make_move_steps.h"
 #include "play/move_rules.h"
 #include "publish/scoreboard.h"
+#include "session/computer_seats.h"
 #include "session/league_seats.h"
 
 namespace marvolen {
@@ -111,7 +112,7 @@ const std::string& IncomingMessage(const DoorContext& context) {
 
 std::string OpponentLabel(const DoorContext& context) {
   const PlayerSide side = OtherSide(context.CallerSide);
-  return SeatLabel(context.League, side, OpponentName(context), kLeagueLabelWidth);
+  return ShownSeatName(context, side, OpponentName(context), kLeagueLabelWidth);
 }
 
 std::string SeatResultName(const DoorContext& context, PlayerSide side) {

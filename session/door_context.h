@@ -12,6 +12,7 @@
 #include "common/extension_settings.h"
 #include "common/file_names.h"
 #include "doorlib/door_library.h"
+#include "game/computer_seat.h"
 #include "game/game_ending.h"
 #include "game/game_history.h"
 #include "game/game_index.h"
@@ -71,6 +72,9 @@ struct Visit {
   std::vector<Packet> LeagueSends;
   std::vector<GameRecord> LeagueSendRecords;
   std::string LeagueOwnMessage;
+  // The current game's computer seat (MARVOLEN.nnn.CMP) when it is a game against the computer,
+  // read under the game's lock.
+  std::optional<ComputerSeat> Computer;
   // The game as the make-a-move command loaded it. With [rules] days_per_move the save stamps
   // LastMoveTime only when the play changed, so a visit that only left a message keeps the time
   // of the last move, which the deadline counts from.

@@ -14,6 +14,7 @@
 #include "common/ini_file.h"
 #include "common/result.h"
 #include "computer/live_game.h"
+#include "game/computer_seat.h"
 #include "game/game_ending.h"
 #include "game/game_history.h"
 #include "game/game_index.h"
@@ -684,6 +685,11 @@ inline void PrintTo(const ScoreboardResult& result, std::ostream* os) {
       << ", first: " << ::testing::PrintToString(result.first)
       << ", second: " << ::testing::PrintToString(result.second)
       << ", date: " << ::testing::PrintToString(result.date) << ", moves: " << result.moves << "}";
+}
+
+inline void PrintTo(const ComputerSeat& seat, std::ostream* os) {
+  *os << "{side: " << static_cast<int>(seat.side) << ", level: " << seat.level
+      << ", name: " << ::testing::PrintToString(seat.name) << "}";
 }
 
 inline void PrintTo(const EndingLine& line, std::ostream* os) {

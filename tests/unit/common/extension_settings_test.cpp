@@ -125,6 +125,35 @@ TEST(ExtensionSettings, ComputerSettingsAndTheirProblems) {
   }
 }
 
+TEST(ExtensionSettings, TheComputersSeatInStoredGames) {
+  struct Case {
+    const char* text;
+    bool stored_games;
+    std::string name;
+    std::vector<std::string> problems;
+  } cases[] = {
+      {"", false, "THE COMPUTER", {}},
+      {"[computer]\nstored_games = yes\nname = Deep Thought\n", true, "Deep Thought", {}},
+      {"[computer]\nname = ABCDEFGHIJKLMNOPQRSTUVWXY\n", false, "ABCDEFGHIJKLMNOPQRSTUVWXY", {}},
+      {"[computer]\nstored_games = maybe\nname = ABCDEFGHIJKLMNOPQRSTUVWXYZ\nname = **\n",
+       false,
+       "THE COMPUTER",
+       {"MARVOLEN.INI line 2: [computer] stored_games = \"maybe\" is not yes or no, ignored",
+        "MARVOLEN.INI line 3: [computer] name = \"ABCDEFGHIJKLMNOPQRSTUVWXYZ\" is not a name of 1 "
+        "to 25 characters, ignored",
+        "MARVOLEN.INI line 4: [computer] name = \"**\" is not a name of 1 to 25 characters, "
+        "ignored"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<std::string> problems;
+    const ExtensionSettings settings = ReadExtensionSettings(c.text, problems);
+    EXPECT_EQ(settings.computer.stored_games, c.stored_games);
+    EXPECT_EQ(settings.computer.name, c.name);
+    EXPECT_EQ(problems, c.problems);
+  }
+}
+
 TEST(ExtensionSettings, FilesSettingsAndTheirProblems) {
   struct Case {
     const char* text;

@@ -1,0 +1,49 @@
+#include "session/computer_seats.h"
+
+#include "common/error_numbers.h"
+#include "common/game_file_name.h"
+#include "session/game_messages.h"
+#include "session/league_seats.h"
+
+namespace marvolen {
+
+bool ReadComputerSeatOf(DoorContext& context, int section, int number, SeatNames names,
+                        std::optional<ComputerSeat>& out) {
+  out.reset();
+  bool damaged = false;
+  context.trap.Run(section, [&]() -> Status {
+    Result<std::optional<ComputerSeat>> seat = LoadComputerSeat(context.files, number, names);
+    if (!seat) {
+      if (seat.number() != kDamagedFile) return seat.status();
+      damaged = true;
+      return Status::Ok();
+    }
+    out = std::move(seat).value();
+    return Status::Ok();
+  });
+  return !damaged;
+}
+
+std::optional<ComputerSeat> ComputerSeatOfListing(DoorContext& context, int number,
+                                                  SeatNames names) {
+  std::optional<ComputerSeat> seat;
+  ReadComputerSeatOf(context, context.section, number, names, seat);
+  return seat;
+}
+
+bool LoadCurrentComputer(DoorContext& context, int number) {
+  if (ReadComputerSeatOf(context, context.section, number, SeatNamesOf(context.game),
+                         context.Computer)) {
+    return true;
+  }
+  ShowGameDamaged(context, GameSideFileName(number, kComputerSuffix));
+  return false;
+}
+
+std::string ShownSeatName(const DoorContext& context, PlayerSide side, const std::string& name,
+                          std::size_t width) {
+  if (IsComputerSeat(context.Computer, side)) return ComputerLabel(*context.Computer, width);
+  return SeatLabel(context.League, side, name, width);
+}
+
+}  // namespace marvolen
