@@ -35,6 +35,8 @@ constexpr Section kSections[] = {
                     std::string_view v) { return ReadInterBbsSetting(s.interbbs, n, v); }},
     {"files", [](ExtensionSettings& s, std::string_view n,
                  std::string_view v) { return ReadFilesSetting(s.files, n, v); }},
+    {"ratings", [](ExtensionSettings& s, std::string_view n,
+                   std::string_view v) { return ReadRatingsSetting(s.ratings, n, v); }},
 };
 
 const Section* FindSection(std::string_view name) {
@@ -245,6 +247,15 @@ SettingOutcome ReadFilesSetting(FilesSettings& files, std::string_view name,
                                 std::string_view value) {
   if (name == "links") {
     return ParseYesNo(value, files.links) ? Taken() : BadValue("yes or no");
+  }
+  return UnknownName();
+}
+
+// ---- [ratings] ----
+SettingOutcome ReadRatingsSetting(RatingsSettings& ratings, std::string_view name,
+                                  std::string_view value) {
+  if (name == "keep") {
+    return ParseYesNo(value, ratings.keep) ? Taken() : BadValue("yes or no");
   }
   return UnknownName();
 }

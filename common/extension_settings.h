@@ -10,6 +10,7 @@
 //   [computer]  ComputerSettings   ReadComputerSetting
 //   [interbbs]  InterBbsSettings   ReadInterBbsSetting
 //   [files]     FilesSettings      ReadFilesSetting
+//   [ratings]   RatingsSettings    ReadRatingsSetting
 // To add a setting: a field with its default (the classic behaviour) in the section's struct, a
 // branch for its name in the section's reader, a commented line in samples/MARVOLEN.INI and a row
 // in the README's table. A new section also gets a row in the table of sections of
@@ -116,6 +117,14 @@ struct FilesSettings {
   friend bool operator==(const FilesSettings&, const FilesSettings&) = default;
 };
 
+// [ratings]: every player's Glicko-2 rating, replayed from the scoreboard.
+struct RatingsSettings {
+  // keep = yes: Y shows the caller's rating and place, the Hall of Fame bulletins and the web page
+  // a table of the best rated players
+  bool keep = false;
+  friend bool operator==(const RatingsSettings&, const RatingsSettings&) = default;
+};
+
 struct ExtensionSettings {
   HistorySettings history;
   WebSettings web;
@@ -123,6 +132,7 @@ struct ExtensionSettings {
   ComputerSettings computer;
   InterBbsSettings interbbs;
   FilesSettings files;
+  RatingsSettings ratings;
   friend bool operator==(const ExtensionSettings&, const ExtensionSettings&) = default;
 };
 
@@ -150,6 +160,8 @@ SettingOutcome ReadInterBbsSetting(InterBbsSettings& interbbs, std::string_view 
                                    std::string_view value);
 SettingOutcome ReadFilesSetting(FilesSettings& files, std::string_view name,
                                 std::string_view value);
+SettingOutcome ReadRatingsSetting(RatingsSettings& ratings, std::string_view name,
+                                  std::string_view value);
 
 // Value forms for the readers. Each returns false, leaving `out` alone, for anything else.
 // yes/no, also true/false, on/off, 1/0, in any case.

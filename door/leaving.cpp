@@ -79,9 +79,13 @@ void UpdateBulletins(DoorContext& context) {
   CallerBulletins writer(context);
   const WebSettings& web = context.extensions.web;
   // A game the page cannot read just now only loses its picture: the caller is leaving.
-  const BulletinTargets targets{
-      context.config.AsciiBulletin,    context.config.AnsiBulletin, web.html_bulletin, web.refresh,
-      context.extensions.history.keep, PageReadFailure::kSkip};
+  const BulletinTargets targets{context.config.AsciiBulletin,
+                                context.config.AnsiBulletin,
+                                web.html_bulletin,
+                                web.refresh,
+                                context.extensions.history.keep,
+                                PageReadFailure::kSkip,
+                                context.extensions.ratings.keep};
   (void)WriteAllBulletins(context.files, shown, targets, writer);
 }
 

@@ -10,6 +10,7 @@
 #include "common/game_file_name.h"
 #include "lobby/game_access.h"
 #include "lobby/league_lobby.h"
+#include "publish/ratings_table.h"
 #include "session/league_seats.h"
 
 namespace marvolen {
@@ -74,6 +75,19 @@ void AppendWithDaysLeft(DoorContext& context, std::string& list, std::string& hu
     note = std::to_string(*left) + (*left == 1 ? " day left" : " days left");
   }
   list += " " + std::to_string(number) + " (" + note + "),";
+}
+
+// [ratings] keep: the caller's rating and place, replayed from the scoreboard. An extension never
+// ends the call: a scoreboard that cannot be read is logged and the line left out. The bulletins'
+// pass logs the scoreboard's torn lines; Y only leaves them out.
+void ShowCallerRating(DoorContext& context) {
+  Result<RatingTable> table = ReadScoreboardRatings(context.files);
+  if (!table) {
+    context.WriteLog(std::string("The ratings could not be read from ") + kScoreboardFileName +
+                     " (error " + std::to_string(table.number()) + ") - Y shows none");
+    return;
+  }
+  context.door.ShowLine(kYellow, CallerRatingLine(*table, context.StoredCallerName()));
 }
 
 }  // namespace
@@ -141,6 +155,7 @@ Next ShowGameStatus(DoorContext& context, bool startup) {
     }
   }
   TellLostJoins(context);
+  if (context.extensions.ratings.keep) ShowCallerRating(context);
   door.ShowLine();
   door.WaitKey();
   return startup ? Next::kPrompt : Next::kMenu;

@@ -226,7 +226,8 @@ Status WriteMaintenanceBulletins(MaintenanceRun& run, const KeptTable& kept) {
   const WebSettings& web = run.extensions.web;
   const BulletinTargets targets{run.settings.AsciiBulletin,  run.settings.AnsiBulletin,
                                 web.html_bulletin,           web.refresh,
-                                run.extensions.history.keep, PageReadFailure::kStop};
+                                run.extensions.history.keep, PageReadFailure::kStop,
+                                run.extensions.ratings.keep};
   ConsoleBulletins writer(run);
   return WriteAllBulletins(run.files, shown, targets, writer);
 }

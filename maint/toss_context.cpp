@@ -118,9 +118,13 @@ void RewriteBulletins(Toss& toss) {
       ShownBulletinRows(toss.game, BulletinRowsFromTable(*toss.table), /*league_play=*/true);
   TossBulletins writer(toss, *config);
   const WebSettings& web = toss.extensions.web;
-  const BulletinTargets targets{
-      config->AsciiBulletin, config->AnsiBulletin,         web.html_bulletin,
-      web.refresh,           toss.extensions.history.keep, PageReadFailure::kSkip};
+  const BulletinTargets targets{config->AsciiBulletin,
+                                config->AnsiBulletin,
+                                web.html_bulletin,
+                                web.refresh,
+                                toss.extensions.history.keep,
+                                PageReadFailure::kSkip,
+                                toss.extensions.ratings.keep};
   (void)WriteAllBulletins(toss.game, shown, targets, writer);
 }
 

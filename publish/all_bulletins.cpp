@@ -7,23 +7,51 @@
 #include "common/error_numbers.h"
 #include "common/fields.h"
 #include "publish/html_bulletin.h"
+#include "publish/ratings_table.h"
 
 namespace marvolen {
 namespace {
 
 constexpr const char* kNullBulletin = "NULL";
 
+// The table of the best rated players for every file of one pass, replayed from the scoreboard
+// once, by the first file that is written (inside its Write, so that a failed read is that
+// file's failure); none when [ratings] is off.
+class PassRatings {
+ public:
+  PassRatings(FileSystem& files, bool kept, ProgressSink& sink)
+      : files_(files), kept_(kept), sink_(sink) {}
+  Result<const RatingTable*> Table() {
+    if (!kept_) return nullptr;
+    if (!table_) {
+      Result<RatingTable> read = ReadScoreboardRatings(files_, &sink_);
+      if (!read) return read.error();
+      table_ = std::move(read).value();
+    }
+    return &*table_;
+  }
+
+ private:
+  FileSystem& files_;
+  bool kept_;
+  ProgressSink& sink_;
+  std::optional<RatingTable> table_;
+};
+
 Status WriteTextBulletin(FileSystem& files, const std::vector<BulletinRow>& rows, BulletinFile file,
-                         const std::string& path, BulletinWriter& writer) {
+                         const std::string& path, BulletinWriter& writer, PassRatings& ratings) {
   writer.Enter(file);
   if (path != kNullBulletin) {
     Status announced = writer.Announce(file);
     if (!announced) return announced;
     const BulletinHeading heading = writer.Heading();
     const bool ansi = file == BulletinFile::kAnsi;
-    Status written = writer.Write(file, path, [&files, &rows, &path, &heading, &writer, ansi] {
-      return WriteBulletin(files, path, ansi, rows, heading, writer.Dots());
-    });
+    Status written =
+        writer.Write(file, path, [&files, &rows, &path, &heading, &writer, &ratings, ansi] {
+          Result<const RatingTable*> table = ratings.Table();
+          if (!table) return table.status();
+          return WriteBulletin(files, path, ansi, rows, heading, writer.Dots(), *table);
+        });
     if (!written) return written;
   }
   writer.Leave(file);
@@ -31,7 +59,7 @@ Status WriteTextBulletin(FileSystem& files, const std::vector<BulletinRow>& rows
 }
 
 Status WritePage(FileSystem& files, const ShownRows& shown, const BulletinTargets& targets,
-                 BulletinWriter& writer) {
+                 BulletinWriter& writer, PassRatings& ratings) {
   writer.Enter(BulletinFile::kPage);
   Status announced = writer.Announce(BulletinFile::kPage);
   if (!announced) return announced;
@@ -45,8 +73,13 @@ Status WritePage(FileSystem& files, const ShownRows& shown, const BulletinTarget
   std::optional<Error> skipped;
   Status written = writer.Write(
       BulletinFile::kPage, targets.page,
-      [&files, &targets, &games, &page_heading, &writer, &skipped]() -> Status {
-        Status page = WriteHtmlBulletin(files, targets.page, *games, page_heading, writer.Dots());
+      [&files, &targets, &games, &page_heading, &writer, &skipped, &ratings]() -> Status {
+        Result<const RatingTable*> table = ratings.Table();
+        Status page = table.status();
+        if (table) {
+          page =
+              WriteHtmlBulletin(files, targets.page, *games, page_heading, writer.Dots(), *table);
+        }
         skipped.reset();
         if (!page) skipped = page.error();
         return Status::Ok();
@@ -75,13 +108,14 @@ std::string PageFolderProblem(FileSystem& files, const std::string& page) {
 
 Status WriteAllBulletins(FileSystem& files, const ShownRows& shown, const BulletinTargets& targets,
                          BulletinWriter& writer) {
+  PassRatings ratings(files, targets.ratings_kept, writer.Dots());
   for (const auto& [file, path] : {std::pair{BulletinFile::kAscii, &targets.ascii},
                                    std::pair{BulletinFile::kAnsi, &targets.ansi}}) {
-    Status written = WriteTextBulletin(files, shown.named, file, *path, writer);
+    Status written = WriteTextBulletin(files, shown.named, file, *path, writer, ratings);
     if (!written) return written;
   }
   if (targets.page.empty()) return Status::Ok();
-  return WritePage(files, shown, targets, writer);
+  return WritePage(files, shown, targets, writer, ratings);
 }
 
 }  // namespace marvolen

@@ -23,6 +23,7 @@ struct BulletinTargets {
   int page_refresh = 0;     // seconds; 0: the page does not ask to be reloaded
   bool history_kept = false;
   PageReadFailure page_read_failure = PageReadFailure::kSkip;
+  bool ratings_kept = false;  // [ratings] keep: each file ends with the table of the best rated
 };
 
 // A program's part in WriteAllBulletins. For each file in turn: Enter; then, unless it is not

@@ -4,6 +4,7 @@
 #include "common/number_text.h"
 #include "common/product.h"
 #include "publish/bulletin_text.h"
+#include "publish/ratings_table.h"
 #include "publish/scoreboard.h"
 
 namespace marvolen {
@@ -88,7 +89,7 @@ HallOfFameLayout LayoutFor(bool ansi, bool maintenance) {
 
 Status WriteBulletinTo(FileSystem& files, ByteSink& out, bool ansi,
                        const std::vector<BulletinRow>& rows, const BulletinHeading& heading,
-                       ProgressSink& sink) {
+                       ProgressSink& sink, const RatingTable* ratings) {
   // The headings and rows are a few kilobytes; the Hall of Fame after them streams.
   std::string bulletin;
   AddHeading(bulletin, ansi, heading);
@@ -101,24 +102,27 @@ Status WriteBulletinTo(FileSystem& files, ByteSink& out, bool ansi,
   if (!written) return written;
   auto hall_of_fame =
       WriteHallOfFame(files, out, LayoutFor(ansi, heading.maintenance), heading.bbs_name, &sink);
-  return hall_of_fame.status();
+  if (!hall_of_fame || !*hall_of_fame || !ratings) return hall_of_fame.status();
+  return out.Write(RatingsBulletinSection(*ratings, ansi));
 }
 
 Result<std::string> BuildBulletin(FileSystem& files, bool ansi,
                                   const std::vector<BulletinRow>& rows,
-                                  const BulletinHeading& heading, ProgressSink& sink) {
+                                  const BulletinHeading& heading, ProgressSink& sink,
+                                  const RatingTable* ratings) {
   std::string bulletin;
   StringSink out(bulletin);
-  Status built = WriteBulletinTo(files, out, ansi, rows, heading, sink);
+  Status built = WriteBulletinTo(files, out, ansi, rows, heading, sink, ratings);
   if (!built) return built;
   return bulletin;
 }
 
 Status WriteBulletin(FileSystem& files, const std::string& path, bool ansi,
                      const std::vector<BulletinRow>& rows, const BulletinHeading& heading,
-                     ProgressSink& sink) {
-  return files.ReplaceFileFrom(
-      path, [&](ByteSink& out) { return WriteBulletinTo(files, out, ansi, rows, heading, sink); });
+                     ProgressSink& sink, const RatingTable* ratings) {
+  return files.ReplaceFileFrom(path, [&](ByteSink& out) {
+    return WriteBulletinTo(files, out, ansi, rows, heading, sink, ratings);
+  });
 }
 
 std::vector<BulletinRow> BulletinRowsFromTable(const GameTable& table) {

@@ -15,6 +15,7 @@
 #include "common/dates.h"
 #include "common/result.h"
 #include "game/game_index.h"
+#include "game/ratings.h"
 #include "platform/files.h"
 #include "publish/progress_sink.h"
 
@@ -40,15 +41,17 @@ inline constexpr const char* kDoorEmptySeat = "Needs an opponent !";
 inline constexpr const char* kMaintenanceEmptySeat = "Play me - I dare you!";
 
 // The bytes of one bulletin, headings, rows, closing rule and (when MARVOLEN.SCR exists) the
-// Hall of Fame of the matching layout; one sink.Dot() per row.
+// Hall of Fame of the matching layout, then, with `ratings` ([ratings] keep), the table of the
+// best rated players after it; one sink.Dot() per row.
 Result<std::string> BuildBulletin(FileSystem& files, bool ansi,
                                   const std::vector<BulletinRow>& rows,
-                                  const BulletinHeading& heading, ProgressSink& sink);
+                                  const BulletinHeading& heading, ProgressSink& sink,
+                                  const RatingTable* ratings = nullptr);
 
 // The same bytes, written to `out` as they are made (the Hall of Fame a piece at a time).
 Status WriteBulletinTo(FileSystem& files, ByteSink& out, bool ansi,
                        const std::vector<BulletinRow>& rows, const BulletinHeading& heading,
-                       ProgressSink& sink);
+                       ProgressSink& sink, const RatingTable* ratings = nullptr);
 
 // Writes one bulletin to `path`. The whole file goes through files.ReplaceFileFrom (a temporary
 // file in the same directory, written as the bulletin is made, then a rename), so no reader ever
@@ -57,7 +60,7 @@ Status WriteBulletinTo(FileSystem& files, ByteSink& out, bool ansi,
 // skip.
 Status WriteBulletin(FileSystem& files, const std::string& path, bool ansi,
                      const std::vector<BulletinRow>& rows, const BulletinHeading& heading,
-                     ProgressSink& sink);
+                     ProgressSink& sink, const RatingTable* ratings = nullptr);
 
 // The door's rows, from entries 1..count of the table: the number is the entry's position and the
 // move count the move text read as a number (0 when it is not one).

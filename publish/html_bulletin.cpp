@@ -4,6 +4,7 @@
 #include "common/product.h"
 #include "game/game_index.h"
 #include "platform/doorkit/cp437.h"
+#include "publish/ratings_table.h"
 #include "publish/scoreboard.h"
 
 namespace marvolen {
@@ -323,7 +324,8 @@ std::string HtmlText(std::string_view cp437) {
 }
 
 Status WriteHtmlBulletinTo(FileSystem& files, ByteSink& out, const std::vector<PageGame>& games,
-                           const PageHeading& heading, ProgressSink& sink) {
+                           const PageHeading& heading, ProgressSink& sink,
+                           const RatingTable* ratings) {
   // The results are read before anything is written, so an unreadable scoreboard writes nothing.
   Result<LatestResults> results = ReadLatestResults(files, kPageResults, &sink);
   if (!results) return results.status();
@@ -348,7 +350,9 @@ Status WriteHtmlBulletinTo(FileSystem& files, ByteSink& out, const std::vector<P
   page += "<title>" + bbs + ": " + kProductName + " draughts</title>\n";
   page += "<meta name=\"description\" content=\"" + description + "\">\n";
   page += "<meta name=\"generator\" content=\"" + ProductTitle() + "\">\n";
-  page += "<style>" + std::string(kStyle) + "</style>\n</head>\n<body>\n";
+  page += "<style>" + std::string(kStyle);
+  if (ratings) page += RatingsPageStyle();
+  page += "</style>\n</head>\n<body>\n";
   page += "<header>\n<h1>" + bbs + "</h1>\n<p class=\"as-of\">" + ProductTitle() +
           " &middot; Game status as of <time datetime=\"" + MachineDateTime(heading) + "\">" +
           as_of + "</time></p>\n</header>\n<main>\n";
@@ -399,25 +403,29 @@ Status WriteHtmlBulletinTo(FileSystem& files, ByteSink& out, const std::vector<P
               " in the bulletins on the board.</p>\n";
     }
   }
-  page += "</section>\n</main>\n<footer>\n<p>" + ProductTitle() + " " + kCreditLine +
+  page += "</section>\n";
+  if (ratings) page += RatingsPageSection(*ratings);
+  page += "</main>\n<footer>\n<p>" + ProductTitle() + " " + kCreditLine +
           "</p>\n</footer>\n</body>\n</html>\n";
   return out.Write(page);
 }
 
 Result<std::string> BuildHtmlBulletin(FileSystem& files, const std::vector<PageGame>& games,
-                                      const PageHeading& heading, ProgressSink& sink) {
+                                      const PageHeading& heading, ProgressSink& sink,
+                                      const RatingTable* ratings) {
   std::string page;
   StringSink out(page);
-  Status built = WriteHtmlBulletinTo(files, out, games, heading, sink);
+  Status built = WriteHtmlBulletinTo(files, out, games, heading, sink, ratings);
   if (!built) return built;
   return page;
 }
 
 Status WriteHtmlBulletin(FileSystem& files, const std::string& path,
                          const std::vector<PageGame>& games, const PageHeading& heading,
-                         ProgressSink& sink) {
-  return files.ReplaceFileFrom(
-      path, [&](ByteSink& out) { return WriteHtmlBulletinTo(files, out, games, heading, sink); });
+                         ProgressSink& sink, const RatingTable* ratings) {
+  return files.ReplaceFileFrom(path, [&](ByteSink& out) {
+    return WriteHtmlBulletinTo(files, out, games, heading, sink, ratings);
+  });
 }
 
 }  // namespace marvolen

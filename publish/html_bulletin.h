@@ -11,6 +11,8 @@
 //   <rect class="last" data-mark="F2">                     a square of the last turn (history kept)
 //   <li id="game-N" class="waiting">                       a game waiting for an opponent
 //   <section id="hall-of-fame"> <ol class="results">       the latest results, newest first
+//   <section id="ratings"> <table class="ratings">         [ratings] keep: the best rated players,
+//   <tr data-rank="N">                                     one row each, by rank
 //
 // Every text from a file (names, the BBS name, the scoreboard) is code page 437: control bytes
 // become spaces and the rest is UTF-8 with every character HTML treats specially escaped.
@@ -24,6 +26,7 @@
 #include "common/dates.h"
 #include "common/result.h"
 #include "game/game_record.h"
+#include "game/ratings.h"
 #include "platform/files.h"
 #include "publish/bulletin.h"
 
@@ -63,15 +66,18 @@ inline constexpr std::size_t kPageResults = 200;
 // character references, every other byte the UTF-8 of its CP437 character.
 std::string HtmlText(std::string_view cp437);
 
-// The page, written to `out` as it is made; one sink.Dot() per game.
+// The page, written to `out` as it is made; one sink.Dot() per game. With `ratings` ([ratings]
+// keep) the table of the best rated players follows the Hall of Fame.
 Status WriteHtmlBulletinTo(FileSystem& files, ByteSink& out, const std::vector<PageGame>& games,
-                           const PageHeading& heading, ProgressSink& sink);
+                           const PageHeading& heading, ProgressSink& sink,
+                           const RatingTable* ratings = nullptr);
 Result<std::string> BuildHtmlBulletin(FileSystem& files, const std::vector<PageGame>& games,
-                                      const PageHeading& heading, ProgressSink& sink);
+                                      const PageHeading& heading, ProgressSink& sink,
+                                      const RatingTable* ratings = nullptr);
 // Writes the page to `path` through files.ReplaceFileFrom, as the text bulletins are written: a
 // web server serves the old page or the whole new one, and a failed write keeps the old page.
 Status WriteHtmlBulletin(FileSystem& files, const std::string& path,
                          const std::vector<PageGame>& games, const PageHeading& heading,
-                         ProgressSink& sink);
+                         ProgressSink& sink, const RatingTable* ratings = nullptr);
 
 }  // namespace marvolen

@@ -1,6 +1,7 @@
 #include "publish/scoreboard.h"
 
 #include <deque>
+#include <functional>
 
 #include "common/error_numbers.h"
 #include "common/fields.h"
@@ -143,15 +144,13 @@ Result<bool> WriteHallOfFame(FileSystem& files, ByteSink& out, HallOfFameLayout 
   return true;
 }
 
-Result<LatestResults> ReadLatestResults(FileSystem& files, std::size_t keep, ProgressSink* sink) {
-  LatestResults results;
+Result<bool> ForEachScoreboardResult(FileSystem& files, ProgressSink* sink,
+                                     const std::function<void(std::string&&)>& each) {
   auto scoreboard = files.Open(kScoreboardFileName, OpenMode::kRead);
   if (!scoreboard) {
-    if (scoreboard.number() == kFileNotFound) return results;
+    if (scoreboard.number() == kFileNotFound) return false;
     return scoreboard.error();
   }
-  results.exists = true;
-  std::deque<std::string> latest;
   std::string line;  // the line being read, at most kMaxResultLength bytes of it
   bool cut = false;  // it was longer: no whole result is
   LineCount lines{0, sink};
@@ -161,11 +160,7 @@ Result<LatestResults> ReadLatestResults(FileSystem& files, std::size_t keep, Pro
       ++lines.number;
       if (sink) sink->LeftOut(lines.number, line);
     } else if (!lines.Torn(line) && !line.empty() && line != kScoreboardSeparator) {
-      ++results.total;
-      if (keep > 0) {
-        if (latest.size() == keep) latest.pop_front();
-        latest.push_back(std::move(line));
-      }
+      each(std::move(line));
     }
     line.clear();
     cut = false;
@@ -190,6 +185,21 @@ Result<LatestResults> ReadLatestResults(FileSystem& files, std::size_t keep, Pro
     }
   }
   end_line();
+  return true;
+}
+
+Result<LatestResults> ReadLatestResults(FileSystem& files, std::size_t keep, ProgressSink* sink) {
+  LatestResults results;
+  std::deque<std::string> latest;
+  Result<bool> read = ForEachScoreboardResult(files, sink, [&](std::string&& line) {
+    ++results.total;
+    if (keep > 0) {
+      if (latest.size() == keep) latest.pop_front();
+      latest.push_back(std::move(line));
+    }
+  });
+  if (!read) return read.error();
+  results.exists = *read;
   results.newest_first.assign(latest.rbegin(), latest.rend());
   return results;
 }

@@ -3,6 +3,7 @@
 // bulletin, and the latest results of the web page. Its lines, how they are written and parsed,
 // are game/result_line.h's.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,6 +50,13 @@ struct LatestResults {
 };
 Result<LatestResults> ReadLatestResults(FileSystem& files, std::size_t keep,
                                         ProgressSink* sink = nullptr);
+
+// Every whole result line of the scoreboard in file order, handed to `each` as the web page lists
+// it (trailing spaces and CR taken off); a torn line, or one longer than kMaxResultLength, is left
+// out and told to `sink`, when there is one. The file is read a piece at a time. Returns false,
+// calling nothing, when there is no scoreboard.
+Result<bool> ForEachScoreboardResult(FileSystem& files, ProgressSink* sink,
+                                     const std::function<void(std::string&&)>& each);
 
 // The spaces that centre a text of `width` columns on an 80-column line.
 int CentringSpaces(std::size_t width);

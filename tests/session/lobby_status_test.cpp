@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "lobby/game_status.h"
 #include "tests/support/league_games.h"
 #include "tests/support/lobby_files.h"
@@ -182,6 +184,50 @@ TEST(GameStatus, ADamagedIndexIsReadToItsLastWholeEntryAndLoggedOnce) {
   EXPECT_EQ(f.dir.Read(kLogFileName),
             "Node 1: Game index MARVOLEN.NDX is damaged (a partial entry at its end) - Run "
             "MVKILL!\r\n");
+}
+
+// [ratings] keep: Y ends with the caller's rating and place among every rated player, replayed
+// from the scoreboard; a caller without a rated game is told when he gets one, and a scoreboard
+// that cannot be read leaves the line out with a line in the log, the call going on.
+TEST(GameStatus, WithRatingsKeptTheCallerSeesHisRatingAndPlace) {
+  const std::string scoreboard =
+      "ALPHA beat JOHN DOE on 12-18-2026 in 20 moves!\r\n-----\r\n"
+      "JOHN DOE beat BRAVO on 12-19-2026 in 31 moves!\r\n-----\r\n"
+      "JOHN DOE and ALPHA agreed a draw on 12-19-2026 after 44 moves!\r\n-----\r\n";
+  struct Case {
+    const char* name;
+    const char* caller;
+    bool kept;
+    bool readable;
+    std::string tail;
+    std::string log;
+  } cases[] = {
+      {"a rated caller", "JOHN DOE", true, true,
+       "today.\n\n{yellow}Your rating: 1546 (\xF1"
+       "235) after 3 games, 2nd of 3.\n\n<key>",
+       ""},
+      {"no rated game", "ZULU", true, true,
+       "today.\n\n{yellow}You have no rating yet: it comes with your first finished game.\n\n<key>",
+       ""},
+      {"not kept", "JOHN DOE", false, true, "any of our games today.\n\n\n<key>", ""},
+      {"an unreadable scoreboard", "JOHN DOE", true, false, "any of our games today.\n\n\n<key>",
+       "Node 1: The ratings could not be read from MARVOLEN.SCR (error 75) - Y shows none\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SessionFixture f;
+    f.context.CallerName = c.caller;
+    f.context.extensions.ratings.keep = c.kept;
+    if (c.readable) {
+      f.dir.Write(kScoreboardFileName, scoreboard);
+    } else {
+      std::filesystem::create_directory(f.dir.File(kScoreboardFileName));
+    }
+    f.door.Type("");
+    GameStatusCommand(f.context);
+    EXPECT_THAT(f.door.Transcript(), ::testing::EndsWith(c.tail));
+    EXPECT_EQ(f.dir.Read(kLogFileName), c.log);
+  }
 }
 
 }  // namespace

@@ -176,6 +176,27 @@ TEST(ExtensionSettings, FilesSettingsAndTheirProblems) {
   }
 }
 
+TEST(ExtensionSettings, RatingsAreKeptOnlyWhenTheSectionSaysSo) {
+  struct Case {
+    const char* text;
+    bool keep;
+    std::vector<std::string> problems;
+  } cases[] = {
+      {"", false, {}},
+      {"[Ratings]\nKEEP = on\n", true, {}},
+      {"[ratings]\nkeep = glicko\nshow = yes\n",
+       false,
+       {"MARVOLEN.INI line 2: [ratings] keep = \"glicko\" is not yes or no, ignored",
+        "MARVOLEN.INI line 3: unknown setting [ratings] show, ignored"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<std::string> problems;
+    EXPECT_EQ(ReadExtensionSettings(c.text, problems).ratings.keep, c.keep);
+    EXPECT_EQ(problems, c.problems);
+  }
+}
+
 TEST(ExtensionSettings, WebSectionNamesThePageAndItsRefresh) {
   struct Case {
     const char* text;
@@ -493,6 +514,7 @@ TEST(ExtensionSettings, TheSampleFileTurnsEveryExtensionOnWithoutAProblem) {
   EXPECT_TRUE(settings.computer.answer_pages);
   EXPECT_FALSE(settings.web.html_bulletin.empty());
   EXPECT_GT(settings.web.refresh, 0);
+  EXPECT_TRUE(settings.ratings.keep);
   // Every setting line has a comment line just above it.
   const IniText ini = ParseIni(text);
   std::vector<std::string> lines;

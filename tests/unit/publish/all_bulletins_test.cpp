@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "common/error_numbers.h"
+#include "publish/ratings_table.h"
 #include "tests/support/temp_dir.h"
+#include "tests/unit/publish/publish_fixture.h"
 
 namespace marvolen {
 namespace {
@@ -117,6 +119,28 @@ TEST(WriteAllBulletinsTest, TellsTheWriterOfEachFileInOrder) {
       if (dir.Exists(name)) present.push_back(name);
     }
     EXPECT_EQ(present, row.files);
+  }
+}
+
+// [ratings] keep: each of the three files ends with the same table, replayed from the scoreboard;
+// without it not one of them has it.
+TEST(WriteAllBulletinsTest, RatingsEndEveryFileOnlyWhenKept) {
+  for (bool kept : {false, true}) {
+    SCOPED_TRACE(kept ? "kept" : "not kept");
+    TempDir dir;
+    dir.Write(kScoreboardFileName, testing::PublishFixture("ratings.scr"));
+    std::unique_ptr<FileSystem> files = MakePosixFileSystem(dir.path());
+    RecordingWriter writer;
+    BulletinTargets targets{"A.BLT", "B.BLT", "games.html", 0, false};
+    targets.ratings_kept = kept;
+    ASSERT_TRUE(WriteAllBulletins(*files, ShownRows{}, targets, writer).ok());
+    Result<RatingTable> table = ReadScoreboardRatings(*files);
+    ASSERT_TRUE(table.ok());
+    const std::string ascii = RatingsBulletinSection(*table, false);
+    const std::string ansi = RatingsBulletinSection(*table, true);
+    EXPECT_EQ(dir.Read("A.BLT").ends_with(ascii), kept);
+    EXPECT_EQ(dir.Read("B.BLT").ends_with(ansi), kept);
+    EXPECT_EQ(dir.Read("games.html").find(RatingsPageSection(*table)) != std::string::npos, kept);
   }
 }
 
