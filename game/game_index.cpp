@@ -43,7 +43,10 @@ IndexEntry UnpackIndexEntry(std::string_view bytes) {
 Result<IndexLoad> LoadGameIndex(FileSystem& files, GameTable& table) {
   auto lock = files.TryLock(kIndexLockByte, 1, LockKind::kShared);
   if (!lock) return lock.status();
+  return ReadGameIndexHeld(files, table);
+}
 
+Result<IndexLoad> ReadGameIndexHeld(FileSystem& files, GameTable& table) {
   IndexLoad load;
   std::string bytes;
   auto file = files.Open(kIndexFileName, OpenMode::kRead);

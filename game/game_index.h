@@ -85,6 +85,9 @@ struct IndexLoad {
 // exists. A length that is not a multiple of 59 is read up to its last whole entry and reported
 // as damaged; the partial entry is left for the next write of entry count + 1 to overwrite.
 Result<IndexLoad> LoadGameIndex(FileSystem& files, GameTable& table);
+// As LoadGameIndex, without taking the index lock: for a caller that holds it already, or that
+// knows no program can (there is no lock file).
+Result<IndexLoad> ReadGameIndexHeld(FileSystem& files, GameTable& table);
 
 // Writes entry `game` (1-based) of `table` at (game - 1) * 59 with one write, holding the index
 // lock (byte 0, exclusive) for the write; creates the file. Writing entry count + 1 extends the

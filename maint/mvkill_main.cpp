@@ -6,13 +6,16 @@
 // mvkill --resend ADDRESS [GAME-FOLDER]: writes the kept copies of sent packets again for a link.
 // mvkill --toss [GAME-FOLDER]: applies the league packets of the inbound after a binkd session
 // (maint/toss.h).
+// mvkill --list, --show N, --check: the sysop's commands of maint/console_commands.h.
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "common/ftn_address.h"
 #include "common/product.h"
 #include "interbbs/outbound.h"
 #include "maint/archive.h"
+#include "maint/console_commands.h"
 #include "maint/leave.h"
 #include "maint/maintenance_run.h"
 #include "maint/resend.h"
@@ -121,6 +124,13 @@ int main(int argc, char** argv) {
   const marvolen::OpenDirectory open_directory = [](const std::string& path) {
     return marvolen::MakePosixFileSystem(path);
   };
+  if (argc >= 2) {
+    if (const marvolen::ConsoleCommand* command = marvolen::FindConsoleCommand(argv[1])) {
+      std::unique_ptr<marvolen::Clock> clock = marvolen::MakeSystemClock();
+      return marvolen::RunConsoleCommand(*command, std::vector<std::string>(argv + 1, argv + argc),
+                                         open_directory, *clock, std::cout, std::cerr);
+    }
+  }
   if (int usage = UnknownOption(argc, argv); usage != 0) return usage;
   const std::string mode = argc >= 2 ? argv[1] : "";
   if (mode == "--toss") return TossMain(argc, argv, open_directory);

@@ -128,23 +128,33 @@ ScanEntry ExamineGame(int number, const GameRecord& game, const Date& today,
   return entry;
 }
 
-ScanEntry ExamineGameFile(int number, std::string_view bytes, const Date& today,
-                          std::vector<std::string>& log_lines, int days_per_move, bool idle_limit) {
+std::optional<FileProblem> RecordProblem(int number, std::string_view bytes) {
+  if (bytes.empty()) {
+    return FileProblem{GameFileName(number), "is empty (a begin cut off before its record)",
+                       "deleted with the given-up and idle games"};
+  }
   Result<GameRecord> game = UnpackRecordFields(bytes);
   if (!game) {
-    ScanEntry entry = EmptyGameEntry(number);
-    log_lines.push_back(entry.FileName + " is too short for a game record (" +
-                        std::to_string(bytes.size()) + " of " + std::to_string(kGameRecordSize) +
-                        " bytes) - kept, indexed as an empty game");
-    return entry;
+    return FileProblem{GameFileName(number),
+                       "is too short for a game record (" + std::to_string(bytes.size()) + " of " +
+                           std::to_string(kGameRecordSize) + " bytes)",
+                       "kept, indexed as an empty game"};
   }
   const std::string odd = OddRecordValues(*game);
-  if (!odd.empty()) {
-    log_lines.push_back(GameFileName(number) + " holds values the door never writes (" +
-                        PrintableText(odd) + ") - kept, indexed from its fields");
-  }
+  if (odd.empty()) return std::nullopt;
+  return FileProblem{GameFileName(number),
+                     "holds values the door never writes (" + PrintableText(odd) + ")",
+                     "kept, indexed from its fields"};
+}
+
+ScanEntry ExamineGameFile(int number, std::string_view bytes, const Date& today,
+                          std::vector<std::string>& log_lines, int days_per_move, bool idle_limit) {
+  const std::optional<FileProblem> problem = RecordProblem(number, bytes);
+  if (problem) log_lines.push_back(problem->file + " " + problem->what + " - " + problem->action);
+  Result<GameRecord> game = UnpackRecordFields(bytes);
+  if (!game) return EmptyGameEntry(number);
   // A game with values the door never writes is not one the door plays, so no deadline runs.
-  return ExamineGame(number, *game, today, log_lines, odd.empty() ? days_per_move : 0, idle_limit);
+  return ExamineGame(number, *game, today, log_lines, problem ? 0 : days_per_move, idle_limit);
 }
 
 const char* WinCodeAgainst(PlayerSide loser) { return WonCode(OtherSide(loser)); }
@@ -156,6 +166,17 @@ void ApplyEndingResult(ScanEntry& entry, const GameEnding& ending) {
   } else if (ending.Result == GameResult::kTimeLost) {
     entry.NextCode = WinCodeAgainst(SideFromNumber(ending.ResultSide));
   }
+}
+
+TimeLimits TimeLimitsOf(const ExtensionSettings& settings, bool league_game,
+                        const std::optional<LeagueGame>& league) {
+  TimeLimits limits{settings.rules.days_per_move, true};
+  if (!league_game) return limits;
+  const std::optional<FtnAddress>& self = settings.interbbs.address;
+  const bool home = league && self && league->IsHome(*self);
+  limits.days_per_move = home && league->state == LeagueState::kPlaying ? league->days_per_move : 0;
+  limits.idle_limit = !league || home || !league->Listed() || league->state == LeagueState::kEnded;
+  return limits;
 }
 
 int ScanLimit(int max_games) { return std::clamp(max_games, 0, kMaxGameNumber); }
@@ -239,37 +260,24 @@ Status ReadEndingResult(MaintenanceRun& run, ScanEntry& entry, std::string_view 
   return Status::Ok();
 }
 
+std::vector<FileProblem> SideFilesWithoutGame(FileSystem& files, int number) {
+  std::vector<FileProblem> problems;
+  for (const char* suffix : kGameSideFileSuffixes) {
+    const std::string side = GameSideFileName(number, suffix);
+    if (files.Exists(side)) problems.push_back({side, "has no game file", "left alone"});
+  }
+  return problems;
+}
+
 namespace {
 
 // A game's own files without the game: named, and left for the sysop to look at.
 Status NameSideFilesWithoutGame(MaintenanceRun& run, int number) {
-  for (const char* suffix : kGameSideFileSuffixes) {
-    const std::string side = GameSideFileName(number, suffix);
-    if (!run.files.Exists(side)) continue;
-    Status logged = run.Log(side + " has no game file - left alone");
+  for (const FileProblem& problem : SideFilesWithoutGame(run.files, number)) {
+    Status logged = run.Log(problem.file + " " + problem.what + " - " + problem.action);
     if (!logged) return logged;
   }
   return Status::Ok();
-}
-
-// The time limits game `number` is judged by.
-struct TimeLimits {
-  int days_per_move;  // 0: no deadline per move
-  bool idle_limit;    // whether the idle limit deletes it
-};
-
-// A league game is judged by its home board alone, under the rules it was offered with: its
-// deadline and its idle limit (the home board sends the loss on time, or `gone` for a game it
-// deletes). Another board never ends one by itself: it learns of it by the packet.
-TimeLimits TimeLimitsOf(MaintenanceRun& run, int number, bool league_game) {
-  TimeLimits limits{run.extensions.rules.days_per_move, true};
-  if (!league_game) return limits;
-  const std::optional<LeagueGame> league = LeagueGameOfFile(run, number);
-  const bool home =
-      league && run.extensions.interbbs.address && league->IsHome(*run.extensions.interbbs.address);
-  limits.days_per_move = home && league->state == LeagueState::kPlaying ? league->days_per_move : 0;
-  limits.idle_limit = !league || home || !league->Listed() || league->state == LeagueState::kEnded;
-  return limits;
 }
 
 }  // namespace
@@ -306,7 +314,8 @@ Result<ScanTable> ScanGames(MaintenanceRun& run) {
     }
 
     const bool league_game = run.files.Exists(LeagueFileName(number));
-    const TimeLimits limits = TimeLimitsOf(run, number, league_game);
+    const TimeLimits limits = TimeLimitsOf(
+        run.extensions, league_game, league_game ? LeagueGameOfFile(run, number) : std::nullopt);
     if (!league_game && run.files.Exists(GameSideFileName(number, kEndingSuffix))) {
       Status finished = FinishCutOffResult(run, number, bytes);
       if (!finished) return finished.error();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/dates.h"
+#include "common/extension_settings.h"
 #include "common/result.h"
 #include "game/game_ending.h"
 #include "game/game_record.h"
@@ -12,6 +13,16 @@
 #include "maint/maintenance_state.h"
 
 namespace marvolen {
+
+// A problem of a file of the game folder, as the daily run logs it (FILE WHAT - ACTION) and mvkill
+// --check reports it: "MARVOLEN.004 is too short for a game record (200 of 362 bytes)", "kept,
+// indexed as an empty game".
+struct FileProblem {
+  std::string file;    // the file's name
+  std::string what;    // what is wrong with it, after the name, printable
+  std::string action;  // what the daily run does about it
+  friend bool operator==(const FileProblem&, const FileProblem&) = default;
+};
 
 // One game file found by the scan.
 struct ScanEntry {
@@ -57,6 +68,24 @@ ScanEntry ExamineGame(int number, const GameRecord& game, const Date& today,
 ScanEntry ExamineGameFile(int number, std::string_view bytes, const Date& today,
                           std::vector<std::string>& log_lines, int days_per_move = 0,
                           bool idle_limit = true);
+
+// What the scan finds wrong with game file `number`'s bytes: empty (a begin cut off), too short
+// for a record, or values the door never writes; nothing for a record the door plays.
+std::optional<FileProblem> RecordProblem(int number, std::string_view bytes);
+
+// The side files of game `number` found without their game file (the scan leaves them alone).
+std::vector<FileProblem> SideFilesWithoutGame(FileSystem& files, int number);
+
+// The time limits a game is judged by: its deadline per move (0: none) and whether the idle limit
+// deletes it. A league game (one with a league file; `league` what that file says, nothing when it
+// cannot be read) is judged by its home board alone, under the rules it was offered with;
+// another board never ends one by itself but learns of it by the packet.
+struct TimeLimits {
+  int days_per_move = 0;
+  bool idle_limit = true;
+};
+TimeLimits TimeLimitsOf(const ExtensionSettings& settings, bool league_game,
+                        const std::optional<LeagueGame>& league);
 
 // The next code of a finished game that its ending file explains: "DRW" for a draw by agreement,
 // the winner's "W-1" / "W-2" for a loss on time; other games keep theirs.

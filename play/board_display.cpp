@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "common/product.h"
+#include "game/board_text.h"
 #include "session/computer_seats.h"
 #include "session/league_seats.h"
 
@@ -17,10 +17,6 @@ constexpr int kNoBack = kNoBackColor;
 constexpr int kPlayableBack = kRed;  // squares where column + row is even
 constexpr int kOtherBack = kCyan;
 
-constexpr const char* kMargin = "     ";
-constexpr const char* kColumnDigits = "      0  1  2  3  4  5  6  7";
-constexpr const char* kEmptyCell = "   ";
-
 // The background of an empty square (and of a spacer cell over it).
 int SquareBack(int column, int row) { return (column + row) % 2 == 0 ? kPlayableBack : kOtherBack; }
 
@@ -30,14 +26,14 @@ void DrawSpacer(DoorContext& context, int row) {
   DoorLibrary& door = context.door;
   SessionState& state = context.state;
   if (state.ColorMode == 0) {
-    door.ShowLine(std::string(kMargin) + "-+--+--+--+--+--+--+--+-");
+    door.ShowLine(PlainSpacerLine());
     return;
   }
   SetBack(state, kNoBack);
-  door.ShowText(kMargin);
+  door.ShowText(kBoardMargin);
   for (int column = 0; column < 8; ++column) {
     SetBack(state, SquareBack(column, row));
-    door.ShowText(kEmptyCell);
+    door.ShowText(kBoardEmptyCell);
   }
   SetBack(state, kNoBack);
   door.ShowLine();
@@ -50,17 +46,10 @@ void DrawSquare(DoorContext& context, int column, int row) {
   bool colour = state.ColorMode != 0;
   if (value == kEmpty) {
     SetBack(state, SquareBack(column, row));
-    door.ShowText(kEmptyCell);
+    door.ShowText(kBoardEmptyCell);
     return;
   }
-  const char* glyph = "   ";
-  switch (value) {
-    case kWhiteMan: glyph = colour ? " O " : " w "; break;
-    case kWhiteKing: glyph = colour ? " * " : " W "; break;
-    case kBlueMan: glyph = colour ? " O " : " b "; break;
-    case kBlueKing: glyph = colour ? " * " : " B "; break;
-    default: break;
-  }
+  const char* glyph = SquareGlyph(value, colour);
   if (colour) {
     state.TextColor = value > 0 ? kWhitePieceColor : kBluePieceColor;
     SetBack(state, kPlayableBack);
@@ -77,28 +66,22 @@ void DrawSideText(DoorContext& context, int row) {
       ShownSeatName(context, kPlayer2Side, game.Player2Name, kBoardLabelWidth);
   // The side text stands beside the board, not on a square's background.
   SetBack(context.state, kNoBack);
+  const SideText side = BoardSideText(row, game, player1, player2, context.GameDrawn);
   switch (row) {
-    case 7: door.ShowLine(kBluePieceColor, "          BLUE: " + player2 + " Home=Top"); break;
-    case 6: door.ShowLine(kWhitePieceColor, "         WHITE: " + player1 + " Home=Bottom"); break;
+    case 7: door.ShowLine(kBluePieceColor, side.text); break;
+    case 6: door.ShowLine(kWhitePieceColor, side.text); break;
     case 5:
-      // The label keeps the colour last set: the row letter's, or the row's last piece's. A
-      // drawn game, like a given-up one, has nobody to move.
-      if (context.GameDrawn) {
-        door.ShowLine("       TO MOVE: ");
-      } else if (game.Turn == kTurnPlayer1) {
-        door.ShowText("       TO MOVE: ");
-        door.ShowLine(kWhitePieceColor, player1);
-      } else if (game.Turn == kTurnPlayer2) {
-        door.ShowText("       TO MOVE: ");
-        door.ShowLine(kBluePieceColor, player2);
-      } else if (game.Turn == kTurnWaiting) {
-        door.ShowLine("       TO MOVE: Needs a Player!");
+      // The label keeps the colour last set: the row letter's, or the row's last piece's.
+      if (side.mover_side == kNoSide) {
+        door.ShowLine(side.text);
       } else {
-        door.ShowLine("       TO MOVE: ");
+        door.ShowText(side.text);
+        door.ShowLine(side.mover_side == kPlayer1Side ? kWhitePieceColor : kBluePieceColor,
+                      side.mover);
       }
       break;
-    case 3: door.ShowLine(kMagenta, "     LAST MOVE: " + game.LastMoveTime); break;
-    case 2: door.ShowLine(kBlue, "         MOVES:  " + std::to_string(game.MoveCount)); break;
+    case 3: door.ShowLine(kMagenta, side.text); break;
+    case 2: door.ShowLine(kBlue, side.text); break;
     default: door.ShowLine(); break;
   }
 }
@@ -111,16 +94,16 @@ void DrawBoard(DoorContext& context) {
   SetBack(state, kNoBack);
   door.ClearScreen();
   door.ShowLine();
-  door.ShowText(kLabelColor, std::string(kColumnDigits) + "       ");
-  door.ShowLine("[ ---  " + ProductTitle() + " --- ]");
+  door.ShowText(kLabelColor, std::string(kBoardColumnDigits) + "       ");
+  door.ShowLine(BoardTitle());
   for (int row = 7; row >= 0; --row) {
     DrawSpacer(context, row);
     SetBack(state, kNoBack);
-    door.ShowText(kLabelColor, std::string("  ") + RowLetter(row) + "  ");
+    door.ShowText(kLabelColor, RowLabel(row));
     for (int column = 0; column < 8; ++column) DrawSquare(context, column, row);
     DrawSideText(context, row);
   }
-  door.ShowLine(kLabelColor, kColumnDigits);
+  door.ShowLine(kLabelColor, kBoardColumnDigits);
 }
 
 }  // namespace marvolen

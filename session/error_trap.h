@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/lock_retries.h"
 #include "common/result.h"
 #include "doorlib/door_library.h"
 
@@ -41,9 +42,6 @@ enum Section : int {
 
 // The name of a section for the log ("start-up", "make a move", ...).
 std::string_view SectionName(int section);
-
-inline constexpr int kLockRetryLimit = 50;
-inline constexpr double kLockRetryPause = 3.0;
 
 class ErrorTrap {
  public:

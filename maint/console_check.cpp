@@ -1,0 +1,198 @@
+#include "maint/console_check.h"
+
+#include "common/error_numbers.h"
+#include "common/fields.h"
+#include "common/file_names.h"
+#include "common/game_file_name.h"
+#include "common/line_split.h"
+#include "game/result_line.h"
+#include "maint/maintenance_settings.h"
+#include "platform/extensions_file.h"
+#include "publish/all_bulletins.h"
+
+namespace marvolen {
+namespace {
+
+std::string ErrorText(int number) { return "(error " + std::to_string(number) + ")"; }
+
+// What the folder's settings say, for the checks of the games.
+struct FolderSettings {
+  int max_games = kMaxGameNumber;
+  ExtensionSettings extensions;
+};
+
+void CheckConfiguration(ConsoleLook& look, CheckFindings& findings, FolderSettings& settings) {
+  Result<std::string> text = look.files().ReadPlacedFile(kConfigFileName);
+  if (!text && text.number() != kFileNotFound) {
+    findings.not_looked.push_back(std::string(kConfigFileName) + ": cannot be read " +
+                                  ErrorText(text.number()));
+    return;
+  }
+  if (!text) {
+    findings.problems.push_back(
+        {kConfigFileName, "is missing",
+         "it stops at once (\"Can't open MARVOLEN.CFG - aborting!\") and changes nothing"});
+    return;
+  }
+  Result<MaintenanceSettings> read =
+      ReadMaintenanceSettings(std::move(text).value(), kConfigFileName);
+  if (!read) {
+    findings.problems.push_back({kConfigFileName,
+                                 "is not a whole configuration " + ErrorText(read.number()),
+                                 "it stops with its error report and changes nothing"});
+    return;
+  }
+  settings.max_games = ScanLimit(read->MaxGames);
+}
+
+// MARVOLEN.INI's problems as the start-up of either program logs them.
+void CheckExtensions(ConsoleLook& look, CheckFindings& findings, FolderSettings& settings) {
+  std::vector<std::string> lines;
+  settings.extensions = LoadExtensionSettings(look.files(), lines);
+  if (!settings.extensions.interbbs.LeaguePlayOn()) {
+    for (std::string& line : InterBbsProblems(settings.extensions.interbbs)) {
+      lines.push_back(std::move(line));
+    }
+  }
+  if (std::string page = PageFolderProblem(look.files(), settings.extensions.web.html_bulletin);
+      !page.empty()) {
+    lines.push_back(std::move(page));
+  }
+  const std::string prefix = std::string(kExtensionsFileName) + " ";
+  for (const std::string& line : lines) {
+    const std::string what = line.starts_with(prefix) ? line.substr(prefix.size()) : line;
+    findings.problems.push_back(
+        {kExtensionsFileName, what, "it logs this line at its start and goes on as it says"});
+  }
+  if (settings.extensions.files.links) {
+    look.files().AllowLinks({kLogFileName, kScoreboardFileName});
+  }
+}
+
+void CheckHistory(const GameFiles& game, const FolderSettings& settings, CheckFindings& findings) {
+  const std::string name = GameSideFileName(game.number, kHistorySuffix);
+  if (!game.history) {
+    findings.problems.push_back({name, "cannot be read " + ErrorText(game.history.number()),
+                                 "a finished game is kept with it, never deleted unread"});
+  } else if (game.history->Foreign) {
+    findings.problems.push_back(
+        {name, "belongs to another game (its first line names other players)",
+         settings.extensions.history.archive.empty()
+             ? "renamed and deleted with this game, unread"
+             : "set aside as " + name + ".LOST when this game is archived"});
+  } else if (game.history->BadLines > 0) {
+    findings.problems.push_back({name,
+                                 std::to_string(game.history->BadLines) + " lines cannot be read",
+                                 "every reader skips them; left as it is"});
+  }
+}
+
+void CheckEnding(const GameFiles& game, CheckFindings& findings) {
+  const std::string name = GameSideFileName(game.number, kEndingSuffix);
+  if (!game.ending) {
+    findings.problems.push_back({name, "cannot be read " + ErrorText(game.ending.number()),
+                                 "logged; the game keeps its next code"});
+  } else if (game.ending->Foreign) {
+    findings.problems.push_back(
+        {name, "belongs to another game (its first line names other players)",
+         "read by nobody; replaced by the game's next draw offer or result"});
+  } else if (game.ending->BadLines > 0) {
+    findings.problems.push_back({name,
+                                 std::to_string(game.ending->BadLines) + " lines cannot be read",
+                                 "every reader skips them; left as it is"});
+  } else if (game.ending->Unsaved) {
+    findings.problems.push_back(
+        {name, "holds a result whose save was cut off",
+         game.league_file ? "left alone: a league game's result is not finished here"
+                          : "finished: its scoreboard line if missing, then the record"});
+  }
+}
+
+void CheckLeague(const GameFiles& game, CheckFindings& findings) {
+  if (game.league) return;
+  const std::string detail = game.league.error().detail;
+  const std::string name = LeagueFileName(game.number);
+  findings.problems.push_back(
+      {name,
+       game.league.number() == kDamagedFile && detail.starts_with(name + ": ")
+           ? "is " + detail.substr(name.size() + 2)
+           : "cannot be read " + ErrorText(game.league.number()),
+       "kept with its game, which the door will not open; no deadline, the idle limit deletes it"});
+}
+
+// Game `number` and its side files; the games found go into `games` for the index's check.
+void CheckGame(ConsoleLook& look, int number, const FolderSettings& settings,
+               CheckFindings& findings, std::vector<GameSeen>& games) {
+  const std::string name = GameFileName(number);
+  if (!look.files().Exists(name)) {
+    for (FileProblem& problem : SideFilesWithoutGame(look.files(), number)) {
+      findings.problems.push_back(std::move(problem));
+    }
+    return;
+  }
+  Result<GameFiles> game = ReadGameFiles(look, number);
+  if (!game) {
+    findings.not_looked.push_back(name + (game.number() == kPermissionDenied
+                                              ? ": in use - busy"
+                                              : ": cannot be read " + ErrorText(game.number())));
+    games[static_cast<std::size_t>(number)].exists = true;
+    return;
+  }
+  games[static_cast<std::size_t>(number)] = GameSeen{true, game->record};
+  if (number > settings.max_games) {
+    findings.problems.push_back(
+        {name, "is past the configuration's " + std::to_string(settings.max_games) + " games",
+         "not looked at: left out of the index it writes"});
+  }
+  if (std::optional<FileProblem> problem = RecordProblem(number, game->bytes)) {
+    findings.problems.push_back(std::move(*problem));
+  }
+  if (!game->record) return;
+  if (game->history_file) CheckHistory(*game, settings, findings);
+  CheckEnding(*game, findings);
+  CheckLeague(*game, findings);
+}
+
+}  // namespace
+
+CheckFindings CheckFolder(ConsoleLook& look) {
+  CheckFindings findings;
+  FolderSettings settings;
+  CheckConfiguration(look, findings, settings);
+  CheckExtensions(look, findings, settings);
+  std::vector<GameSeen> games(kMaxGameNumber + 1);
+  for (int number = 1; number <= kMaxGameNumber; ++number) {
+    CheckGame(look, number, settings, findings, games);
+  }
+  CheckIndex(look, games, findings);
+  CheckScoreboard(look, findings);
+  CheckLeagueSerial(look, findings);
+  return findings;
+}
+
+int ReportFindings(const CheckFindings& findings, std::ostream& out) {
+  for (const FileProblem& problem : findings.problems) {
+    out << problem.file << " " << problem.what << " - the daily run: " << problem.action << "\n";
+  }
+  for (const std::string& file : findings.not_looked) out << file << " - not checked\n";
+  const std::size_t count = findings.problems.size();
+  if (count == 0 && findings.not_looked.empty()) {
+    out << "No problems found.\n";
+  } else {
+    out << count << (count == 1 ? " problem" : " problems") << " found";
+    if (!findings.not_looked.empty()) {
+      out << "; " << findings.not_looked.size()
+          << (findings.not_looked.size() == 1 ? " file" : " files") << " could not be checked";
+    }
+    out << ".\n";
+  }
+  out.flush();
+  if (!findings.not_looked.empty()) return kCheckNotLooked;
+  return count == 0 ? kCheckHealthy : kCheckProblems;
+}
+
+int RunCheck(ConsoleLook& look, std::ostream& out) {
+  return ReportFindings(CheckFolder(look), out);
+}
+
+}  // namespace marvolen

@@ -1,0 +1,115 @@
+#include "maint/console_commands.h"
+
+#include <array>
+
+#include "common/error_numbers.h"
+#include "common/fields.h"
+#include "maint/console_check.h"
+#include "maint/console_list.h"
+#include "maint/console_show.h"
+#include "maint/maintenance_run.h"
+#include "platform/extensions_file.h"
+
+namespace marvolen {
+namespace {
+
+int ListCommand(ConsoleArgs& args) {
+  ConsoleLook look(args.files, args.clock);
+  std::vector<std::string> problems;  // --check reports them
+  const ExtensionSettings settings = LoadExtensionSettings(args.files, problems);
+  return RunList(look, settings, args.color, args.out);
+}
+
+int ShowCommand(ConsoleArgs& args) {
+  ConsoleLook look(args.files, args.clock);
+  return RunShow(look, args.operands[0], args.color, args.out, args.errors);
+}
+
+int CheckCommand(ConsoleArgs& args) {
+  ConsoleLook look(args.files, args.clock);
+  return RunCheck(look, args.out);
+}
+
+constexpr std::array kCommands{
+    ConsoleCommand{"--list", "mvkill --list [--color] [GAME-FOLDER]",
+                   "one line per game: players, whose move, moves, days since saved, next code, "
+                   "flags",
+                   0, true, ListCommand},
+    ConsoleCommand{"--show", "mvkill --show N [--color] [GAME-FOLDER]",
+                   "game N: its board, the two messages, the last move and the numbered moves", 1,
+                   true, ShowCommand},
+    ConsoleCommand{"--check", "mvkill --check [GAME-FOLDER]",
+                   "every file of the folder read, each problem and what the daily run will do", 0,
+                   false, CheckCommand},
+};
+
+// A second of the commands' waits made `milliseconds` long (--test-pause).
+class ScaledPauses final : public Clock {
+ public:
+  ScaledPauses(Clock& clock, double scale) : clock_(clock), scale_(scale) {}
+  DateTime Now() override { return clock_.Now(); }
+  void Sleep(double seconds) override { clock_.Sleep(seconds * scale_); }
+
+ private:
+  Clock& clock_;
+  double scale_;
+};
+
+int Usage(const ConsoleCommand& command, std::ostream& errors, const std::string& why) {
+  errors << "mvkill: " << why << "\nusage: " << command.usage << "\n";
+  return kRunUsage;
+}
+
+}  // namespace
+
+std::span<const ConsoleCommand> ConsoleCommands() { return kCommands; }
+
+const ConsoleCommand* FindConsoleCommand(const std::string& option) {
+  for (const ConsoleCommand& command : kCommands) {
+    if (option == command.option) return &command;
+  }
+  return nullptr;
+}
+
+int RunConsoleCommand(
+    const ConsoleCommand& command, const std::vector<std::string>& args,
+    const std::function<std::unique_ptr<FileSystem>(const std::string&)>& open_folder, Clock& clock,
+    std::ostream& out, std::ostream& errors) {
+  bool color = false;
+  int pause_milliseconds = 1000;
+  std::vector<std::string> words;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--color" && command.color) {
+      color = true;
+    } else if (arg == "--test-pause" && i + 1 < args.size()) {
+      const std::string& value = args[++i];
+      const bool digits = !value.empty() && value.size() <= 4 &&
+                          value.find_first_not_of("0123456789") == std::string::npos;
+      pause_milliseconds = digits ? std::stoi(value) : 0;
+      if (pause_milliseconds < 1 || pause_milliseconds > 1000) {
+        return Usage(command, errors, "bad --test-pause value: " + value);
+      }
+    } else if (arg.starts_with('-') && arg != "-") {
+      return Usage(command, errors, "unknown option " + arg + " (mvkill --help lists the options)");
+    } else {
+      words.push_back(arg);
+    }
+  }
+  const auto operands = static_cast<std::size_t>(command.operands);
+  if (words.size() < operands || words.size() > operands + 1) {
+    return Usage(command, errors, "wrong number of arguments");
+  }
+  const std::string folder = words.size() > operands ? words.back() : ".";
+  words.resize(operands);
+  std::unique_ptr<FileSystem> files = open_folder(folder);
+  if (files->CanonicalPath(".").empty()) {
+    errors << "mvkill: cannot look in the folder " << PrintableText(folder) << "\n";
+    return kConsoleCannotLook;
+  }
+  ScaledPauses pauses(clock, pause_milliseconds / 1000.0);
+  ConsoleArgs given{*files, pauses, out, errors, std::move(words), color};
+  return command.run(given);
+}
+
+}  // namespace marvolen
