@@ -120,6 +120,16 @@ void CheckLeague(const GameFiles& game, CheckFindings& findings) {
        "kept with its game, which the door will not open; no deadline, the idle limit deletes it"});
 }
 
+void CheckComputerSeat(const GameFiles& game, CheckFindings& findings) {
+  if (game.computer) return;
+  findings.problems.push_back(
+      {GameSideFileName(game.number, kComputerSuffix),
+       game.computer.number() == kDamagedFile
+           ? "is not a computer seat of this game"
+           : "cannot be read " + ErrorText(game.computer.number()),
+       "kept with its game (renamed and deleted with it); the door lets nobody play the seat"});
+}
+
 // Game `number` and its side files; the games found go into `games` for the index's check.
 void CheckGame(ConsoleLook& look, int number, const FolderSettings& settings,
                CheckFindings& findings, std::vector<GameSeen>& games) {
@@ -151,6 +161,7 @@ void CheckGame(ConsoleLook& look, int number, const FolderSettings& settings,
   if (game->history_file) CheckHistory(*game, settings, findings);
   CheckEnding(*game, findings);
   CheckLeague(*game, findings);
+  CheckComputerSeat(*game, findings);
 }
 
 }  // namespace

@@ -30,6 +30,10 @@ void ReadSideFiles(FileSystem& files, GameFiles& game) {
   game.history_file = files.Exists(GameSideFileName(game.number, kHistorySuffix));
   if (game.history_file) game.history = LoadHistory(files, game.number, record);
   game.ending = LoadEnding(files, game.number, record);
+  game.computer_file = files.Exists(GameSideFileName(game.number, kComputerSuffix));
+  if (game.computer_file) {
+    game.computer = LoadComputerSeat(files, game.number, SeatNamesOf(record));
+  }
   game.league_file = files.Exists(LeagueFileName(game.number));
   if (game.league_file) game.league = ReadLeagueGame(files, game.number, record.Player1Name);
 }
@@ -82,6 +86,9 @@ std::string ConsoleText(std::string_view cp437) {
 
 std::string ConsoleSeatName(const GameFiles& game, PlayerSide side) {
   if (!game.record) return kEmptySeat;
+  if (game.computer && IsComputerSeat(*game.computer, side)) {
+    return ConsoleText(ComputerLabel(**game.computer, kBoardLabelWidth));
+  }
   const std::optional<LeagueGame> league = game.league ? *game.league : std::optional<LeagueGame>{};
   const std::string& name =
       side == kPlayer1Side ? game.record->Player1Name : game.record->Player2Name;

@@ -18,6 +18,7 @@
 
 #include "common/extension_settings.h"
 #include "common/result.h"
+#include "game/computer_seat.h"
 #include "game/game_ending.h"
 #include "game/game_history.h"
 #include "game/game_index.h"
@@ -59,6 +60,9 @@ struct GameFiles {
   bool history_file = false;         // MARVOLEN.nnn.HIS is there
   Result<GameHistory> history = GameHistory{};
   Result<GameEnding> ending = GameEnding{};
+  bool computer_file = false;  // MARVOLEN.nnn.CMP is there
+  // The computer's seat; kDamagedFile when the file is not one of this game's.
+  Result<std::optional<ComputerSeat>> computer = std::optional<ComputerSeat>{};
   bool league_file = false;  // MARVOLEN.nnn.LGE is there
   // What it says; kDamagedFile when it cannot be read or is another game's.
   Result<std::optional<LeagueGame>> league = std::optional<LeagueGame>{};
@@ -75,8 +79,9 @@ Result<IndexLoad> ReadIndexForLook(ConsoleLook& look, GameTable& table);
 // an escape sequence, and the letters and signs of 128-254 in UTF-8.
 std::string ConsoleText(std::string_view cp437);
 
-// The seat `side` of a game as the commands name it: a league player "NAME@Board" (at most
-// kBoardLabelWidth), or the record's name, made safe for the terminal.
+// The seat `side` of a game as the commands name it, as the door's board does (at most
+// kBoardLabelWidth): the computer's "THE COMPUTER (level 4)", a league player "NAME@Board", or
+// the record's name; made safe for the terminal.
 std::string ConsoleSeatName(const GameFiles& game, PlayerSide side);
 
 // ANSI colours for --color: the sequence that starts `color` ("1;31" red ...) and the reset.

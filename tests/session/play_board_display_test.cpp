@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "game/board_text.h"
 #include "play/board_display.h"
 #include "tests/support/session_fixture.h"
 
@@ -108,6 +109,39 @@ TEST_F(BoardTest, SideTextsFollowTheGame) {
     std::vector<std::string> lines = ScreenLines(session.door);
     ASSERT_GT(lines.size(), row.line);
     EXPECT_EQ(lines[row.line], row.expected);
+  }
+}
+
+// mvkill --show draws a board from PlainBoardLines: the door's plain board, line for line.
+TEST_F(BoardTest, PlainBoardLinesAreTheDoorsPlainBoard) {
+  struct Row {
+    const char* name;
+    void (*change)(GameRecord&, bool& drawn);
+  } rows[] = {
+      {"initial", [](GameRecord&, bool&) {}},
+      {"waiting", [](GameRecord& g, bool&) { g.Turn = 0; }},
+      {"blue to move, kings and an odd square",
+       [](GameRecord& g, bool&) {
+         g.Turn = 2;
+         g.board.at(0, 2) = kWhiteKing;
+         g.board.at(3, 5) = kBlueKing;
+         g.board.at(4, 4) = 7;
+         g.MoveCount = 31;
+         g.LastMoveTime = "12-20-26 10:00:00";
+       }},
+      {"drawn", [](GameRecord&, bool& drawn) { drawn = true; }},
+      {"given up", [](GameRecord& g, bool&) { g.Turn = 4; }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    SessionFixture session;
+    session.context.game = game;
+    bool drawn = false;
+    row.change(session.context.game, drawn);
+    session.context.GameDrawn = drawn;
+    DrawBoard(session.context);
+    EXPECT_EQ(ScreenLines(session.door),
+              PlainBoardLines(session.context.game, "PLAYER ONE", "PLAYER TWO", drawn));
   }
 }
 
