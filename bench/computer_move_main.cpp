@@ -9,8 +9,8 @@
 #include <new>
 #include <vector>
 
-#include "computer/computer_player.h"
-#include "computer/move_choice.h"
+#include "game/computer_player.h"
+#include "game/move_choice.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include <thread>
 #include <vector>
 
-#include "computer/computer_player.h"
+#include "game/computer_player.h"
 
 namespace {
 

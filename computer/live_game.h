@@ -5,8 +5,8 @@
 // current game in memory only: no game file, no index entry, no scoreboard line; only log lines.
 #include <memory>
 
-#include "computer/computer_player.h"
-#include "computer/move_choice.h"
+#include "game/computer_player.h"
+#include "game/move_choice.h"
 #include "session/door_context.h"
 
 namespace marvolen {

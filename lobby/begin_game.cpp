@@ -4,11 +4,14 @@
 #include <memory>
 #include <optional>
 
+#include "common/dates.h"
 #include "common/error_numbers.h"
 #include "common/fields.h"
 #include "common/game_file_name.h"
 #include "lobby/game_access.h"
 #include "lobby/league_lobby.h"
+#include "session/computer_seats.h"
+#include "session/league_seats.h"
 #include "session/game_messages.h"
 
 namespace marvolen {
@@ -121,15 +124,48 @@ class UnsavedGameFile {
   bool armed_ = false;
 };
 
+// With [computer] stored_games: whether the caller takes the computer as his opponent.
+bool AgainstTheComputer(DoorContext& context) {
+  if (!context.extensions.computer.stored_games) return false;
+  DoorLibrary& door = context.door;
+  door.ShowLine();
+  door.ShowPrompt(kCyan, "Play it against the computer (y/N) ? ");
+  door.ReadLine();
+  std::string answer = context.state.Reply.substr(0, 1);
+  DoorLibrary::UpperCase(answer);
+  return answer == "Y";
+}
+
+// The computer in the second seat, at [computer] level: the game is in play at once, the caller
+// (player 1, WHITE) to move, as after a join.
+void SeatTheComputer(DoorContext& context) {
+  const ComputerSettings& computer = context.extensions.computer;
+  GameRecord& game = context.game;
+  context.Computer = ComputerSeat{kPlayer2Side, computer.level, computer.name};
+  game.Player2Name = computer.name;
+  game.Turn = kTurnPlayer1;
+  context.door.GetTime();
+  game.LastMoveTime = LastMoveText(context.clock.Now().date, context.state.TimeText);
+}
+
 // The caller's new game, in the record, with the words that say so.
 void StartCallersGame(DoorContext& context) {
   DoorLibrary& door = context.door;
   ResetGameRecord(context.game);
   SetInitialPosition(context.game);
   context.game.Player1Name = context.CallerName;
+  context.Computer.reset();
+  if (AgainstTheComputer(context)) SeatTheComputer(context);
 
   door.ShowLine();
-  door.ShowLine(kCyan, "Your name has been added.  Now wait for another user to join your game.");
+  if (context.Computer) {
+    door.ShowLine(kCyan, "Your name has been added.  You play " +
+                             ComputerLabel(*context.Computer, kLeagueLabelWidth) +
+                             " and move first.");
+  } else {
+    door.ShowLine(kCyan,
+                  "Your name has been added.  Now wait for another user to join your game.");
+  }
   door.ShowLine();
   door.WaitKey();
   door.ShowLine();
@@ -166,8 +202,8 @@ std::optional<int> FreeGameNumber(DoorContext& context, std::unique_ptr<FileLock
 IndexEntry NewGameEntry(DoorContext& context, int number) {
   IndexEntry entry;
   entry.PlayerOne = context.CallerName;
-  entry.PlayerTwo = kEmptySeat;
-  entry.NextCode = kWaitingCode;
+  entry.PlayerTwo = context.Computer ? context.Computer->name : std::string(kEmptySeat);
+  entry.NextCode = context.Computer ? kPlayer1ToMoveCode : kWaitingCode;
   entry.MoveText = "0";
   entry.DrawnSide = static_cast<int16_t>(number == 1 ? 2 : 1 + context.random.NextBelow(2));
   return entry;
@@ -207,6 +243,13 @@ bool SaveNewGame(DoorContext& context, int number, std::unique_ptr<FileLock>& in
   }
   unsaved.Arm();
   SetAsideLeftSideFiles(context, number);
+  // The seat file stands before its record, so the record never names the computer's seat
+  // without it.
+  if (context.Computer) {
+    Status seated = context.trap.Run(
+        kSectionBegin, [&] { return SaveComputerSeat(context.files, number, *context.Computer); });
+    if (!seated) return false;
+  }
   Status saved =
       context.trap.Run(kSectionBegin, [&] { return SaveGameRecord(file, context.game); });
   if (!saved) return false;  // the unsaved file goes before the game's lock
@@ -243,6 +286,11 @@ Next BeginGameCommand(DoorContext& context) {
   context.state.RetryError = kPermissionDenied;
   context.trap.Run(kSectionBegin,
                    [&] { return WriteIndexEntry(context.files, context.table, *number); });
+  if (context.Computer) {
+    context.WriteLog("Game " + GameNumberText(*number) + " is played against the computer at " +
+                     "level " + std::to_string(context.Computer->level));
+    return Next::kMenu;
+  }
   OfferToLeague(context, *number);
   return Next::kMenu;
 }

@@ -5,6 +5,7 @@
 
 #include "common/game_file_name.h"
 #include "game/game_result.h"
+#include "play/computer_move.h"
 #include "play/league_send.h"
 #include "play/make_move_steps.h"
 
@@ -115,6 +116,11 @@ void OfferDraw(DoorContext& context) {
   context.EndingBeforeSave = MakeEndingLine(context, EndingWord::kOffer, side);
   context.game.Turn = static_cast<int16_t>(OtherSide(side));
   context.GameChanged = 1;
+  if (context.Computer) {
+    context.WriteLog("Caller offered a draw");
+    ComputerAnswersDraw(context);
+    return;
+  }
   KeepLeagueDrawOffer(context);
   door.ShowLine(kGreen, "Your draw offer will be put to your opponent when he/she plays next.");
   context.WriteLog("Caller offered a draw");

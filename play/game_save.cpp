@@ -15,6 +15,13 @@
 namespace marvolen {
 namespace {
 
+// The next code of a game finished by result `line`: "DRW" for a draw, else the winner's.
+const char* FinishedCode(const EndingLine& line) {
+  if (line.Word == EndingWord::kDrawn) return kDrawnCode;
+  const PlayerSide side = SideFromNumber(line.Side);
+  return WonCode(line.Word == EndingWord::kWon ? side : OtherSide(side));
+}
+
 // The entry of the game just saved. The record is the truth for the two names (another caller
 // may have joined since the table was loaded); the drawn side stays as the index holds it; a
 // game that was already finished when opened keeps its next code, and one the caller's move
@@ -28,6 +35,10 @@ void UpdateEntry(IndexEntry& entry, const DoorContext& context, const VisitStart
     rules.finished_code = kDrawnCode;
   } else if (start.GameOver == 0) {
     rules.finished_code = WonCode(context.CallerSide);
+    // A result this visit decided names its winner (the computer's win, in a game against it).
+    if (context.EndingBeforeSave && IsResultWord(context.EndingBeforeSave->Word)) {
+      rules.finished_code = FinishedCode(*context.EndingBeforeSave);
+    }
   }
   rules.waiting_keeps_code = true;
   rules.moves_known = start.MoveCount;
@@ -105,13 +116,6 @@ LeagueSaveReport SaveChangedGame(DoorContext& context, const VisitStart& start) 
   return SendVisitPackets(context, std::move(sends));
 }
 
-// The next code of a game finished by result `line`: "DRW" for a draw, else the winner's.
-const char* FinishedCode(const EndingLine& line) {
-  if (line.Word == EndingWord::kDrawn) return kDrawnCode;
-  const PlayerSide side = SideFromNumber(line.Side);
-  return WonCode(line.Word == EndingWord::kWon ? side : OtherSide(side));
-}
-
 }  // namespace
 
 void FinishCutOffResult(DoorContext& context) {
@@ -133,6 +137,22 @@ void FinishCutOffResult(DoorContext& context) {
   if (!finished) return;
   context.WriteLog(FinishedResultLog(number, *finished));
   WriteGameEntry(context, start, FinishedCode(finished->line));
+}
+
+void SaveBeforeResult(DoorContext& context, const GameRecord& before, std::size_t turns_before) {
+  const GameRecord& saved = context.GameAsLoaded;
+  if (before.MoveCount == saved.MoveCount && SamePlay(before, saved)) return;
+  const VisitStart start{saved.GameOver, saved.MoveCount};
+  GameRecord now = std::move(context.game);
+  const auto later_turns = context.VisitTurns.begin() + static_cast<std::ptrdiff_t>(turns_before);
+  std::vector<HistoryTurn> later(later_turns, context.VisitTurns.end());
+  context.VisitTurns.erase(later_turns, context.VisitTurns.end());
+  context.game = before;
+  SaveChangedGame(context, start);
+  context.GameAsLoaded = context.game;
+  context.game = std::move(now);
+  context.VisitTurns = std::move(later);
+  context.GameChanged = 1;
 }
 
 void LeaveGame(DoorContext& context, const VisitStart& start) {

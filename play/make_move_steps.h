@@ -1,6 +1,7 @@
 #pragma once
 // Steps shared by the make-a-move command's files: the players' slots, the message dialogue and
 // the leave step. Internal to play/.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -57,6 +58,13 @@ std::string AskPrivateMessage(DoorContext& context, int name_color);
 // save and the index entry; then the game file is closed. A game is saved once a visit: the save
 // clears GameChanged as it begins, so a call that ends during it does not start it again.
 void LeaveGame(DoorContext& context, const VisitStart& start);
+
+// In a game against the computer, where one visit may hold many moves: before a result is
+// decided, the game as it stood before the move (or answer) that brought it, `before`, with the
+// visit's first `turns_before` history turns, is saved as the leave step saves a game, nothing
+// shown; so a result whose save is cut off is finished from a record one move behind, as in
+// every other game (game/game_result.h). Nothing when the record on disk is that game already.
+void SaveBeforeResult(DoorContext& context, const GameRecord& before, std::size_t turns_before);
 
 // With [rules] keep_move_on_hangup, in a stored game: a call that ends while the caller is in the
 // game (his line dropped, his time or the idle limit used up) keeps what the visit changed.

@@ -4,6 +4,7 @@
 #include "common/error_numbers.h"
 #include "common/fields.h"
 #include "play/board_display.h"
+#include "play/computer_move.h"
 #include "play/league_send.h"
 #include "play/make_move.h"
 #include "play/make_move_steps.h"
@@ -235,6 +236,7 @@ ReplyOutcome AnswerGiveUp(DoorContext& context, const PromptVisit& visit) {
     return std::nullopt;
   }
   if (!ConfirmGiveUp(context)) return std::nullopt;
+  if (context.Computer) SaveBeforeResult(context, context.game, context.VisitTurns.size());
   if (visit.live) {
     door.ShowLine("Okay... thanks for playing!");
     context.WriteLog(kGaveUpLog);
@@ -289,12 +291,22 @@ ReplyOutcome AnswerMove(DoorContext& context, const PromptVisit& visit, const st
     OfferDraw(context);
     return std::nullopt;
   }
-  MoveOutcome outcome = PlayMove(context, reply, [&] { DeclareWin(context); });
+  // In a game against the computer the game before this move, for a win's save.
+  const GameRecord before = game;
+  const std::size_t turns_before = context.VisitTurns.size();
+  MoveOutcome outcome = PlayMove(context, reply, [&] {
+    if (context.Computer) SaveBeforeResult(context, before, turns_before);
+    DeclareWin(context);
+  });
   if (outcome == MoveOutcome::kBackToOptions) return std::nullopt;
   if (visit.live && game.GameOver == 0) return OptionOutcome::kMoveMade;
   context.GameChanged = 1;
   if (!visit.live) CountStoredTurn(context);
-  DrawBoard(context);
+  if (ComputerToMove(context)) {
+    ComputerMoves(context);  // the board drawn with its move
+  } else {
+    DrawBoard(context);
+  }
   return std::nullopt;
 }
 
@@ -317,6 +329,8 @@ ReplyOutcome Answer(DoorContext& context, const PromptVisit& visit, const std::s
 
 OptionOutcome OptionPrompt(DoorContext& context) {
   const PromptVisit visit{context.LiveGame == 1, {context.game.GameOver, context.game.MoveCount}};
+  // A game against the computer opened with the computer to move: it moves at once.
+  if (ComputerToMove(context)) ComputerMoves(context);
   for (;;) {
     ShowOptionPrompt(context);
     context.door.ReadLine();

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "computer/computer_player.h"
+#include "game/computer_player.h"
 #include "computer/live_game.h"
 #include "door/sysop_page.h"
 #include "tests/support/board_picture.h"

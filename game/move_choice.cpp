@@ -1,4 +1,4 @@
-#include "computer/move_choice.h"
+#include "game/move_choice.h"
 
 namespace marvolen {
 namespace {

@@ -1,11 +1,11 @@
-#include "computer/computer_player.h"
+#include "game/computer_player.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "computer/move_choice.h"
+#include "game/move_choice.h"
 #include "tests/support/board_picture.h"
 
 namespace marvolen {

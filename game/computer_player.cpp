@@ -1,9 +1,9 @@
-#include "computer/computer_player.h"
+#include "game/computer_player.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "computer/move_choice.h"
+#include "game/move_choice.h"
 
 namespace marvolen {
 namespace {
@@ -156,6 +156,8 @@ ComputerPlayer::ComputerPlayer(int level) : level_(std::clamp(level, kLowestLeve
 }
 
 ComputerPlayer::~ComputerPlayer() = default;
+
+int EvaluatePosition(const Board& board, PlayerSide side) { return Evaluate(board, side); }
 
 bool ComputerPlayer::Choose(const Board& board, PlayerSide side, Move& move) {
   figures_ = SearchFigures{};

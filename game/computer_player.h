@@ -54,6 +54,10 @@ class ComputerPlayer {
 // capture FindContinuation finds. False when no BLUE piece can move.
 bool ChooseClassicMove(const Board& board, Move& move);
 
+// The value of `board` for `side` by the evaluation the search ends on, in hundredths of a man:
+// above 0 the side is ahead. What level 1, which has no search, scores a position by.
+int EvaluatePosition(const Board& board, PlayerSide side);
+
 // The board seen from the other side: turned half round, WHITE and BLUE exchanged.
 Board TurnedRound(const Board& board);
 
