@@ -11,8 +11,8 @@
 #include "lobby/game_access.h"
 #include "lobby/league_lobby.h"
 #include "session/computer_seats.h"
-#include "session/league_seats.h"
 #include "session/game_messages.h"
+#include "session/league_seats.h"
 
 namespace marvolen {
 namespace {
@@ -163,8 +163,7 @@ void StartCallersGame(DoorContext& context) {
                              ComputerLabel(*context.Computer, kLeagueLabelWidth) +
                              " and move first.");
   } else {
-    door.ShowLine(kCyan,
-                  "Your name has been added.  Now wait for another user to join your game.");
+    door.ShowLine(kCyan, "Your name has been added.  Now wait for another user to join your game.");
   }
   door.ShowLine();
   door.WaitKey();

@@ -60,8 +60,8 @@ void GiveUp(DoorContext& context) {
 
 void Wins(DoorContext& context) {
   context.door.ShowLine();
-  context.door.ShowLine(kComputerColor,
-                        OpponentLabel(context) + " wins this one, " + context.state.CallerFirstName + "!");
+  context.door.ShowLine(kComputerColor, OpponentLabel(context) + " wins this one, " +
+                                            context.state.CallerFirstName + "!");
   context.WriteLog("The computer won " + GameName(context));
   context.door.WaitKey();
 }

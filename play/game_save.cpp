@@ -139,7 +139,7 @@ void FinishCutOffResult(DoorContext& context) {
   WriteGameEntry(context, start, FinishedCode(finished->line));
 }
 
-void SaveBeforeResult(DoorContext& context, const GameRecord& before, std::size_t turns_before) {
+void SaveBeforeResult(DoorContext& context, GameRecord before, std::size_t turns_before) {
   const GameRecord& saved = context.GameAsLoaded;
   if (before.MoveCount == saved.MoveCount && SamePlay(before, saved)) return;
   const VisitStart start{saved.GameOver, saved.MoveCount};
@@ -147,7 +147,7 @@ void SaveBeforeResult(DoorContext& context, const GameRecord& before, std::size_
   const auto later_turns = context.VisitTurns.begin() + static_cast<std::ptrdiff_t>(turns_before);
   std::vector<HistoryTurn> later(later_turns, context.VisitTurns.end());
   context.VisitTurns.erase(later_turns, context.VisitTurns.end());
-  context.game = before;
+  context.game = std::move(before);
   SaveChangedGame(context, start);
   context.GameAsLoaded = context.game;
   context.game = std::move(now);

@@ -64,7 +64,7 @@ void LeaveGame(DoorContext& context, const VisitStart& start);
 // visit's first `turns_before` history turns, is saved as the leave step saves a game, nothing
 // shown; so a result whose save is cut off is finished from a record one move behind, as in
 // every other game (game/game_result.h). Nothing when the record on disk is that game already.
-void SaveBeforeResult(DoorContext& context, const GameRecord& before, std::size_t turns_before);
+void SaveBeforeResult(DoorContext& context, GameRecord before, std::size_t turns_before);
 
 // With [rules] keep_move_on_hangup, in a stored game: a call that ends while the caller is in the
 // game (his line dropped, his time or the idle limit used up) keeps what the visit changed.

@@ -9,6 +9,8 @@
 #include "game/move_verdict.h"
 #include "lobby/begin_game.h"
 #include "play/make_move.h"
+#include "tests/support/board_picture.h"
+#include "tests/support/faulty_files.h"
 #include "tests/support/lobby_files.h"
 #include "tests/support/session_fixture.h"
 
@@ -117,8 +119,7 @@ TEST(ComputerGameBegin, BeginAsksForTheComputerOnlyWithTheSettingAndYSeatsIt) {
     for (const std::string& key : c.keys) f.door.Type(key);
     EXPECT_EQ(f.Run([&] { BeginGameCommand(f.context); }), -1) << f.door.Screen();
     const std::string screen = f.door.Screen();
-    EXPECT_EQ(screen.find("Play it against the computer (y/N) ? ") != std::string::npos,
-              c.setting);
+    EXPECT_EQ(screen.find("Play it against the computer (y/N) ? ") != std::string::npos, c.setting);
     const GameRecord game = testing::GameOnDisk(f.dir, 1);
     EXPECT_EQ(f.dir.Exists("MARVOLEN.001.CMP"), c.computer);
     if (c.computer) {
@@ -165,6 +166,207 @@ TEST_F(ComputerGameTest, TheComputerAnswersEveryMoveOfTheVisitAndTheSaveKeepsThe
                                  expected.computer_moves[0] + "\r\n"));
   EXPECT_THAT(history, HasSubstr("6 BLUE 12-20-2026 10:00:00 " + expected.computer_moves[2]));
   EXPECT_EQ(f.dir.Read("MARVOLEN.001.CMP"), ComputerSeatText(kSeat));
+}
+
+// How a game against the computer ends in a visit, a move of the visit before it where the row
+// has one: the usual texts, log line, scoreboard line and next code, the result decided by the
+// save (the ending file gone after it, as in a classic game).
+TEST(ComputerGameEndings, EveryEndingIsWrittenOnceWithItsWinner) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> board;
+    int16_t white, blue;  // the piece counts
+    bool no_move_loses;
+    std::vector<std::string> keys;  // after the game's number
+    std::string screen, log, scoreboard, code;
+  } cases[] = {
+      {"the caller takes the computer's last piece after a move of each",
+       {".......b", "........", ".....w..", "........", "........", "........", "........",
+        "w......."},
+       2,
+       1,
+       false,
+       {"H0-G1", "C5-A7", "", "", ""},
+       "Congratulations!  You just beat THE COMPUTER (level 4)!",
+       "Caller just won the Game!",
+       "JOHN DOE beat THE COMPUTER on 12-20-2026 in 2 moves!",
+       "W-1"},
+      {"the computer takes the caller's last piece",
+       {"........", "........", "........", "....b...", "........", "..w.....", "........",
+        "........"},
+       1,
+       1,
+       false,
+       {"F2-E3", "", ""},
+       "THE COMPUTER (level 4) wins this one, JOHN!",
+       "The computer won Game 001",
+       "THE COMPUTER beat JOHN DOE on 12-20-2026 in 1 moves!",
+       "W-2"},
+      {"the caller's move leaves the computer no move, with no_move_loses",
+       {"........", "........", "........", "........", "........", "b.......", "........",
+        "w.w....."},
+       2,
+       1,
+       true,
+       {"H0-G1", "", ""},
+       "Congratulations!  You just beat THE COMPUTER (level 4)!",
+       "Caller just won the Game!",
+       "JOHN DOE beat THE COMPUTER on 12-20-2026 in 0 moves!",
+       "W-1"},
+      {"the same without no_move_loses: the computer gives up",
+       {"........", "........", "........", "........", "........", "b.......", "........",
+        "w.w....."},
+       2,
+       1,
+       false,
+       {"H0-G1", ""},
+       "THE COMPUTER cannot move and gives the game up.",
+       "The computer cannot move in Game 001 and gave it up",
+       "JOHN DOE won the game Vs. THE COMPUTER by default on 12-20-2026",
+       "W-1"},
+      {"the caller gives up after a move of each",
+       {".......b", "........", ".....w..", "........", "........", "........", "........",
+        "w......."},
+       2,
+       1,
+       false,
+       {"H0-G1", "G", "", ""},
+       "[G]ive up - this will end the game",
+       "Caller selected (M)ake Move in Game 001",
+       "THE COMPUTER won the game Vs. JOHN DOE by default on 12-20-2026",
+       "W-2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SessionFixture f;
+    f.context.extensions.rules.no_move_loses = c.no_move_loses;
+    GameRecord game = GameInPlay("JOHN DOE", "THE COMPUTER");
+    game.board = testing::Picture(c.board);
+    game.Player1Pieces = c.white;
+    game.Player2Pieces = c.blue;
+    testing::WriteGame(f.dir, 1, game);
+    testing::WriteIndex(f.dir, {Entry("JOHN DOE", "THE COMPUTER", "PL1")});
+    f.dir.Write("MARVOLEN.001.CMP", ComputerSeatText(kSeat));
+    f.door.Type("1");
+    for (const std::string& key : c.keys) f.door.Type(key);
+    EXPECT_EQ(f.Run([&] { MakeMoveCommand(f.context); }), -1) << f.door.Screen();
+    EXPECT_THAT(f.door.Screen(), HasSubstr(c.screen));
+    EXPECT_THAT(f.dir.Read("MARVOLEN.LOG"), HasSubstr(c.log));
+    EXPECT_EQ(f.dir.Read("MARVOLEN.SCR"), c.scoreboard + "\r\n-----\r\n");
+    EXPECT_EQ(testing::IndexEntryOnDisk(f.dir, 1).NextCode, c.code);
+    EXPECT_EQ(testing::GameOnDisk(f.dir, 1).GameOver, 1);
+    EXPECT_FALSE(f.dir.Exists("MARVOLEN.001.END"));
+  }
+}
+
+// A visit holds many moves, but a result's save cut off (here: the record's write fails after the
+// result's line is written) is finished at the next open from a record one move behind, as in
+// every other game: the game ends once, with one scoreboard line.
+TEST(ComputerGameEndings, AResultWhoseSaveWasCutOffIsFinishedAtTheNextOpen) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> keys;  // after the game's number
+    std::string scoreboard, code;
+  } cases[] = {
+      {"a win",
+       {"H0-G1", "C5-A7", "", "", ""},
+       "JOHN DOE beat THE COMPUTER on 12-20-2026 in 2 moves!",
+       "W-1"},
+      {"a give-up",
+       {"H0-G1", "G", "", ""},
+       "THE COMPUTER won the game Vs. JOHN DOE by default on 12-20-2026",
+       "W-2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::SessionFiles disk;
+    GameRecord game = GameInPlay("JOHN DOE", "THE COMPUTER");
+    game.board = testing::Picture({".......b", "........", ".....w..", "........", "........",
+                                   "........", "........", "w......."});
+    game.Player1Pieces = 2;
+    game.Player2Pieces = 1;
+    testing::WriteGame(disk.dir, 1, game);
+    testing::WriteIndex(disk.dir, {Entry("JOHN DOE", "THE COMPUTER", "PL1")});
+    disk.dir.Write("MARVOLEN.001.CMP", ComputerSeatText(kSeat));
+    {
+      testing::FaultyFileSystem faulty(MakePosixFileSystem(disk.dir.path()));
+      // The first write is the save of the game before the result's move, the second the
+      // result's own.
+      faulty.Inject({testing::FileOp::kWriteAt, "MARVOLEN.001", 2});
+      testing::DoorSession cut(faulty);
+      cut.door.Type("1");
+      for (const std::string& key : c.keys) cut.door.Type(key);
+      cut.Run([&] { MakeMoveCommand(cut.context); });
+      ASSERT_EQ(faulty.failures(), 1) << cut.door.Screen();
+    }
+    EXPECT_EQ(testing::GameOnDisk(disk.dir, 1).GameOver, 0);
+    testing::DoorSession next(*disk.files);
+    next.door.Type({"1", ""});
+    next.Run([&] { MakeMoveCommand(next.context); });
+    EXPECT_EQ(disk.dir.Read("MARVOLEN.SCR"), c.scoreboard + "\r\n-----\r\n");
+    EXPECT_EQ(testing::GameOnDisk(disk.dir, 1).GameOver, 1);
+    EXPECT_EQ(testing::IndexEntryOnDisk(disk.dir, 1).NextCode, c.code);
+    EXPECT_THAT(disk.dir.Read("MARVOLEN.LOG"), HasSubstr("a result whose save was cut off"));
+  }
+}
+
+// With [rules] draw_offers the computer answers an offer at once, by its search's score.
+TEST(ComputerGameEndings, TheComputerAcceptsADrawOnlyWhenItIsNotAhead) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> board;
+    int16_t white, blue;
+    std::string screen, code;
+    bool drawn;
+  } cases[] = {
+      {"behind",
+       {"........", "........", ".W.W....", "........", ".W......", "........", ".....b..",
+        "........"},
+       3,
+       1,
+       "THE COMPUTER accepts the draw.  The game is drawn by agreement.",
+       "DRW",
+       true},
+      {"ahead",
+       {"........", "........", ".B.B....", "........", ".B......", "........", ".....w..",
+        "........"},
+       1,
+       3,
+       "THE COMPUTER declines the draw.  It's your move again.",
+       "PL1",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SessionFixture f;
+    f.context.extensions.rules.draw_offers = true;
+    GameRecord game = GameInPlay("JOHN DOE", "THE COMPUTER");
+    game.board = testing::Picture(c.board);
+    game.Player1Pieces = c.white;
+    game.Player2Pieces = c.blue;
+    testing::WriteGame(f.dir, 1, game);
+    testing::WriteIndex(f.dir, {Entry("JOHN DOE", "THE COMPUTER", "PL1")});
+    f.dir.Write("MARVOLEN.001.CMP", ComputerSeatText(kSeat));
+    f.door.Type({"1", "D", "y", "", ""});
+    EXPECT_EQ(f.Run([&] { MakeMoveCommand(f.context); }), -1) << f.door.Screen();
+    EXPECT_THAT(f.door.Screen(), HasSubstr(c.screen));
+    EXPECT_THAT(f.door.Screen(), Not(HasSubstr("when he/she plays next")));
+    const GameRecord saved = testing::GameOnDisk(f.dir, 1);
+    EXPECT_EQ(testing::IndexEntryOnDisk(f.dir, 1).NextCode, c.code);
+    EXPECT_EQ(saved.GameOver, c.drawn ? 1 : 0);
+    // Drawn as the computer, to move, accepted; declined, the caller is to move again.
+    EXPECT_EQ(saved.Turn, c.drawn ? kTurnPlayer2 : kTurnPlayer1);
+    EXPECT_EQ(saved.MoveCount, 0);
+    if (c.drawn) {
+      EXPECT_EQ(
+          f.dir.Read("MARVOLEN.SCR"),
+          "JOHN DOE and THE COMPUTER agreed a draw on 12-20-2026 after 0 moves!\r\n-----\r\n");
+      EXPECT_THAT(f.dir.Read("MARVOLEN.001.END"), HasSubstr("DRAWN 2 0 12-20-2026"));
+    } else {
+      EXPECT_FALSE(f.dir.Exists("MARVOLEN.SCR"));
+      EXPECT_FALSE(f.dir.Exists("MARVOLEN.001.END"));  // no offer waits
+    }
+  }
 }
 
 }  // namespace
