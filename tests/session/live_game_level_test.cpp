@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "game/computer_player.h"
 #include "computer/live_game.h"
 #include "door/sysop_page.h"
+#include "game/computer_player.h"
 #include "tests/support/board_picture.h"
 #include "tests/support/session_fixture.h"
 
