@@ -6,6 +6,7 @@
 #include "common/fields.h"
 #include "maint/console_check.h"
 #include "maint/console_list.h"
+#include "maint/console_ratings.h"
 #include "maint/console_show.h"
 #include "maint/maintenance_run.h"
 #include "platform/extensions_file.h"
@@ -25,6 +26,8 @@ int ShowCommand(ConsoleArgs& args) {
   return RunShow(look, args.operands[0], args.color, args.out, args.errors);
 }
 
+int RatingsCommand(ConsoleArgs& args) { return PrintRatings(args.files, args.out, args.errors); }
+
 int CheckCommand(ConsoleArgs& args) {
   ConsoleLook look(args.files, args.clock);
   return RunCheck(look, args.out);
@@ -41,6 +44,10 @@ constexpr std::array kCommands{
     ConsoleCommand{"--check", "mvkill --check [GAME-FOLDER]",
                    "every file of the folder read, each problem and what the daily run will do", 0,
                    false, CheckCommand},
+    ConsoleCommand{"--ratings", "mvkill --ratings [GAME-FOLDER]",
+                   "every rated player, best first, tab-separated: rank, name, rating, RD, "
+                   "volatility, games, wins, draws, losses",
+                   0, false, RatingsCommand},
 };
 
 // A second of the commands' waits made `milliseconds` long (--test-pause).

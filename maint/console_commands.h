@@ -5,6 +5,7 @@
 //   mvkill --list [--color] [GAME-FOLDER]
 //   mvkill --show N [--color] [GAME-FOLDER]
 //   mvkill --check [GAME-FOLDER]
+//   mvkill --ratings [GAME-FOLDER]
 // GAME-FOLDER defaults to the current directory. The hidden --test-pause MILLISECONDS (1 to
 // 1000, not in the usage) makes a second of the commands' waits for a lock last that long, so a
 // test of the real program meets the limit of the retries at once.

@@ -145,7 +145,12 @@ std::string MaintenanceUsage() {
          "usage: mvkill --resend ADDRESS [GAME-FOLDER]\n"
          "  League play: writes again, for link ADDRESS, every packet this board sent that is\n"
          "  kept in interbbs/sent/ (after the link lost files for good).\n"
-         "  Exit status: 0 done, 1 ADDRESS is not a link, 2 the copies could not be written.\n";
+         "  Exit status: 0 done, 1 ADDRESS is not a link, 2 the copies could not be written.\n"
+         "usage: mvkill --ratings [GAME-FOLDER]\n"
+         "  Every player rated from the scoreboard's results (Glicko-2), best first, one line\n"
+         "  each on standard output, tab-separated: rank, name, rating, RD, volatility, games,\n"
+         "  wins, draws, losses. Changes nothing. Exit status: 0 written (nothing without a\n"
+         "  scoreboard), 2 the folder or MARVOLEN.SCR could not be read.\n";
 }
 
 namespace {

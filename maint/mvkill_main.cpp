@@ -6,7 +6,7 @@
 // mvkill --resend ADDRESS [GAME-FOLDER]: writes the kept copies of sent packets again for a link.
 // mvkill --toss [GAME-FOLDER]: applies the league packets of the inbound after a binkd session
 // (maint/toss.h).
-// mvkill --list, --show N, --check: the sysop's commands of maint/console_commands.h.
+// mvkill --list, --show N, --check, --ratings: the sysop's commands of maint/console_commands.h.
 #include <iostream>
 #include <string>
 #include <vector>

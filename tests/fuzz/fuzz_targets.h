@@ -3,8 +3,12 @@
 // through a reader of untrusted bytes and checks an oracle. A target returns "" when the oracle
 // holds and a description of the breach otherwise; the libFuzzer programs abort on a breach and
 // the ordinary tests (tests/stress/fuzz_regressions_test.cpp) expect "" for every kept input.
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <deque>
+#include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,8 +29,11 @@
 #include "play/move_list.h"
 #include "play/move_rules.h"
 #include "publish/bulletin_text.h"
+#include "publish/ratings_table.h"
+#include "publish/scoreboard.h"
 #include "session/door_context.h"
 #include "tests/support/session_fixture.h"
+#include "tests/support/temp_dir.h"
 #include "tests/unit/doorkit/terminal_grid.h"
 
 namespace marvolen::fuzz {
@@ -431,6 +438,64 @@ inline std::string FuzzRedraw(std::string_view input) {
   return "";
 }
 
+// Ratings ([ratings] keep): any scoreboard replays into a table whose every figure is a number
+// (a deviation above 0 and never past a new player's 350), ranked by rating, each player's games
+// his wins, draws and losses, two seats a game; and its texts (mvkill --ratings' lines, the
+// bulletins' section, the page's) hold no byte of the file's own that a terminal or a page would
+// take for a control.
+inline std::string FuzzRatings(std::string_view input) {
+  testing::TempDir dir;
+  dir.Write(kScoreboardFileName, std::string(input));
+  std::unique_ptr<FileSystem> files = MakePosixFileSystem(dir.path());
+  Result<RatingTable> table = ReadScoreboardRatings(*files);
+  if (!table) return "a scoreboard that is there could not be read";
+  Result<LatestResults> results = ReadLatestResults(*files, 0);
+  if (!results) return "a scoreboard that is there could not be listed";
+  int64_t seats = 0;
+  double above = std::numeric_limits<double>::infinity();
+  for (std::size_t i = 0; i < table->players.size(); ++i) {
+    const PlayerRating& player = table->players[i];
+    const Glicko2Rating& rating = player.rating;
+    if (player.rank != static_cast<int>(i) + 1) return "the ranks are not 1, 2, 3, ...";
+    if (!std::isfinite(rating.rating) || !std::isfinite(rating.volatility) ||
+        !(rating.deviation > 0 && rating.deviation <= kNewPlayerDeviation) ||
+        !(rating.volatility > 0)) {
+      return "a rating that is no number, or a deviation or volatility out of bounds";
+    }
+    if (rating.rating > above) return "the table is not in the order of the ratings";
+    above = rating.rating;
+    if (player.games < 1 || player.games != player.wins + player.draws + player.losses) {
+      return "a player's games are not his wins, draws and losses";
+    }
+    seats += player.games;
+  }
+  if (seats % 2 != 0 || seats / 2 > results->total) {
+    return "the rated games are not two seats each of the scoreboard's results";
+  }
+  const std::string tab = RatingsTabText(*table);
+  if (std::count(tab.begin(), tab.end(), '\n') !=
+          static_cast<std::ptrdiff_t>(table->players.size()) ||
+      std::count(tab.begin(), tab.end(), '\t') !=
+          static_cast<std::ptrdiff_t>(8 * table->players.size())) {
+    return "mvkill --ratings' lines are not one a player, nine fields each";
+  }
+  std::string bulletin = RatingsBulletinSection(*table, false);
+  for (std::size_t at = 0; at < bulletin.size(); ++at) {
+    const auto c = static_cast<unsigned char>(bulletin[at]);
+    if (c == '\r' && at + 1 < bulletin.size() && bulletin[at + 1] == '\n') {
+      ++at;
+      continue;
+    }
+    if (IsControl(c)) return "a control byte in the bulletins' section";
+  }
+  const std::string page = RatingsPageSection(*table);
+  if (page.find("<script") != std::string::npos || page.find("href") != std::string::npos ||
+      std::count(page.begin(), page.end(), '<') != std::count(page.begin(), page.end(), '>')) {
+    return "the page's section holds markup of the file's own";
+  }
+  return "";
+}
+
 struct FuzzTarget {
   const char* name;
   std::string (*run)(std::string_view);
@@ -438,12 +503,19 @@ struct FuzzTarget {
 
 inline const std::vector<FuzzTarget>& FuzzTargets() {
   static const std::vector<FuzzTarget> targets = {
-      {"game_record", FuzzGameRecord},      {"index", FuzzIndex},
-      {"configuration", FuzzConfiguration}, {"drop_file", FuzzDropFile},
-      {"telnet_keys", FuzzTelnetKeys},      {"move_entry", FuzzMoveEntry},
-      {"input_filter", FuzzInputFilter},    {"history", FuzzHistory},
-      {"extensions", FuzzExtensions},       {"interbbs_packet", FuzzInterBbsPacket},
-      {"league_file", FuzzLeagueFile},      {"redraw", FuzzRedraw},
+      {"game_record", FuzzGameRecord},
+      {"index", FuzzIndex},
+      {"configuration", FuzzConfiguration},
+      {"drop_file", FuzzDropFile},
+      {"telnet_keys", FuzzTelnetKeys},
+      {"move_entry", FuzzMoveEntry},
+      {"input_filter", FuzzInputFilter},
+      {"history", FuzzHistory},
+      {"extensions", FuzzExtensions},
+      {"interbbs_packet", FuzzInterBbsPacket},
+      {"league_file", FuzzLeagueFile},
+      {"redraw", FuzzRedraw},
+      {"ratings", FuzzRatings},
   };
   return targets;
 }
