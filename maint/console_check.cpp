@@ -69,17 +69,50 @@ void CheckExtensions(ConsoleLook& look, CheckFindings& findings, FolderSettings&
   }
 }
 
-void CheckHistory(const GameFiles& game, const FolderSettings& settings, CheckFindings& findings) {
+// Whether the next daily run deletes the game, by the scan's marks: given up, idle, or a league
+// game no more this board's.
+bool DailyRunDeletes(const GameFiles& game, const FolderSettings& settings, const Date& today) {
+  const std::optional<LeagueGame> league = game.league ? *game.league : std::optional<LeagueGame>{};
+  const TimeLimits limits = TimeLimitsOf(settings.extensions, game.league_file, league);
+  std::vector<std::string> ignored;
+  const ScanEntry entry = ExamineGameFile(game.number, game.bytes, today, ignored,
+                                          limits.days_per_move, limits.idle_limit);
+  return entry.DeleteMark || (league && league->state == LeagueState::kDropped);
+}
+
+// What the daily run does with a history that is not the game's (`foreign`: its first line names
+// other players; otherwise its moves do not lead to the game's board) or cannot be read.
+std::string HistoryAction(ConsoleLook& look, const GameFiles& game, bool deleted, bool foreign,
+                          bool unreadable, const FolderSettings& settings) {
   const std::string name = GameSideFileName(game.number, kHistorySuffix);
+  const bool archive = !settings.extensions.history.archive.empty();
+  if (unreadable) {
+    if (!deleted) return "left as it is, logged";
+    return archive ? "the game is kept with it for the next run: never archived unread"
+                   : "deleted with its game";
+  }
+  if (deleted && !archive) return "deleted with its game";
+  if (deleted && !foreign) return "archived as the game's moves, then deleted with it";
+  const std::string lost = FreeLostName(look.files(), name);
+  if (lost.empty()) return "left alone: no .LOST name is free";
+  return "set aside as " + lost + (deleted ? " when the game is archived" : "");
+}
+
+void CheckHistory(ConsoleLook& look, const GameFiles& game, const FolderSettings& settings,
+                  CheckFindings& findings) {
+  const std::string name = GameSideFileName(game.number, kHistorySuffix);
+  const bool deleted = DailyRunDeletes(game, settings, look.clock().Now().date);
   if (!game.history) {
     findings.problems.push_back({name, "cannot be read " + ErrorText(game.history.number()),
-                                 "a finished game is kept with it, never deleted unread"});
+                                 HistoryAction(look, game, deleted, false, true, settings)});
   } else if (game.history->Foreign) {
-    findings.problems.push_back(
-        {name, "belongs to another game (its first line names other players)",
-         settings.extensions.history.archive.empty()
-             ? "renamed and deleted with this game, unread"
-             : "set aside as " + name + ".LOST when this game is archived"});
+    findings.problems.push_back({name,
+                                 "belongs to another game (its first line names other players)",
+                                 HistoryAction(look, game, deleted, true, false, settings)});
+  } else if (!game.history_fits) {
+    findings.problems.push_back({name,
+                                 "cannot be this game's: its moves do not lead to the game's board",
+                                 HistoryAction(look, game, deleted, false, false, settings)});
   } else if (game.history->BadLines > 0) {
     findings.problems.push_back({name,
                                  std::to_string(game.history->BadLines) + " lines cannot be read",
@@ -158,7 +191,7 @@ void CheckGame(ConsoleLook& look, int number, const FolderSettings& settings,
     findings.problems.push_back(std::move(*problem));
   }
   if (!game->record) return;
-  if (game->history_file) CheckHistory(*game, settings, findings);
+  if (game->history_file) CheckHistory(look, *game, settings, findings);
   CheckEnding(*game, findings);
   CheckLeague(*game, findings);
   CheckComputerSeat(*game, findings);

@@ -41,7 +41,7 @@ std::string DeadlineFlag(const GameFiles& game, const ExtensionSettings& setting
 // True when a file of the game is one the door would not read as it is.
 bool Damaged(const GameFiles& game) {
   if (!game.playable || !game.league || !game.computer) return true;
-  if (!game.history || game.history->Foreign || game.history->BadLines > 0) return true;
+  if (!game.history || !game.history_fits || game.history->BadLines > 0) return true;
   return !game.ending || game.ending->Foreign || game.ending->BadLines > 0;
 }
 

@@ -27,8 +27,17 @@ namespace {
 // The side files of an open game, read for its record.
 void ReadSideFiles(FileSystem& files, GameFiles& game) {
   const GameRecord& record = *game.record;
-  game.history_file = files.Exists(GameSideFileName(game.number, kHistorySuffix));
-  if (game.history_file) game.history = LoadHistory(files, game.number, record);
+  const std::string history = GameSideFileName(game.number, kHistorySuffix);
+  game.history_file = files.Exists(history);
+  if (game.history_file) {
+    Result<std::string> text = files.ReadFile(history);
+    if (text) {
+      game.history = ParseHistory(*text, HistoryHeader(record), record.MoveCount);
+      game.history_fits = HistoryFitsGame(*text, record);
+    } else if (text.number() != kFileNotFound) {
+      game.history = text.error();
+    }
+  }
   game.ending = LoadEnding(files, game.number, record);
   game.computer_file = files.Exists(GameSideFileName(game.number, kComputerSuffix));
   if (game.computer_file) {

@@ -59,6 +59,7 @@ struct GameFiles {
   bool playable = false;             // a record the door plays (UnpackGameRecord reads it)
   bool history_file = false;         // MARVOLEN.nnn.HIS is there
   Result<GameHistory> history = GameHistory{};
+  bool history_fits = true;  // HistoryFitsGame: it can be this game's
   Result<GameEnding> ending = GameEnding{};
   bool computer_file = false;  // MARVOLEN.nnn.CMP is there
   // The computer's seat; kDamagedFile when the file is not one of this game's.

@@ -17,7 +17,7 @@ std::string MessageText(const std::string& slot) {
 // "Last move: BLUE C1-D0, 12-20-2026 10:04:11" from the history's last turn; without one, the
 // record's time of the last save.
 std::string LastMoveLine(const GameFiles& game) {
-  if (game.history && !game.history->turns.empty()) {
+  if (game.history && game.history_fits && !game.history->turns.empty()) {
     const HistoryTurn& turn = game.history->turns.back();
     const std::string what = turn.Kind == TurnKind::kMove     ? MovePathText(turn.Path)
                              : turn.Kind == TurnKind::kGiveUp ? std::string("gave up")
@@ -55,7 +55,10 @@ std::string ShowText(const GameFiles& game, bool color) {
   text += "WHITE's message: " + MessageText(record.Player1Message) + "\n";
   text += "BLUE's message: " + MessageText(record.Player2Message) + "\n";
   text += LastMoveLine(game) + "\n";
-  if (game.history_file && game.history) {
+  if (game.history_file && game.history && !game.history_fits) {
+    text += "Moves: " + GameSideFileName(game.number, kHistorySuffix) +
+            " cannot be this game's - not shown\n";
+  } else if (game.history_file && game.history) {
     text += "Moves:\n";
     for (const HistoryTurn& turn : game.history->turns) {
       text += "  " + ConsoleText(FormatHistoryTurn(turn)) + "\n";

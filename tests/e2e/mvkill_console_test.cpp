@@ -23,6 +23,8 @@
 #include "interbbs/league_file.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "tests/support/config_text.h"
+#include "tests/support/door_process.h"
 #include "tests/support/league_games.h"
 #include "tests/support/lobby_files.h"
 #include "tests/support/temp_dir.h"
@@ -100,9 +102,7 @@ HistoryTurn Move(int number, int side, Square from, Square to) {
 // with a matching index and one whole result on the scoreboard.
 struct Folder {
   Folder() {
-    dir.Write("MARVOLEN.CFG",
-              "DEFAULT\r\nThe E2E BBS\r\nSy\r\nSop\r\nDEFAULT\r\n20\r\nMVBULL.ASC\r\nMVBULL.ANS\r\n"
-              "Hello!\r\n");
+    dir.Write("MARVOLEN.CFG", testing::ConfigText{}.Text());
     dir.Write("MARVOLEN.INI", "[history]\r\nkeep = yes\r\n[rules]\r\ndays_per_move = 7\r\n");
     dir.Write(kLockFileName, "");
     std::unique_ptr<FileSystem> files = MakePosixFileSystem(dir.path());
@@ -264,64 +264,42 @@ TEST(MvkillConsole, NamesAndMessagesNeverSendAControlByteToTheSysopsTerminal) {
   }
 }
 
-// Another process holding game 3's byte of the lock file, as a door playing it does, for as long
-// as the object lives.
-struct DoorHoldingGame {
-  explicit DoorHoldingGame(const TempDir& dir, int number) {
-    int ready[2];
-    EXPECT_EQ(::pipe(ready), 0);
-    EXPECT_EQ(::pipe(release_), 0);
-    door_ = ::fork();
-    if (door_ == 0) {
-      ::close(ready[0]);
-      ::close(release_[1]);
-      std::unique_ptr<FileSystem> files = MakePosixFileSystem(dir.path());
-      Result<std::unique_ptr<FileLock>> lock = files->TryLock(number, 1, LockKind::kExclusive);
-      char held = lock.ok() ? 'y' : 'n';
-      if (::write(ready[1], &held, 1) != 1) ::_exit(1);
-      char ignored;
-      while (::read(release_[0], &ignored, 1) > 0) {
-      }
-      ::_exit(0);
-    }
-    ::close(ready[1]);
-    ::close(release_[0]);
-    char held = 0;
-    EXPECT_EQ(::read(ready[0], &held, 1), 1);
-    EXPECT_EQ(held, 'y');
-    ::close(ready[0]);
-  }
-  ~DoorHoldingGame() {
-    ::close(release_[1]);
-    ::waitpid(door_, nullptr, 0);
-  }
-  int release_[2] = {-1, -1};
-  pid_t door_ = -1;
-};
-
 TEST(MvkillConsole, AGameADoorHoldsIsReportedBusyAfterTheRetries) {
   Folder folder;
+  // ALICE in game 1, at the question about BOB's message: her door holds the game.
+  testing::DoorProcess door(folder.dir.path(), "ALICE", 1);
+  ASSERT_TRUE(door.started());
+  door.Type("\r\r");
+  ASSERT_TRUE(door.WaitFor(testing::kCommandPrompt)) << door.output();
+  door.Type("M\r1\r");
+  ASSERT_TRUE(door.WaitFor("Would you like to reply to this now")) << door.output();
   const auto before = Snapshot(folder.dir);
-  DoorHoldingGame door(folder.dir, 3);
+
   // A second of the retries' pauses lasts a millisecond here.
   Finished list = RunMvkill(folder.dir, {"--list", "--test-pause", "1"});
   EXPECT_EQ(list.status, 0);
   std::vector<std::string> lines = Lines(list.output);
   ASSERT_EQ(lines.size(), 5u) << list.output;
-  EXPECT_EQ(lines[3], "   3  in use - busy");
+  EXPECT_EQ(lines[1], "   1  in use - busy");
   EXPECT_THAT(lines[2], HasSubstr("CAROL"));
   EXPECT_THAT(lines[4], HasSubstr("ERIN"));
 
-  Finished show = RunMvkill(folder.dir, {"--show", "3", "--test-pause", "1"});
+  Finished show = RunMvkill(folder.dir, {"--show", "1", "--test-pause", "1"});
   EXPECT_EQ(show.status, 2);
-  EXPECT_EQ(show.output, "mvkill: game 3 is in use - busy, try again later\n");
+  EXPECT_EQ(show.output, "mvkill: game 1 is in use - busy, try again later\n");
 
   Finished check = RunMvkill(folder.dir, {"--check", "--test-pause", "1"});
   EXPECT_EQ(check.status, 2);
   EXPECT_EQ(check.output,
-            "MARVOLEN.003: in use - busy - not checked\n"
+            "MARVOLEN.001: in use - busy - not checked\n"
             "0 problems found; 1 file could not be checked.\n");
   EXPECT_EQ(Snapshot(folder.dir), before);
+
+  // Free again once she is back at the menu.
+  door.Type("N\r\r");
+  ASSERT_TRUE(door.WaitFor(testing::kCommandPrompt, 2)) << door.output();
+  EXPECT_THAT(RunMvkill(folder.dir, {"--list"}).output, HasSubstr("   1  ALICE"));
+  door.Finish();
 }
 
 TEST(MvkillConsole, CheckFindsEachProblemOfADamagedFolderAndChangesNothing) {
@@ -348,7 +326,16 @@ TEST(MvkillConsole, CheckFindsEachProblemOfADamagedFolderAndChangesNothing) {
          dir.Write("MARVOLEN.001.HIS", "MARVOLEN HISTORY ZED vs YANN\r\n");
        },
        "MARVOLEN.001.HIS belongs to another game (its first line names other players) - the daily "
-       "run: renamed and deleted with this game, unread"},
+       "run: set aside as MARVOLEN.001.HIS.LOST"},
+      {"a history of an earlier game of the same players",
+       [](const TempDir& dir) {
+         const std::string date = FormatDate4(MakeSystemClock()->Now().date);
+         dir.Write("MARVOLEN.001.HIS", "MARVOLEN HISTORY ALICE vs BOB\r\n1 WHITE " + date +
+                                           " 09:01:00 F0-E1\r\n2 BLUE " + date +
+                                           " 09:02:00 C1-D2\r\n");
+       },
+       "MARVOLEN.001.HIS cannot be this game's: its moves do not lead to the game's board - the "
+       "daily run: set aside as MARVOLEN.001.HIS.LOST"},
       {"a league file without its game",
        [](const TempDir& dir) { dir.Write("MARVOLEN.007.LGE", dir.Read("MARVOLEN.003.LGE")); },
        "MARVOLEN.007.LGE has no game file - the daily run: left alone"},
