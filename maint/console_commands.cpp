@@ -4,6 +4,7 @@
 
 #include "common/error_numbers.h"
 #include "common/fields.h"
+#include "common/file_names.h"
 #include "maint/console_check.h"
 #include "maint/console_list.h"
 #include "maint/console_ratings.h"
@@ -110,9 +111,18 @@ int RunConsoleCommand(
   const std::string folder = words.size() > operands ? words.back() : ".";
   words.resize(operands);
   std::unique_ptr<FileSystem> files = open_folder(folder);
-  if (files->CanonicalPath(".").empty()) {
+  // "." is there only in a folder that exists and that the sysop may look into.
+  if (files->CanonicalPath(".").empty() || !files->Exists(".")) {
     errors << "mvkill: cannot look in the folder " << PrintableText(folder) << "\n";
     return kConsoleCannotLook;
+  }
+  // Without the locks a door playing a game could not be told from a free one. A folder without
+  // the lock file has nobody in it, and the file is not made.
+  if (files->Exists(kLockFileName)) {
+    if (const std::string problem = LockFileProblem(*files); !problem.empty()) {
+      errors << "mvkill: " << problem << "\n";
+      return kConsoleCannotLook;
+    }
   }
   ScaledPauses pauses(clock, pause_milliseconds / 1000.0);
   ConsoleArgs given{*files, pauses, out, errors, std::move(words), color};

@@ -40,7 +40,8 @@ struct ConsoleCommand {
   int (*run)(ConsoleArgs& args);
 };
 
-// The exit status of a command that could not look at the folder at all (it is not there).
+// The exit status of a command that could not look at the folder at all: it is not there, or its
+// MARVOLEN.LCK cannot be opened for writing (so no lock can be taken).
 inline constexpr int kConsoleCannotLook = 2;
 
 // Every command of the table, in the order --help lists them.

@@ -3,6 +3,7 @@
 // damaged ones, none of which it changes.
 #include <fcntl.h>
 #include <gmock/gmock.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -44,7 +45,11 @@ struct Finished {
   std::string output;  // standard output and standard error
 };
 
-Finished RunMvkill(const TempDir& dir, const std::vector<std::string>& args) {
+constexpr uid_t kNobody = 65534;
+
+// Runs mvkill in `folder` with `args`; as nobody when `as_nobody` (and the test runs as root).
+Finished RunMvkillIn(const std::string& folder, const std::vector<std::string>& args,
+                     bool as_nobody = false) {
   int out[2];
   if (::pipe(out) != 0) return {};
   pid_t child = ::fork();
@@ -53,7 +58,12 @@ Finished RunMvkill(const TempDir& dir, const std::vector<std::string>& args) {
     ::dup2(out[1], STDERR_FILENO);
     ::close(out[0]);
     ::close(out[1]);
-    if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
+    if (as_nobody && ::geteuid() == 0) {
+      if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+        ::_exit(125);
+      }
+    }
+    if (::chdir(folder.c_str()) != 0) ::_exit(126);
     std::vector<char*> argv{const_cast<char*>(kMvkill)};
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
@@ -71,6 +81,10 @@ Finished RunMvkill(const TempDir& dir, const std::vector<std::string>& args) {
   ::waitpid(child, &status, 0);
   finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return finished;
+}
+
+Finished RunMvkill(const TempDir& dir, const std::vector<std::string>& args) {
+  return RunMvkillIn(dir.path(), args);
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -377,6 +391,32 @@ TEST(MvkillConsole, CheckFindsEachProblemOfADamagedFolderAndChangesNothing) {
     }
     EXPECT_EQ(Snapshot(folder.dir), before);
   }
+}
+
+// A sysop who may not write the lock file, or not even look into the folder, is told so, and
+// nothing is taken for a healthy folder.
+TEST(MvkillConsole, WithoutTheRightsToTheFolderNothingIsLookedAt) {
+  Folder folder;
+  const bool root = ::geteuid() == 0;
+  // Root runs mvkill as nobody, who may read the files but write none of them; anyone else takes
+  // the write permission off the lock file.
+  ASSERT_EQ(::chmod(folder.dir.path().c_str(), 0755), 0);
+  if (!root) {
+    ASSERT_EQ(::chmod(folder.dir.File(kLockFileName).c_str(), 0444), 0);
+  }
+  for (const char* command : {"--check", "--list"}) {
+    SCOPED_TRACE(command);
+    Finished run = RunMvkillIn("/", {command, folder.dir.path()}, true);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_THAT(run.output, HasSubstr("mvkill: cannot write MARVOLEN.LCK in "));
+  }
+  if (root) {
+    ASSERT_EQ(::chmod(folder.dir.path().c_str(), 0700), 0);
+    Finished run = RunMvkillIn("/", {"--check", folder.dir.path()}, true);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.output, "mvkill: cannot look in the folder " + folder.dir.path() + "\n");
+  }
+  ::chmod(folder.dir.File(kLockFileName).c_str(), 0644);
 }
 
 }  // namespace
