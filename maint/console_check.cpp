@@ -216,9 +216,12 @@ CheckFindings CheckFolder(ConsoleLook& look) {
 
 int ReportFindings(const CheckFindings& findings, std::ostream& out) {
   for (const FileProblem& problem : findings.problems) {
-    out << problem.file << " " << problem.what << " - the daily run: " << problem.action << "\n";
+    // The texts are CP437 made printable (a name from the index, a section of MARVOLEN.INI).
+    out << ConsoleText(problem.file) << " " << ConsoleText(problem.what)
+        << " - the daily run: " << ConsoleText(problem.action) << "\n";
   }
-  for (const std::string& file : findings.not_looked) out << file << " - not checked\n";
+  for (const std::string& file : findings.not_looked)
+    out << ConsoleText(file) << " - not checked\n";
   const std::size_t count = findings.problems.size();
   if (count == 0 && findings.not_looked.empty()) {
     out << "No problems found.\n";

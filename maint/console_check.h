@@ -39,7 +39,8 @@ void CheckLeagueSerial(ConsoleLook& look, CheckFindings& findings);
 // serial file, each under the lock the door takes to read it.
 CheckFindings CheckFolder(ConsoleLook& look);
 
-// Writes `findings` ("FILE WHAT - the daily run: ACTION" a line, then a summary line) and returns
+// Writes `findings` ("FILE WHAT - the daily run: ACTION" a line, through ConsoleText, then a
+// summary line) and returns
 // the exit status: kCheckNotLooked when any file could not be looked at, else kCheckProblems when
 // there is a problem, else kCheckHealthy.
 int ReportFindings(const CheckFindings& findings, std::ostream& out);

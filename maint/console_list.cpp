@@ -60,8 +60,11 @@ std::vector<std::string> Flags(const GameFiles& game, const ExtensionSettings& s
   return flags;
 }
 
+// `text` (UTF-8) and blanks up to `width` characters.
 std::string Padded(std::string text, std::size_t width) {
-  if (text.size() < width) text.append(width - text.size(), ' ');
+  std::size_t characters = 0;
+  for (char c : text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  if (characters < width) text.append(width - characters, ' ');
   return text;
 }
 

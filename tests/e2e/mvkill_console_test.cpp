@@ -266,6 +266,12 @@ TEST(MvkillConsole, NamesAndMessagesNeverSendAControlByteToTheSysopsTerminal) {
       "31m red";
   game.Player2Message = "line\r\nbreak\x7f";
   testing::WriteGame(folder.dir, 5, game);
+  // An index entry that is not its game's: --check names both.
+  folder.dir.Write(kIndexFileName, folder.dir.Read(kIndexFileName) + PackIndexEntry(Entry("EVE\x9b"
+                                                                                          "2J",
+                                                                                          "\x9b"
+                                                                                          "31m",
+                                                                                          "PL1")));
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--list"}, std::vector<std::string>{"--show", "5"},
         std::vector<std::string>{"--check"}}) {
