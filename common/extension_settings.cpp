@@ -37,6 +37,8 @@ constexpr Section kSections[] = {
                  std::string_view v) { return ReadFilesSetting(s.files, n, v); }},
     {"ratings", [](ExtensionSettings& s, std::string_view n,
                    std::string_view v) { return ReadRatingsSetting(s.ratings, n, v); }},
+    {"access", [](ExtensionSettings& s, std::string_view n,
+                  std::string_view v) { return ReadAccessSetting(s.access, n, v); }},
 };
 
 const Section* FindSection(std::string_view name) {
@@ -78,6 +80,15 @@ SettingOutcome ReadHistorySetting(HistorySettings& history, std::string_view nam
     if (value.empty()) return BadValue("a file name");
     history.archive = std::string(value);
     return Taken();
+  }
+  return UnknownName();
+}
+
+// ---- [access] ----
+SettingOutcome ReadAccessSetting(AccessSettings& access, std::string_view name,
+                                 std::string_view value) {
+  if (name == "words") {
+    return ParseYesNo(value, access.words) ? Taken() : BadValue("yes or no");
   }
   return UnknownName();
 }

@@ -11,6 +11,7 @@
 //   [interbbs]  InterBbsSettings   ReadInterBbsSetting
 //   [files]     FilesSettings      ReadFilesSetting
 //   [ratings]   RatingsSettings    ReadRatingsSetting
+//   [access]    AccessSettings     ReadAccessSetting
 // To add a setting: a field with its default (the classic behaviour) in the section's struct, a
 // branch for its name in the section's reader, a commented line in samples/MARVOLEN.INI and a row
 // in the README's table. A new section also gets a row in the table of sections of
@@ -125,6 +126,14 @@ struct RatingsSettings {
   friend bool operator==(const RatingsSettings&, const RatingsSettings&) = default;
 };
 
+// [access]: the door for callers who read the screen with speech or a braille line.
+struct AccessSettings {
+  // words = yes: the menu offers "[A]ccessible board On/Off", and a caller who turns it on (kept
+  // for his next calls in MARVOLEN.ACC) gets every board as sentences, without colour or art
+  bool words = false;
+  friend bool operator==(const AccessSettings&, const AccessSettings&) = default;
+};
+
 struct ExtensionSettings {
   HistorySettings history;
   WebSettings web;
@@ -133,6 +142,7 @@ struct ExtensionSettings {
   InterBbsSettings interbbs;
   FilesSettings files;
   RatingsSettings ratings;
+  AccessSettings access;
   friend bool operator==(const ExtensionSettings&, const ExtensionSettings&) = default;
 };
 
@@ -162,6 +172,8 @@ SettingOutcome ReadFilesSetting(FilesSettings& files, std::string_view name,
                                 std::string_view value);
 SettingOutcome ReadRatingsSetting(RatingsSettings& ratings, std::string_view name,
                                   std::string_view value);
+SettingOutcome ReadAccessSetting(AccessSettings& access, std::string_view name,
+                                 std::string_view value);
 
 // Value forms for the readers. Each returns false, leaving `out` alone, for anything else.
 // yes/no, also true/false, on/off, 1/0, in any case.

@@ -15,6 +15,8 @@ inline constexpr const char* kIndexFileName = "MARVOLEN.NDX";       // the game 
 inline constexpr const char* kScoreboardFileName = "MARVOLEN.SCR";  // finished games
 inline constexpr const char* kLogFileName = "MARVOLEN.LOG";         // the activity log
 inline constexpr const char* kHelpFileName = "MARVOLEN.INS";        // the sysop's help text
+// With [access] words: the callers who have turned on the board in words, one name a line.
+inline constexpr const char* kWordsCallersFileName = "MARVOLEN.ACC";
 // The lock file: byte N stands for game N, byte 0 for the index and the maintenance run.
 inline constexpr const char* kLockFileName = "MARVOLEN.LCK";
 // League play ([interbbs]):

@@ -1,9 +1,12 @@
 #include "computer/live_game.h"
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "common/dates.h"
 #include "computer/sysop_chat.h"
+#include "game/game_history.h"
 #include "game/move_verdict.h"
 #include "play/board_display.h"
 #include "play/make_move.h"
@@ -55,7 +58,11 @@ void CannotMoveEnding(DoorContext& context, const LiveGameState& live) {
   DoorLibrary& door = context.door;
   OpenSysopChat(context);
   int position = 0;
-  for (char typed : std::string(kThanks)) {
+  if (context.state.WordsMode != 0) {
+    door.ShowText(kWhite, kThanks);  // read as one line, not a character at a time
+    position = static_cast<int>(std::string_view(kThanks).size());
+  }
+  for (char typed : std::string_view(kThanks).substr(static_cast<std::size_t>(position))) {
     door.ShowText(kWhite, std::string(1, typed));
     door.Pause(ThanksPause(++position, live.LastPause));
   }
@@ -72,6 +79,16 @@ void CountMove(DoorContext& context) {
   game.LastMoveTime = LastMoveText(context.clock.Now().date, context.state.TimeText);
 }
 
+bool InWords(const DoorContext& context) { return context.state.WordsMode != 0; }
+
+// For a caller who reads in words: the computer's whole move as one line, which the board then
+// names as the last move.
+void SayComputerMove(DoorContext& context, const std::vector<Square>& path) {
+  context.door.ShowLine();
+  context.door.ShowLine(kCyan, "The computer moves " + MovePathText(path) + ".");
+  context.LastMove = LastMoveFacts{kPlayer2Side, path, false, "", context.Date4(), context.Time()};
+}
+
 // The turn of levels 2-4: the search chooses the whole move, which is typed like the classic
 // player's, step and further captures, and then made. The caller's piece count stays as it is,
 // as it does for the classic player's captures.
@@ -85,6 +102,17 @@ ComputerTurnOutcome SearchingTurn(DoorContext& context, LiveGameState& live) {
     return ComputerTurnOutcome::kCannotMove;
   }
   CountMove(context);
+  if (InWords(context)) {
+    std::vector<Square> path{Square{ColumnOf(move.from), RowOf(move.from)}};
+    for (int i = 0; i < move.length; ++i) {
+      path.push_back(Square{ColumnOf(move.path[i]), RowOf(move.path[i])});
+    }
+    SayComputerMove(context, path);
+    ApplyMove(game.board, move);
+    PassTurn(game);
+    DrawBoard(context);
+    return ComputerTurnOutcome::kMoved;
+  }
   const int to = move.path[0];
   const char typed[] = {RowLetter(RowOf(move.from)), ColumnDigit(ColumnOf(move.from)), '-',
                         RowLetter(RowOf(to)), ColumnDigit(ColumnOf(to))};
@@ -113,7 +141,9 @@ ComputerTurnOutcome ComputerTurn(DoorContext& context, LiveGameState& live) {
   BestMove& best = live.best;
 
   DrawBoard(context);
-  ShowOptionPrompt(context);
+  // The classic door types the computer's move at an option prompt, as if the sysop did; read in
+  // words, no prompt is shown that waits for nothing.
+  if (!InWords(context)) ShowOptionPrompt(context);
 
   if (live.level > 1) return SearchingTurn(context, live);
 
@@ -127,25 +157,33 @@ ComputerTurnOutcome ComputerTurn(DoorContext& context, LiveGameState& live) {
   CountMove(context);
   best.Score = kNoMove;
 
-  const char typed[] = {RowLetter(best.FromRow), ColumnDigit(best.FromCol), '-',
-                        RowLetter(best.ToRow), ColumnDigit(best.ToCol)};
-  for (int i = 0; i < 5; ++i) TypeCharacter(door, typed[i], kMovePauses[i]);
-  door.ShowLine();
-  live.LastPause = kMovePauses[4];
+  const bool words = InWords(context);
+  std::vector<Square> path{Square{best.FromCol, best.FromRow}, Square{best.ToCol, best.ToRow}};
+  if (!words) {
+    const char typed[] = {RowLetter(best.FromRow), ColumnDigit(best.FromCol), '-',
+                          RowLetter(best.ToRow), ColumnDigit(best.ToCol)};
+    for (int i = 0; i < 5; ++i) TypeCharacter(door, typed[i], kMovePauses[i]);
+    door.ShowLine();
+    live.LastPause = kMovePauses[4];
+  }
 
   bool capture = ApplyComputerStep(game.board, best);
   while (capture) {
     FindContinuation(game.board, best.ToCol, best.ToRow, best);
     if (best.Score == kNoMove) break;
-    door.ShowLine();  // the first time an empty line, then the end of the last " +TO " line
-    door.ShowText(" +TO ");
-    door.Pause(kContinuationPauses[0]);
-    TypeCharacter(door, RowLetter(best.ToRow), kContinuationPauses[1]);
-    TypeCharacter(door, ColumnDigit(best.ToCol), kContinuationPauses[2]);
-    live.LastPause = kContinuationPauses[2];
+    path.push_back(Square{best.ToCol, best.ToRow});
+    if (!words) {
+      door.ShowLine();  // the first time an empty line, then the end of the last " +TO " line
+      door.ShowText(" +TO ");
+      door.Pause(kContinuationPauses[0]);
+      TypeCharacter(door, RowLetter(best.ToRow), kContinuationPauses[1]);
+      TypeCharacter(door, ColumnDigit(best.ToCol), kContinuationPauses[2]);
+      live.LastPause = kContinuationPauses[2];
+    }
     best.Score = kNoMove;
     capture = ApplyComputerStep(game.board, best);
   }
+  if (words) SayComputerMove(context, path);
 
   PassTurn(game);
   DrawBoard(context);

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "door/accessible_board.h"
 #include "door/help.h"
 #include "door/leaving.h"
 #include "door/menu.h"
@@ -17,7 +18,16 @@
 namespace marvolen {
 namespace {
 
+bool WordsOffered(const ExtensionSettings& extensions) { return extensions.access.words; }
+
 constexpr auto kCommands = std::to_array<Command>({
+    {"A",
+     kSectionMenu,
+     &AccessibleBoardCommand,
+     "ccessible board On/Off",
+     kWhite,
+     {},
+     &WordsOffered},
     {"B", kSectionBegin, &BeginGameCommand, "egin a new game and wait", kGreen},
     {"C", kSectionMenu, &ColorCommand, "olor On/Off", kCyan},
     {"G", kSectionGoodbye, &GoodbyeCommand, "oobye (Hang Up)", kMagenta},
@@ -52,10 +62,14 @@ std::string MenuLineText(const Command& command) {
   return "[" + std::string(command.reply) + "]" + std::string(command.menu_words);
 }
 
-std::string ExpertLineText() {
+bool Offered(const Command& command, const ExtensionSettings& extensions) {
+  return command.offered == nullptr || command.offered(extensions);
+}
+
+std::string ExpertLineText(const ExtensionSettings& extensions) {
   std::string line = "|";
   for (const Command& command : kCommands) {
-    if (command.menu_words.empty()) continue;
+    if (command.menu_words.empty() || !Offered(command, extensions)) continue;
     const std::string_view label =
         command.expert_label.empty() ? command.reply : command.expert_label;
     line += " " + std::string(label) + " |";

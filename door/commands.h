@@ -23,14 +23,20 @@ struct Command {
   int menu_color;
   // What the expert line shows of it; empty: the reply.
   std::string_view expert_label = {};
+  // An extension's command: offered (on the menus, and answered) only when this says so of
+  // MARVOLEN.INI's settings. None: always.
+  bool (*offered)(const ExtensionSettings&) = nullptr;
 };
+
+// Whether `command` is on the menus and answered under `extensions`.
+bool Offered(const Command& command, const ExtensionSettings& extensions);
 
 // The table, in the order of the menu.
 std::span<const Command> MenuCommands();
 
 // "[B]egin a new game and wait".
 std::string MenuLineText(const Command& command);
-// "| B | C | G | Help | ... |": every command of the menu, in its order.
-std::string ExpertLineText();
+// "| B | C | G | Help | ... |": every command of the menu offered, in its order.
+std::string ExpertLineText(const ExtensionSettings& extensions);
 
 }  // namespace marvolen

@@ -22,27 +22,29 @@ void ShowMenu(DoorContext& context) {
   std::string title = ProductTitle();
   if (context.ExpertMode == 0) {
     door.ShowLine();
+    // In words the heading's column padding is ", " and its rule is left out.
+    const bool words = state.WordsMode != 0;
     door.ShowText(kCyan, state.BbsName);
-    door.ShowLine(kCyan, BbsCreditLine(state.BbsName));
-    door.ShowText(kCyan, context.Date4() + std::string(kMenuDateGap, ' '));
+    door.ShowLine(kCyan, words ? std::string(", ") + kCreditLine : BbsCreditLine(state.BbsName));
+    door.ShowText(kCyan, context.Date4() + (words ? ", " : std::string(kMenuDateGap, ' ')));
     door.GetTime();
     door.ShowLine(kCyan, state.TimeText);
     door.ShowLine();
     state.HeadingFlag = 1;
     door.ShowLine(kCyan, title);
-    door.ShowLine(kGreen, DoubleRule());
+    if (!words) door.ShowLine(kGreen, DoubleRule());
     door.ShowLine();
     for (const Command& command : MenuCommands()) {
-      if (command.menu_words.empty()) continue;
+      if (command.menu_words.empty() || !Offered(command, context.extensions)) continue;
       state.MenuHint = 15;
       door.ShowLine(command.menu_color, MenuLineText(command));
     }
   } else {
     state.HeadingFlag = 1;
     door.ShowLine(kCyan, title);
-    door.ShowLine(kGreen, DoubleRule());
+    if (state.WordsMode == 0) door.ShowLine(kGreen, DoubleRule());
     door.ShowLine();
-    door.ShowPrompt(kMagenta, ExpertLineText());
+    door.ShowPrompt(kMagenta, ExpertLineText(context.extensions));
     door.ShowLine();
   }
 }
@@ -66,7 +68,7 @@ void RunMenu(DoorContext& context) {
     CommandPrompt(context);
     const Command* chosen = nullptr;
     for (const Command& command : MenuCommands()) {
-      if (context.state.Reply == command.reply) {
+      if (context.state.Reply == command.reply && Offered(command, context.extensions)) {
         chosen = &command;
         break;
       }

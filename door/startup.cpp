@@ -9,6 +9,7 @@
 #include "publish/all_bulletins.h"
 #include "publish/scoreboard.h"
 #include "session/door_context.h"
+#include "session/words_choice.h"
 
 namespace marvolen {
 namespace {
@@ -107,8 +108,9 @@ int RunDoor(DoorParts parts, const std::string& config_path) {
     }
     parts.trap.Run(kSectionStartup, [&] { return ReadDoorEntries(reader, config); });
     if (state.BbsName.size() > kMaxBbsNameLength) state.BbsName.resize(kMaxBbsNameLength);
-    ShowBanner(context);
     context.CallerName = MakeCallerName(state);
+    state.WordsMode = CallerKeepsWords(context) ? 1 : 0;
+    ShowBanner(context);
     ShowGameStatus(context, true);
     context.WriteLog(context.CallerName + " entered Marvolen Door " + context.Date4() + " " +
                      context.Time());

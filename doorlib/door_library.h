@@ -65,6 +65,10 @@ struct SessionState {
   // byte), which reach the caller as they are in colour mode and are removed whole in plain mode.
   int AnsiTextFlag = 0;
   int InputMode = 1;  // 0 before a free-text message
+  // 1 for a caller who reads the screen as words (speech, a braille line): the library sends no
+  // colour, no bell and no clear-screen byte (a clear is an empty line), so that nothing but
+  // printable text, CR and LF reaches him. Set by the door from his kept choice.
+  int WordsMode = 0;
   double PauseSeconds = 0;
   int RetryError = 0;
   int RetryCount = 0;

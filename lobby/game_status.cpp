@@ -10,6 +10,7 @@
 #include "common/game_file_name.h"
 #include "lobby/game_access.h"
 #include "lobby/league_lobby.h"
+#include "play/board_display.h"
 #include "publish/ratings_table.h"
 #include "session/league_seats.h"
 
@@ -25,11 +26,12 @@ constexpr std::size_t kScreenColumns = 80;
 // broken after an item's comma, so that no number is cut in two; a line that goes on from the
 // one before starts with its first item's number.
 std::vector<std::string> BrokenAfterCommas(std::string head, std::string_view list,
-                                           std::string_view tail) {
+                                           std::string_view tail,
+                                           std::size_t columns = kScreenColumns) {
   std::vector<std::string> lines;
   std::string line = std::move(head);
   auto add = [&](std::string_view piece) {
-    if (line.size() + piece.size() > kScreenColumns && !line.empty()) {
+    if (line.size() + piece.size() > columns && !line.empty()) {
       lines.push_back(std::move(line));
       line.clear();
       piece.remove_prefix(piece.starts_with(' ') ? 1 : 0);
@@ -130,14 +132,14 @@ Next ShowGameStatus(DoorContext& context, bool startup) {
   door.ShowLine();
   door.ShowLine();
   if (!list.empty()) {
-    door.ShowLine(kCyan, "Yo! It's your move in game:" + list + " that's it.");
+    ShowWrappedLine(context, kCyan, "Yo! It's your move in game:" + list + " that's it.");
   } else {
     door.ShowLine(kCyan, "Gee!  It's not your move in any of our games today.");
   }
   if (!hurry.empty()) {
     context.state.AlertFlag = 1;
-    door.ShowLine(kRed,
-                  "Hurry!  Your time to move runs out today in game:" + hurry + " that's it.");
+    ShowWrappedLine(context, kRed,
+                    "Hurry!  Your time to move runs out today in game:" + hurry + " that's it.");
   }
 
   list.clear();
@@ -149,8 +151,10 @@ Next ShowGameStatus(DoorContext& context, bool startup) {
     if (OpenToJoin(context, league)) AppendNumber(list, number);
   }
   if (!list.empty()) {
+    // Read in words, a line stops one column short of the screen's edge.
+    const std::size_t columns = context.state.WordsMode != 0 ? kWordsLineWidth : kScreenColumns;
     for (const std::string& line : BrokenAfterCommas(
-             "The following games need a Player to get going:", list, " and that's it.")) {
+             "The following games need a Player to get going:", list, " and that's it.", columns)) {
       door.ShowLine(kWhite, line);
     }
   }

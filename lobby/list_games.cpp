@@ -1,5 +1,6 @@
 #include "lobby/list_games.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "common/fields.h"
@@ -20,9 +21,29 @@ std::string Spaces(int count) {
   return std::string(count > 0 ? static_cast<std::size_t>(count) : 0, ' ');
 }
 
+// Read in words: the heading's facts one a line, without padding or rules.
+void ShowHeadingInWords(DoorContext& context) {
+  DoorLibrary& door = context.door;
+  SessionState& state = context.state;
+  std::string date = context.Date4();
+  door.ClearScreen();
+  door.ShowLine(state.BbsName + ", " + kCreditLine);
+  door.GetTime();
+  door.ShowLine(date + ", " + state.TimeText);
+  door.ShowLine();
+  door.ShowLine(ProductTitle());
+  door.ShowLine();
+  door.ShowLine("Game Status as of " + date);
+  door.ShowLine("Game, Player One, Player Two, Next, Moves");
+}
+
 void ShowHeading(DoorContext& context) {
   DoorLibrary& door = context.door;
   SessionState& state = context.state;
+  if (state.WordsMode != 0) {
+    ShowHeadingInWords(context);
+    return;
+  }
   std::string date = context.Date4();
   door.ClearScreen();
   door.ShowLine();
@@ -51,6 +72,19 @@ void ShowGameRow(DoorContext& context, int number, const IndexEntry& entry,
   DoorLibrary& door = context.door;
   const std::string player_one =
       SeatLabel(league, kPlayer1Side, entry.PlayerOne, kLeagueLabelWidth);
+  if (context.state.WordsMode != 0) {
+    // The same texts with the column padding replaced by ", ".
+    std::string player_two =
+        entry.PlayerTwo == kEmptySeat
+            ? kNeedsOpponent
+            : SeatLabel(league, kPlayer2Side, entry.PlayerTwo, kLeagueLabelWidth);
+    std::string moves = TrimRight(entry.MoveText);
+    moves.erase(0, std::min(moves.size(), moves.find_first_not_of(' ')));
+    door.ShowLine(std::to_string(number) + ", " + PrintableText(player_one) + ", " +
+                  PrintableText(player_two) + ", " + PrintableText(entry.NextCode) + ", " +
+                  PrintableText(moves));
+    return;
+  }
   // The number with one space in front, right-aligned in 3 characters: game 100 takes four.
   std::string number_text = " " + std::to_string(number);
   door.ShowText(kWhite, Spaces(3 - static_cast<int>(number_text.size())) + number_text);
@@ -86,7 +120,7 @@ Next ListGamesCommand(DoorContext& context) {
       if (context.state.Reply == "N") break;
     }
   }
-  door.ShowLine(kBlue, RuleLine());
+  if (context.state.WordsMode == 0) door.ShowLine(kBlue, RuleLine());
   door.WaitKey();
   return Next::kMenu;
 }

@@ -47,6 +47,13 @@ void ShowMoves(DoorContext& context, const std::vector<HistoryTurn>& turns) {
   const MoveList list = MakeMoveList(turns);
   door.ShowLine();
   door.ShowLine(kMovesHeadingColor, "Moves so far:");
+  if (context.state.WordsMode != 0) {
+    // The same turns, one after another with ", " between them, in lines within the width.
+    std::string all;
+    for (const HistoryTurn& turn : turns) all += (all.empty() ? "" : ", ") + TurnText(turn);
+    ShowWrappedLine(context, kMovesColor, all + ".");
+    return;
+  }
   int line_counter = 0;
   for (std::size_t i = 0; i < list.lines.size(); ++i) {
     const std::string& line = list.lines[i];

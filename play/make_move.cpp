@@ -56,10 +56,12 @@ void ShowIncomingMessage(DoorContext& context) {
     door.ShowLine();
     door.ShowText(kCyan, "Here is a message from ");
     door.ShowLine(kGreen, OpponentLabel(context));
+    // In words the message is its own line, without the frame around it.
+    const bool framed = state.WordsMode == 0;
     std::string frame = RuleLine(kFrameCode, kFrameWidth);
-    door.ShowLine(kMagenta, frame);
+    if (framed) door.ShowLine(kMagenta, frame);
     door.ShowLine(incoming);
-    door.ShowLine(frame);
+    if (framed) door.ShowLine(frame);
     outgoing = kEmptyField;
     context.GameChanged = 1;
     OwnMessage(context) = outgoing;  // read: a save from here on clears the caller's own slot

@@ -121,6 +121,10 @@ MoveOutcome PlayMove(DoorContext& context, std::string reply,
     throw;
   }
   EndTurn(game, context.CallerSide, to);
+  if (context.state.WordsMode != 0) {
+    context.LastMove = LastMoveFacts{context.CallerSide, context.TurnPath, false, "",
+                                     context.Date4(),    context.Time()};
+  }
   return MoveOutcome::kMoveMade;
 }
 

@@ -47,7 +47,8 @@ bool ConfirmGiveUp(DoorContext& context) {
   door.ShowPrompt(kCyan,
                   "[G]ive up - this will end the game and declare your oppenent the winner.");
   door.ShowLine();
-  door.ShowPrompt("Are you sure [Y/n] ?");
+  // Read in words, a prompt ends with a blank as every other does.
+  door.ShowPrompt(context.state.WordsMode != 0 ? "Are you sure [Y/n] ? " : "Are you sure [Y/n] ?");
   door.ReadLine();
   std::string answer = context.state.Reply.substr(0, 1);
   DoorLibrary::UpperCase(answer);
@@ -158,7 +159,13 @@ std::string AskPrivateMessage(DoorContext& context, int name_color) {
     door.ShowText(kBlue, "This will be a Private one-line message for ");
     door.ShowLine(name_color, OpponentLabel(context));
   }
-  door.ShowLine(kMagenta, "[" + RuleLine(kRulerCode, kRulerDots) + "]");
+  if (state.WordsMode != 0) {
+    // The ruler shows how long a message may be; in words it is said.
+    door.ShowLine(kMagenta,
+                  "One line of at most " + std::to_string(kRulerDots + 2) + " characters.");
+  } else {
+    door.ShowLine(kMagenta, "[" + RuleLine(kRulerCode, kRulerDots) + "]");
+  }
   door.ShowPrompt(" ");
   state.InputMode = 0;
   door.ReadLine();
@@ -206,7 +213,8 @@ void ShowOptionPrompt(DoorContext& context) {
   DoorLibrary& door = context.door;
   door.ShowLine();
   door.ShowLine(kCyan, "Select an Option:");
-  door.ShowPrompt(DrawOffered(context) ? kDrawOptionPrompt : kOptionPrompt);
+  ShowWrappedPrompt(context, context.state.TextColor,
+                    DrawOffered(context) ? kDrawOptionPrompt : kOptionPrompt);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "common/fields.h"
 #include "common/product.h"
+#include "game/board_words.h"
 #include "game/game_index.h"
 #include "platform/doorkit/cp437.h"
 #include "publish/ratings_table.h"
@@ -112,31 +113,29 @@ char PieceCode(int16_t value) {
 
 std::string Number(int value) { return std::to_string(value); }
 
-// "11 WHITE men on F0, F2, ...; 1 WHITE king on A1; ..." for the board's text alternative.
-std::string PositionInWords(const BoardSquares& squares) {
-  struct Kind {
-    int16_t value;
-    const char* one;
-    const char* many;
-  } kinds[] = {{kWhiteMan, "WHITE man", "WHITE men"},
-               {kWhiteKing, "WHITE king", "WHITE kings"},
-               {kBlueMan, "BLUE man", "BLUE men"},
-               {kBlueKing, "BLUE king", "BLUE kings"}};
+// The board's text alternative: the pieces and the last move in the words the door reads to a
+// caller who asks for the board in words ("WHITE men: F2, F4. WHITE kings: none. ... Last move:
+// BLUE C1-D0 at 10:00 on 01-04-27."). A last turn from the history names its side and path;
+// without one, the record's time stamp says when.
+std::string BoardInWordsText(const PageGame& game) {
+  Board board;
+  board.squares = *game.board;
   std::string words;
-  for (const Kind& kind : kinds) {
-    std::string where;
-    int count = 0;
-    for (int row = 7; row >= 0; --row) {
-      for (int column = 0; column < 8; ++column) {
-        if (squares[column][row] != kind.value) continue;
-        where += (count++ ? ", " : " ") + SquareText(column, row);
+  for (const std::string& sentence : PieceSentences(board)) words += " " + sentence;
+  std::optional<LastMoveFacts> last = LastMoveAtTimeStamp(game.last_move_time);
+  if (game.last_turn) {
+    const PageLastTurn& turn = *game.last_turn;
+    last = LastMoveFacts{
+        SideFromNumber(turn.side), {}, turn.gave_up, turn.event, turn.date, turn.time};
+    for (const auto& square : turn.path) {
+      if (square[0] < 0 || square[0] > 7 || square[1] < 0 || square[1] > 7) {
+        last->path.clear();  // a square off the board: the path is not told
+        break;
       }
+      last->path.push_back(Square{square[0], square[1]});
     }
-    if (!words.empty()) words += "; ";
-    words +=
-        Number(count) + " " + (count == 1 ? kind.one : kind.many) + (count ? " on" + where : "");
   }
-  return words;
+  return words + " " + LastMoveSentence(last);
 }
 
 std::string PathText(const PageLastTurn& turn) {
@@ -211,8 +210,7 @@ std::string BoardSvg(const PageGame& game, const std::string& frame) {
   const BoardSquares& squares = *game.board;
   const std::string number = Number(game.row.number);
   const std::string title_id = "board-" + number + "-title";
-  std::string alt = "Board of game " + number + ": " + PositionInWords(squares) + ".";
-  if (game.last_turn) alt += " Last turn: " + HtmlText(LastTurnWords(*game.last_turn)) + ".";
+  const std::string alt = "Board of game " + number + "." + HtmlText(BoardInWordsText(game));
   std::string size = Number(kBoardSize);
   std::string svg = "<svg class=\"board\" data-game=\"" + number + "\" viewBox=\"0 0 " + size +
                     " " + size + "\" width=\"" + size + "\" height=\"" + size +

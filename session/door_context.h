@@ -12,6 +12,7 @@
 #include "common/extension_settings.h"
 #include "common/file_names.h"
 #include "doorlib/door_library.h"
+#include "game/board_words.h"
 #include "game/computer_seat.h"
 #include "game/game_ending.h"
 #include "game/game_history.h"
@@ -54,6 +55,9 @@ struct Visit {
   GameFile game_file;
   // The squares of the move PlayMove made last: where the piece stood, then each landing square.
   std::vector<Square> TurnPath;
+  // For a caller who reads the board in words: the last move made in this visit (his own, or the
+  // computer's in the live game), which the board then names.
+  std::optional<LastMoveFacts> LastMove;
   // With [history] keep: the turns of this visit, added to the history file by the save.
   std::vector<HistoryTurn> VisitTurns;
   // With [rules] draw_offers: the lines this visit adds to the game's ending file, one written

@@ -86,9 +86,9 @@ void RealDoor::Flush() {
 }
 
 void RealDoor::Show(bool end_line) {
-  writer_.SetColor(state.ColorMode == 1);
+  writer_.SetColor(InColour());
   if (line_) state.MinutesLeft = timer_.MinutesLeft(Now());
-  if (state.AlertFlag != 0 || state.EntryErrorFlag != 0) writer_.Bell();
+  if ((state.AlertFlag != 0 || state.EntryErrorFlag != 0) && state.WordsMode == 0) writer_.Bell();
   const std::string& text = state.OutText;
   // "[B]egin": in a highlighted menu line the letter between the brackets stands out.
   std::size_t open = text.find('[');
@@ -126,8 +126,8 @@ void RealDoor::ShowText() { Show(false); }
 void RealDoor::ShowPrompt() { Show(false); }
 
 void RealDoor::Notice(const std::string& text, bool bell, bool redraw) {
-  writer_.SetColor(state.ColorMode == 1);
-  if (bell) writer_.Bell();
+  writer_.SetColor(InColour());
+  if (bell && state.WordsMode == 0) writer_.Bell();
   if (!open_line_.empty()) writer_.LineEnd();
   writer_.Text(text, state.TextColor, 0);
   writer_.LineEnd();
@@ -210,8 +210,8 @@ Key RealDoor::NextKey() {
 
 void RealDoor::ReadLine(std::size_t max_length) {
   std::string reply;
-  writer_.SetColor(state.ColorMode == 1);
-  if (state.AlertFlag != 0) writer_.Bell();
+  writer_.SetColor(InColour());
+  if (state.AlertFlag != 0 && state.WordsMode == 0) writer_.Bell();
   state.AlertFlag = 0;
   for (;;) {
     Key key = NextKey();
@@ -238,7 +238,7 @@ void RealDoor::ReadLine(std::size_t max_length) {
 }
 
 void RealDoor::MorePrompt() {
-  writer_.SetColor(state.ColorMode == 1);
+  writer_.SetColor(InColour());
   writer_.Text(kMoreText, state.TextColor, state.BackColor);
   Key key = NextKey();
   state.Reply = key.kind == KeyKind::kChar ? std::string(1, static_cast<char>(key.ch)) : "";
@@ -247,7 +247,7 @@ void RealDoor::MorePrompt() {
 }
 
 void RealDoor::WaitKey() {
-  writer_.SetColor(state.ColorMode == 1);
+  writer_.SetColor(InColour());
   writer_.Text(kWaitKeyText, state.TextColor, state.BackColor);
   NextKey();
   EraseLibraryPrompt(std::string_view(kWaitKeyText).size());
@@ -299,8 +299,14 @@ void RealDoor::Pause() {
 void RealDoor::GetTime() { state.TimeText = FormatTime(clock_.Now().time); }
 
 void RealDoor::ClearScreen() {
-  writer_.SetColor(state.ColorMode == 1);
-  writer_.Clear();
+  writer_.SetColor(InColour());
+  if (state.WordsMode != 0) {
+    // A screen reader reads on: the new screen is set apart by an empty line, not cleared.
+    if (!open_line_.empty()) writer_.LineEnd();
+    writer_.LineEnd();
+  } else {
+    writer_.Clear();
+  }
   open_line_.clear();
   FlushWhenFull();
 }

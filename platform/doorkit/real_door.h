@@ -62,6 +62,8 @@ class RealDoor final : public DoorLibrary {
   class LineForProbe;
 
   void Show(bool end_line);
+  // Whether text goes out in colour: ColorMode 1, and the caller does not read in words.
+  bool InColour() const { return state.ColorMode == 1 && state.WordsMode == 0; }
   // Sends what the writer holds (the door is about to wait, or it ends).
   void Flush();
   // Sends what the writer holds once it is more than one write should wait for.

@@ -120,10 +120,12 @@ TEST_F(HtmlBulletinTest, EachGameInPlayHasItsBoardWithExactlyItsPieces) {
   // Kings and men differ in the picture, not only in the attribute.
   EXPECT_EQ(Count(first, "class=\"crown\""), 2);
   EXPECT_EQ(Count(first, "class=\"inner\""), 21);
-  // The text alternative says the position in words.
-  EXPECT_THAT(first, HasSubstr("1 WHITE king on A1"));
-  EXPECT_THAT(first, HasSubstr("1 BLUE king on H2"));
-  EXPECT_THAT(first, HasSubstr("10 WHITE men on"));
+  // The text alternative says the position in the words the door reads to a caller, with the
+  // record's time stamp as the last move when no history tells its path.
+  EXPECT_THAT(first, HasSubstr("<title id=\"board-1-title\">Board of game 1. WHITE men: F0, F2, "
+                               "F4, F6, G1, G3, G5, G7, H4, H6. WHITE kings: A1. BLUE men: A3, "
+                               "A5, A7, B0, B2, B4, B6, C1, C3, C5, C7. BLUE kings: H2. Last "
+                               "move: at 21:14 on 12-19-26.</title>"));
   EXPECT_THAT(first, HasSubstr("BRAVO (BLUE) to move"));
   EXPECT_THAT(Article(page, 3), HasSubstr("DELTA (WHITE) to move"));
   EXPECT_THAT(page,
@@ -208,7 +210,8 @@ TEST_F(HtmlBulletinTest, MarksTheLastTurnOnTheBoard) {
     EXPECT_THAT(first, HasSubstr("data-mark=\"" + std::string(square) + "\""));
   }
   EXPECT_THAT(first, HasSubstr("class=\"path\""));
-  EXPECT_THAT(first, HasSubstr("Last turn: WHITE F2-D4-B6."));  // in the SVG title
+  // In the SVG title, with the history's time of the turn.
+  EXPECT_THAT(first, HasSubstr("Last move: WHITE F2-D4-B6 at 21:14 on 12-19-26.</title>"));
   EXPECT_THAT(first, HasSubstr("<dd>WHITE F2-D4-B6</dd>"));
   const std::string second = Article(page, 5);
   EXPECT_EQ(Count(second, "class=\"last\""), 0);
