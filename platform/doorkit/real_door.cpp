@@ -139,6 +139,12 @@ void RealDoor::Notice(const std::string& text, bool bell, bool redraw) {
 }
 
 void RealDoor::EraseLibraryPrompt(std::size_t width) {
+  if (state.WordsMode != 0) {
+    // Read in words, the prompt has been heard: it is left on its line, not blanked out.
+    writer_.LineEnd();
+    writer_.Text(open_line_, state.TextColor, state.BackColor);
+    return;
+  }
   writer_.BeginErasable();  // a clear that follows at once makes the erasing needless
   writer_.EraseLine(open_line_.size() + width, state.TextColor);
   writer_.Text(open_line_, state.TextColor, state.BackColor);
