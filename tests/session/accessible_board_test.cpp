@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "door/menu.h"
+#include "game/computer_seat.h"
 #include "game/move_generator.h"
 #include "play/make_move.h"
 #include "session/words_choice.h"
@@ -225,6 +226,19 @@ TEST(WordsBoardInAVisit, TheMessageIsReadWithoutItsFrameAndTheRulerIsSaid) {
                               "One line of at most 78 characters.\n "));
   EXPECT_THAT(seen, HasSubstr("Are you sure [Y/n] ? "));
   for (unsigned char byte : seen) EXPECT_FALSE(byte >= 176 && byte <= 223) << int{byte};
+}
+
+// The computer's seat of a stored game is named by its label, as on the classic board.
+TEST(WordsBoardInAVisit, TheComputersSeatIsNamedByItsLabel) {
+  SessionFixture f;
+  testing::WriteIndex(f.dir, {testing::Entry("JOHN DOE", "THE COMPUTER", "PL1", "0")});
+  testing::WriteGame(f.dir, 1, testing::GameInPlay("JOHN DOE", "THE COMPUTER"));
+  ASSERT_TRUE(SaveComputerSeat(*f.files, 1, ComputerSeat{kPlayer2Side, 4, "THE COMPUTER"}));
+  f.state.WordsMode = 1;
+  f.door.Type({"1", ""});
+  f.Run([&] { MakeMoveCommand(f.context); });
+  EXPECT_THAT(f.door.Screen(), HasSubstr("Game 1, JOHN DOE (WHITE, home at the bottom)\nagainst "
+                                         "THE COMPUTER (level 4) (BLUE, home at the top).\n"));
 }
 
 }  // namespace

@@ -1,15 +1,15 @@
 #pragma once
 // The door's writing paths as the fault and power-cut tests drive them: a save after a move, a
-// begin, a join, a give-up, a winning capture, an accepted draw, the quit command's bulletins and
-// its web page, each
-// with a small
-// directory to start from and the script of one caller.
+// begin, a join, a give-up, a winning capture, an accepted draw, a caller's choice of the board in
+// words, the quit command's bulletins and its web page, each with a small directory to start from
+// and the script of one caller.
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "door/accessible_board.h"
 #include "door/leaving.h"
 #include "game/game_ending.h"
 #include "game/game_history.h"
@@ -235,6 +235,16 @@ inline std::vector<DoorPath> DoorPaths() {
          s.context.extensions.rules.no_move_loses = true;
          s.door.Type({"1", "<key>", "<key>"});
          MakeMoveCommand(s.context);
+       }},
+      // A caller turns the board in words on: his choice is added to the file of another's.
+      {"words choice", kSectionMenu,
+       [](const TempDir& dir) {
+         WriteIndex(dir, {Entry("ALPHA", "BRAVO", "PL1", " 4", 1)});
+         dir.Write(kWordsCallersFileName, "JANE ROE\r\n");
+       },
+       [](DoorSession& s) {
+         s.context.extensions.access.words = true;
+         AccessibleBoardCommand(s.context);
        }},
       {"bulletins", kSectionQuit,
        [](const TempDir& dir) {

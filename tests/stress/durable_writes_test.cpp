@@ -86,6 +86,7 @@ TEST(DurableWrites, EachDoorPathSyncsWhatItConfirmsAndNothingMore) {
        {"AppendDurably MARVOLEN.001.END", "AppendDurably MARVOLEN.SCR", "WriteAt MARVOLEN.001",
         "Sync MARVOLEN.001", "Remove MARVOLEN.001.END", "WriteAt MARVOLEN.NDX",
         "Sync MARVOLEN.NDX"}},
+      {"words choice", {"ReplaceFile MARVOLEN.ACC"}},
       {"bulletins", {"ReplaceFile MVBULL.ASC", "ReplaceFile MVBULL.ANS"}},
       {"web page", {"ReplaceFile MVBULL.ASC", "ReplaceFile MVBULL.ANS", "ReplaceFile MVWEB.HTM"}},
   };
