@@ -50,6 +50,16 @@ std::string MakeCallerName(const SessionState& state) {
   return name;
 }
 
+namespace {
+
+// The caller's name, and his kept choice of the board in words, known before the first screen.
+void KnowTheCaller(DoorContext& context) {
+  context.CallerName = MakeCallerName(context.state);
+  context.state.WordsMode = CallerKeepsWords(context) ? 1 : 0;
+}
+
+}  // namespace
+
 int RunDoor(DoorParts parts, const std::string& config_path) {
   SessionState& state = parts.door.state;
   parts.trap.Attach(parts.door);
@@ -108,8 +118,7 @@ int RunDoor(DoorParts parts, const std::string& config_path) {
     }
     parts.trap.Run(kSectionStartup, [&] { return ReadDoorEntries(reader, config); });
     if (state.BbsName.size() > kMaxBbsNameLength) state.BbsName.resize(kMaxBbsNameLength);
-    context.CallerName = MakeCallerName(state);
-    state.WordsMode = CallerKeepsWords(context) ? 1 : 0;
+    KnowTheCaller(context);
     ShowBanner(context);
     ShowGameStatus(context, true);
     context.WriteLog(context.CallerName + " entered Marvolen Door " + context.Date4() + " " +
