@@ -114,6 +114,10 @@ void ComputerMoves(DoorContext& context) {
     context.EndingBeforeSave = MakeEndingLine(context, EndingWord::kWon, seat.side);
     context.EndingBeforeSave->Moves = play.won_at;
   }
+  if (context.state.WordsMode != 0) {
+    // The board in words names the computer's move as the last one.
+    context.LastMove = LastMoveFacts{seat.side, path, false, "", context.Date4(), context.Time()};
+  }
   DrawBoard(context);
   context.door.ShowLine(kComputerColor, seat.name + " moves " + MovePathText(path) + ".");
   if (play.won) Wins(context);

@@ -228,17 +228,25 @@ TEST(WordsBoardInAVisit, TheMessageIsReadWithoutItsFrameAndTheRulerIsSaid) {
   for (unsigned char byte : seen) EXPECT_FALSE(byte >= 176 && byte <= 223) << int{byte};
 }
 
-// The computer's seat of a stored game is named by its label, as on the classic board.
-TEST(WordsBoardInAVisit, TheComputersSeatIsNamedByItsLabel) {
+// The computer's seat of a stored game is named by its label, as on the classic board, and its
+// answer to the caller's move is the board's last move.
+TEST(WordsBoardInAVisit, TheComputersSeatIsNamedByItsLabelAndItsMoveIsTheLast) {
   SessionFixture f;
   testing::WriteIndex(f.dir, {testing::Entry("JOHN DOE", "THE COMPUTER", "PL1", "0")});
   testing::WriteGame(f.dir, 1, testing::GameInPlay("JOHN DOE", "THE COMPUTER"));
   ASSERT_TRUE(SaveComputerSeat(*f.files, 1, ComputerSeat{kPlayer2Side, 4, "THE COMPUTER"}));
   f.state.WordsMode = 1;
-  f.door.Type({"1", ""});
+  f.door.Type({"1", "F0-E1", ""});
   f.Run([&] { MakeMoveCommand(f.context); });
-  EXPECT_THAT(f.door.Screen(), HasSubstr("Game 1, JOHN DOE (WHITE, home at the bottom)\nagainst "
-                                         "THE COMPUTER (level 4) (BLUE, home at the top).\n"));
+  const std::string seen = f.door.Screen();
+  EXPECT_THAT(seen, HasSubstr("Game 1, JOHN DOE (WHITE, home at the bottom)\nagainst "
+                              "THE COMPUTER (level 4) (BLUE, home at the top).\n"));
+  const std::size_t said = seen.find("THE COMPUTER moves ");
+  ASSERT_NE(said, std::string::npos) << seen;
+  const std::string path = seen.substr(said + 19, seen.find('.', said) - said - 19);
+  EXPECT_THAT(seen.substr(0, said), HasSubstr("2 moves made.\nYour move.\n"));
+  EXPECT_THAT(seen.substr(0, said),
+              HasSubstr("Last move: BLUE " + path + " at 10:00 on 12-20-26.\n"));
 }
 
 }  // namespace
