@@ -19,6 +19,9 @@ inline constexpr const char* kHelpFileName = "MARVOLEN.INS";        // the sysop
 inline constexpr const char* kWordsCallersFileName = "MARVOLEN.ACC";
 // The lock file: byte N stands for game N, byte 0 for the index and the maintenance run.
 inline constexpr const char* kLockFileName = "MARVOLEN.LCK";
+// a caller's rename (mvkill --rename) while it is carried out: the next run of the daily
+// maintenance finishes one that a kill cut off.
+inline constexpr const char* kRenameFileName = "MARVOLEN.REN";
 // League play ([interbbs]):
 // the next serial this board gives a league game it begins;
 inline constexpr const char* kLeagueSerialFileName = "MARVOLEN.LGS";

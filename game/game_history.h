@@ -12,7 +12,8 @@
 //     side       WHITE (player 1) or BLUE (player 2): who took the turn
 //     what       a move: every square of its path joined by "-" (a step "F2-E3", a chain of
 //                captures "C3-E5-G7"); or a word in capitals and "-": "GAVE-UP", or one that a
-//                later version writes (read back as an event of that name)
+//                later version writes (read back as an event of that name); mvkill --end
+//                writes "WON-BY-SYSOP" (the winner's side) or "DRAWN-BY-SYSOP" (the side to move)
 //
 // The door appends a visit's turns after the record is saved and before the index entry, so a
 // crash in between loses at most those lines and the history never holds a move the record has

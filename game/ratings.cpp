@@ -126,6 +126,7 @@ const PlayerRating* RatingTable::Find(std::string_view name) const {
 }
 
 std::optional<RatedGame> RatedGameOf(const ScoreboardResult& result) {
+  if (result.kind == ResultKind::kRename) return std::nullopt;
   if (IsEmptySeat(result.first) || IsEmptySeat(result.second)) return std::nullopt;
   if (result.first == result.second) return std::nullopt;
   const double first_score = result.kind == ResultKind::kDraw ? 0.5 : 1.0;
@@ -155,7 +156,20 @@ int RatingReplay::PlayerIndex(const std::string& name) {
   return at->second;
 }
 
+void RatingReplay::Rename(const std::string& old_name, const std::string& new_name) {
+  const auto old_entry = index_.find(old_name);
+  if (old_entry == index_.end() || index_.contains(new_name)) return;
+  const int player = old_entry->second;
+  index_.erase(old_entry);
+  index_.emplace(new_name, player);
+  players_[player].name = new_name;
+}
+
 void RatingReplay::Add(const ScoreboardResult& result) {
+  if (result.kind == ResultKind::kRename) {
+    Rename(result.first, result.second);
+    return;
+  }
   if (std::optional<RatedGame> game = RatedGameOf(result)) Add(*game);
 }
 

@@ -10,6 +10,12 @@
 // replay. A player who plays no game in a period has his deviation grown as a period passes, never
 // past a new player's 350. Who plays nobody counts for nobody: a result with an empty seat ("**",
 // a game given up before anyone joined) or a player against himself rates no one.
+//
+// A rename line (ResultKind::kRename, "OLD was renamed NEW on DATE", written by mvkill --rename)
+// is no game: from it on OLD's rating, games and counts are NEW's, and NEW's later results go on
+// from them. mvkill refuses a rename to a name that already has results; a rename line whose NEW
+// has a rating already (a scoreboard edited by hand) changes nothing, and so does one whose OLD
+// has none.
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -78,6 +84,7 @@ struct RatedGame {
   double first_score = 0.0;  // the second's is 1 - first_score
   std::string date;          // MM-DD-YYYY
 };
+// Nothing for a rename line either.
 std::optional<RatedGame> RatedGameOf(const ScoreboardResult& result);
 
 // The replay: results added one at a time in their order, the table taken at the end (a
@@ -105,6 +112,7 @@ class RatingReplay {
     double first_score = 0.0;
   };
   int PlayerIndex(const std::string& name);
+  void Rename(const std::string& old_name, const std::string& new_name);
   void Count(int player, double score);
   void ClosePeriod();
 

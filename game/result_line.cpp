@@ -98,6 +98,7 @@ std::string ResultLineStart(const ScoreboardResult& result) {
     case ResultKind::kDefault: return first + " won the game Vs. " + second + " by default on ";
     case ResultKind::kDraw: return first + " and " + second + " agreed a draw on ";
     case ResultKind::kTime: return first + " beat " + second + " on time on ";
+    case ResultKind::kRename: return first + " was renamed " + second + " on ";
   }
   return "";
 }
@@ -112,7 +113,8 @@ std::string FormatResultLine(const ScoreboardResult& result) {
   const std::string moves = std::to_string(result.moves);
   switch (result.kind) {
     case ResultKind::kWin: return start + " in " + moves + " moves!";
-    case ResultKind::kDefault: return start;
+    case ResultKind::kDefault:
+    case ResultKind::kRename: return start;
     case ResultKind::kDraw:
     case ResultKind::kTime: return start + " after " + moves + " moves!";
   }
@@ -146,9 +148,15 @@ std::optional<ScoreboardResult> ParseResultLine(std::string_view line) {
     if (!SplitNames(text, " and ", result)) return std::nullopt;
     return result;
   }
-  if (!TakeDate(text, result) || !TakeEnd(text, " by default on ")) return std::nullopt;
-  result.kind = ResultKind::kDefault;
-  if (!SplitNames(text, " won the game Vs. ", result)) return std::nullopt;
+  if (!TakeDate(text, result)) return std::nullopt;
+  if (TakeEnd(text, " by default on ")) {
+    result.kind = ResultKind::kDefault;
+    if (!SplitNames(text, " won the game Vs. ", result)) return std::nullopt;
+    return result;
+  }
+  if (!TakeEnd(text, " on ")) return std::nullopt;
+  result.kind = ResultKind::kRename;
+  if (!SplitNames(text, " was renamed ", result)) return std::nullopt;
   return result;
 }
 

@@ -11,6 +11,9 @@
 // and, with [rules] settings on, draws by agreement and losses on time:
 //   ECHO and FOXTROT agreed a draw on 03-17-1991 after 40 moves!
 //   GOLF beat HOTEL on time on 03-18-1991 after 12 moves!
+// and, written by mvkill --rename, a caller's new name (no game: the lines before it are left as
+// they are, and from it on the player's later results are the new name's):
+//   INDIA JONES was renamed INDIA SMITH on 03-19-1991
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -31,11 +34,13 @@ enum class ResultKind {
   kDefault,  // "<first> won the game Vs. <second> by default on <date>"
   kDraw,     // "<first> and <second> agreed a draw on <date> after <moves> moves!"
   kTime,     // "<first> beat <second> on time on <date> after <moves> moves!"
+  kRename,   // "<first> was renamed <second> on <date>": no game; moves 0
 };
 struct ScoreboardResult {
   ResultKind kind = ResultKind::kWin;
-  std::string first;   // the winner; player one of a draw
-  std::string second;  // the loser (who gave up, who let the deadline pass); player two of a draw
+  std::string first;   // the winner; player one of a draw; the old name of a rename
+  std::string second;  // the loser (who gave up, who let the deadline pass); player two of a
+                       // draw; the new name of a rename
   std::string date;    // MM-DD-YYYY
   int moves = 0;       // not in a default line
   friend bool operator==(const ScoreboardResult&, const ScoreboardResult&) = default;

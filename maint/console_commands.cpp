@@ -6,8 +6,10 @@
 #include "common/fields.h"
 #include "common/file_names.h"
 #include "maint/console_check.h"
+#include "maint/console_end.h"
 #include "maint/console_list.h"
 #include "maint/console_ratings.h"
+#include "maint/console_rename.h"
 #include "maint/console_show.h"
 #include "maint/maintenance_run.h"
 #include "platform/extensions_file.h"
@@ -34,6 +36,14 @@ int CheckCommand(ConsoleArgs& args) {
   return RunCheck(look, args.out);
 }
 
+int EndCommand(ConsoleArgs& args) {
+  return RunEnd(args.files, args.clock, args.operands[0], args.operands[1], args.out, args.errors);
+}
+
+int RenameCommand(ConsoleArgs& args) {
+  return RunRename(args.files, args.clock, args.operands[0], args.operands[1], args.out);
+}
+
 constexpr std::array kCommands{
     ConsoleCommand{"--list", "mvkill --list [--color] [GAME-FOLDER]",
                    "one line per game: players, whose move, moves, days since saved, next code, "
@@ -47,8 +57,28 @@ constexpr std::array kCommands{
                    false, CheckCommand},
     ConsoleCommand{"--ratings", "mvkill --ratings [GAME-FOLDER]",
                    "every rated player, best first, tab-separated: rank, name, rating, RD, "
-                   "volatility, games, wins, draws, losses",
+                   "volatility, games, wins, draws, losses.\n  Changes nothing. Exit status: 0 "
+                   "written (nothing without a scoreboard), 2 the folder or\n  MARVOLEN.SCR "
+                   "could not be read",
                    0, false, RatingsCommand},
+    ConsoleCommand{
+        "--end", "mvkill --end N WINNER [GAME-FOLDER]",
+        "game N ended as the sysop decides: WINNER 1 or 2 wins it by default (the Hall of\n"
+        "  Fame line of a give-up by the other player), draw draws it ([rules] draw_offers on);\n"
+        "  the index and the history's last line say so. Exit status: 0 ended, 1 refused (no\n"
+        "  such game, not in play, a league game, draws off), 2 a file could not be read or\n"
+        "  written, 3 busy past the door's retries, 64 not N and 1, 2 or draw",
+        2, false, EndCommand},
+    ConsoleCommand{
+        "--rename", "mvkill --rename \"OLD NAME\" \"NEW NAME\" [GAME-FOLDER]",
+        "a caller renamed on the BBS keeps his games: OLD becomes NEW in every record, history\n"
+        "  and ending file and in MARVOLEN.NDX; the Hall of Fame gets \"OLD was renamed NEW on\n"
+        "  DATE\" (its older lines stay). Refused when NEW is no caller's name, plays in one of\n"
+        "  OLD's games or has results already, or OLD plays a league game or is the computer's\n"
+        "  seat. Holds the whole folder, as the daily run does; cut off by a kill, it is\n"
+        "  finished by running it again or by the next daily run. Exit status: 0 renamed,\n"
+        "  1 refused, 2 a file could not be read or written, 3 busy, 64 not two names",
+        2, false, RenameCommand},
 };
 
 // A second of the commands' waits made `milliseconds` long (--test-pause).

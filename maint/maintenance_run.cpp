@@ -9,6 +9,7 @@
 #include "common/game_file_name.h"
 #include "game/game_index.h"
 #include "interbbs/league_heal.h"
+#include "maint/console_rename.h"
 #include "maint/deadlines.h"
 #include "maint/error_report.h"
 #include "maint/maintenance_state.h"
@@ -115,45 +116,14 @@ void TossFirst(MaintenanceRun& run, const MaintenanceContext& context) {
   for (std::string line; std::getline(lines, line);) run.console.PrintLine(line);
 }
 
-}  // namespace
-
-std::string MaintenanceUsage() {
-  return "usage: mvkill [CONFIG] [--help] [--version]\n"
-         "  The daily maintenance of the Marvolen game folder: run it there, once a day, while\n"
-         "  the door is quiet. It deletes given-up and idle games, renumbers the rest, rebuilds\n"
-         "  MARVOLEN.NDX and rewrites the bulletins.\n"
-         "  CONFIG  the configuration file (default MARVOLEN.CFG in the current folder)\n"
-         "  Exit status: 0 done (or no games), 1 not started (no configuration, started outside\n"
-         "  the game folder, or a game folder it cannot write), 2 stopped by a locked file or an\n"
-         "  error (see MARVOLEN.LOG),\n"
-         "  64 an option mvkill does not know (nothing is done)\n"
-         "usage: mvkill --pdn N [CONFIG]\n"
-         "  Writes game N (1 to 100), in play or finished, to standard output as PDN and\n"
-         "  changes nothing. Exit status: 0 written, 1 no such game (or a caller is in it),\n"
-         "  64 no game number from 1 to 100, or an option mvkill does not know.\n"
-         "usage: mvkill --toss [GAME-FOLDER]\n"
-         "  League play: checks the packets binkd brought to [interbbs] inbound, moves the bad\n"
-         "  ones to bad/ with a line in MARVOLEN.LOG, applies the others to the games in order,\n"
-         "  writes the replies and rewrites the bulletins. Changes nothing without league play.\n"
-         "  Exit status: 0 done, 2 the inbound could not be read, 3 the game folder was in use\n"
-         "  (the packets wait for the next toss).\n"
-         "usage: mvkill --leave [ADDRESS] [GAME-FOLDER]\n"
-         "  League play: this board leaves the league (its games there end as given up by its\n"
-         "  players, its offers are withdrawn, every link is told); with ADDRESS, that board is\n"
-         "  taken as gone and its games here end as given up by its players.\n"
-         "  Exit status: 0 done, 1 not an address, 2 a game could not be saved, 3 in use.\n"
-         "usage: mvkill --resend ADDRESS [GAME-FOLDER]\n"
-         "  League play: writes again, for link ADDRESS, every packet this board sent that is\n"
-         "  kept in interbbs/sent/ (after the link lost files for good).\n"
-         "  Exit status: 0 done, 1 ADDRESS is not a link, 2 the copies could not be written.\n"
-         "usage: mvkill --ratings [GAME-FOLDER]\n"
-         "  Every player rated from the scoreboard's results (Glicko-2), best first, one line\n"
-         "  each on standard output, tab-separated: rank, name, rating, RD, volatility, games,\n"
-         "  wins, draws, losses. Changes nothing. Exit status: 0 written (nothing without a\n"
-         "  scoreboard), 2 the folder or MARVOLEN.SCR could not be read.\n";
+// The console's and the log's lines of a rename finished for a run cut off (mvkill --rename).
+void FinishRenameFirst(MaintenanceRun& run) {
+  if (!run.files.Exists(kRenameFileName)) return;
+  std::ostringstream out;
+  FinishCutOffRename(run.files, run.clock, out);
+  std::istringstream lines(out.str());
+  for (std::string line; std::getline(lines, line);) run.console.PrintLine(line);
 }
-
-namespace {
 
 // What killed writers of the index, the bulletins and the web page left behind; under the run's
 // lock no door writes the index, and a door that writes a bulletin now holds its own temporary
@@ -194,6 +164,9 @@ int RunMaintenance(const MaintenanceContext& context, const std::string& config_
   } else if (lock.number() != kPermissionDenied) {
     return StopWithReport(run, lock.error());
   }
+
+  // A caller's rename cut off by a kill is finished before the scan reads the games.
+  if (run.run_lock) FinishRenameFirst(run);
 
   Result<ScanTable> scanned = ScanGames(run);
   if (!scanned) {

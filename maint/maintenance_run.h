@@ -40,9 +40,6 @@ inline constexpr int kRunUnwritable = 1;       // MARVOLEN.LCK cannot be written
 inline constexpr int kRunStopped = 2;          // a held file or an error stopped the run
 inline constexpr int kRunUsage = 64;           // an unknown option: nothing done
 
-// The usage text of `mvkill --help`.
-std::string MaintenanceUsage();
-
 // One whole run. `config_path` is the command-line tail; empty means MARVOLEN.CFG in the working
 // directory. A configuration in another folder while the working directory holds no file of the
 // games (a stray log or lock file left by an earlier run does not count) is a run started in the

@@ -6,7 +6,9 @@
 // mvkill --resend ADDRESS [GAME-FOLDER]: writes the kept copies of sent packets again for a link.
 // mvkill --toss [GAME-FOLDER]: applies the league packets of the inbound after a binkd session
 // (maint/toss.h).
-// mvkill --list, --show N, --check, --ratings: the sysop's commands of maint/console_commands.h.
+// mvkill --list, --show N, --check, --ratings, --end N WINNER, --rename OLD NEW: the sysop's
+// commands of maint/console_commands.h. Every form's help is a row of maint/mvkill_options.h or
+// of that table.
 #include <iostream>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "maint/console_commands.h"
 #include "maint/leave.h"
 #include "maint/maintenance_run.h"
+#include "maint/mvkill_options.h"
 #include "maint/resend.h"
 #include "maint/toss.h"
 #include "platform/install_paths.h"
@@ -27,9 +30,7 @@ namespace {
 // Whether `arg` is the first argument of a form of mvkill: --toss, --pdn and the others above, or
 // --help, --version alone.
 bool KnownFirst(const std::string& arg, int argc) {
-  for (const char* mode : {"--toss", "--leave", "--resend", "--pdn"}) {
-    if (arg == mode) return true;
-  }
+  if (marvolen::IsMvkillCommand(arg)) return true;
   return argc == 2 && (arg == "--help" || arg == "-h" || arg == "--version");
 }
 

@@ -457,6 +457,11 @@ TEST(SysopMistakes, MvkillSaysWhatItIsAndWhyItCannotStart) {
        {"usage: mvkill [CONFIG]", "Exit status: 0", "1 not started", "2 stopped"}) {
     EXPECT_THAT(help.out, HasSubstr(must)) << help.out;
   }
+  // Every form of mvkill has its usage line.
+  for (const char* form : {"--pdn N", "--toss", "--leave", "--resend", "--list", "--show N",
+                           "--check", "--end N WINNER", "--rename \"OLD NAME\" \"NEW NAME\""}) {
+    EXPECT_THAT(help.out, HasSubstr(std::string("usage: mvkill ") + form)) << help.out;
+  }
   EXPECT_TRUE(Names(dir.path()).empty()) << "neither writes a lock file or a log";
 
   // No configuration: the console line as ever, then the system's reason and where a sample is.

@@ -411,6 +411,7 @@ inline void PrintTo(ResultKind value, std::ostream* os) {
     case ResultKind::kDefault: *os << "kDefault"; return;
     case ResultKind::kDraw: *os << "kDraw"; return;
     case ResultKind::kTime: *os << "kTime"; return;
+    case ResultKind::kRename: *os << "kRename"; return;
   }
   *os << "ResultKind(" << static_cast<int>(value) << ")";
 }

@@ -193,6 +193,7 @@ TEST(ResultLineTest, EveryResultReadsBackAndNothingElseIsOne) {
       {ResultKind::kDraw, "ECHO", "FOXTROT", "03-17-1991", 40},
       {ResultKind::kTime, "GOLF", "HOTEL", "03-18-1991", 12},
       {ResultKind::kWin, "ALICE", "BOB@Far BBS", "12-20-2026", 0},
+      {ResultKind::kRename, "INDIA JONES", "INDIA SMITH", "03-19-1991", 0},
   };
   const char* lines[] = {
       "ALPHA beat BRAVO on 03-15-1991 in 23 moves!",
@@ -200,6 +201,7 @@ TEST(ResultLineTest, EveryResultReadsBackAndNothingElseIsOne) {
       "ECHO and FOXTROT agreed a draw on 03-17-1991 after 40 moves!",
       "GOLF beat HOTEL on time on 03-18-1991 after 12 moves!",
       "ALICE beat BOB@Far BBS on 12-20-2026 in 0 moves!",
+      "INDIA JONES was renamed INDIA SMITH on 03-19-1991",
   };
   for (std::size_t i = 0; i < results.size(); ++i) {
     SCOPED_TRACE(lines[i]);
@@ -227,6 +229,9 @@ TEST(ResultLineTest, EveryResultReadsBackAndNothingElseIsOne) {
       {"A beat B on 3-15-1991 in 2 moves!", ScoreboardLine::kTorn},
       {"A beat B on 03-15-1991 in two moves!", ScoreboardLine::kTorn},
       {"A won B by default on 03-16-1991", ScoreboardLine::kTorn},
+      // A win cut just before its move count ends in a date too, and is no rename.
+      {"A beat B on 03-15-1991", ScoreboardLine::kTorn},
+      {"A renamed B on 03-19-1991", ScoreboardLine::kTorn},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.line);

@@ -1,0 +1,31 @@
+#pragma once
+// mvkill --end N WINNER: the sysop ends game N, a game abandoned mid-dispute, say, as he decides.
+//
+// WINNER 1 or 2 gives the game to that player as a win by default (the Hall of Fame line a
+// give-up of the other player would have); `draw` draws it (only when [rules] draw_offers is on).
+// The result is decided first in the game's ending file, its scoreboard line written once, then
+// the record saved finished, exactly as every other ending (game/game_result.h): a kill at any
+// point leaves a result that the game's next open or the next daily run finishes. With
+// [history] keep the history's last line names the decision: "<moves> <side> <date> <time>
+// WON-BY-SYSOP" (the winner's side) or "... DRAWN-BY-SYSOP" (the side that was to move). Then the
+// index entry, and one line in MARVOLEN.LOG.
+#include <ostream>
+#include <string>
+
+#include "maint/console_run.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+
+namespace marvolen {
+
+inline constexpr const char* kSysopWinWord = "WON-BY-SYSOP";
+inline constexpr const char* kSysopDrawWord = "DRAWN-BY-SYSOP";
+
+// mvkill --end N WINNER in the game folder `files`; what was done, or why not, goes to `out`.
+// `number_text` and `winner_text` are the command line's, checked here: the usage goes to `err`
+// (kConsoleUsage) when they are not a game number and 1, 2 or draw. A game in use is waited for
+// as the door waits (console_lock.h), then reported busy.
+int RunEnd(FileSystem& files, Clock& clock, const std::string& number_text,
+           const std::string& winner_text, std::ostream& out, std::ostream& err);
+
+}  // namespace marvolen
