@@ -9,10 +9,12 @@
 #include "common/lock_retries.h"
 #include "game/game_ending.h"
 #include "game/game_history.h"
+#include "maint/console_commands.h"
 #include "maint/console_list.h"
 #include "maint/console_reading.h"
 #include "tests/support/forwarding_files.h"
 #include "tests/support/league_games.h"
+#include "tests/support/lobby_files.h"
 #include "tests/unit/maint/maintenance_fixture.h"
 
 namespace marvolen {
@@ -177,6 +179,55 @@ TEST(ConsoleList, FlagsSayWhatTheGamesFilesSay) {
     const std::string flags = line.size() > 80 ? line.substr(80) : "";
     EXPECT_EQ(flags, row.flags) << line;
   }
+}
+
+// The command line of each sysop command: its options where they belong, its operands, the
+// folder last; anything else a usage error that looks at nothing.
+TEST(ConsoleCommands, EachCommandTakesItsOwnWordsAndOptionsOnly) {
+  struct Row {
+    std::vector<std::string> args;  // the command line, its option first
+    bool folder;                    // the fixture's folder added as the last word
+    int status;
+  } rows[] = {
+      {{"--list"}, true, 0},
+      {{"--list", "--color"}, true, 0},
+      {{"--list", "--test-pause", "1"}, true, 0},
+      {{"--show", "1"}, true, 0},
+      {{"--show", "1", "--color"}, true, 0},
+      {{"--check"}, true, 0},
+      {{"--check", "--color"}, true, 64},
+      {{"--show"}, true, 64},  // the folder taken for N is no game number
+      {{"--show"}, false, 64},
+      {{"--list", "extra"}, true, 64},
+      {{"--list", "--colour"}, true, 64},
+      {{"--list", "--test-pause", "0"}, true, 64},
+      {{"--list", "--test-pause", "1001"}, true, 64},
+      {{"--list", "/no/such/folder"}, false, 2},
+  };
+  for (const Row& row : rows) {
+    std::string line;
+    for (const std::string& arg : row.args) line += arg + " ";
+    SCOPED_TRACE(line);
+    MaintenanceFixture fixture;
+    fixture.WriteConfig();
+    fixture.WriteGame(1, MaintenanceFixture::Game("ALICE", "BOB", 1, "12-19-26 10:00:00"));
+    testing::WriteIndex(fixture.dir, {testing::Entry("ALICE", "BOB", "PL1", " 3")});
+    std::vector<std::string> args = row.args;
+    if (row.folder) args.push_back(fixture.dir.path());
+    const ConsoleCommand* command = FindConsoleCommand(args[0]);
+    ASSERT_NE(command, nullptr);
+    std::ostringstream out;
+    std::ostringstream errors;
+    const int status = RunConsoleCommand(
+        *command, args, [](const std::string& folder) { return MakePosixFileSystem(folder); },
+        fixture.clock, out, errors);
+    EXPECT_EQ(status, row.status) << out.str() << errors.str();
+    if (row.status == 64) {
+      EXPECT_EQ(out.str(), "");
+      EXPECT_NE(errors.str().find("usage: mvkill " + args[0]), std::string::npos) << errors.str();
+    }
+  }
+  EXPECT_EQ(FindConsoleCommand("--toss"), nullptr);
 }
 
 }  // namespace
