@@ -72,10 +72,13 @@ Next GoodbyeCommand(DoorContext& context) {
 void UpdateBulletins(DoorContext& context) {
   context.LoadIndex(context.section, context.table, true, true);
   // With league play on, a caller of another board is named "ALICE@Far BBS" and a game this board
-  // has no part in any more is left out, as mvkill writes them too; the classic door reads nothing
-  // more for its bulletins.
-  const ShownRows shown = ShownBulletinRows(context.files, BulletinRowsFromTable(context.table),
-                                            LeagueDoorOn(context.extensions.interbbs));
+  // has no part in any more is left out, as mvkill writes them too; with stored games against the
+  // computer its seat is named with its level; the classic door reads nothing more for its
+  // bulletins.
+  const ShownRows shown =
+      ShownBulletinRows(context.files, BulletinRowsFromTable(context.table),
+                        {.league_play = LeagueDoorOn(context.extensions.interbbs),
+                         .computer_games = context.extensions.computer.stored_games});
   CallerBulletins writer(context);
   const WebSettings& web = context.extensions.web;
   // A game the page cannot read just now only loses its picture: the caller is leaving.

@@ -12,6 +12,7 @@
 #include "lobby/league_lobby.h"
 #include "play/board_display.h"
 #include "publish/ratings_table.h"
+#include "session/computer_seats.h"
 #include "session/league_seats.h"
 
 namespace marvolen {
@@ -111,8 +112,14 @@ Next ShowGameStatus(DoorContext& context, bool startup) {
     // A seat of a caller of another board is not this caller's, whatever its name.
     const std::optional<LeagueGame> league = LeagueOfListing(context, number, entry.PlayerOne);
     if (league && !league->Listed()) continue;
-    const bool seat_one = entry.PlayerOne == caller && !RemoteSeat(league, kPlayer1Side);
-    const bool seat_two = entry.PlayerTwo == caller && !RemoteSeat(league, kPlayer2Side);
+    // Nor is the computer's, in a game against it.
+    const std::optional<ComputerSeat> computer =
+        ComputerSeatOfListing(context, number, SeatNames{entry.PlayerOne, entry.PlayerTwo});
+    const auto callers = [&](PlayerSide side) {
+      return !RemoteSeat(league, side) && !IsComputerSeat(computer, side);
+    };
+    const bool seat_one = entry.PlayerOne == caller && callers(kPlayer1Side);
+    const bool seat_two = entry.PlayerTwo == caller && callers(kPlayer2Side);
     const bool to_move = seat_one   ? entry.NextCode == kPlayer1ToMoveCode
                          : seat_two ? entry.NextCode == kPlayer2ToMoveCode
                                     : false;

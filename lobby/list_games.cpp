@@ -6,6 +6,7 @@
 #include "common/fields.h"
 #include "common/product.h"
 #include "lobby/game_access.h"
+#include "session/computer_seats.h"
 #include "session/league_seats.h"
 
 namespace marvolen {
@@ -66,18 +67,21 @@ void ShowHeading(DoorContext& context) {
 
 // One row of the table: every piece but the last with ShowText, so the columns line up at 35,
 // 65 and 72 for games 1-99 whatever the lengths of the names.
-// A caller of another board is shown as "ALICE@Far BBS", cut to fit the column.
+// A caller of another board is shown as "ALICE@Far BBS", the computer as "THE COMPUTER (level
+// 4)", cut to fit the column.
 void ShowGameRow(DoorContext& context, int number, const IndexEntry& entry,
                  const std::optional<LeagueGame>& league) {
   DoorLibrary& door = context.door;
+  const std::optional<ComputerSeat> computer =
+      ComputerSeatOfListing(context, number, SeatNames{entry.PlayerOne, entry.PlayerTwo});
   const std::string player_one =
-      SeatLabel(league, kPlayer1Side, entry.PlayerOne, kLeagueLabelWidth);
+      ListedSeatName(league, computer, kPlayer1Side, entry.PlayerOne, kLeagueLabelWidth);
   if (context.state.WordsMode != 0) {
     // The same texts with the column padding replaced by ", ".
     std::string player_two =
         entry.PlayerTwo == kEmptySeat
             ? kNeedsOpponent
-            : SeatLabel(league, kPlayer2Side, entry.PlayerTwo, kLeagueLabelWidth);
+            : ListedSeatName(league, computer, kPlayer2Side, entry.PlayerTwo, kLeagueLabelWidth);
     std::string moves = TrimRight(entry.MoveText);
     moves.erase(0, std::min(moves.size(), moves.find_first_not_of(' ')));
     door.ShowLine(std::to_string(number) + ", " + PrintableText(player_one) + ", " +
@@ -92,7 +96,7 @@ void ShowGameRow(DoorContext& context, int number, const IndexEntry& entry,
   bool waiting = entry.PlayerTwo == kEmptySeat;
   std::string player_two =
       waiting ? kNeedsOpponent
-              : SeatLabel(league, kPlayer2Side, entry.PlayerTwo, kLeagueLabelWidth);
+              : ListedSeatName(league, computer, kPlayer2Side, entry.PlayerTwo, kLeagueLabelWidth);
   door.ShowText(kGreen,
                 Spaces(kNameColumnWidth - static_cast<int>(player_one.size())) + player_two);
   door.ShowText(

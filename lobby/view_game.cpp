@@ -9,6 +9,7 @@
 #include "play/board_display.h"
 #include "play/make_move_steps.h"
 #include "play/move_list.h"
+#include "session/computer_seats.h"
 #include "session/game_messages.h"
 #include "session/league_seats.h"
 
@@ -81,10 +82,13 @@ void ListPairings(DoorContext& context) {
     const std::optional<LeagueGame> league = LeagueOfListing(context, number, entry.PlayerOne);
     if (league && !league->Listed()) continue;  // no longer this board's game
     ++line_counter;
-    door.ShowPrompt("Game [ " + std::to_string(number) + " ] is (" +
-                    SeatLabel(league, kPlayer1Side, entry.PlayerOne, kLeagueLabelWidth) +
-                    ") vs. (" +
-                    SeatLabel(league, kPlayer2Side, entry.PlayerTwo, kLeagueLabelWidth) + ")");
+    const std::optional<ComputerSeat> computer =
+        ComputerSeatOfListing(context, number, SeatNames{entry.PlayerOne, entry.PlayerTwo});
+    door.ShowPrompt(
+        "Game [ " + std::to_string(number) + " ] is (" +
+        ListedSeatName(league, computer, kPlayer1Side, entry.PlayerOne, kLeagueLabelWidth) +
+        ") vs. (" +
+        ListedSeatName(league, computer, kPlayer2Side, entry.PlayerTwo, kLeagueLabelWidth) + ")");
     door.ShowLine();
     if (line_counter == kRowsPerPage) {
       line_counter = 0;
@@ -114,6 +118,7 @@ bool ShowGame(DoorContext& context, int number) {
   }
   if (!LoadLobbyGame(context, kSectionView, file)) return false;
   context.League = LeagueOfListing(context, number, context.game.Player1Name);
+  context.Computer = ComputerSeatOfListing(context, number, SeatNamesOf(context.game));
   const std::vector<HistoryTurn> turns = ReadTurns(context, number);
   context.GameDrawn = false;
   if (GameEndingsMayTell(context) && context.game.GameOver == 1) {

@@ -221,8 +221,10 @@ std::vector<BulletinRow> BulletinRowsFromKept(const KeptTable& kept) {
 Status WriteMaintenanceBulletins(MaintenanceRun& run, const KeptTable& kept) {
   // With league play on, a caller of another board is named "ALICE@Far BBS" and a game this board
   // has no part in any more is left out, as the door and the toss write them.
-  const ShownRows shown = ShownBulletinRows(run.files, BulletinRowsFromKept(kept),
-                                            run.extensions.interbbs.LeaguePlayOn());
+  const ShownRows shown =
+      ShownBulletinRows(run.files, BulletinRowsFromKept(kept),
+                        {.league_play = run.extensions.interbbs.LeaguePlayOn(),
+                         .computer_games = run.extensions.computer.stored_games});
   const WebSettings& web = run.extensions.web;
   const BulletinTargets targets{run.settings.AsciiBulletin,  run.settings.AnsiBulletin,
                                 web.html_bulletin,           web.refresh,

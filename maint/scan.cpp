@@ -6,6 +6,7 @@
 #include "common/error_numbers.h"
 #include "common/fields.h"
 #include "common/game_file_name.h"
+#include "game/computer_seat.h"
 #include "game/game_index.h"
 #include "game/game_result.h"
 #include "interbbs/league_file.h"
@@ -179,6 +180,14 @@ TimeLimits TimeLimitsOf(const ExtensionSettings& settings, bool league_game,
   return limits;
 }
 
+bool ComputerToMoveIn(FileSystem& files, int number, std::string_view bytes) {
+  if (!files.Exists(GameSideFileName(number, kComputerSuffix))) return false;
+  Result<GameRecord> game = UnpackRecordFields(bytes);
+  if (!game || game->GameOver != 0) return false;
+  Result<std::optional<ComputerSeat>> seat = LoadComputerSeat(files, number, SeatNamesOf(*game));
+  return seat && *seat && game->Turn == (*seat)->side;
+}
+
 int ScanLimit(int max_games) { return std::clamp(max_games, 0, kMaxGameNumber); }
 
 namespace {
@@ -314,8 +323,9 @@ Result<ScanTable> ScanGames(MaintenanceRun& run) {
     }
 
     const bool league_game = run.files.Exists(LeagueFileName(number));
-    const TimeLimits limits = TimeLimitsOf(
-        run.extensions, league_game, league_game ? LeagueGameOfFile(run, number) : std::nullopt);
+    TimeLimits limits = TimeLimitsOf(run.extensions, league_game,
+                                     league_game ? LeagueGameOfFile(run, number) : std::nullopt);
+    if (!league_game && ComputerToMoveIn(run.files, number, bytes)) limits.days_per_move = 0;
     if (!league_game && run.files.Exists(GameSideFileName(number, kEndingSuffix))) {
       Status finished = FinishCutOffResult(run, number, bytes);
       if (!finished) return finished.error();

@@ -86,6 +86,11 @@ struct TimeLimits {
 };
 TimeLimits TimeLimitsOf(const ExtensionSettings& settings, bool league_game,
                         const std::optional<LeagueGame>& league);
+// True when game file `bytes` of game `number` is a game in play against the computer
+// (MARVOLEN.nnn.CMP) with the computer to move: a visit cut off before its move, which it makes
+// the moment the caller next opens the game. The computer's turn never runs out (no deadline per
+// move); the game's idle limit counts from the caller's last visit as in every game.
+bool ComputerToMoveIn(FileSystem& files, int number, std::string_view bytes);
 
 // The next code of a finished game that its ending file explains: "DRW" for a draw by agreement,
 // the winner's "W-1" / "W-2" for a loss on time; other games keep theirs.

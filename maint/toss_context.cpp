@@ -114,8 +114,9 @@ void RewriteBulletins(Toss& toss) {
   if (config == nullptr) return;
   // Named as the door's quit and the daily run name them; a replica that is not this board's any
   // more is shown to nobody.
-  const ShownRows shown =
-      ShownBulletinRows(toss.game, BulletinRowsFromTable(*toss.table), /*league_play=*/true);
+  const ShownRows shown = ShownBulletinRows(
+      toss.game, BulletinRowsFromTable(*toss.table),
+      {.league_play = true, .computer_games = toss.extensions.computer.stored_games});
   TossBulletins writer(toss, *config);
   const WebSettings& web = toss.extensions.web;
   const BulletinTargets targets{config->AsciiBulletin,

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "common/fields.h"
+#include "game/computer_seat.h"
 #include "interbbs/league_file.h"
 #include "interbbs/league_names.h"
 
@@ -26,11 +27,25 @@ ShownRows LeagueBulletinRows(FileSystem& files, std::vector<BulletinRow> rows) {
   return shown;
 }
 
-ShownRows ShownBulletinRows(FileSystem& files, std::vector<BulletinRow> rows, bool league_play) {
-  if (league_play) return LeagueBulletinRows(files, std::move(rows));
+ShownRows ShownBulletinRows(FileSystem& files, std::vector<BulletinRow> rows, RowNaming naming) {
   ShownRows shown;
-  shown.plain = std::move(rows);
-  shown.named = shown.plain;
+  if (naming.league_play) {
+    shown = LeagueBulletinRows(files, std::move(rows));
+  } else {
+    shown.plain = std::move(rows);
+    shown.named = shown.plain;
+  }
+  if (!naming.computer_games) return shown;
+  for (std::size_t i = 0; i < shown.named.size(); ++i) {
+    const BulletinRow& row = shown.plain[i];
+    // A seat file that cannot be read just now only costs the seat its level.
+    Result<std::optional<ComputerSeat>> seat =
+        LoadComputerSeat(files, row.number, SeatNames{row.player_one, row.player_two});
+    if (!seat || !*seat) continue;
+    BulletinRow& named = shown.named[i];
+    std::string& name = IsComputerSeat(*seat, kPlayer1Side) ? named.player_one : named.player_two;
+    name = ComputerLabel(**seat, kBoardLabelWidth);
+  }
   return shown;
 }
 

@@ -21,9 +21,16 @@ struct ShownRows {
 // the board's name; a game without one is shown as it is.
 ShownRows LeagueBulletinRows(FileSystem& files, std::vector<BulletinRow> rows);
 
-// The rows the bulletins show: LeagueBulletinRows with league play on; without it, `rows` as they
-// are (nothing more is read).
-ShownRows ShownBulletinRows(FileSystem& files, std::vector<BulletinRow> rows, bool league_play);
+// What the rows' names are read from besides the index: the league files with league play on,
+// the computer's seat files with [computer] stored_games (its seat named "THE COMPUTER (level 4)").
+struct RowNaming {
+  bool league_play = false;
+  bool computer_games = false;
+};
+
+// The rows the bulletins show: LeagueBulletinRows with league play on, the computer's seats named
+// with stored games on; without either, `rows` as they are (nothing more is read).
+ShownRows ShownBulletinRows(FileSystem& files, std::vector<BulletinRow> rows, RowNaming naming);
 
 // PageGamesFor over `shown.plain` (so a league game's board is found), each named as in
 // `shown.named`.

@@ -27,6 +27,7 @@ bool ReadComputerSeatOf(DoorContext& context, int section, int number, SeatNames
 std::optional<ComputerSeat> ComputerSeatOfListing(DoorContext& context, int number,
                                                   SeatNames names) {
   std::optional<ComputerSeat> seat;
+  if (!context.extensions.computer.stored_games) return seat;
   ReadComputerSeatOf(context, context.section, number, names, seat);
   return seat;
 }
@@ -42,8 +43,14 @@ bool LoadCurrentComputer(DoorContext& context, int number) {
 
 std::string ShownSeatName(const DoorContext& context, PlayerSide side, const std::string& name,
                           std::size_t width) {
-  if (IsComputerSeat(context.Computer, side)) return ComputerLabel(*context.Computer, width);
-  return SeatLabel(context.League, side, name, width);
+  return ListedSeatName(context.League, context.Computer, side, name, width);
+}
+
+std::string ListedSeatName(const std::optional<LeagueGame>& league,
+                           const std::optional<ComputerSeat>& computer, PlayerSide side,
+                           const std::string& name, std::size_t width) {
+  if (IsComputerSeat(computer, side)) return ComputerLabel(*computer, width);
+  return SeatLabel(league, side, name, width);
 }
 
 }  // namespace marvolen

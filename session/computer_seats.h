@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/computer_seat.h"
+#include "interbbs/league_file.h"
 #include "session/door_context.h"
 
 namespace marvolen {
@@ -16,8 +17,9 @@ namespace marvolen {
 // the trap, as for every file (`section` reports it).
 bool ReadComputerSeatOf(DoorContext& context, int section, int number, SeatNames names,
                         std::optional<ComputerSeat>& out);
-// The same for a listing: a damaged file shows the game as it is (nullopt); the commands that
-// change a game refuse it.
+// The same for a listing, read only with [computer] stored_games (the classic door reads nothing
+// more for its lists): a damaged file shows the game as it is (nullopt); the commands that change
+// a game refuse it.
 std::optional<ComputerSeat> ComputerSeatOfListing(DoorContext& context, int number,
                                                   SeatNames names);
 
@@ -30,5 +32,9 @@ bool LoadCurrentComputer(DoorContext& context, int number);
 // seat, both cut to `width`; otherwise `name` as it is.
 std::string ShownSeatName(const DoorContext& context, PlayerSide side, const std::string& name,
                           std::size_t width);
+// The same for a game of a listing, its league file and computer seat read for it.
+std::string ListedSeatName(const std::optional<LeagueGame>& league,
+                           const std::optional<ComputerSeat>& computer, PlayerSide side,
+                           const std::string& name, std::size_t width);
 
 }  // namespace marvolen

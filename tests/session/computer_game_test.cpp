@@ -8,6 +8,8 @@
 #include "game/game_history.h"
 #include "game/move_verdict.h"
 #include "lobby/begin_game.h"
+#include "lobby/list_games.h"
+#include "lobby/view_game.h"
 #include "play/make_move.h"
 #include "tests/support/board_picture.h"
 #include "tests/support/faulty_files.h"
@@ -66,6 +68,33 @@ TEST_F(ComputerGameTest, TheBoardNamesTheComputersSeatWithItsLevel) {
   EXPECT_EQ(Visit({"1", ""}), Next::kMenu);
   EXPECT_THAT(f.door.Screen(), HasSubstr("BLUE: THE COMPUTER (level 4) Home=Top\n"));
   EXPECT_THAT(f.door.Screen(), HasSubstr("WHITE: JOHN DOE Home=Bottom\n"));
+}
+
+// L and V name the computer's seat with its level, and only where the seat file says so; without
+// the setting the lists read nothing more and show the record's names.
+TEST_F(ComputerGameTest, ListAndViewNameTheComputersSeatWithItsLevel) {
+  for (bool stored_games : {true, false}) {
+    SCOPED_TRACE(stored_games);
+    SessionFixture g;
+    g.dir.Write(kIndexFileName, f.dir.Read(kIndexFileName));
+    g.dir.Write("MARVOLEN.001", f.dir.Read("MARVOLEN.001"));
+    g.dir.Write("MARVOLEN.002", f.dir.Read("MARVOLEN.002"));
+    g.dir.Write("MARVOLEN.001.CMP", f.dir.Read("MARVOLEN.001.CMP"));
+    g.context.extensions.computer.stored_games = stored_games;
+    g.door.Type({"", "L", "1", "", ""});
+    g.Run([&] {
+      g.context.LoadIndex(kSectionList, g.context.table);
+      ListGamesCommand(g.context);
+      ViewGameCommand(g.context);
+    });
+    const std::string screen = g.door.Screen();
+    const std::string label = stored_games ? "THE COMPUTER (level 4)" : "THE COMPUTER";
+    EXPECT_THAT(screen, HasSubstr("  1 JOHN DOE                      " + label));
+    EXPECT_THAT(screen, HasSubstr("  2 THE COMPUTER                  JANE ROE"));
+    EXPECT_THAT(screen, HasSubstr("Game [ 1 ] is (JOHN DOE) vs. (" + label + ")"));
+    EXPECT_THAT(screen, HasSubstr("Game [ 2 ] is (THE COMPUTER) vs. (JANE ROE)"));
+    EXPECT_THAT(screen, HasSubstr("BLUE: " + label + " Home=Top"));
+  }
 }
 
 TEST_F(ComputerGameTest, ADamagedSeatFileKeepsEverybodyOutOfTheGame) {
