@@ -32,6 +32,7 @@
 #include "publish/ratings_table.h"
 #include "publish/scoreboard.h"
 #include "session/door_context.h"
+#include "session/words_choice.h"
 #include "tests/support/session_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/unit/doorkit/terminal_grid.h"
@@ -496,6 +497,27 @@ inline std::string FuzzRatings(std::string_view input) {
   return "";
 }
 
+// MARVOLEN.ACC ([access] words): whatever its bytes, it names each caller once, every name a
+// stored name (1 to 25 bytes, no control byte, no blank at either end), and the file written for
+// those names reads back as the same names.
+inline std::string FuzzWordsCallers(std::string_view input) {
+  const std::vector<std::string> names = ParseWordsCallers(input);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string& name = names[i];
+    if (name.empty() || name.size() > 25) return "a name that is empty or longer than a field";
+    if (HasControl(name)) return "a name with a control byte";
+    if (name.front() == ' ' || name.back() == ' ') return "a name with a blank at an end";
+    if (std::find(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(i), name) !=
+        names.begin() + static_cast<std::ptrdiff_t>(i)) {
+      return "a name twice";
+    }
+  }
+  if (ParseWordsCallers(FormatWordsCallers(names)) != names) {
+    return "the file written for the names does not read back as them";
+  }
+  return "";
+}
+
 struct FuzzTarget {
   const char* name;
   std::string (*run)(std::string_view);
@@ -516,6 +538,7 @@ inline const std::vector<FuzzTarget>& FuzzTargets() {
       {"league_file", FuzzLeagueFile},
       {"redraw", FuzzRedraw},
       {"ratings", FuzzRatings},
+      {"words_callers", FuzzWordsCallers},
   };
   return targets;
 }
