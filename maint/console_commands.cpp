@@ -45,16 +45,29 @@ int RenameCommand(ConsoleArgs& args) {
 }
 
 constexpr std::array kCommands{
-    ConsoleCommand{"--list", "mvkill --list [--color] [GAME-FOLDER]",
-                   "one line per game: players, whose move, moves, days since saved, next code, "
-                   "flags",
-                   0, true, ListCommand},
-    ConsoleCommand{"--show", "mvkill --show N [--color] [GAME-FOLDER]",
-                   "game N: its board, the two messages, the last move and the numbered moves", 1,
-                   true, ShowCommand},
-    ConsoleCommand{"--check", "mvkill --check [GAME-FOLDER]",
-                   "every file of the folder read, each problem and what the daily run will do", 0,
-                   false, CheckCommand},
+    ConsoleCommand{
+        "--list", "mvkill --list [--color] [GAME-FOLDER]",
+        "one line per game: its number, the players, whose move, the moves made, the days\n"
+        "  since it was saved, its next code and its flags (history, league, draw offered,\n"
+        "  deadline in N days, damaged); a game a caller is in is waited for as the door waits,\n"
+        "  then reads busy. --color adds ANSI colours. Changes nothing. Exit status: 0 listed,\n"
+        "  2 the folder could not be looked at, 64 a word it does not take",
+        0, true, ListCommand},
+    ConsoleCommand{
+        "--show", "mvkill --show N [--color] [GAME-FOLDER]",
+        "game N: the board as the door draws it in plain mode, the two messages, the last\n"
+        "  move and its time and, with a history, the numbered moves. Changes nothing.\n"
+        "  Exit status: 0 shown, 1 no such game (or no whole record), 2 busy past the door's\n"
+        "  retries (or the folder could not be looked at), 64 N not 1 to 100",
+        1, true, ShowCommand},
+    ConsoleCommand{
+        "--check", "mvkill --check [GAME-FOLDER]",
+        "reads every file of the folder (configuration, MARVOLEN.INI, records, index,\n"
+        "  history, ending, league and computer files, scoreboard) and says each problem: its\n"
+        "  file, what is wrong, what the daily run will do about it. Changes nothing.\n"
+        "  Exit status: 0 nothing wrong, 1 something wrong, 2 a file could not be looked at\n"
+        "  (busy past the door's retries, or no permission)",
+        0, false, CheckCommand},
     ConsoleCommand{"--ratings", "mvkill --ratings [GAME-FOLDER]",
                    "every rated player, best first, tab-separated: rank, name, rating, RD, "
                    "volatility, games, wins, draws, losses.\n  Changes nothing. Exit status: 0 "
