@@ -445,7 +445,8 @@ inline std::string FuzzRedraw(std::string_view input) {
 // bulletins' section, the page's) hold no byte of the file's own that a terminal or a page would
 // take for a control.
 inline std::string FuzzRatings(std::string_view input) {
-  testing::TempDir dir;
+  // One folder for every input of a run: making one an input would be most of the work.
+  static const testing::TempDir dir;
   dir.Write(kScoreboardFileName, std::string(input));
   std::unique_ptr<FileSystem> files = MakePosixFileSystem(dir.path());
   Result<RatingTable> table = ReadScoreboardRatings(*files);
