@@ -303,6 +303,28 @@ std::string Plural(int64_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
+// The Hall of Fame's section: the latest results, newest first.
+std::string HallOfFameSection(const LatestResults& results) {
+  std::string page;
+  page += "<section id=\"hall-of-fame\">\n<h2>Hall of Fame</h2>\n";
+  if (!results.exists || results.total == 0) {
+    page += "<p class=\"none\">No game has been finished yet.</p>\n";
+  } else {
+    page += "<ol class=\"results\">\n";
+    for (const std::string& result : results.newest_first) {
+      page += "<li>" + HtmlText(result) + "</li>\n";
+    }
+    page += "</ol>\n";
+    const int64_t more = results.total - static_cast<int64_t>(results.newest_first.size());
+    if (more > 0) {
+      page += "<p class=\"note\">The latest " + Number(static_cast<int>(kPageResults)) +
+              " results, newest first; " + Plural(more, "older result is", "older results are") +
+              " in the bulletins on the board.</p>\n";
+    }
+  }
+  return page + "</section>\n";
+}
+
 }  // namespace
 
 std::string HtmlText(std::string_view cp437) {
@@ -385,23 +407,7 @@ Status WriteHtmlBulletinTo(FileSystem& files, ByteSink& out, const std::vector<P
   page += "</section>\n";
   for (std::size_t i = 0; i < games.size(); ++i) sink.Dot();
 
-  page += "<section id=\"hall-of-fame\">\n<h2>Hall of Fame</h2>\n";
-  if (!results->exists || results->total == 0) {
-    page += "<p class=\"none\">No game has been finished yet.</p>\n";
-  } else {
-    page += "<ol class=\"results\">\n";
-    for (const std::string& result : results->newest_first) {
-      page += "<li>" + HtmlText(result) + "</li>\n";
-    }
-    page += "</ol>\n";
-    const int64_t more = results->total - static_cast<int64_t>(results->newest_first.size());
-    if (more > 0) {
-      page += "<p class=\"note\">The latest " + Number(static_cast<int>(kPageResults)) +
-              " results, newest first; " + Plural(more, "older result is", "older results are") +
-              " in the bulletins on the board.</p>\n";
-    }
-  }
-  page += "</section>\n";
+  page += HallOfFameSection(*results);
   if (ratings) page += RatingsPageSection(*ratings);
   page += "</main>\n<footer>\n<p>" + ProductTitle() + " " + kCreditLine +
           "</p>\n</footer>\n</body>\n</html>\n";
