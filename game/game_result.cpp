@@ -22,16 +22,30 @@ Date DateOf(const std::string& text) {
   return Date{Number(text.substr(0, 2)), Number(text.substr(3, 2)), Number(text.substr(6, 4))};
 }
 
-const std::string& SeatName(const GameRecord& game, PlayerSide side) {
-  return side == kPlayer1Side ? game.Player1Name : game.Player2Name;
+const std::string& SeatName(const SeatNames& names, PlayerSide side) {
+  return side == kPlayer1Side ? names.player1 : names.player2;
+}
+
+// Whether `decided` is the result `line` decides: the same word, side, move count and move.
+bool SameDecision(const EndingLine& decided, const EndingLine& line) {
+  return decided.Word == line.Word && decided.Side == line.Side && decided.Moves == line.Moves &&
+         decided.Path == line.Path;
 }
 
 }  // namespace
 
+SeatNames RecordSeatNames(const GameRecord& game) {
+  return SeatNames{game.Player1Name, game.Player2Name};
+}
+
 std::optional<ScoreboardResult> ResultScore(const EndingLine& line, const GameRecord& game) {
+  return ResultScore(line, RecordSeatNames(game));
+}
+
+std::optional<ScoreboardResult> ResultScore(const EndingLine& line, const SeatNames& names) {
   const PlayerSide side = SideFromNumber(line.Side);
-  const std::string& own = SeatName(game, side);
-  const std::string& other = SeatName(game, OtherSide(side));
+  const std::string& own = SeatName(names, side);
+  const std::string& other = SeatName(names, OtherSide(side));
   switch (line.Word) {
     case EndingWord::kWon:
       return ScoreboardResult{ResultKind::kWin, own, other, line.Date, line.Moves};
@@ -39,7 +53,7 @@ std::optional<ScoreboardResult> ResultScore(const EndingLine& line, const GameRe
       if (other == kEmptySeat) return std::nullopt;
       return ScoreboardResult{ResultKind::kDefault, other, own, line.Date, 0};
     case EndingWord::kDrawn:
-      return ScoreboardResult{ResultKind::kDraw, game.Player1Name, game.Player2Name, line.Date,
+      return ScoreboardResult{ResultKind::kDraw, names.player1, names.player2, line.Date,
                               line.Moves};
     case EndingWord::kTime:
       return ScoreboardResult{ResultKind::kTime, other, own, line.Date, line.Moves};
@@ -71,12 +85,22 @@ std::optional<GameRecord> RecordAfterResult(GameRecord game, const EndingLine& l
 
 Status DecideResult(FileSystem& files, int number, const GameRecord& game, EndingLine& line,
                     bool* replaced_foreign) {
-  Result<int64_t> size = ScoreboardSize(files);
-  if (!size) return size.status();
-  line.From = *size;
-  Status decided = AppendEnding(files, number, game, line, replaced_foreign);
-  if (!decided) return decided;
-  const std::optional<ScoreboardResult> score = ResultScore(line, game);
+  return DecideResult(files, number, game, RecordSeatNames(game), line, replaced_foreign);
+}
+
+Status DecideResult(FileSystem& files, int number, const GameRecord& game, const SeatNames& names,
+                    EndingLine& line, bool* replaced_foreign) {
+  Result<GameEnding> ending = LoadEnding(files, number, game);
+  if (ending && ending->Unsaved && SameDecision(*ending->Unsaved, line)) {
+    line = *ending->Unsaved;
+  } else {
+    Result<int64_t> size = ScoreboardSize(files);
+    if (!size) return size.status();
+    line.From = *size;
+    Status decided = AppendEnding(files, number, game, line, replaced_foreign);
+    if (!decided) return decided;
+  }
+  const std::optional<ScoreboardResult> score = ResultScore(line, names);
   if (!score) return Status::Ok();
   return WriteResultLineOnce(files, *score, line.From).status();
 }
@@ -91,6 +115,15 @@ Status ResultSaved(FileSystem& files, int number, bool keep_file) {
 Result<std::optional<FinishedResult>> FinishUnsavedResult(FileSystem& files, GameFile& file,
                                                           int number, GameRecord& game,
                                                           bool keep_file, bool* unfit) {
+  FinishOptions options;
+  options.keep_file = keep_file;
+  return FinishUnsavedResult(files, file, number, game, options, unfit);
+}
+
+Result<std::optional<FinishedResult>> FinishUnsavedResult(FileSystem& files, GameFile& file,
+                                                          int number, GameRecord& game,
+                                                          const FinishOptions& options,
+                                                          bool* unfit) {
   if (unfit) *unfit = false;
   Result<GameEnding> ending = LoadEnding(files, number, game);
   if (!ending) return ending.error();
@@ -103,20 +136,22 @@ Result<std::optional<FinishedResult>> FinishUnsavedResult(FileSystem& files, Gam
     return std::optional<FinishedResult>();
   }
   finished.record = *record;
-  if (const std::optional<ScoreboardResult> score = ResultScore(finished.line, game)) {
+  if (options.fit) options.fit(finished.record);
+  finished.names = options.names ? *options.names : RecordSeatNames(game);
+  if (const std::optional<ScoreboardResult> score = ResultScore(finished.line, finished.names)) {
     Result<bool> written = WriteResultLineOnce(files, *score, finished.line.From);
     if (!written) return written.error();
     finished.written = *written;
   }
   Status saved = SaveGameRecord(file, finished.record);
-  if (saved) saved = ResultSaved(files, number, keep_file);
+  if (saved) saved = ResultSaved(files, number, options.keep_file);
   if (!saved) return saved.error();
   game = finished.record;
   return std::optional<FinishedResult>(std::move(finished));
 }
 
 std::string FinishedResultLog(int number, const FinishedResult& finished) {
-  const std::optional<ScoreboardResult> score = ResultScore(finished.line, finished.record);
+  const std::optional<ScoreboardResult> score = ResultScore(finished.line, finished.names);
   const std::string what = score ? FormatResultLine(*score) : "given up";
   return GameFileName(number) + ": a result whose save was cut off is finished (" + what +
          (finished.written ? ", its line written)" : ", its line was there)");

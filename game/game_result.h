@@ -5,6 +5,7 @@
 // so; a result whose save was cut off (a kill, a power cut) is finished from its ending line at
 // the next open of the game by either player and in the daily run, never asked again. So a result
 // is in the Hall of Fame exactly once, and only if its game says so.
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -16,8 +17,20 @@
 
 namespace marvolen {
 
-// The scoreboard result of ending line `line` (DRAWN, TIME, WON, GAVEUP) for `game`, its players
-// as the record names them; nothing for a give-up while the other seat is empty.
+// The two players as a result's scoreboard line names them: the record's names, or in a league
+// game the other board's player with his board ("ALICE@Far BBS"), as every line of the game
+// names him (the league's callers pass them in: this layer knows nothing of boards).
+struct SeatNames {
+  std::string player1;
+  std::string player2;
+  friend bool operator==(const SeatNames&, const SeatNames&) = default;
+};
+SeatNames RecordSeatNames(const GameRecord& game);
+
+// The scoreboard result of ending line `line` (DRAWN, TIME, WON, GAVEUP, BLOCKED) between
+// `names`; nothing for a give-up while the other seat is empty.
+std::optional<ScoreboardResult> ResultScore(const EndingLine& line, const SeatNames& names);
+// The same with the players as the record names them.
 std::optional<ScoreboardResult> ResultScore(const EndingLine& line, const GameRecord& game);
 
 // `game`, the record in play that result `line` was decided for, as the result leaves it: the
@@ -26,10 +39,16 @@ std::optional<ScoreboardResult> ResultScore(const EndingLine& line, const GameRe
 // the move does not fit the board.
 std::optional<GameRecord> RecordAfterResult(GameRecord game, const EndingLine& line);
 
-// Decides result `line` for game `number` (`game` names its players): the scoreboard's size now
+// Decides result `line` for game `number`, `game` its record in play: the scoreboard's size now
 // goes into `line.From`, the line into the ending file (durably, `replaced_foreign` as
-// AppendEnding says), then the result's scoreboard line unless it is there already. The caller
-// saves the record after it, and then calls ResultSaved.
+// AppendEnding says), then the result's scoreboard line between `names` unless it is there
+// already. The caller saves the record after it, and then calls ResultSaved. A result the file
+// holds decided already and not yet saved (the same word, side, move count and move: a toss
+// killed before the save applies its packet again) stands as it was decided, its size, date and
+// time into `line`, and its line is written only if missing: a result is decided once.
+Status DecideResult(FileSystem& files, int number, const GameRecord& game, const SeatNames& names,
+                    EndingLine& line, bool* replaced_foreign = nullptr);
+// The same between the players as the record names them.
 Status DecideResult(FileSystem& files, int number, const GameRecord& game, EndingLine& line,
                     bool* replaced_foreign = nullptr);
 
@@ -40,7 +59,18 @@ Status ResultSaved(FileSystem& files, int number, bool keep_file);
 struct FinishedResult {
   EndingLine line;       // the result's ending line
   GameRecord record;     // the record as saved finished
+  SeatNames names;       // the players as its scoreboard line names them
   bool written = false;  // its scoreboard line was missing and has been written
+};
+
+// How a cut-off result is finished.
+struct FinishOptions {
+  bool keep_file = false;  // [rules] settings keep the ending file (ResultSaved)
+  // The players as the result's line names them; the record's names when none.
+  std::optional<SeatNames> names;
+  // Given the finished record before it is saved: a league game's sets what the visit's kept
+  // packet says its save held (the sender's message slot).
+  std::function<void(GameRecord&)> fit;
 };
 
 // Game `number` held for play in `file`, `game` its record as loaded: a result whose save was cut
@@ -50,6 +80,10 @@ struct FinishedResult {
 Result<std::optional<FinishedResult>> FinishUnsavedResult(FileSystem& files, GameFile& file,
                                                           int number, GameRecord& game,
                                                           bool keep_file, bool* unfit = nullptr);
+Result<std::optional<FinishedResult>> FinishUnsavedResult(FileSystem& files, GameFile& file,
+                                                          int number, GameRecord& game,
+                                                          const FinishOptions& options,
+                                                          bool* unfit = nullptr);
 
 // The activity log's line of a finished result: "MARVOLEN.001: a result whose save was cut off
 // is finished (GOLF beat HOTEL on time on 03-18-1991 after 12 moves!, its line written)".

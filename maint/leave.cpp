@@ -44,7 +44,7 @@ Handled ApplyLeave(Toss& toss, const FtnAddress& left) {
         ApplyBoardLeft(board, LeagueCopy{*record, numbered.game, {}, 0, std::nullopt}, left,
                        LastMoveText(now.date, FormatTime(now.time)));
     if (result.verdict != ApplyVerdict::kApplied) continue;
-    Handled saved = SaveGame(toss, numbered.number, result, now);
+    Handled saved = SaveGame(toss, numbered.number, *record, result, now);
     if (!saved.done()) {
       toss.Log(GameFileName(numbered.number) + ": " + saved.reason);
       return Handled::Stuck(std::move(saved.reason));

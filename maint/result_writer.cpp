@@ -8,6 +8,7 @@
 #include "game/game_ending.h"
 #include "game/game_history.h"
 #include "game/game_index.h"
+#include "game/game_result.h"
 #include "game/index_entry.h"
 #include "game/result_line.h"
 #include "interbbs/league_names.h"
@@ -65,46 +66,60 @@ std::string ScoreName(const ApplyResult& result, int side, const std::string& se
   return RemoteName(league.remote_player, league.remote_board);
 }
 
-// Whether MARVOLEN.SCR holds a line of `result` already (its words up to the move count), which
-// a toss killed after writing it left there.
-bool ScoreboardHolds(Toss& toss, const ScoreboardResult& result) {
-  Result<std::string> board = toss.game.ReadFile(kScoreboardFileName);
-  return board && HoldsResultLineStart(*board, result);
+// The two players as the game's scoreboard lines name them.
+SeatNames ResultNames(const ApplyResult& result) {
+  const GameRecord& record = result.game.record;
+  return SeatNames{ScoreName(result, kPlayer1Side, record.Player1Name),
+                   ScoreName(result, kPlayer2Side, record.Player2Name)};
 }
 
-// The scoreboard line of a finished game, unless a toss killed after writing it left it there
-// already (a packet the record held).
-Status WriteScore(Toss& toss, const ApplyResult& result, const Date& today) {
-  if (result.score == ScoreLine::kNone) return Status::Ok();
-  const int loser_side = result.winner_side == kPlayer1Side   ? kPlayer2Side
-                         : result.winner_side == kPlayer2Side ? kPlayer1Side
-                                                              : 0;
-  const std::string winner = ScoreName(result, result.winner_side, result.winner);
-  const std::string loser = ScoreName(result, loser_side, result.loser);
-  if (result.score == ScoreLine::kDraw) {
-    const std::string player1 = ScoreName(result, kPlayer1Side, result.winner);
-    const std::string player2 = ScoreName(result, kPlayer2Side, result.loser);
-    if (result.verdict == ApplyVerdict::kHeld) {
-      // A draw's line names both players in seat order, as every draw line.
-      if (ScoreboardHolds(toss, ScoreboardResult{ResultKind::kDraw, player1, player2, "", 0})) {
-        return Status::Ok();
+// The ending line that decides the result of a packet applied to `before`, the record in play
+// it found, as the door decides the same result (game/game_ending.h): nothing when the packet
+// ends no game.
+std::optional<EndingLine> DecidedLine(const ApplyResult& result, const GameRecord& before,
+                                      const DateTime& now) {
+  if (result.score == ScoreLine::kNone || result.verdict != ApplyVerdict::kApplied) {
+    return std::nullopt;
+  }
+  EndingLine line;
+  line.Moves = before.MoveCount;
+  line.Date = FormatDate4(now.date);
+  line.Time = FormatTime(now.time);
+  const int loser = result.winner_side == kPlayer1Side ? kPlayer2Side : kPlayer1Side;
+  switch (result.score) {
+    case ScoreLine::kWin:
+      if (before.Turn == result.winner_side) {
+        line.Word = EndingWord::kWon;
+        line.Side = result.winner_side;
+        line.Moves = result.moves;
+        if (result.turn) line.Path = result.turn->Path;
+      } else {
+        line.Word = EndingWord::kBlocked;  // the giveup of a side left with no legal move
+        line.Side = loser;
       }
-    }
-    return AppendDrawLine(toss.game, player1, player2, result.moves, today);
+      break;
+    case ScoreLine::kDefault:
+      line.Word = EndingWord::kGaveUp;
+      line.Side = loser;
+      break;
+    case ScoreLine::kDraw:
+      line.Word = EndingWord::kDrawn;
+      line.Side = before.Turn;
+      break;
+    case ScoreLine::kTime:
+      line.Word = EndingWord::kTime;
+      line.Side = loser;
+      break;
+    case ScoreLine::kNone: return std::nullopt;
   }
-  const ResultKind kind = result.score == ScoreLine::kWin    ? ResultKind::kWin
-                          : result.score == ScoreLine::kTime ? ResultKind::kTime
-                                                             : ResultKind::kDefault;
-  if (result.verdict == ApplyVerdict::kHeld) {
-    if (ScoreboardHolds(toss, ScoreboardResult{kind, winner, loser, "", 0})) return Status::Ok();
-  }
-  if (result.score == ScoreLine::kWin) {
-    return AppendWinLine(toss.game, winner, loser, result.moves, today);
-  }
-  if (result.score == ScoreLine::kTime) {
-    return AppendTimeLine(toss.game, winner, loser, result.moves, today);
-  }
-  return AppendDefaultLine(toss.game, winner, loser, today);
+  return line;
+}
+
+// Whether the game's ending file outlives its result: [rules] settings of this board, or the
+// game's own (a league game's rules are its home board's).
+bool KeepsEndingFile(const Toss& toss, const ApplyResult& result) {
+  const LeagueGame& league = result.game.league;
+  return toss.extensions.rules.EndingsMayTell() || league.draw_offers || league.days_per_move > 0;
 }
 
 // The turn added to the history ([history] keep), unless it is there already.
@@ -137,7 +152,7 @@ void WriteHistory(Toss& toss, int number, const ApplyResult& result, const DateT
 // toss's time; one that cannot be written is logged (the record stays the truth).
 void WriteEnding(Toss& toss, int number, const ApplyResult& result,
                  const std::optional<EndingLine>& line, const DateTime& now) {
-  if (!line || result.verdict != ApplyVerdict::kApplied) return;
+  if (!line || result.verdict != ApplyVerdict::kApplied || IsResultWord(line->Word)) return;
   EndingLine dated = *line;
   dated.Date = FormatDate4(now.date);
   dated.Time = FormatTime(now.time);
@@ -199,11 +214,28 @@ Handled CreateGame(Toss& toss, const MaintenanceSettings& config, const ApplyRes
   return Handled::Done();
 }
 
-// The packet's effect on game `number`, in the order a kill at any moment heals: the record,
-// its history and score, the replies, the index entry, then the league file with the seq.
-Handled SaveGame(Toss& toss, int number, const ApplyResult& result, const DateTime& now) {
+// The packet's effect on game `number` (`before` its record as the packet found it), in the order
+// a kill at any moment heals: a result decided (its ending line, then its scoreboard line), the
+// record, its history, the replies, the index entry, then the league file with the seq. A toss
+// killed before the league file applies the packet again: a result decided and not saved stands
+// as it was decided (DecideResult), and one saved is held, its line written already.
+Handled SaveGame(Toss& toss, int number, const GameRecord& before, const ApplyResult& result,
+                 const DateTime& now) {
   const std::string name = GameFileName(number);
   WriteEnding(toss, number, result, result.ending_before, now);
+  if (std::optional<EndingLine> decided = DecidedLine(result, before, now)) {
+    bool replaced_foreign = false;
+    const Status written =
+        DecideResult(toss.game, number, before, ResultNames(result), *decided, &replaced_foreign);
+    if (replaced_foreign) {
+      toss.Log(GameSideFileName(number, kEndingSuffix) +
+               " belonged to another game - started anew");
+    }
+    if (!written) {
+      return Handled::Stuck(name + ": the result could not be decided " +
+                            ErrorText(written.number()));
+    }
+  }
   if (result.record_changed) {
     Result<GameFile> file = OpenGameFile(toss.game, number, GamePurpose::kPlay);
     Status saved = file ? SaveGameRecord(*file, result.game.record) : file.status();
@@ -211,14 +243,16 @@ Handled SaveGame(Toss& toss, int number, const ApplyResult& result, const DateTi
       return Handled::Stuck(name + " could not be saved " + ErrorText(saved.number()));
     }
   }
+  if (result.score != ScoreLine::kNone) {
+    if (Status saved = ResultSaved(toss.game, number, KeepsEndingFile(toss, result)); !saved) {
+      toss.Log(GameSideFileName(number, kEndingSuffix) + " could not be removed " +
+               ErrorText(saved.number()));
+    }
+  }
   WriteHistory(toss, number, result, now);
   WriteEnding(toss, number, result, result.ending_after, now);
-  if (Status scored = WriteScore(toss, result, now.date); !scored) {
-    toss.Log(std::string(kScoreboardFileName) + ": the result could not be added " +
-             ErrorText(scored.number()));
-  }
-  for (const Packet& reply : result.replies) {
-    // Kept first: a `joined` that may have left tells the next toss whose the seat is.
+  for (const Packet& reply : result.replies) {  // Kept first: a `joined` that may have left tells
+                                                // the next toss whose the seat is.
     toss.KeepCopy(reply);
     if (Status sent = SendPacket(toss.league, reply, std::nullopt, toss.open_directory); !sent) {
       return Handled::Stuck("its reply could not be written " + ErrorText(sent.number()));

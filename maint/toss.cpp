@@ -140,8 +140,9 @@ void Drop(Toss& toss, const TakenPacket& taken, const std::string& line) {
 // An applied (or held) result written: a new replica, or the game at hand saved.
 Handled Write(Toss& toss, const TakenPacket& taken, const MaintenanceSettings& config,
               const GameAtHand& at_hand, const ApplyResult& result, const DateTime& now) {
-  Handled handled = result.created ? CreateGame(toss, config, result)
-                                   : SaveGame(toss, at_hand.numbered->number, result, now);
+  Handled handled =
+      result.created ? CreateGame(toss, config, result)
+                     : SaveGame(toss, at_hand.numbered->number, at_hand.copy->record, result, now);
   if (!handled.done()) return handled;
   const int number = toss.Find(taken.packet.game)->number;
   toss.Log(Named(taken) + " applied to " + GameFileName(number) + ": " +
