@@ -5,6 +5,7 @@
 #include "common/dates.h"
 #include "common/error_numbers.h"
 #include "common/game_file_name.h"
+#include "game/game_index.h"
 #include "game/move_verdict.h"
 
 namespace marvolen {
@@ -148,6 +149,12 @@ Result<std::optional<FinishedResult>> FinishUnsavedResult(FileSystem& files, Gam
   if (!saved) return saved.error();
   game = finished.record;
   return std::optional<FinishedResult>(std::move(finished));
+}
+
+const char* FinishedCode(const EndingLine& line) {
+  if (line.Word == EndingWord::kDrawn) return kDrawnCode;
+  const PlayerSide side = SideFromNumber(line.Side);
+  return WonCode(line.Word == EndingWord::kWon ? side : OtherSide(side));
 }
 
 std::string FinishedResultLog(int number, const FinishedResult& finished) {

@@ -85,6 +85,9 @@ Result<std::optional<FinishedResult>> FinishUnsavedResult(FileSystem& files, Gam
                                                           const FinishOptions& options,
                                                           bool* unfit = nullptr);
 
+// The index's next code of a game finished by result `line`: "DRW" for a draw, else the winner's.
+const char* FinishedCode(const EndingLine& line);
+
 // The activity log's line of a finished result: "MARVOLEN.001: a result whose save was cut off
 // is finished (GOLF beat HOTEL on time on 03-18-1991 after 12 moves!, its line written)".
 std::string FinishedResultLog(int number, const FinishedResult& finished);

@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 
 #include "common/fields.h"
+#include "common/file_names.h"
 #include "common/game_file_name.h"
+#include "game/game_index.h"
 #include "game/game_record.h"
+#include "game/index_entry.h"
+#include "interbbs/league_names.h"
 
 namespace marvolen {
 namespace {
@@ -160,7 +165,59 @@ SendHeal HealKept(FileSystem& game_folder, FileSystem& sent, const InterBbsSetti
   return heal;
 }
 
+// `finished`, a record a cut-off result was finished with, with the slot of the side whose kept
+// packet (the last of `kept` with a digest) decided it as that packet carries it, when the
+// packet's digest is the record's with it: the save the visit meant, which the packet tells of.
+void FitKeptSlot(const std::vector<KeptPacket>& kept, GameRecord& finished) {
+  for (auto each = kept.rbegin(); each != kept.rend(); ++each) {
+    const Packet& packet = each->packet;
+    if (OpRuleOf(packet.op).shown_by != OpSaveShows::kDigest) continue;
+    if (packet.side != 1 && packet.side != 2) return;
+    GameRecord fitted = finished;
+    (packet.side == 1 ? fitted.Player1Message : fitted.Player2Message) =
+        packet.message && !packet.message->empty() ? *packet.message : std::string(kEmptyField);
+    if (!DigestIsRecords(finished, packet.digest) && DigestIsRecords(fitted, packet.digest)) {
+      finished = fitted;
+    }
+    return;
+  }
+}
+
+// The index entry of game `number` finished by `finished`, as the toss writes a league game's.
+void WriteFinishedEntry(FileSystem& game_folder, int number, const FinishedResult& finished,
+                        std::vector<std::string>& log_lines) {
+  auto table = std::make_unique<GameTable>();
+  if (Result<IndexLoad> loaded = LoadGameIndex(game_folder, *table);
+      !loaded || number > table->count) {
+    return;  // a game the index does not list: the toss or the daily run lists it
+  }
+  EntryRules rules;
+  rules.finished_code = FinishedCode(finished.line);
+  rules.mark_empty_two = true;
+  table->entry(number) = IndexEntryFromRecord(finished.record, table->entry(number), rules);
+  if (Status written = WriteIndexEntry(game_folder, *table, number); !written) {
+    log_lines.push_back(std::string(kIndexFileName) + ": " + GameFileName(number) +
+                        " could not be written " + ErrorText(written.number()));
+  }
+}
+
 }  // namespace
+
+Result<std::optional<FinishedResult>> FinishLeagueResult(FileSystem& game_folder, FileSystem* sent,
+                                                         const InterBbsSettings& settings,
+                                                         GameFile& file, int number,
+                                                         GameRecord& game, const LeagueGame& league,
+                                                         bool keep_file, bool* unfit) {
+  FinishOptions options;
+  options.keep_file = keep_file || league.draw_offers || league.days_per_move > 0;
+  options.names = LeagueResultNames(game, league);
+  std::vector<KeptPacket> kept;
+  if (sent != nullptr && settings.address) {
+    kept = ReadKeptFromNextSeq(*sent, *settings.address, league);
+  }
+  options.fit = [&kept](GameRecord& finished) { FitKeptSlot(kept, finished); };
+  return FinishUnsavedResult(game_folder, file, number, game, options, unfit);
+}
 
 bool RecordShowsSend(const GameRecord& record, const LeagueGame& league, const Packet& packet) {
   const auto seat_is = [&packet](const std::string& name) {
@@ -235,7 +292,7 @@ bool SendsToHeal(FileSystem& game_folder, const InterBbsSettings& settings,
 
 void HealFolderSends(FileSystem& game_folder, const InterBbsSettings& settings,
                      const OpenDirectory& open_directory,
-                     const std::function<void(const std::string&)>& log) {
+                     const std::function<void(const std::string&)>& log, bool keep_endings) {
   if (!settings.LeaguePlayOn() || !open_directory || !settings.address) return;
   const std::string path = game_folder.CanonicalPath(kSentFolder);
   if (path.empty()) return;
@@ -247,13 +304,35 @@ void HealFolderSends(FileSystem& game_folder, const InterBbsSettings& settings,
   std::vector<std::string> problems;
   for (NumberedLeagueGame& numbered : ReadLeagueGames(game_folder, problems)) {
     if (!WaitsAtNextSeq(kept, numbered.game, *settings.address)) continue;
-    Result<GameFile> file = OpenGameFile(game_folder, numbered.number, GamePurpose::kView);
+    Result<GameFile> file = OpenGameFile(game_folder, numbered.number, GamePurpose::kPlay);
     if (!file) continue;
     Result<GameRecord> record = LoadGameRecord(*file);
-    file->Close();
     if (!record) continue;
+    // A result decided and cut off before its save is finished first: the kept packet is judged
+    // on the record as the result leaves it.
+    std::vector<std::string> finish_lines;
+    bool unfit = false;
+    Result<std::optional<FinishedResult>> finished =
+        FinishLeagueResult(game_folder, sent.get(), settings, *file, numbered.number, *record,
+                           numbered.game, keep_endings, &unfit);
+    file->Close();
+    if (!finished) {
+      log(GameFileName(numbered.number) +
+          ": a result whose save was cut off could not be finished " +
+          ErrorText(finished.number()));
+      continue;  // the next heal tries again: the kept packet waits
+    }
+    if (unfit) {
+      log(GameSideFileName(numbered.number, kEndingSuffix) +
+          ": its result does not fit the game - left alone");
+    }
+    if (*finished) {
+      log(FinishedResultLog(numbered.number, **finished));
+      WriteFinishedEntry(game_folder, numbered.number, **finished, finish_lines);
+    }
     const SendHeal heal = HealKept(game_folder, *sent, settings, open_directory, numbered.number,
                                    *record, numbered.game, kept);
+    for (const std::string& line : finish_lines) log(line);
     for (const std::string& line : heal.log_lines) log(line);
   }
 }

@@ -7,11 +7,19 @@
 // writes it into the boxes again when the record shows the save happened, or drops the copy when
 // it did not (the seq is free again), and advances the league file. Nothing is lost, and no seq is
 // used twice.
+//
+// A visit (or a daily run) that ends the game keeps its packets first, then decides the result
+// (its ending line and its scoreboard line, game/game_result.h), then saves. A kill after the
+// decision leaves a result whose save was cut off: it is finished FIRST (FinishLeagueResult: the
+// save, with the sender's message slot as the kept packet carries it), and only then is the kept
+// packet judged against the record, so it goes out exactly when the result is saved, and is
+// dropped only when no result was decided.
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "game/game_record.h"
+#include "game/game_result.h"
 #include "interbbs/league_file.h"
 #include "interbbs/outbound.h"
 
@@ -43,6 +51,18 @@ SendHeal HealLeagueSends(FileSystem& game_folder, FileSystem& sent,
                          const InterBbsSettings& settings, const OpenDirectory& open_directory,
                          int number, const GameRecord& record, LeagueGame& league);
 
+// Game `number` held for play in `file`, `game` its record as loaded and `league` its league file:
+// a result decided and cut off before its save is finished (FinishUnsavedResult), its scoreboard
+// line naming the players as every line of the game does (LeagueResultNames), and the record
+// saved with the message slot of the side whose kept packet (in `sent`, from the league file's
+// next seq; none when `sent` is null) decided it, when its digest is the record's with that slot.
+// `game` becomes the record saved. `keep_file`: the ending file outlives the result.
+Result<std::optional<FinishedResult>> FinishLeagueResult(FileSystem& game_folder, FileSystem* sent,
+                                                         const InterBbsSettings& settings,
+                                                         GameFile& file, int number,
+                                                         GameRecord& game, const LeagueGame& league,
+                                                         bool keep_file, bool* unfit = nullptr);
+
 // The message slots this board's player's packets on `league`'s game carried, from their copies
 // kept in `sent` (seq 1 up to the league file's next): "**" first, then each turn's and give-up's
 // message ("**" for none) and each message's, each once.
@@ -57,9 +77,11 @@ bool SendsToHeal(FileSystem& game_folder, const InterBbsSettings& settings,
 
 // Every league game of the game folder healed so, with the folder's lock held (the toss before it
 // applies a packet, the daily run); each log line to `log`. Nothing is read beyond the listing
-// when the sent folder is missing or empty.
+// when the sent folder is missing or empty. A game with a kept packet to judge has a result cut
+// off before its save finished first (its index entry then written); `keep_endings`: this
+// board's [rules] settings keep ending files.
 void HealFolderSends(FileSystem& game_folder, const InterBbsSettings& settings,
                      const OpenDirectory& open_directory,
-                     const std::function<void(const std::string&)>& log);
+                     const std::function<void(const std::string&)>& log, bool keep_endings = false);
 
 }  // namespace marvolen

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "game/game_result.h"
 #include "interbbs/league_file.h"
 
 namespace marvolen {
@@ -29,5 +30,9 @@ bool RemoteSeat(const std::optional<LeagueGame>& league, PlayerSide side);
 // player when `league` says that seat is another board's; otherwise `name` as it is.
 std::string SeatLabel(const std::optional<LeagueGame>& league, PlayerSide side,
                       const std::string& name, std::size_t width);
+
+// The two players of `record` as every scoreboard line of a league game names them: the other
+// board's player with his board, whole ("ALICE@Far BBS"), this board's as the record names him.
+SeatNames LeagueResultNames(const GameRecord& record, const LeagueGame& league);
 
 }  // namespace marvolen

@@ -31,22 +31,6 @@ EndingLine TimeLossLine(const GameRecord& game, const DateTime& now) {
   return line;
 }
 
-// The loss on time of game `number`'s side to move in its ending file, then its scoreboard line:
-// a run killed after the line and before the save ends the game again, so its line is written
-// once.
-Status WriteTimeLoss(MaintenanceRun& run, int number, const GameRecord& game,
-                     const std::string& winner_name, const std::string& loser_name,
-                     const DateTime& now) {
-  const EndingLine line = TimeLossLine(game, now);
-  Status written = AppendEnding(run.files, number, game, line);
-  if (!written) return written;
-  const ScoreboardResult score{ResultKind::kTime, winner_name, loser_name, line.Date,
-                               game.MoveCount};
-  Result<std::string> board = run.files.ReadFile(kScoreboardFileName);
-  if (board && HoldsResultLineStart(*board, score)) return Status::Ok();
-  return AppendTimeLine(run.files, winner_name, loser_name, game.MoveCount, now.date);
-}
-
 // The log's line for game `entry` lost on time by `loser_name`, `days` after its last move on
 // `since`.
 std::string TimeLossText(const ScanEntry& entry, const std::string& loser_name, int days,
@@ -82,32 +66,35 @@ Packet TimeLostPacket(const InterBbsSettings& settings, LeagueGame& league, cons
 // League game `entry` of this board's home lost on time by its side to move: as a game of this
 // board's alone, its names as every board's result lines give them (the other board's player
 // with his board), and the loss told to the other player's board by a `time-lost` kept before
-// the save (the write-ahead the heal of the next run finishes), written after it, the league
-// file last.
+// the result is decided (the write-ahead the heal of the next run finishes: a result decided and
+// not saved is saved first, then the packet goes out), written after the save, the league file
+// last.
 Status TimeOutLeagueGame(MaintenanceRun& run, ScanEntry& entry, GameFile& file, GameRecord game,
                          LeagueGame league) {
   const InterBbsSettings& settings = run.extensions.interbbs;
   const DateTime now = run.clock.Now();
   const PlayerSide loser = SideFromNumber(game.Turn);
-  const auto name = [&](int side) {
-    if (side == league.remote_side && !league.remote_player.empty()) {
-      return RemoteName(league.remote_player, league.remote_board);
-    }
-    return side == kPlayer1Side ? game.Player1Name : game.Player2Name;
-  };
-  const std::string loser_name = name(loser);
-  const std::string winner_name = name(OtherSide(loser));
+  const SeatNames names = LeagueResultNames(game, league);
+  const std::string& loser_name = loser == kPlayer1Side ? names.player1 : names.player2;
   const int days = DaysSinceLastMove(game.LastMoveTime, now.date);
   const std::string since = PrintableText(game.LastMoveTime.substr(0, 8));
-  Status written = WriteTimeLoss(run, entry.number, game, winner_name, loser_name, now);
-  if (!written) return written;
-  game.GameOver = 1;
-  game.LastMoveTime = LastMoveText(now.date, FormatTime(now.time));
-  const Packet lost = TimeLostPacket(settings, league, game, loser);
+  EndingLine line = TimeLossLine(game, now);
+  std::optional<GameRecord> finished = RecordAfterResult(game, line);
+  if (!finished) return Status::Ok();  // a loss on time fits every record in play
+  const Packet lost = TimeLostPacket(settings, league, *finished, loser);
   std::unique_ptr<FileSystem> sent =
       run.open_directory ? OpenSentFolder(run.files, run.open_directory) : nullptr;
   if (sent) (void)KeepSentCopy(*sent, settings, lost);
-  written = SaveGameRecord(file, game);
+  bool replaced_foreign = false;
+  Status written = DecideResult(run.files, entry.number, game, names, line, &replaced_foreign);
+  if (!written) return written;
+  if (replaced_foreign) {
+    written = run.Log(GameSideFileName(entry.number, kEndingSuffix) +
+                      " belonged to another game - started anew");
+    if (!written) return written;
+  }
+  written = SaveGameRecord(file, *finished);
+  if (written) written = ResultSaved(run.files, entry.number, true);
   if (!written) return written;
   file.Close();
   const Status told = run.open_directory

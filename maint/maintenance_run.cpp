@@ -181,8 +181,10 @@ int RunMaintenance(const MaintenanceContext& context, const std::string& config_
   RemoveKilledWritersLeftovers(run, context);
   ScanTable& table = *scanned;
   // A league send of the door cut off by a kill (the toss above heals it too, when it runs).
-  HealFolderSends(run.files, run.extensions.interbbs, context.open_directory,
-                  [&run](const std::string& line) { (void)run.Log(line); });
+  HealFolderSends(
+      run.files, run.extensions.interbbs, context.open_directory,
+      [&run](const std::string& line) { (void)run.Log(line); },
+      run.extensions.rules.EndingsMayTell());
   if (table.empty()) return NoGamesEnding(run);
 
   Status deadlines = ApplyDeadlines(run, table);

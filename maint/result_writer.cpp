@@ -58,21 +58,6 @@ void SetAsideLeftSideFiles(Toss& toss, int number) {
   }
 }
 
-// A player as the scoreboard names him: a caller of another board with his board
-// ("ALICE@Near BBS"), as the door names him in its own lines and in L.
-std::string ScoreName(const ApplyResult& result, int side, const std::string& seat) {
-  const LeagueGame& league = result.game.league;
-  if (side == 0 || side != league.remote_side || league.remote_player.empty()) return seat;
-  return RemoteName(league.remote_player, league.remote_board);
-}
-
-// The two players as the game's scoreboard lines name them.
-SeatNames ResultNames(const ApplyResult& result) {
-  const GameRecord& record = result.game.record;
-  return SeatNames{ScoreName(result, kPlayer1Side, record.Player1Name),
-                   ScoreName(result, kPlayer2Side, record.Player2Name)};
-}
-
 // The ending line that decides the result of a packet applied to `before`, the record in play
 // it found, as the door decides the same result (game/game_ending.h): nothing when the packet
 // ends no game.
@@ -225,8 +210,9 @@ Handled SaveGame(Toss& toss, int number, const GameRecord& before, const ApplyRe
   WriteEnding(toss, number, result, result.ending_before, now);
   if (std::optional<EndingLine> decided = DecidedLine(result, before, now)) {
     bool replaced_foreign = false;
-    const Status written =
-        DecideResult(toss.game, number, before, ResultNames(result), *decided, &replaced_foreign);
+    const Status written = DecideResult(toss.game, number, before,
+                                        LeagueResultNames(result.game.record, result.game.league),
+                                        *decided, &replaced_foreign);
     if (replaced_foreign) {
       toss.Log(GameSideFileName(number, kEndingSuffix) +
                " belonged to another game - started anew");

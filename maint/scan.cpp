@@ -10,6 +10,7 @@
 #include "game/game_index.h"
 #include "game/game_result.h"
 #include "interbbs/league_file.h"
+#include "interbbs/league_heal.h"
 #include "interbbs/outbound.h"
 #include "maint/archive.h"
 #include "publish/bulletin_text.h"
@@ -233,7 +234,8 @@ Result<Probe> ReadGame(MaintenanceRun& run, int number, std::string& bytes) {
 
 // A result whose save was cut off (a kill, a power cut) is finished before the game is examined,
 // as the door finishes it at the game's next open: its scoreboard line if missing, then the
-// record, whose bytes `bytes` become.
+// record, whose bytes `bytes` become. A league game's line names the other board's player with
+// his board, and its record takes the slot its kept packet carried (FinishLeagueResult).
 Status FinishCutOffResult(MaintenanceRun& run, int number, std::string& bytes) {
   Result<GameRecord> game = UnpackGameRecord(bytes);
   if (!game) return Status::Ok();  // examined as the scan examines any damaged record
@@ -241,8 +243,16 @@ Status FinishCutOffResult(MaintenanceRun& run, int number, std::string& bytes) {
   if (!file) return file.status();
   GameRecord record = std::move(game).value();
   bool unfit = false;
-  Result<std::optional<FinishedResult>> finished = FinishUnsavedResult(
-      run.files, *file, number, record, run.extensions.rules.EndingsMayTell(), &unfit);
+  const bool keep = run.extensions.rules.EndingsMayTell();
+  Result<std::optional<FinishedResult>> finished = std::optional<FinishedResult>();
+  if (const std::optional<LeagueGame> league = LeagueGameOfFile(run, number)) {
+    const std::string path = run.open_directory ? run.files.CanonicalPath(kSentFolder) : "";
+    std::unique_ptr<FileSystem> sent = path.empty() ? nullptr : run.open_directory(path);
+    finished = FinishLeagueResult(run.files, sent.get(), run.extensions.interbbs, *file, number,
+                                  record, *league, keep, &unfit);
+  } else {
+    finished = FinishUnsavedResult(run.files, *file, number, record, keep, &unfit);
+  }
   if (!finished) return finished.status();
   file->Close();
   if (unfit) {

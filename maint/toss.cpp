@@ -379,11 +379,14 @@ void SayTossOff(const InterBbsSettings& league, std::ostream& out) {
 
 // A send of the door cut off by a kill is healed even when nothing came in, under the folder's
 // lock, taken only then; a folder in use is left for the next toss.
-void HealWhenNothingCame(FileSystem& game, const InterBbsSettings& league,
+void HealWhenNothingCame(FileSystem& game, const ExtensionSettings& extensions,
                          const OpenDirectory& open_directory, const LogLine& log) {
+  const InterBbsSettings& league = extensions.interbbs;
   if (!SendsToHeal(game, league, open_directory)) return;
   Result<std::unique_ptr<FileLock>> lock = game.TryLock(0, kAllLockBytes, LockKind::kExclusive);
-  if (lock) HealFolderSends(game, league, open_directory, log);
+  if (lock) {
+    HealFolderSends(game, league, open_directory, log, extensions.rules.EndingsMayTell());
+  }
 }
 
 // The packets taken applied under the daily run's lock (no door plays, begins or joins a game
@@ -397,7 +400,8 @@ int ApplyInbound(Toss& toss, InboundCheck& check, const LogLine& log) {
     return kTossBusy;
   }
   // Before any packet: a kept send is judged on the record as its save left it.
-  HealFolderSends(toss.game, toss.league, toss.open_directory, log);
+  HealFolderSends(toss.game, toss.league, toss.open_directory, log,
+                  toss.extensions.rules.EndingsMayTell());
   std::vector<std::string> league_problems;
   toss.games = ReadLeagueGames(toss.game, league_problems);
   toss.ended = ReadEndedLeagueGames(toss.game);
@@ -467,7 +471,7 @@ int RunToss(FileSystem& game, const OpenDirectory& open_directory, Clock& clock,
   std::size_t waiting = check.packets.size();
   Toss toss(game, *inbound, extensions, open_directory, clock);
   if (check.packets.empty()) {
-    HealWhenNothingCame(game, league, open_directory, log);
+    HealWhenNothingCame(game, extensions, open_directory, log);
   } else {
     status = ApplyInbound(toss, check, log);
     if (status == kTossDone) waiting = toss.waiting.size();

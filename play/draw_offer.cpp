@@ -5,6 +5,7 @@
 
 #include "common/game_file_name.h"
 #include "game/game_result.h"
+#include "interbbs/league_names.h"
 #include "play/computer_move.h"
 #include "play/league_send.h"
 #include "play/make_move_steps.h"
@@ -132,26 +133,20 @@ void WriteEndingBeforeSave(DoorContext& context) {
     return;
   }
   EndingLine& line = *context.EndingBeforeSave;
-  if (context.League && line.Word == EndingWord::kDrawn) {
-    // A league game's result names the other board's player with his board, as its other
-    // results do (the other board's toss writes its own line so).
-    WriteEndingLine(context, context.EndingBeforeSave);
-    const Date today = context.clock.Now().date;
-    context.trap.Run(context.section, [&] {
-      return AppendDrawLine(context.files, SeatResultName(context, kPlayer1Side),
-                            SeatResultName(context, kPlayer2Side), context.game.MoveCount, today);
-    });
-    return;
-  }
   // The move that won, or the visit's move before a give-up, to finish the game with if the save
   // is cut off.
   const bool moved = context.game.MoveCount != context.GameAsLoaded.MoveCount;
   if (line.Word == EndingWord::kWon || (line.Word == EndingWord::kGaveUp && moved)) {
     line.Path = context.TurnPath;
   }
+  // A league game's line names the other board's player with his board, as the other board's
+  // toss names him in its own line.
+  const SeatNames names = context.League ? LeagueResultNames(context.game, *context.League)
+                                         : RecordSeatNames(context.game);
   bool replaced_foreign = false;
   context.trap.Run(context.section, [&] {
-    return DecideResult(context.files, context.GameNumber, context.game, line, &replaced_foreign);
+    return DecideResult(context.files, context.GameNumber, context.game, names, line,
+                        &replaced_foreign);
   });
   if (replaced_foreign) {
     context.WriteLog(GameSideFileName(context.GameNumber, kEndingSuffix) +

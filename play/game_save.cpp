@@ -9,6 +9,7 @@
 #include "game/game_index.h"
 #include "game/game_result.h"
 #include "game/index_entry.h"
+#include "interbbs/league_heal.h"
 #include "play/league_send.h"
 #include "play/make_move_steps.h"
 
@@ -104,10 +105,12 @@ LeagueSaveReport SaveChangedGame(DoorContext& context, const VisitStart& start) 
   if (!keep_time) {
     context.game.LastMoveTime = LastMoveText(context.clock.Now().date, context.state.TimeText);
   }
-  WriteEndingBeforeSave(context);
-  // A league game's packets: their seqs taken and their copies kept before the save, written
-  // into the boxes once the save they tell of is on the disk, the league file last.
+  // A league game's packets: their seqs taken and their copies kept before the result is decided
+  // and the record saved, written into the boxes once the save they tell of is on the disk, the
+  // league file last. A kill after the decision leaves a result the next open finishes, and then
+  // the kept packets go out (interbbs/league_heal.h).
   LeagueVisitSends sends = KeepVisitPackets(context);
+  WriteEndingBeforeSave(context);
   context.trap.Run(context.section,
                    [&] { return SaveGameRecord(context.game_file, context.game); });
   KeepVisitTurns(context);
@@ -119,15 +122,26 @@ LeagueSaveReport SaveChangedGame(DoorContext& context, const VisitStart& start) 
 }  // namespace
 
 void FinishCutOffResult(DoorContext& context) {
-  if (context.League || context.LiveGame == 1) return;
+  if (context.LiveGame == 1) return;
   const int number = context.GameNumber;
   const VisitStart start{context.game.GameOver, context.game.MoveCount};
   const bool keep = context.extensions.rules.EndingsMayTell();
   bool unfit = false;
   std::optional<FinishedResult> finished;
   context.trap.Run(context.section, [&]() -> Status {
-    Result<std::optional<FinishedResult>> done =
-        FinishUnsavedResult(context.files, context.game_file, number, context.game, keep, &unfit);
+    Result<std::optional<FinishedResult>> done = std::optional<FinishedResult>();
+    if (context.League) {
+      // Named as the league names its players, with the slot the visit's kept packet carried.
+      const std::string path =
+          context.open_directory ? context.files.CanonicalPath(kSentFolder) : "";
+      std::unique_ptr<FileSystem> sent = path.empty() ? nullptr : context.open_directory(path);
+      done = FinishLeagueResult(context.files, sent.get(), context.extensions.interbbs,
+                                context.game_file, number, context.game, *context.League, keep,
+                                &unfit);
+    } else {
+      done =
+          FinishUnsavedResult(context.files, context.game_file, number, context.game, keep, &unfit);
+    }
     if (!done) return done.status();
     finished = std::move(done).value();
     return Status::Ok();

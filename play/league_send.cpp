@@ -117,6 +117,9 @@ void HealCurrentLeague(DoorContext& context, int number) {
 
 bool LoadCurrentLeague(DoorContext& context, int number) {
   if (ReadLeagueOf(context, context.section, number, context.game.Player1Name, context.League)) {
+    // A result decided and cut off before its save is finished first: the kept packet is judged
+    // on the record as the result leaves it.
+    if (context.League) FinishCutOffResult(context);
     HealCurrentLeague(context, number);
     return true;
   }

@@ -1,7 +1,5 @@
 #include "play/make_move.h"
 
-#include <algorithm>
-
 #include "common/error_numbers.h"
 #include "common/fields.h"
 #include "common/game_file_name.h"
@@ -87,8 +85,6 @@ bool EndBlockedGame(DoorContext& context) {
   }
   if (HasLegalMove(game.board, context.CallerSide)) return false;
   DoorLibrary& door = context.door;
-  const std::string loser =
-      context.CallerSide == kPlayer1Side ? game.Player1Name : game.Player2Name;
   door.ShowLine();
   door.ShowLine(
       kCyan, "You have no legal move left, so " + OpponentLabel(context) + " has won this game.");
@@ -97,19 +93,10 @@ bool EndBlockedGame(DoorContext& context) {
   context.GameChanged = 1;
   context.WriteLog("Caller has no legal move in Game " + GameNumberText(context.GameNumber) +
                    ": the game is " + OpponentResultName(context) + "'s");
-  if (context.League) {
-    // As the capture of the last piece counts it: the moves before the one that won.
-    const int moves = std::max(0, game.MoveCount - 1);
-    Date today = context.clock.Now().date;
-    context.trap.Run(context.section, [&] {
-      return AppendWinLine(context.files, OpponentResultName(context), loser, moves, today);
-    });
-    KeepLeagueGiveUp(context);
-  } else {
-    // Written by the save as every result is (game/game_result.h): decided in the ending file,
-    // then its scoreboard line, then the record.
-    context.EndingBeforeSave = MakeEndingLine(context, EndingWord::kBlocked, context.CallerSide);
-  }
+  // Written by the save as every result is (game/game_result.h): decided in the ending file, then
+  // its scoreboard line, then the record; a league game's `giveup` tells the other board.
+  context.EndingBeforeSave = MakeEndingLine(context, EndingWord::kBlocked, context.CallerSide);
+  KeepLeagueGiveUp(context);
   // The save records the side that won.
   context.CallerSide = context.CallerSide == kPlayer1Side ? kPlayer2Side : kPlayer1Side;
   LeaveGame(context, VisitStart{0, game.MoveCount});

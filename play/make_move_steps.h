@@ -102,7 +102,9 @@ void WriteEndingAfterSave(DoorContext& context);
 
 // When the caller opens a game whose result's save was cut off (a kill, a power cut, a call that
 // dropped in the save): the result is finished (its scoreboard line if missing, the record, the
-// index entry) and logged; the visit goes on with the finished game. Not in a league game.
+// index entry) and logged; the visit goes on with the finished game. A league game's is finished
+// as the league names its players and before its kept packets are healed (LoadCurrentLeague),
+// so that they go out once its save is there.
 void FinishCutOffResult(DoorContext& context);
 
 // A line of `count` copies of the code page 437 character `code`.

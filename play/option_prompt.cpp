@@ -78,19 +78,11 @@ void GiveUp(DoorContext& context) {
   context.GameChanged = 1;
   KeepTurn(context, TurnKind::kGiveUp);
   KeepLeagueGiveUp(context);
-  const std::string opponent = OpponentResultName(context);
   if (OpponentName(context) != kEmptyField) {
-    if (context.League) {
-      std::string caller = context.CallerSide == kPlayer1Side ? game.Player1Name : game.Player2Name;
-      Date today = context.clock.Now().date;
-      context.trap.Run(context.section,
-                       [&] { return AppendDefaultLine(context.files, opponent, caller, today); });
-    } else {
-      // Written by the save, after the game's ending file has it (game/game_result.h); counted
-      // from the record as loaded, with the move of this visit if there was one.
-      context.EndingBeforeSave = MakeEndingLine(context, EndingWord::kGaveUp, context.CallerSide);
-      context.EndingBeforeSave->Moves = context.GameAsLoaded.MoveCount;
-    }
+    // Written by the save, after the game's ending file has it (game/game_result.h); counted
+    // from the record as loaded, with the move of this visit if there was one.
+    context.EndingBeforeSave = MakeEndingLine(context, EndingWord::kGaveUp, context.CallerSide);
+    context.EndingBeforeSave->Moves = context.GameAsLoaded.MoveCount;
   }
   // The save records the side that won.
   context.CallerSide = context.CallerSide == kPlayer1Side ? kPlayer2Side : kPlayer1Side;
@@ -185,15 +177,7 @@ void DeclareWin(DoorContext& context) {
   context.door.ShowText("Congratulations!  You just beat ");
   context.door.ShowLine(kCyan, OpponentLabel(context) + "!");
   context.WriteLog("Caller just won the Game!");
-  if (context.LiveGame == 0 && context.League) {
-    const std::string& winner =
-        context.CallerSide == kPlayer1Side ? game.Player1Name : game.Player2Name;
-    Date today = context.clock.Now().date;
-    context.trap.Run(context.section, [&] {
-      return AppendWinLine(context.files, winner, OpponentResultName(context), game.MoveCount,
-                           today);
-    });
-  } else if (context.LiveGame == 0) {
+  if (context.LiveGame == 0) {
     // The win is written when the caller leaves the game, in the save (game/game_result.h):
     // decided in the game's ending file, then its scoreboard line, then the record. Its move
     // count is the moves made before the winning one.
