@@ -345,27 +345,63 @@ ApplyResult ApplyBoardLeft(const LeagueBoard& board, const LeagueCopy& copy, con
   return NotOurs("not a game with " + FtnAddressText(left));
 }
 
-ApplyResult ApplyLeaguePacket(const LeagueBoard& board, const std::optional<LeagueCopy>& copy,
-                              const Packet& packet, const std::string& last_move_time) {
-  if (packet.origin == board.self) return NotOurs("a packet of this board's own");
-  if (packet.op == PacketOp::kOffer) return Offer(copy, packet, last_move_time);
-  if (!copy) return NotOurs("about a game this board does not have");
+namespace {
+
+// A game whose result this board's toss decided from `packet` and whose save a kill cut off,
+// finished since from its ending line (at the door or in the daily run): the record holds the
+// packet's play but the sender's slot as it was before. With the slot the packet carries it is
+// the record the packet's save meant; nothing when that is not so.
+std::optional<GameRecord> FinishedWithoutSendersSlot(const GameRecord& record,
+                                                     const Packet& packet) {
+  if (record.GameOver != 1 || packet.digest.empty() || (packet.side != 1 && packet.side != 2)) {
+    return std::nullopt;
+  }
+  if (OpRuleOf(packet.op).shown_by != OpSaveShows::kDigest) return std::nullopt;
+  if (DigestIsRecords(record, packet.digest)) return std::nullopt;
+  GameRecord fitted = record;
+  MessageSlot(fitted, SenderSide(packet)) = MessageText(packet);
+  if (!DigestIsRecords(fitted, packet.digest)) return std::nullopt;
+  return fitted;
+}
+
+ApplyResult ApplyToGame(const LeagueBoard& board, const LeagueCopy& copy, const Packet& packet,
+                        const std::string& last_move_time) {
   // Only the home board speaks for the game's seat; only the two players' boards for its play.
   switch (packet.op) {
-    case PacketOp::kJoin: return Join(board, *copy, packet, last_move_time);
-    case PacketOp::kJoined: return Joined(board, *copy, packet);
-    case PacketOp::kGone: return Gone(*copy, packet);
-    case PacketOp::kTurn: return PlayTurn(*copy, packet, last_move_time);
-    case PacketOp::kMessage: return NewMessage(*copy, packet);
-    case PacketOp::kGiveUp: return GaveUp(*copy, packet, last_move_time);
-    case PacketOp::kDrawOffer: return OfferedDraw(*copy, packet, last_move_time);
-    case PacketOp::kDrawAnswer: return AnsweredDraw(*copy, packet, last_move_time);
-    case PacketOp::kTimeLost: return LostOnTime(*copy, packet, last_move_time);
+    case PacketOp::kJoin: return Join(board, copy, packet, last_move_time);
+    case PacketOp::kJoined: return Joined(board, copy, packet);
+    case PacketOp::kGone: return Gone(copy, packet);
+    case PacketOp::kTurn: return PlayTurn(copy, packet, last_move_time);
+    case PacketOp::kMessage: return NewMessage(copy, packet);
+    case PacketOp::kGiveUp: return GaveUp(copy, packet, last_move_time);
+    case PacketOp::kDrawOffer: return OfferedDraw(copy, packet, last_move_time);
+    case PacketOp::kDrawAnswer: return AnsweredDraw(copy, packet, last_move_time);
+    case PacketOp::kTimeLost: return LostOnTime(copy, packet, last_move_time);
     // No default: a new operation is not built until its applier is named here.
     case PacketOp::kOffer:         // applied above: it needs no game
     case PacketOp::kLeave: break;  // about no one game: ApplyBoardLeft, game by game
   }
   return NotOurs("not about one game");
+}
+
+}  // namespace
+
+ApplyResult ApplyLeaguePacket(const LeagueBoard& board, const std::optional<LeagueCopy>& copy,
+                              const Packet& packet, const std::string& last_move_time) {
+  if (packet.origin == board.self) return NotOurs("a packet of this board's own");
+  if (packet.op == PacketOp::kOffer) return Offer(copy, packet, last_move_time);
+  if (!copy) return NotOurs("about a game this board does not have");
+  if (PlayerProblem(*copy, packet).empty()) {
+    if (std::optional<GameRecord> fitted = FinishedWithoutSendersSlot(copy->record, packet)) {
+      LeagueCopy with_slot = *copy;
+      with_slot.record = *fitted;
+      ApplyResult result = ApplyToGame(board, with_slot, packet, last_move_time);
+      // Held: saved with the sender's slot, as the packet's save left it.
+      if (result.verdict == ApplyVerdict::kHeld) result.record_changed = true;
+      return result;
+    }
+  }
+  return ApplyToGame(board, *copy, packet, last_move_time);
 }
 
 }  // namespace marvolen

@@ -89,6 +89,10 @@ void AddWhatTheApplierNeeds(Toss& toss, GameAtHand& at_hand, const Packet& packe
       // The offer the answer is for, as this board's ending file holds it.
       Result<GameEnding> ending = LoadEnding(toss.game, at_hand.numbered->number, copy.record);
       copy.draw_offer_by = ending ? ending->OfferBy : 0;
+      // An acceptance of it decided here and cut off before its save: still the offer answered.
+      if (ending && ending->Unsaved && ending->Unsaved->Word == EndingWord::kDrawn) {
+        copy.draw_offer_by = OtherSide(SideFromNumber(ending->Unsaved->Side));
+      }
       return;
     }
     case OpArrival::kAboutItsGame:
