@@ -185,7 +185,7 @@ void FitKeptSlot(const std::vector<KeptPacket>& kept, GameRecord& finished) {
 
 // The index entry of game `number` finished by `finished`, as the toss writes a league game's.
 void WriteFinishedEntry(FileSystem& game_folder, int number, const FinishedResult& finished,
-                        std::vector<std::string>& log_lines) {
+                        const std::function<void(const std::string&)>& log) {
   auto table = std::make_unique<GameTable>();
   if (Result<IndexLoad> loaded = LoadGameIndex(game_folder, *table);
       !loaded || number > table->count) {
@@ -196,8 +196,8 @@ void WriteFinishedEntry(FileSystem& game_folder, int number, const FinishedResul
   rules.mark_empty_two = true;
   table->entry(number) = IndexEntryFromRecord(finished.record, table->entry(number), rules);
   if (Status written = WriteIndexEntry(game_folder, *table, number); !written) {
-    log_lines.push_back(std::string(kIndexFileName) + ": " + GameFileName(number) +
-                        " could not be written " + ErrorText(written.number()));
+    log(std::string(kIndexFileName) + ": " + GameFileName(number) + " could not be written " +
+        ErrorText(written.number()));
   }
 }
 
@@ -217,6 +217,34 @@ Result<std::optional<FinishedResult>> FinishLeagueResult(FileSystem& game_folder
   }
   options.fit = [&kept](GameRecord& finished) { FitKeptSlot(kept, finished); };
   return FinishUnsavedResult(game_folder, file, number, game, options, unfit);
+}
+
+bool FinishLeagueGame(FileSystem& game_folder, FileSystem* sent, const InterBbsSettings& settings,
+                      int number, const LeagueGame& league, bool keep_endings, GameRecord& record,
+                      const std::function<void(const std::string&)>& log) {
+  Result<GameFile> file = OpenGameFile(game_folder, number, GamePurpose::kPlay);
+  if (!file) return false;
+  Result<GameRecord> loaded = LoadGameRecord(*file);
+  if (!loaded) return false;
+  record = std::move(loaded).value();
+  bool unfit = false;
+  Result<std::optional<FinishedResult>> finished = FinishLeagueResult(
+      game_folder, sent, settings, *file, number, record, league, keep_endings, &unfit);
+  file->Close();
+  if (!finished) {
+    log(GameFileName(number) + ": a result whose save was cut off could not be finished " +
+        ErrorText(finished.number()));
+    return false;
+  }
+  if (unfit) {
+    log(GameSideFileName(number, kEndingSuffix) +
+        ": its result does not fit the game - left alone");
+  }
+  if (*finished) {
+    log(FinishedResultLog(number, **finished));
+    WriteFinishedEntry(game_folder, number, **finished, log);
+  }
+  return true;
 }
 
 bool RecordShowsSend(const GameRecord& record, const LeagueGame& league, const Packet& packet) {
@@ -304,35 +332,15 @@ void HealFolderSends(FileSystem& game_folder, const InterBbsSettings& settings,
   std::vector<std::string> problems;
   for (NumberedLeagueGame& numbered : ReadLeagueGames(game_folder, problems)) {
     if (!WaitsAtNextSeq(kept, numbered.game, *settings.address)) continue;
-    Result<GameFile> file = OpenGameFile(game_folder, numbered.number, GamePurpose::kPlay);
-    if (!file) continue;
-    Result<GameRecord> record = LoadGameRecord(*file);
-    if (!record) continue;
     // A result decided and cut off before its save is finished first: the kept packet is judged
     // on the record as the result leaves it.
-    std::vector<std::string> finish_lines;
-    bool unfit = false;
-    Result<std::optional<FinishedResult>> finished =
-        FinishLeagueResult(game_folder, sent.get(), settings, *file, numbered.number, *record,
-                           numbered.game, keep_endings, &unfit);
-    file->Close();
-    if (!finished) {
-      log(GameFileName(numbered.number) +
-          ": a result whose save was cut off could not be finished " +
-          ErrorText(finished.number()));
+    GameRecord record;
+    if (!FinishLeagueGame(game_folder, sent.get(), settings, numbered.number, numbered.game,
+                          keep_endings, record, log)) {
       continue;  // the next heal tries again: the kept packet waits
     }
-    if (unfit) {
-      log(GameSideFileName(numbered.number, kEndingSuffix) +
-          ": its result does not fit the game - left alone");
-    }
-    if (*finished) {
-      log(FinishedResultLog(numbered.number, **finished));
-      WriteFinishedEntry(game_folder, numbered.number, **finished, finish_lines);
-    }
     const SendHeal heal = HealKept(game_folder, *sent, settings, open_directory, numbered.number,
-                                   *record, numbered.game, kept);
-    for (const std::string& line : finish_lines) log(line);
+                                   record, numbered.game, kept);
     for (const std::string& line : heal.log_lines) log(line);
   }
 }

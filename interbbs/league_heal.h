@@ -63,6 +63,14 @@ Result<std::optional<FinishedResult>> FinishLeagueResult(FileSystem& game_folder
                                                          GameRecord& game, const LeagueGame& league,
                                                          bool keep_file, bool* unfit = nullptr);
 
+// Game `number` (`league` its league file) opened for play, with the folder's lock held: a result
+// cut off before its save finished (FinishLeagueResult), its index entry then written, each log
+// line to `log`; `record` becomes the record as it then stands. False, the game left for the next
+// heal, when it cannot be opened, read or finished.
+bool FinishLeagueGame(FileSystem& game_folder, FileSystem* sent, const InterBbsSettings& settings,
+                      int number, const LeagueGame& league, bool keep_endings, GameRecord& record,
+                      const std::function<void(const std::string&)>& log);
+
 // The message slots this board's player's packets on `league`'s game carried, from their copies
 // kept in `sent` (seq 1 up to the league file's next): "**" first, then each turn's and give-up's
 // message ("**" for none) and each message's, each once.

@@ -53,10 +53,24 @@ Handled FindGame(Toss& toss, const Packet& packet, GameAtHand& at_hand) {
     return Handled::Waiting("this board has no game " + LeagueGameIdText(packet.game));
   }
   if (at_hand.numbered == nullptr) return Handled::Done();
-  Result<GameRecord> record = ReadRecord(toss, at_hand.numbered->number);
+  const int number = at_hand.numbered->number;
+  Result<GameRecord> record = ReadRecord(toss, number);
   if (!record) {
-    return Handled::Waiting(GameFileName(at_hand.numbered->number) + " cannot be read " +
-                            ErrorText(record.number()));
+    return Handled::Waiting(GameFileName(number) + " cannot be read " + ErrorText(record.number()));
+  }
+  // A result decided here and cut off before its save (a visit's, a daily run's, a toss's) is
+  // finished before any packet is judged on the game.
+  std::unique_ptr<FileSystem> opened;
+  FileSystem* sent = toss.sent.get();
+  if (const std::string path = toss.game.CanonicalPath(kSentFolder); !sent && !path.empty()) {
+    opened = toss.open_directory(path);
+    sent = opened.get();
+  }
+  GameRecord finished;
+  if (FinishLeagueGame(toss.game, sent, toss.league, number, at_hand.numbered->game,
+                       toss.extensions.rules.EndingsMayTell(), finished,
+                       [&toss](const std::string& line) { toss.Log(line); })) {
+    record = finished;
   }
   at_hand.copy = LeagueCopy{*record, at_hand.numbered->game, {}, 0, std::nullopt};
   return Handled::Done();

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "common/file_names.h"
+#include "common/game_file_name.h"
+#include "tests/support/temp_dir.h"
+
 namespace marvolen {
 namespace {
 
@@ -93,6 +97,55 @@ TEST(GameResult, EachResultFinishesItsRecordAndNamesItsLine) {
   GameRecord waiting = LastPieceToTake();
   waiting.Player2Name = kEmptySeat;
   EXPECT_FALSE(ResultScore(Line(EndingWord::kGaveUp, 1, 40), waiting).has_value());
+}
+
+// A league game's result between the names its callers pass in, decided once: made again before
+// its save (a toss killed there applies its packet again) it stands as first decided, and the
+// line an earlier game between the same two players left the same day is never taken for its
+// own. The finish of its cut-off save names them so too and saves what the fit adds.
+TEST(GameResult, AResultStandsAsFirstDecidedUntilItsSave) {
+  testing::TempDir dir;
+  std::unique_ptr<FileSystem> files = MakePosixFileSystem(dir.path());
+  const GameRecord game = LastPieceToTake();
+  dir.Write(GameFileName(1), PackGameRecord(game));
+  const SeatNames names{"ALPHA", "BRAVO@Far BBS"};
+  const std::string line = "ALPHA beat BRAVO@Far BBS on 12-20-2026 in 40 moves!\r\n-----\r\n";
+  dir.Write(kScoreboardFileName, line);  // an earlier game's
+
+  EndingLine first = Line(EndingWord::kWon, 1, 40, {{2, 2}, {4, 4}});
+  ASSERT_TRUE(DecideResult(*files, 1, game, names, first));
+  EXPECT_EQ(first.From, static_cast<int64_t>(line.size()));
+  EXPECT_EQ(dir.Read(kScoreboardFileName), line + line);
+  const std::string ending = dir.Read(GameSideFileName(1, kEndingSuffix));
+
+  EndingLine again = Line(EndingWord::kWon, 1, 40, {{2, 2}, {4, 4}});
+  again.Time = "11:30:00";
+  ASSERT_TRUE(DecideResult(*files, 1, game, names, again));
+  EXPECT_EQ(again, first) << "the decision stands: its size, date and time";
+  EXPECT_EQ(dir.Read(GameSideFileName(1, kEndingSuffix)), ending);
+  EXPECT_EQ(dir.Read(kScoreboardFileName), line + line);
+
+  Result<GameFile> file = OpenGameFile(*files, 1, GamePurpose::kPlay);
+  ASSERT_TRUE(file);
+  GameRecord loaded = game;
+  FinishOptions options;
+  options.names = names;
+  options.fit = [](GameRecord& record) { record.Player1Message = "Good game"; };
+  Result<std::optional<FinishedResult>> finished =
+      FinishUnsavedResult(*files, *file, 1, loaded, options);
+  file->Close();
+  ASSERT_TRUE(finished);
+  ASSERT_TRUE(finished->has_value());
+  EXPECT_FALSE((*finished)->written);
+  EXPECT_EQ(FinishedResultLog(1, **finished),
+            "MARVOLEN.001: a result whose save was cut off is finished (ALPHA beat BRAVO@Far BBS "
+            "on 12-20-2026 in 40 moves!, its line was there)");
+  EXPECT_EQ(dir.Read(kScoreboardFileName), line + line);
+  const Result<GameRecord> saved = UnpackGameRecord(dir.Read(GameFileName(1)));
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->GameOver, 1);
+  EXPECT_EQ(saved->Player1Message, "Good game");
+  EXPECT_FALSE(dir.Exists(GameSideFileName(1, kEndingSuffix)));
 }
 
 }  // namespace
