@@ -69,8 +69,8 @@ Packet TimeLostPacket(const InterBbsSettings& settings, LeagueGame& league, cons
 // the result is decided (the write-ahead the heal of the next run finishes: a result decided and
 // not saved is saved first, then the packet goes out), written after the save, the league file
 // last.
-Status TimeOutLeagueGame(MaintenanceRun& run, ScanEntry& entry, GameFile& file, GameRecord game,
-                         LeagueGame league) {
+Status TimeOutLeagueGame(MaintenanceRun& run, ScanEntry& entry, GameFile& file,
+                         const GameRecord& game, LeagueGame league) {
   const InterBbsSettings& settings = run.extensions.interbbs;
   const DateTime now = run.clock.Now();
   const PlayerSide loser = SideFromNumber(game.Turn);
@@ -129,7 +129,7 @@ Status TimeOutGame(MaintenanceRun& run, ScanEntry& entry) {
   run.files_changed = true;
   if (std::optional<LeagueGame> league = LeagueGameOfFile(run, entry.number);
       league && league->remote_side != 0 && league->remote_address) {
-    return TimeOutLeagueGame(run, entry, *file, std::move(game), std::move(*league));
+    return TimeOutLeagueGame(run, entry, *file, game, std::move(*league));
   }
   // Decided in the ending file, then its scoreboard line, then the record: a run killed in
   // between leaves a result that the game's next open or the next run finishes.

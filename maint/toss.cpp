@@ -60,18 +60,7 @@ Handled FindGame(Toss& toss, const Packet& packet, GameAtHand& at_hand) {
   }
   // A result decided here and cut off before its save (a visit's, a daily run's, a toss's) is
   // finished before any packet is judged on the game.
-  std::unique_ptr<FileSystem> opened;
-  FileSystem* sent = toss.sent.get();
-  if (const std::string path = toss.game.CanonicalPath(kSentFolder); !sent && !path.empty()) {
-    opened = toss.open_directory(path);
-    sent = opened.get();
-  }
-  GameRecord finished;
-  if (FinishLeagueGame(toss.game, sent, toss.league, number, at_hand.numbered->game,
-                       toss.extensions.rules.EndingsMayTell(), finished,
-                       [&toss](const std::string& line) { toss.Log(line); })) {
-    record = finished;
-  }
+  FinishCutOffResult(toss, number, at_hand.numbered->game, *record);
   at_hand.copy = LeagueCopy{*record, at_hand.numbered->game, {}, 0, std::nullopt};
   return Handled::Done();
 }

@@ -76,6 +76,22 @@ void Toss::OpenSent() {
     Log(std::string("League packets sent are not kept: ") + kSentFolder + " cannot be made");
 }
 
+void FinishCutOffResult(Toss& toss, int number, const LeagueGame& league, GameRecord& record) {
+  // The sent folder as it is: never made for this.
+  std::unique_ptr<FileSystem> opened;
+  FileSystem* sent = toss.sent.get();
+  if (const std::string path = toss.game.CanonicalPath(kSentFolder); !sent && !path.empty()) {
+    opened = toss.open_directory(path);
+    sent = opened.get();
+  }
+  GameRecord finished;
+  if (FinishLeagueGame(toss.game, sent, toss.league, number, league,
+                       toss.extensions.rules.EndingsMayTell(), finished,
+                       [&toss](const std::string& line) { toss.Log(line); })) {
+    record = finished;
+  }
+}
+
 NumberedLeagueGame* Toss::Find(const LeagueGameId& id) {
   for (NumberedLeagueGame& numbered : games) {
     if (numbered.game.id == id) return &numbered;

@@ -108,6 +108,10 @@ std::string PacketBoardText(const Toss& toss, const MaintenanceSettings& config)
 // Game `number`'s record, read under a viewer's lock that is let go at once.
 Result<GameRecord> ReadRecord(Toss& toss, int number);
 
+// A result of game `number` (`league` its league file) decided and cut off before its save
+// finished (FinishLeagueGame, interbbs/league_heal.h), `record` then the record as it stands.
+void FinishCutOffResult(Toss& toss, int number, const LeagueGame& league, GameRecord& record);
+
 // League play off for mvkill --leave or --resend: said on the console with what is not done.
 bool LeaguePlayOff(const InterBbsSettings& league, const char* nothing, std::ostream& out);
 
