@@ -23,7 +23,7 @@ Date DateOf(const std::string& text) {
   return Date{Number(text.substr(0, 2)), Number(text.substr(3, 2)), Number(text.substr(6, 4))};
 }
 
-const std::string& SeatName(const SeatNames& names, PlayerSide side) {
+const std::string& SeatName(const ResultNames& names, PlayerSide side) {
   return side == kPlayer1Side ? names.player1 : names.player2;
 }
 
@@ -35,15 +35,15 @@ bool SameDecision(const EndingLine& decided, const EndingLine& line) {
 
 }  // namespace
 
-SeatNames RecordSeatNames(const GameRecord& game) {
-  return SeatNames{game.Player1Name, game.Player2Name};
+ResultNames RecordResultNames(const GameRecord& game) {
+  return ResultNames{game.Player1Name, game.Player2Name};
 }
 
 std::optional<ScoreboardResult> ResultScore(const EndingLine& line, const GameRecord& game) {
-  return ResultScore(line, RecordSeatNames(game));
+  return ResultScore(line, RecordResultNames(game));
 }
 
-std::optional<ScoreboardResult> ResultScore(const EndingLine& line, const SeatNames& names) {
+std::optional<ScoreboardResult> ResultScore(const EndingLine& line, const ResultNames& names) {
   const PlayerSide side = SideFromNumber(line.Side);
   const std::string& own = SeatName(names, side);
   const std::string& other = SeatName(names, OtherSide(side));
@@ -86,10 +86,10 @@ std::optional<GameRecord> RecordAfterResult(GameRecord game, const EndingLine& l
 
 Status DecideResult(FileSystem& files, int number, const GameRecord& game, EndingLine& line,
                     bool* replaced_foreign) {
-  return DecideResult(files, number, game, RecordSeatNames(game), line, replaced_foreign);
+  return DecideResult(files, number, game, RecordResultNames(game), line, replaced_foreign);
 }
 
-Status DecideResult(FileSystem& files, int number, const GameRecord& game, const SeatNames& names,
+Status DecideResult(FileSystem& files, int number, const GameRecord& game, const ResultNames& names,
                     EndingLine& line, bool* replaced_foreign) {
   Result<GameEnding> ending = LoadEnding(files, number, game);
   if (ending && ending->Unsaved && SameDecision(*ending->Unsaved, line)) {
@@ -138,7 +138,7 @@ Result<std::optional<FinishedResult>> FinishUnsavedResult(FileSystem& files, Gam
   }
   finished.record = *record;
   if (options.fit) options.fit(finished.record);
-  finished.names = options.names ? *options.names : RecordSeatNames(game);
+  finished.names = options.names ? *options.names : RecordResultNames(game);
   if (const std::optional<ScoreboardResult> score = ResultScore(finished.line, finished.names)) {
     Result<bool> written = WriteResultLineOnce(files, *score, finished.line.From);
     if (!written) return written.error();

@@ -20,16 +20,16 @@ namespace marvolen {
 // The two players as a result's scoreboard line names them: the record's names, or in a league
 // game the other board's player with his board ("ALICE@Far BBS"), as every line of the game
 // names him (the league's callers pass them in: this layer knows nothing of boards).
-struct SeatNames {
+struct ResultNames {
   std::string player1;
   std::string player2;
-  friend bool operator==(const SeatNames&, const SeatNames&) = default;
+  friend bool operator==(const ResultNames&, const ResultNames&) = default;
 };
-SeatNames RecordSeatNames(const GameRecord& game);
+ResultNames RecordResultNames(const GameRecord& game);
 
 // The scoreboard result of ending line `line` (DRAWN, TIME, WON, GAVEUP, BLOCKED) between
 // `names`; nothing for a give-up while the other seat is empty.
-std::optional<ScoreboardResult> ResultScore(const EndingLine& line, const SeatNames& names);
+std::optional<ScoreboardResult> ResultScore(const EndingLine& line, const ResultNames& names);
 // The same with the players as the record names them.
 std::optional<ScoreboardResult> ResultScore(const EndingLine& line, const GameRecord& game);
 
@@ -46,7 +46,7 @@ std::optional<GameRecord> RecordAfterResult(GameRecord game, const EndingLine& l
 // holds decided already and not yet saved (the same word, side, move count and move: a toss
 // killed before the save applies its packet again) stands as it was decided, its size, date and
 // time into `line`, and its line is written only if missing: a result is decided once.
-Status DecideResult(FileSystem& files, int number, const GameRecord& game, const SeatNames& names,
+Status DecideResult(FileSystem& files, int number, const GameRecord& game, const ResultNames& names,
                     EndingLine& line, bool* replaced_foreign = nullptr);
 // The same between the players as the record names them.
 Status DecideResult(FileSystem& files, int number, const GameRecord& game, EndingLine& line,
@@ -59,7 +59,7 @@ Status ResultSaved(FileSystem& files, int number, bool keep_file);
 struct FinishedResult {
   EndingLine line;       // the result's ending line
   GameRecord record;     // the record as saved finished
-  SeatNames names;       // the players as its scoreboard line names them
+  ResultNames names;     // the players as its scoreboard line names them
   bool written = false;  // its scoreboard line was missing and has been written
 };
 
@@ -67,7 +67,7 @@ struct FinishedResult {
 struct FinishOptions {
   bool keep_file = false;  // [rules] settings keep the ending file (ResultSaved)
   // The players as the result's line names them; the record's names when none.
-  std::optional<SeatNames> names;
+  std::optional<ResultNames> names;
   // Given the finished record before it is saved: a league game's sets what the visit's kept
   // packet says its save held (the sender's message slot).
   std::function<void(GameRecord&)> fit;

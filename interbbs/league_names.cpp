@@ -23,12 +23,13 @@ std::string SeatLabel(const std::optional<LeagueGame>& league, PlayerSide side,
   return LeagueLabel(league->remote_player, league->remote_board, width);
 }
 
-SeatNames LeagueResultNames(const GameRecord& record, const LeagueGame& league) {
+ResultNames LeagueResultNames(const GameRecord& record, const LeagueGame& league) {
   const auto name = [&](PlayerSide side, const std::string& seat) {
     if (league.remote_side != side || league.remote_player.empty()) return seat;
     return RemoteName(league.remote_player, league.remote_board);
   };
-  return SeatNames{name(kPlayer1Side, record.Player1Name), name(kPlayer2Side, record.Player2Name)};
+  return ResultNames{name(kPlayer1Side, record.Player1Name),
+                     name(kPlayer2Side, record.Player2Name)};
 }
 
 }  // namespace marvolen

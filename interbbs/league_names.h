@@ -33,6 +33,6 @@ std::string SeatLabel(const std::optional<LeagueGame>& league, PlayerSide side,
 
 // The two players of `record` as every scoreboard line of a league game names them: the other
 // board's player with his board, whole ("ALICE@Far BBS"), this board's as the record names him.
-SeatNames LeagueResultNames(const GameRecord& record, const LeagueGame& league);
+ResultNames LeagueResultNames(const GameRecord& record, const LeagueGame& league);
 
 }  // namespace marvolen

@@ -74,7 +74,7 @@ Status TimeOutLeagueGame(MaintenanceRun& run, ScanEntry& entry, GameFile& file,
   const InterBbsSettings& settings = run.extensions.interbbs;
   const DateTime now = run.clock.Now();
   const PlayerSide loser = SideFromNumber(game.Turn);
-  const SeatNames names = LeagueResultNames(game, league);
+  const ResultNames names = LeagueResultNames(game, league);
   const std::string& loser_name = loser == kPlayer1Side ? names.player1 : names.player2;
   const int days = DaysSinceLastMove(game.LastMoveTime, now.date);
   const std::string since = PrintableText(game.LastMoveTime.substr(0, 8));

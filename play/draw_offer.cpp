@@ -141,8 +141,8 @@ void WriteEndingBeforeSave(DoorContext& context) {
   }
   // A league game's line names the other board's player with his board, as the other board's
   // toss names him in its own line.
-  const SeatNames names = context.League ? LeagueResultNames(context.game, *context.League)
-                                         : RecordSeatNames(context.game);
+  const ResultNames names = context.League ? LeagueResultNames(context.game, *context.League)
+                                           : RecordResultNames(context.game);
   bool replaced_foreign = false;
   context.trap.Run(context.section, [&] {
     return DecideResult(context.files, context.GameNumber, context.game, names, line,

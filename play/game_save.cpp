@@ -16,13 +16,6 @@
 namespace marvolen {
 namespace {
 
-// The next code of a game finished by result `line`: "DRW" for a draw, else the winner's.
-const char* FinishedCode(const EndingLine& line) {
-  if (line.Word == EndingWord::kDrawn) return kDrawnCode;
-  const PlayerSide side = SideFromNumber(line.Side);
-  return WonCode(line.Word == EndingWord::kWon ? side : OtherSide(side));
-}
-
 // The entry of the game just saved. The record is the truth for the two names (another caller
 // may have joined since the table was loaded); the drawn side stays as the index holds it; a
 // game that was already finished when opened keeps its next code, and one the caller's move

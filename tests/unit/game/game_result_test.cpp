@@ -108,7 +108,7 @@ TEST(GameResult, AResultStandsAsFirstDecidedUntilItsSave) {
   std::unique_ptr<FileSystem> files = MakePosixFileSystem(dir.path());
   const GameRecord game = LastPieceToTake();
   dir.Write(GameFileName(1), PackGameRecord(game));
-  const SeatNames names{"ALPHA", "BRAVO@Far BBS"};
+  const ResultNames names{"ALPHA", "BRAVO@Far BBS"};
   const std::string line = "ALPHA beat BRAVO@Far BBS on 12-20-2026 in 40 moves!\r\n-----\r\n";
   dir.Write(kScoreboardFileName, line);  // an earlier game's
 
