@@ -118,13 +118,6 @@ Status WriteFinishedEntry(ConsoleRun& run, int number, const GameRecord& record,
   return WriteIndexEntry(run.files, *table, number);
 }
 
-// The next code of a game finished by `line`.
-const char* FinishedCode(const EndingLine& line) {
-  if (line.Word == EndingWord::kDrawn) return kDrawnCode;
-  const PlayerSide side = SideFromNumber(line.Side);
-  return WonCode(line.Word == EndingWord::kWon ? side : OtherSide(side));
-}
-
 // A result decided before and cut off at its save, finished first as the daily run would: then
 // the game is over and the sysop is told so.
 Status FinishCutOff(ConsoleRun& run, GameFile& file, int number, GameRecord& game,
