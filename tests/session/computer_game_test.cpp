@@ -26,7 +26,7 @@ using testing::Entry;
 using testing::GameInPlay;
 using testing::SessionFixture;
 
-constexpr ComputerSeat kSeat{kPlayer2Side, 4, "THE COMPUTER"};
+const ComputerSeat kSeat{kPlayer2Side, 4, "THE COMPUTER"};
 
 class ComputerGameTest : public ::testing::Test {
  protected:
