@@ -9,6 +9,7 @@
 #include <deque>
 #include <limits>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,9 @@
 #include "game/game_record.h"
 #include "interbbs/league_file.h"
 #include "interbbs/packet.h"
+#include "maint/console_check.h"
+#include "maint/console_list.h"
+#include "maint/console_show.h"
 #include "platform/doorkit/drop_file.h"
 #include "platform/doorkit/key_decoder.h"
 #include "platform/doorkit/key_input.h"
@@ -519,6 +523,65 @@ inline std::string FuzzWordsCallers(std::string_view input) {
   return "";
 }
 
+// Whether `text`, mvkill's output for the sysop's terminal, holds anything but line ends, printable
+// ASCII and whole UTF-8 characters that are no controls (C0, DEL, C1).
+inline bool TerminalSafe(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x80) {
+      if ((lead < 32 && lead != '\n') || lead == 127) return false;
+      ++at;
+      continue;
+    }
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    if (lead < 0xC2 || lead > 0xF4 || at + length > text.size()) return false;
+    char32_t point = lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[at + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      point = (point << 6) | (next & 0x3F);
+    }
+    if (point <= 0x9F) return false;
+    at += length;
+  }
+  return true;
+}
+
+// mvkill --list, --show and --check on a hostile game: the input, cut at each "\n--\n", is game
+// 1's record, then its history, ending, league and computer seat files and the index. Whatever
+// the bytes, the commands end, and nothing they write to the sysop's terminal is a control.
+inline std::string FuzzConsole(std::string_view input) {
+  testing::TempDir dir;
+  const char* names[] = {"MARVOLEN.001",     "MARVOLEN.001.HIS", "MARVOLEN.001.END",
+                         "MARVOLEN.001.LGE", "MARVOLEN.001.CMP", "MARVOLEN.NDX"};
+  std::size_t at = 0;
+  for (const char* name : names) {
+    if (at > input.size()) break;
+    const std::size_t cut = std::min(input.find("\n--\n", at), input.size());
+    dir.Write(name, std::string(input.substr(at, cut - at)));
+    at = cut + 4;
+  }
+  std::unique_ptr<FileSystem> files = MakePosixFileSystem(dir.path());
+  VirtualClock clock(DateTime{Date{12, 20, 2026}, TimeOfDay{4, 30, 0}});
+  ConsoleLook look(*files, clock);
+  Result<GameFiles> game = ReadGameFiles(look, 1);
+  if (!game) return "a game file that is there could not be read";
+  auto table = std::make_unique<GameTable>();
+  (void)ReadIndexForLook(look, *table);
+  ExtensionSettings settings;
+  settings.rules.days_per_move = 7;
+  const std::string line = ListLine(*game, *table, settings, Date{12, 20, 2026}, false);
+  if (!TerminalSafe(line) || line.find('\n') != std::string::npos) {
+    return "a --list line with a control byte";
+  }
+  if (!TerminalSafe(ShowText(*game, false))) return "--show wrote a control byte";
+  std::ostringstream check;
+  (void)ReportFindings(CheckFolder(look), check);
+  if (!TerminalSafe(check.str())) return "--check wrote a control byte";
+  if (clock.elapsed() != 0) return "a folder nobody holds was waited for";
+  return "";
+}
+
 struct FuzzTarget {
   const char* name;
   std::string (*run)(std::string_view);
@@ -540,6 +603,7 @@ inline const std::vector<FuzzTarget>& FuzzTargets() {
       {"redraw", FuzzRedraw},
       {"ratings", FuzzRatings},
       {"words_callers", FuzzWordsCallers},
+      {"console", FuzzConsole},
   };
   return targets;
 }

@@ -67,5 +67,14 @@ TEST(FuzzRegressions, TheOraclesNoticeABreach) {
   EXPECT_FALSE(BoardSound(game));
 }
 
+// The console target's oracle: line ends, ASCII and whole UTF-8 letters pass; a C0 or C1
+// control, DEL, or bytes that are no UTF-8 (a raw CP437 byte) do not.
+TEST(FuzzRegressions, TheConsoleOracleNoticesAControl) {
+  EXPECT_TRUE(TerminalSafe("ALICE\nB\u00a2B \u2591\n"));
+  for (const char* breach : {"a\x1b[2J", "a\r", "\x7f", "\xc2\x9b", "\x9b", "\xe9t", "\xc2"}) {
+    EXPECT_FALSE(TerminalSafe(breach)) << breach;
+  }
+}
+
 }  // namespace
 }  // namespace marvolen::fuzz
