@@ -68,12 +68,14 @@ constexpr std::array kCommands{
         "  Exit status: 0 nothing wrong, 1 something wrong, 2 a file could not be looked at\n"
         "  (busy past the door's retries, or no permission)",
         0, false, CheckCommand},
-    ConsoleCommand{"--ratings", "mvkill --ratings [GAME-FOLDER]",
-                   "every rated player, best first, tab-separated: rank, name, rating, RD, "
-                   "volatility, games, wins, draws, losses.\n  Changes nothing. Exit status: 0 "
-                   "written (nothing without a scoreboard), 2 the folder or\n  MARVOLEN.SCR "
-                   "could not be read",
-                   0, false, RatingsCommand},
+    ConsoleCommand{
+        "--ratings", "mvkill --ratings [GAME-FOLDER]",
+        "every player the scoreboard's results rate (Glicko-2), best first, one line\n"
+        "  each, tab-separated: rank, name, rating, RD, volatility, games, wins, draws,\n"
+        "  losses; a torn scoreboard line is told on standard error. Changes nothing.\n"
+        "  Exit status: 0 written (nothing without a scoreboard), 2 the folder or\n"
+        "  MARVOLEN.SCR could not be read, 64 a word it does not take",
+        0, false, RatingsCommand},
     ConsoleCommand{
         "--end", "mvkill --end N WINNER [GAME-FOLDER]",
         "game N ended as the sysop decides: WINNER 1 or 2 wins it by default (the Hall of\n"
