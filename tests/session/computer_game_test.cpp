@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "computer/live_game.h"
 #include "game/computer_player.h"
 #include "game/computer_seat.h"
 #include "game/game_history.h"
@@ -72,6 +73,43 @@ TEST_F(ComputerGameTest, TheBoardNamesTheComputersSeatWithItsLevel) {
 
 // L and V name the computer's seat with its level, and only where the seat file says so; without
 // the setting the lists read nothing more and show the record's names.
+// A dropped line in the middle of the visit keeps every move of it, the computer's answers
+// included, where [rules] keep_move_on_hangup says so; otherwise the visit is lost, as in every
+// game.
+TEST_F(ComputerGameTest, ADroppedLineKeepsTheVisitsMovesOnlyWithTheSetting) {
+  for (bool keep : {true, false}) {
+    SCOPED_TRACE(keep);
+    SessionFixture g;
+    g.dir.Write(kIndexFileName, f.dir.Read(kIndexFileName));
+    testing::WriteGame(g.dir, 1, GameInPlay("JOHN DOE", "THE COMPUTER"));
+    g.dir.Write("MARVOLEN.001.CMP", ComputerSeatText(kSeat));
+    g.context.extensions.history.keep = true;
+    g.context.extensions.rules.keep_move_on_hangup = keep;
+    g.door.Type({"1", "F0-E1", "G1-F0"});  // and the line drops
+    EXPECT_NE(g.Run([&] { MakeMoveCommand(g.context); }), -1);
+    const GameRecord game = testing::GameOnDisk(g.dir, 1);
+    EXPECT_EQ(game.MoveCount, keep ? 4 : 0);
+    EXPECT_EQ(g.dir.Exists("MARVOLEN.001.HIS"), keep);
+    if (keep) {
+      EXPECT_THAT(g.dir.Read("MARVOLEN.001.HIS"), HasSubstr("\r\n4 BLUE "));
+    }
+  }
+}
+
+// A visit cut off between the caller's move and the computer's (a kill, a dropped line saved with
+// keep_move_on_hangup) leaves the computer to move: it moves the moment the caller opens the game.
+TEST_F(ComputerGameTest, AGameOpenedWithTheComputerToMoveGetsItsMoveAtOnce) {
+  GameRecord game = GameInPlay("JOHN DOE", "THE COMPUTER");
+  ASSERT_EQ(PlayPath(game, kPlayer1Side, {{2, 2}, {3, 3}}).refusal, Refusal::kNone);
+  testing::WriteGame(f.dir, 1, game);
+  EXPECT_EQ(Visit({"1", ""}), Next::kMenu);
+  EXPECT_THAT(f.door.Screen(), HasSubstr("THE COMPUTER moves "));
+  const GameRecord saved = testing::GameOnDisk(f.dir, 1);
+  EXPECT_EQ(saved.MoveCount, 2);
+  EXPECT_EQ(saved.Turn, kTurnPlayer1);
+  EXPECT_EQ(testing::IndexEntryOnDisk(f.dir, 1).MoveText, " 2");
+}
+
 TEST_F(ComputerGameTest, ListAndViewNameTheComputersSeatWithItsLevel) {
   for (bool stored_games : {true, false}) {
     SCOPED_TRACE(stored_games);
@@ -394,6 +432,63 @@ TEST(ComputerGameEndings, TheComputerAcceptsADrawOnlyWhenItIsNotAhead) {
     } else {
       EXPECT_FALSE(f.dir.Exists("MARVOLEN.SCR"));
       EXPECT_FALSE(f.dir.Exists("MARVOLEN.001.END"));  // no offer waits
+    }
+  }
+}
+
+// One search for both games: in every position of the table, at every level, the computer's move
+// in a stored game (after the caller's move, through the door) leaves the board its move in the
+// live game leaves.
+TEST(ComputerGameSearch, TheStoredGamesMoveIsTheLiveGamesAtEveryLevel) {
+  struct Position {
+    const char* name;
+    std::vector<std::string> board;  // empty: the start position
+    std::string move;                // the caller's, a step
+  } positions[] = {
+      {"the start", {}, "F2-E3"},
+      {"a capture to take or leave",
+       {".b.b.b.b", "b.b.b.b.", ".b...b.b", "..b.....", "...w....", "w.w...w.", ".w.w.w.w",
+        "w.w.w.w."},
+       "F6-E7"},
+      {"kings in the endgame",
+       {"........", "......B.", "........", "..W.....", "........", "B.......", "........",
+        "w......."},
+       "H0-G1"},
+  };
+  for (int level = 1; level <= 4; ++level) {
+    for (const Position& position : positions) {
+      SCOPED_TRACE(std::string(position.name) + " at level " + std::to_string(level));
+      GameRecord start = GameInPlay("JOHN DOE", "THE COMPUTER");
+      if (!position.board.empty()) start.board = testing::Picture(position.board);
+      start.Player1Pieces = start.Player2Pieces = 0;
+      for (int column = 0; column < 8; ++column) {
+        for (int row = 0; row < 8; ++row) {
+          if (start.board.at(column, row) > 0) ++start.Player1Pieces;
+          if (start.board.at(column, row) < 0) ++start.Player2Pieces;
+        }
+      }
+
+      SessionFixture stored;
+      testing::WriteGame(stored.dir, 1, start);
+      testing::WriteIndex(stored.dir, {Entry("JOHN DOE", "THE COMPUTER", "PL1")});
+      stored.dir.Write("MARVOLEN.001.CMP",
+                       ComputerSeatText(ComputerSeat{kPlayer2Side, level, "THE COMPUTER"}));
+      stored.door.Type({"1", position.move, ""});
+      stored.Run([&] { MakeMoveCommand(stored.context); });
+      const GameRecord after = testing::GameOnDisk(stored.dir, 1);
+      ASSERT_EQ(after.MoveCount, 2) << stored.door.Screen();
+
+      SessionFixture live;
+      live.context.game = start;
+      live.context.LiveGame = 1;
+      live.context.CallerSide = kPlayer1Side;
+      const std::vector<Square> path = {*ParseSquare(position.move[0], position.move[1]),
+                                        *ParseSquare(position.move[3], position.move[4])};
+      ASSERT_EQ(PlayPath(live.context.game, kPlayer1Side, path).refusal, Refusal::kNone);
+      LiveGameState state;
+      state.level = level;
+      ASSERT_EQ(ComputerTurn(live.context, state), ComputerTurnOutcome::kMoved);
+      EXPECT_EQ(after.board, live.context.game.board);
     }
   }
 }
