@@ -76,6 +76,21 @@ void ShowIncomingMessage(DoorContext& context) {
   OwnMessage(context) = outgoing;
 }
 
+// The seat of the current game that is the caller's, kNoSide when none is. A seat of a caller of
+// another board, or the computer's, is never this board's caller's, whatever his name; a league
+// game this board has no part in any more is nobody's here.
+PlayerSide CallersSeat(const DoorContext& context) {
+  const std::optional<LeagueGame>& league = context.League;
+  if (league && !league->Listed()) return kNoSide;
+  const std::string caller = context.StoredCallerName();
+  const auto callers = [&](PlayerSide side, const std::string& name) {
+    return caller == name && !RemoteSeat(league, side) && !IsComputerSeat(context.Computer, side);
+  };
+  if (callers(kPlayer1Side, context.game.Player1Name)) return kPlayer1Side;
+  if (callers(kPlayer2Side, context.game.Player2Name)) return kPlayer2Side;
+  return kNoSide;
+}
+
 }  // namespace
 
 bool EndBlockedGame(DoorContext& context) {
@@ -153,16 +168,8 @@ Next MakeMoveCommand(DoorContext& context) {
   }
   const GameRecord& game = context.game;
   const std::optional<LeagueGame>& league = context.League;
-  std::string caller = context.StoredCallerName();
-  // A seat of a caller of another board, or the computer's, is never this board's caller's,
-  // whatever his name; a league game this board has no part in any more is nobody's here.
-  const bool listed = !league || league->Listed();
-  const auto callers = [&](PlayerSide side) {
-    return !RemoteSeat(league, side) && !IsComputerSeat(context.Computer, side);
-  };
-  const bool first = listed && caller == game.Player1Name && callers(kPlayer1Side);
-  const bool second = listed && caller == game.Player2Name && callers(kPlayer2Side);
-  if (!first && !second) {
+  const PlayerSide seat = CallersSeat(context);
+  if (seat == kNoSide) {
     door.ShowLine(kRed, "You are not a player in this game!");
     return Next::kPrompt;
   }
@@ -172,7 +179,7 @@ Next MakeMoveCommand(DoorContext& context) {
                              "'s board.");
     return Next::kPrompt;
   }
-  context.CallerSide = first ? kPlayer1Side : kPlayer2Side;
+  context.CallerSide = seat;
   FinishCutOffResult(context);
   context.GameChanged = 0;
   context.LeagueOwnMessage = OwnMessage(context);
