@@ -11,6 +11,7 @@
 
 #include "door/accessible_board.h"
 #include "door/leaving.h"
+#include "game/computer_seat.h"
 #include "game/game_ending.h"
 #include "game/game_history.h"
 #include "interbbs/league_file.h"
@@ -141,6 +142,38 @@ inline std::vector<DoorPath> DoorPaths() {
        [](DoorSession& s) {
          s.door.Type("");
          BeginGameCommand(s.context);
+       }},
+      // Against the computer: its seat file stands before the record that names it.
+      {"begin against the computer", kSectionBegin,
+       [](const TempDir& dir) {
+         WriteIndex(dir, {Entry("ALPHA", "BRAVO", "PL1", " 4", 1)});
+         WriteGame(dir, 1, GameInPlay("ALPHA", "BRAVO"));
+       },
+       [](DoorSession& s) {
+         s.context.extensions.computer.stored_games = true;
+         s.door.Type({"y", ""});
+         BeginGameCommand(s.context);
+       }},
+      // A win against the computer after a move of each in the visit: the game as it stood
+      // before the winning move is saved first, so the result is decided one move ahead of the
+      // record, as in every game.
+      {"win against the computer", kSectionMakeMove,
+       [](const TempDir& dir) {
+         GameRecord game = GameInPlay("JOHN DOE", "THE COMPUTER");
+         game.board = Board{};
+         game.board.at(0, 0) = kWhiteMan;  // H0
+         game.board.at(5, 5) = kWhiteMan;  // C5
+         game.board.at(7, 7) = kBlueMan;   // A7
+         game.Player1Pieces = 2;
+         game.Player2Pieces = 1;
+         WriteIndex(dir, {Entry("JOHN DOE", "THE COMPUTER", "PL1", "0", 1)});
+         WriteGame(dir, 1, game);
+         dir.Write("MARVOLEN.001.CMP",
+                   ComputerSeatText(ComputerSeat{kPlayer2Side, 1, "THE COMPUTER"}));
+       },
+       [](DoorSession& s) {
+         s.door.Type({"1", "H0-G1", "C5-A7", "<key>", "", ""});
+         MakeMoveCommand(s.context);
        }},
       // A begin cut off right after making its file left it empty, its name not yet on the disk;
       // the next begin takes the file over.
