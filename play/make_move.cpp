@@ -120,6 +120,28 @@ bool EndBlockedGame(DoorContext& context) {
   return true;
 }
 
+namespace {
+
+// The record of the game just opened for play into context.game; false, with the damaged-game
+// notice and the game let go, when it cannot be read.
+bool LoadOpenedGame(DoorContext& context) {
+  Status loaded = context.trap.Run(context.section, [&]() -> Status {
+    Result<GameRecord> game = LoadGameRecord(context.game_file);
+    if (!game) return game.status();
+    context.game = std::move(game).value();
+    return Status::Ok();
+  });
+  if (loaded) return true;
+  ResetGameRecord(context.game);
+  const std::string name = context.game_file.name();
+  context.game_file.Close();  // not held while the caller reads the notice
+  ShowGameDamaged(context, name);
+  context.door.WaitKey();
+  return false;
+}
+
+}  // namespace
+
 Next MakeMoveCommand(DoorContext& context) {
   DoorLibrary& door = context.door;
   context.section = kSectionMakeMove;
@@ -146,20 +168,7 @@ Next MakeMoveCommand(DoorContext& context) {
     return Next::kMenu;
   }
 
-  Status loaded = context.trap.Run(context.section, [&]() -> Status {
-    Result<GameRecord> game = LoadGameRecord(context.game_file);
-    if (!game) return game.status();
-    context.game = std::move(game).value();
-    return Status::Ok();
-  });
-  if (!loaded) {
-    ResetGameRecord(context.game);
-    const std::string name = context.game_file.name();
-    context.game_file.Close();  // not held while the caller reads the notice
-    ShowGameDamaged(context, name);
-    context.door.WaitKey();
-    return Next::kMenu;
-  }
+  if (!LoadOpenedGame(context)) return Next::kMenu;
 
   if (!LoadCurrentLeague(context, number) || !LoadCurrentComputer(context, number)) {
     context.game_file.Close();
