@@ -147,6 +147,21 @@ TEST(SysopEnd, EndsTheGameAsTheSysopDecidesAndTheDoorAndTheDailyRunTakeIt) {
   }
 }
 
+// A game against the computer ends as any other; the console names the computer's seat by its
+// label, the Hall of Fame by the record's name as every other result of such a game.
+TEST(SysopEnd, AComputerGamesSeatIsNamedByItsLabel) {
+  TempDir dir;
+  testing::WriteGame(dir, 1, GameInPlayToday("CARL", "THE COMPUTER"));
+  dir.Write("MARVOLEN.001.CMP", "MARVOLEN COMPUTER THE COMPUTER\r\nSEAT 2\r\nLEVEL 4\r\n");
+  testing::WriteIndex(dir, {Entry("CARL", "THE COMPUTER", "PL1")});
+  const std::string line = "THE COMPUTER won the game Vs. CARL by default on " + Today();
+  testing::Finished ended = Mvkill(dir, {"--end", "1", "2"});
+  EXPECT_EQ(ended.status, 0) << ended.output;
+  EXPECT_EQ(ended.output, "Game 1 is ended: " + line + " (BLUE was THE COMPUTER (level 4))\n");
+  EXPECT_EQ(dir.Read("MARVOLEN.SCR"), line + "\r\n-----\r\n");
+  EXPECT_EQ(IndexEntryOnDisk(dir, 1).NextCode, "W-2");
+}
+
 // What --end refuses leaves every file as it was, with its reason and exit status.
 TEST(SysopEnd, RefusalsChangeNothing) {
   GameRecord over = GameInPlayToday("OVER ONE", "OVER TWO");
