@@ -87,10 +87,11 @@ constexpr std::array kCommands{
     ConsoleCommand{
         "--rename", "mvkill --rename \"OLD NAME\" \"NEW NAME\" [GAME-FOLDER]",
         "a caller renamed on the BBS keeps his games: OLD becomes NEW in every record, history\n"
-        "  and ending file and in MARVOLEN.NDX; the Hall of Fame gets \"OLD was renamed NEW on\n"
-        "  DATE\" (its older lines stay). Refused when NEW is no caller's name, plays in one of\n"
-        "  OLD's games or has results already, or OLD plays a league game or is the computer's\n"
-        "  seat. Holds the whole folder, as the daily run does; cut off by a kill, it is\n"
+        "  and ending file, in MARVOLEN.NDX and MARVOLEN.ACC; the Hall of Fame gets \"OLD was\n"
+        "  renamed NEW on DATE\" (its older lines stay). Refused when NEW is no caller's name,\n"
+        "  plays in one of OLD's games or has results already, or OLD plays a league game or is\n"
+        "  the computer's seat. Holds the whole folder, as the daily run does; cut off by a kill, "
+        "it is\n"
         "  finished by running it again or by the next daily run. Exit status: 0 renamed,\n"
         "  1 refused, 2 a file could not be read or written, 3 busy, 64 not two names",
         2, false, RenameCommand},

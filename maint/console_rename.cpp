@@ -50,6 +50,7 @@ struct Rename {
   GameTable table = {};           // the index as found
   std::vector<int> renamed = {};  // the games whose record, history or ending file was renamed
   std::vector<int> entries = {};  // the index entries renamed
+  bool words_choice = false;      // the board-in-words choice was renamed
   bool line_written = false;
 };
 
@@ -182,18 +183,44 @@ Status RenameEntries(Rename& rename) {
   return Status::Ok();
 }
 
+// The board-in-words choice kept by name in MARVOLEN.ACC ([access] words): OLD's line becomes
+// NEW's, every other byte as it was.
+Status RenameWordsChoice(Rename& rename) {
+  Result<std::string> text = rename.run.files.ReadFile(kWordsCallersFileName);
+  if (!text) return text.number() == kFileNotFound ? Status::Ok() : text.status();
+  std::string renamed;
+  bool changed = false;
+  for (std::size_t pos = 0; pos < text->size();) {
+    std::size_t end = text->find('\n', pos);
+    end = end == std::string::npos ? text->size() : end + 1;
+    std::string_view line = std::string_view(*text).substr(pos, end - pos);
+    std::size_t name_end = line.find_first_of("\r\n");
+    if (line.substr(0, name_end) == rename.old_name && name_end != std::string_view::npos) {
+      renamed += rename.new_name + std::string(line.substr(name_end));
+      changed = true;
+    } else {
+      renamed += line;
+    }
+    pos = end;
+  }
+  if (!changed) return Status::Ok();
+  rename.words_choice = true;
+  return rename.run.files.ReplaceFile(kWordsCallersFileName, renamed);
+}
+
 std::string NumberList(const std::vector<int>& numbers) {
   std::string text;
   for (int number : numbers) text += (text.empty() ? "" : ", ") + std::to_string(number);
   return text.empty() ? "none" : text;
 }
 
-// The games, the index and the Hall of Fame line, in that order.
+// The games, the index, the board-in-words choice and the Hall of Fame line, in that order.
 Status CarryOut(Rename& rename, const ScoreboardNames& scoreboard) {
   for (const SeatedGame& game : rename.games) {
     if (Status done = RenameGame(rename, game); !done) return done;
   }
   if (Status done = RenameEntries(rename); !done) return done;
+  if (Status done = RenameWordsChoice(rename); !done) return done;
   if (scoreboard.renamed_last) return Status::Ok();
   const ScoreboardResult line{ResultKind::kRename, rename.old_name, rename.new_name,
                               FormatDate4(rename.run.clock.Now().date), 0};
@@ -254,6 +281,7 @@ int PerformRename(Rename& rename) {
   const std::string what = rename.old_name + " was renamed " + rename.new_name + ": games " +
                            NumberList(rename.renamed) + ", index entries " +
                            NumberList(rename.entries) +
+                           (rename.words_choice ? ", the board-in-words choice" : "") +
                            (rename.line_written ? ", the Hall of Fame line written"
                                                 : ", the Hall of Fame line was there");
   if (!done) {

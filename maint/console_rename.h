@@ -3,7 +3,8 @@
 //
 // Both names are taken as the door makes a caller's name (trimmed, upper case). OLD becomes NEW
 // in every game record that seats OLD, in the first line of each such game's history and ending
-// file (which name the game's players, so that they stay the game's), and in every index entry;
+// file (which name the game's players, so that they stay the game's), in every index entry, and
+// in MARVOLEN.ACC (the callers who keep the board in words);
 // the Hall of Fame's lines are never rewritten: one new line "OLD was renamed NEW on DATE"
 // (game/result_line.h, ResultKind::kRename) tells every reader of the scoreboard that from there
 // on OLD's results go on as NEW's. Refused when NEW is no name a caller can have, when NEW plays
@@ -16,9 +17,10 @@
 // when the rename is done. The order makes a kill harmless and a second run finish the work:
 // each game's history and ending file first, then its record (a game half renamed is one whose
 // side files name NEW while its record still names OLD: the door adds no turn to such a history
-// until the rename is finished); then the index; then the Hall of Fame line, which is written only
-// when the scoreboard's last line naming OLD is not that rename already. Running --rename again,
-// or the next daily run (which finds MARVOLEN.REN before its scan), finishes a rename cut off.
+// until the rename is finished); then the index and MARVOLEN.ACC; then the Hall of Fame line, which
+// is written only when the scoreboard's last line naming OLD is not that rename already. Running
+// --rename again, or the next daily run (which finds MARVOLEN.REN before its scan), finishes a
+// rename cut off.
 #include <ostream>
 #include <string>
 #include <string_view>

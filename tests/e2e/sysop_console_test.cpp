@@ -287,6 +287,7 @@ void JohnDoesFolder(const TempDir& dir) {
                             Entry("ALAN", "BOB", "PL1")});
   dir.Write("MARVOLEN.CFG", config.Text());
   dir.Write("MARVOLEN.SCR", "JOHN DOE beat ALAN on 01-02-2027 in 30 moves!\r\n-----\r\n");
+  dir.Write("MARVOLEN.ACC", "JANE ROE\r\nJOHN DOE\r\n");
 }
 
 // `bytes` with its first line `from` made `to`.
@@ -319,12 +320,13 @@ TEST(SysopRename, RenamesTheGamesTheIndexAndAddsOneLineAndTheDoorAndTheDailyRunG
                            Entry("ALAN", "JOHN SMITH", "PL2", " 1"), Entry("ALAN", "BOB", "PL1")});
   const std::string line = "JOHN DOE was renamed JOHN SMITH on " + Today();
   expected["MARVOLEN.SCR"] += line + "\r\n-----\r\n";
+  expected["MARVOLEN.ACC"] = "JANE ROE\r\nJOHN SMITH\r\n";
 
   testing::Finished renamed = Mvkill(dir, {"--rename", " john doe", "John Smith "});
   EXPECT_EQ(renamed.status, 0) << renamed.output;
   const std::string said =
-      "JOHN DOE was renamed JOHN SMITH: games 1, 2, index entries 1, 2, the "
-      "Hall of Fame line written";
+      "JOHN DOE was renamed JOHN SMITH: games 1, 2, index entries 1, 2, the board-in-words "
+      "choice, the Hall of Fame line written";
   EXPECT_EQ(renamed.output, said + "\n");
   std::map<std::string, std::string> now = Folder(dir);
   EXPECT_EQ(Lines(now["MARVOLEN.LOG"]).back(), said);
@@ -381,7 +383,8 @@ TEST(SysopRename, AKillMidwayIsFinishedByTheNextRunOrTheDailyRun) {
       testing::Finished run = Mvkill(dir, {});
       EXPECT_EQ(run.status, 0) << run.output;
       EXPECT_THAT(run.output, HasSubstr("JOHN DOE was renamed JOHN SMITH: games 1, 2, index "
-                                        "entries 1, 2, the Hall of Fame line written"));
+                                        "entries 1, 2, the board-in-words choice, the Hall of "
+                                        "Fame line written"));
       // The daily run's own files aside, the folder is the uncut rename's.
       EXPECT_EQ(testing::GameOnDisk(dir, 1).Player1Name, "JOHN SMITH");
       EXPECT_EQ(dir.Read("MARVOLEN.001.HIS"), expected["MARVOLEN.001.HIS"]);
