@@ -90,10 +90,10 @@ constexpr std::array kCommands{
         "  and ending file, in MARVOLEN.NDX and MARVOLEN.ACC; the Hall of Fame gets \"OLD was\n"
         "  renamed NEW on DATE\" (its older lines stay). Refused when NEW is no caller's name,\n"
         "  plays in one of OLD's games or has results already, or OLD plays a league game or is\n"
-        "  the computer's seat. Holds the whole folder, as the daily run does; cut off by a kill, "
-        "it is\n"
-        "  finished by running it again or by the next daily run. Exit status: 0 renamed,\n"
-        "  1 refused, 2 a file could not be read or written, 3 busy, 64 not two names",
+        "  the computer's seat. Holds the whole folder, as the daily run does; cut off by a\n"
+        "  kill, it is finished by running it again or by the next daily run. Exit status:\n"
+        "  0 renamed, 1 refused, 2 a file could not be read or written, 3 busy, 64 not two\n"
+        "  names",
         2, false, RenameCommand},
 };
 
