@@ -67,8 +67,18 @@ HistoryTurn SysopTurn(const EndingLine& line) {
   return turn;
 }
 
+// Why game `number` cannot be ended because it is a league game; empty when it is none. Asked
+// first: a league game's result (a cut-off one too) is the league's to write, with its players
+// named NAME@Board.
+std::string LeagueRefusal(FileSystem& files, int number) {
+  if (!files.Exists(LeagueFileName(number))) return "";
+  return "game " + std::to_string(number) + " is a league game (" + LeagueFileName(number) +
+         "): its end must reach the other board, and mvkill --end ends only this board's own "
+         "games; a player can give it up in the door";
+}
+
 // Why game `number` (`game` as loaded) cannot be ended as `decision`; empty when it can.
-std::string Refusal(FileSystem& files, int number, const GameRecord& game, Decision decision,
+std::string Refusal(int number, const GameRecord& game, Decision decision,
                     const ExtensionSettings& extensions) {
   const std::string shown = "game " + std::to_string(number);
   if (game.GameOver != 0) return shown + " is over already: there is nothing to end";
@@ -78,11 +88,6 @@ std::string Refusal(FileSystem& files, int number, const GameRecord& game, Decis
   }
   if (game.Turn != kTurnPlayer1 && game.Turn != kTurnPlayer2) {
     return shown + " is not in play (its record says Turn " + std::to_string(game.Turn) + ")";
-  }
-  if (files.Exists(LeagueFileName(number))) {
-    return shown + " is a league game (" + LeagueFileName(number) +
-           "): its end must reach the other board, and mvkill --end ends only this board's own "
-           "games; a player can give it up in the door";
   }
   if (decision == Decision::kDraw && !extensions.rules.draw_offers) {
     return "draws are off on this board ([rules] draw_offers is not yes in MARVOLEN.INI): end " +
@@ -118,18 +123,18 @@ Status WriteFinishedEntry(ConsoleRun& run, int number, const GameRecord& record,
   return WriteIndexEntry(run.files, *table, number);
 }
 
-// A result decided before and cut off at its save, finished first as the daily run would: then
-// the game is over and the sysop is told so.
-Status FinishCutOff(ConsoleRun& run, GameFile& file, int number, GameRecord& game,
-                    const ExtensionSettings& extensions) {
+// A result decided before and cut off at its save, finished first as the daily run would (true):
+// then the game is over and the sysop is told so, and nothing else is done.
+Result<bool> FinishCutOff(ConsoleRun& run, GameFile& file, int number, GameRecord& game,
+                          const ExtensionSettings& extensions) {
   Result<std::optional<FinishedResult>> finished = FinishUnsavedResult(
       run.files, file, number, game, extensions.rules.EndingsMayTell(), nullptr);
-  if (!finished) return finished.status();
-  if (!*finished) return Status::Ok();
+  if (!finished) return finished.error();
+  if (!*finished) return false;
   run.Log(FinishedResultLog(number, **finished));
-  run.Say("Game " + std::to_string(number) +
-          " had a result whose save was cut off: it is finished");
-  return WriteFinishedEntry(run, number, game, FinishedCode((*finished)->line));
+  Status entry = WriteFinishedEntry(run, number, game, FinishedCode((*finished)->line));
+  if (!entry) return entry.error();
+  return true;
 }
 
 // A game against the computer names its seat by its label: " (BLUE was THE COMPUTER (level
@@ -201,11 +206,18 @@ int RunEnd(FileSystem& files, Clock& clock, const std::string& number_text,
   Result<GameRecord> loaded = LoadGameRecord(*file);
   if (!loaded) return run.Failed(loaded.status());
   GameRecord game = std::move(loaded).value();
-  if (Status finished = FinishCutOff(run, *file, *number, game, extensions); !finished) {
-    return run.Failed(finished);
+  if (std::string refusal = LeagueRefusal(files, *number); !refusal.empty()) {
+    return run.Refuse(refusal);
   }
-  if (std::string refusal = Refusal(files, *number, game, *decision, extensions);
-      !refusal.empty()) {
+  Result<bool> finished = FinishCutOff(run, *file, *number, game, extensions);
+  if (!finished) return run.Failed(finished.status());
+  if (*finished) {
+    run.Say("Game " + std::to_string(*number) + " had a result whose save was cut off: it is " +
+            "finished now, as its next open would finish it (see " + kLogFileName +
+            "); nothing else was done");
+    return kConsoleRefused;
+  }
+  if (std::string refusal = Refusal(*number, game, *decision, extensions); !refusal.empty()) {
     return run.Refuse(refusal);
   }
   if (Status ended = EndGame(run, *file, *number, game, *decision, extensions); !ended) {

@@ -178,6 +178,8 @@ TEST(SysopEnd, RefusalsChangeNothing) {
       {{"--end", "1", "draw"}, 1, "draws are off on this board"},
       {{"--end", "4", "1"}, 1, "game 4 is a league game (MARVOLEN.004.LGE)"},
       {{"--end", "5", "2"}, 2, "mvkill --end: stopped: MARVOLEN.005"},
+      // A league game's result cut off at its save is the league's to finish, never --end's.
+      {{"--end", "6", "1"}, 1, "game 6 is a league game (MARVOLEN.006.LGE)"},
       {{"--end", "0", "1"}, 64, nullptr},
       {{"--end", "101", "1"}, 64, nullptr},
       {{"--end", "1", "3"}, 64, nullptr},
@@ -190,6 +192,10 @@ TEST(SysopEnd, RefusalsChangeNothing) {
   testing::WriteGame(dir, 4, GameInPlayToday("LEAGUE ONE", "LEAGUE TWO"));
   dir.Write("MARVOLEN.004.LGE", "a league game's file\r\n");
   dir.Write(GameFileName(5), PackGameRecord(GameInPlayToday("TORN", "RECORD")).substr(0, 200));
+  testing::WriteGame(dir, 6, GameInPlayToday("HOME HAL", "AWAY ANN"));
+  dir.Write("MARVOLEN.006.LGE", "a league game's file\r\n");
+  dir.Write("MARVOLEN.006.END",
+            "MARVOLEN ENDING HOME HAL vs AWAY ANN\r\nGAVEUP 2 0 " + Today() + " 09:00:00 0\r\n");
   dir.Write("MARVOLEN.SCR", "ALAN beat BOB on 01-01-2027 in 9 moves!\r\n-----\r\n");
   const std::map<std::string, std::string> files = Folder(dir);
   for (const Row& row : rows) {
@@ -243,7 +249,7 @@ TEST(SysopEnd, AGameACallerIsInIsBusyUntilHeLeaves) {
 
 // Killed by the kernel at its first pwrite (the record's save, after the decision and the Hall of
 // Fame line): the game's next open finishes the result with the one line, and --end then finds
-// the game over.
+// the game over; or --end run again finishes it first, as the winner it had decided.
 TEST(SysopEnd, AKillBeforeTheSaveIsFinishedByTheNextOpenWithOneLine) {
   TempDir dir;
   dir.Write("MARVOLEN.CFG", testing::ConfigText{}.Text());
@@ -266,6 +272,25 @@ TEST(SysopEnd, AKillBeforeTheSaveIsFinishedByTheNextOpenWithOneLine) {
   testing::Finished again = Mvkill(dir, {"--end", "1", "2"});
   EXPECT_EQ(again.status, 1);
   EXPECT_THAT(again.output, HasSubstr("game 1 is over already"));
+
+  // Cut off again, and --end itself comes first: it finishes the result, and does nothing else.
+  TempDir second;
+  second.Write("MARVOLEN.CFG", testing::ConfigText{}.Text());
+  testing::WriteGame(second, 1, GameInPlayToday("JOHN DOE", "JANE ROE"));
+  testing::WriteIndex(second, {Entry("JOHN DOE", "JANE ROE", "PL1", "0", 2)});
+  {
+    ChildProcess killed(second.path(), {kMvkillProgram, "--end", "1", "1"}, false,
+                        testing::KernelKill::kAtFirstPwrite);
+    EXPECT_EQ(killed.Finish(), 128 + SIGSYS);
+  }
+  testing::Finished finishing = Mvkill(second, {"--end", "1", "2"});
+  EXPECT_EQ(finishing.status, 1);
+  EXPECT_EQ(finishing.output,
+            "Game 1 had a result whose save was cut off: it is finished now, as its next open "
+            "would finish it (see MARVOLEN.LOG); nothing else was done\n");
+  EXPECT_EQ(second.Read("MARVOLEN.SCR"), line);
+  EXPECT_EQ(testing::GameOnDisk(second, 1).Turn, kTurnGivenUp);
+  EXPECT_EQ(IndexEntryOnDisk(second, 1).NextCode, "W-1");
   EXPECT_EQ(dir.Read("MARVOLEN.SCR"), line);
   EXPECT_FALSE(dir.Exists("MARVOLEN.001.END"));
 }
