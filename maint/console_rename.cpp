@@ -143,9 +143,13 @@ Status RenameHeader(Rename& rename, const std::string& name, const std::string& 
 // One game: its history and ending file first, then its record.
 Status RenameGame(Rename& rename, const SeatedGame& game) {
   GameRecord before = game.record;
-  SeatName(before, game.seat) = rename.old_name;
   GameRecord after = game.record;
-  SeatName(after, game.seat) = rename.new_name;
+  // OLD's seat, and the other one too in a game OLD plays against himself.
+  for (PlayerSide seat : {kPlayer1Side, kPlayer2Side}) {
+    if (seat != game.seat && SeatName(before, seat) != rename.old_name) continue;
+    SeatName(before, seat) = rename.old_name;
+    SeatName(after, seat) = rename.new_name;
+  }
   bool changed = false;
   Status done = RenameHeader(rename, GameSideFileName(game.number, kHistorySuffix),
                              HistoryHeader(before), HistoryHeader(after), changed);
