@@ -27,7 +27,9 @@ inline constexpr const char* kRenameFileName = "MARVOLEN.REN";
 inline constexpr const char* kLeagueSerialFileName = "MARVOLEN.LGS";
 // the league games this board has deleted, for the toss to drop late packets about them;
 inline constexpr const char* kLeagueEndedFileName = "MARVOLEN.LGX";
-// the toss's notes of packets named waiting and broadcasts passed on.
+// the toss's notes of packets named waiting and broadcasts passed on;
 inline constexpr const char* kLeagueWaitingFileName = "MARVOLEN.LGW";
+// the league's results, every board's alike, for its league table (interbbs/league_results.h).
+inline constexpr const char* kLeagueResultsFileName = "MARVOLEN.LGR";
 
 }  // namespace marvolen

@@ -82,13 +82,15 @@ void UpdateBulletins(DoorContext& context) {
   CallerBulletins writer(context);
   const WebSettings& web = context.extensions.web;
   // A game the page cannot read just now only loses its picture: the caller is leaving.
+  const InterBbsSettings& league = context.extensions.interbbs;
   const BulletinTargets targets{context.config.AsciiBulletin,
                                 context.config.AnsiBulletin,
                                 web.html_bulletin,
                                 web.refresh,
                                 context.extensions.history.keep,
                                 PageReadFailure::kSkip,
-                                context.extensions.ratings.keep};
+                                context.extensions.ratings.keep,
+                                league.LeaguePlayOn() ? league.league : std::string()};
   (void)WriteAllBulletins(context.files, shown, targets, writer);
 }
 

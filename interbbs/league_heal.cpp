@@ -11,6 +11,7 @@
 #include "game/game_record.h"
 #include "game/index_entry.h"
 #include "interbbs/league_names.h"
+#include "interbbs/league_results.h"
 
 namespace marvolen {
 namespace {
@@ -142,6 +143,14 @@ SendHeal HealKept(FileSystem& game_folder, FileSystem& sent, const InterBbsSetti
     return heal;
   }
   for (const auto& [name, packet] : visit) {
+    // The league's result goes into this board's results file before it leaves, as at its send.
+    if (OpRuleOf(packet.op).arrival == OpArrival::kForTheLeague) {
+      if (Result<bool> added = KeepLeagueResult(game_folder, LeagueResultOf(packet)); !added) {
+        heal.log_lines.push_back(about + std::string(kLeagueResultsFileName) +
+                                 ": the result could not be added " + ErrorText(added.number()));
+        return heal;  // the next heal tries again
+      }
+    }
     const Status written = SendPacket(settings, packet, std::nullopt, open_directory);
     if (!written) {
       heal.log_lines.push_back(about + "seq " + std::to_string(packet.seq) +

@@ -13,7 +13,7 @@ namespace {
 constexpr std::string_view kFirstLine = "MARVOLEN-INTERBBS 1";
 constexpr std::string_view kSignatureName = "sig";
 
-constexpr std::array<std::pair<PacketField, std::string_view>, 11> kFieldNames = {{
+constexpr std::array<std::pair<PacketField, std::string_view>, 16> kFieldNames = {{
     {kPlayerField, "player"},
     {kBoardField, "board"},
     {kDrawOffersField, "draw-offers"},
@@ -25,6 +25,11 @@ constexpr std::array<std::pair<PacketField, std::string_view>, 11> kFieldNames =
     {kAnswerField, "answer"},
     {kMessageField, "message"},
     {kDigestField, "digest"},
+    {kOpponentField, "opponent"},
+    {kOpponentBoardField, "opponent-board"},
+    {kEndingField, "ending"},
+    {kDateField, "date"},
+    {kMovesField, "moves"},
 }};
 
 // Every operation, one row each: its name, its lines (required, optional), whether it is about
@@ -64,6 +69,13 @@ constexpr PacketOpRule kOpRules[] = {
     {PacketOp::kTimeLost, "time-lost", kSideField | kDigestField, 0, true, OpRecipient::kOneBoard,
      true, OpHeal::kWithItsVisit, OpSaveShows::kDigest, OpStateAfter::kByRecord, false,
      OpArrival::kAboutItsGame},
+    // Sent with the visit (or the toss's save, or the daily run's) that ended the game, healed
+    // with it; a copy whose game is over is written again.
+    {PacketOp::kResult, "result",
+     kPlayerField | kBoardField | kOpponentField | kOpponentBoardField | kEndingField | kDateField |
+         kMovesField,
+     0, true, OpRecipient::kEveryBoard, true, OpHeal::kWithItsVisit, OpSaveShows::kGameOver,
+     OpStateAfter::kByRecord, false, OpArrival::kForTheLeague},
 };
 
 // What an op value outside the enum is taken for: nothing a board does anything with.
@@ -236,6 +248,27 @@ bool ReadField(PacketField field, std::string_view value, Packet& packet) {
       packet.message = std::string(value);
       return GoodPacketText(value, kMaxPacketMessageLength, true);
     case kDigestField: packet.digest = std::string(value); return GoodHex(value);
+    case kOpponentField:
+      packet.opponent = std::string(value);
+      return GoodPacketText(value, kMaxPacketPlayerLength, false);
+    case kOpponentBoardField:
+      packet.opponent_board = std::string(value);
+      return GoodPacketText(value, kMaxPacketBoardLength, false);
+    case kEndingField: {
+      const std::optional<LeagueEnding> ending = ParseLeagueEnding(value);
+      if (ending) packet.ending = *ending;
+      return ending.has_value();
+    }
+    case kDateField: {
+      const std::optional<Date> date = ParsePacketDate(value);
+      if (date) packet.date = *date;
+      return date.has_value();
+    }
+    case kMovesField: {
+      const std::optional<int> moves = ParseMoveCount(value);
+      if (moves) packet.moves = *moves;
+      return moves.has_value();
+    }
   }
   return false;
 }
@@ -260,6 +293,12 @@ PacketRefusal ParseFields(LineCursor& cursor, const PacketOpRule& rule, Packet& 
 bool LinesAgree(const PacketOpRule& rule, const Packet& packet) {
   if ((rule.to == OpRecipient::kEveryBoard) != !packet.dest.has_value()) return false;
   if (rule.from_home && packet.origin != packet.game.home) return false;
+  // A give-up counts no moves; a player never plays himself.
+  if ((rule.required & kEndingField) &&
+      ((packet.ending == LeagueEnding::kDefault && packet.moves != 0) ||
+       (packet.player == packet.opponent && packet.board == packet.opponent_board))) {
+    return false;
+  }
   if (rule.to == OpRecipient::kHomeBoard &&
       (packet.dest != packet.game.home || packet.origin == packet.game.home)) {
     return false;
@@ -319,6 +358,11 @@ std::string Unsigned(const Packet& packet) {
   if (wanted & kAnswerField) line("answer", packet.draw_accepted ? "accept" : "decline");
   if ((wanted & kMessageField) && packet.message) line("message", *packet.message);
   if (wanted & kDigestField) line("digest", packet.digest);
+  if (wanted & kOpponentField) line("opponent", packet.opponent);
+  if (wanted & kOpponentBoardField) line("opponent-board", packet.opponent_board);
+  if (wanted & kEndingField) line("ending", LeagueEndingText(packet.ending));
+  if (wanted & kDateField) line("date", FormatDate4(packet.date));
+  if (wanted & kMovesField) line("moves", std::to_string(packet.moves));
   return text;
 }
 

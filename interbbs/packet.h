@@ -15,7 +15,8 @@
 //   op: turn
 //   side: 1                    the operation's own lines, in this order:
 //   path: F2-E3                  player, board, draw-offers, days-per-move, no-move-loses,
-//   digest: <64 hex>             address, side, path, answer, message, digest
+//   digest: <64 hex>             address, side, path, answer, message, digest, opponent,
+//                                opponent-board, ending, date, moves
 //   sig: <64 hex>              HMAC-SHA256 of every byte before this line, the link's secret
 //
 // Every line ends in LF, names are lower case, each appears once and in this order.
@@ -24,6 +25,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/dates.h"
 #include "common/extension_settings.h"
 #include "common/ftn_address.h"
 
@@ -37,6 +39,13 @@ inline constexpr std::size_t kMaxPacketMessageLength = 78;  // a game record's m
 inline constexpr std::uint32_t kMaxGameSerial = 999999;
 inline constexpr std::uint32_t kMaxPacketSequence = 999999999;
 inline constexpr std::uint32_t kMaxDaysPerMove = 44;  // [rules] days_per_move, under the idle limit
+inline constexpr int kMaxResultMoves = 99999;         // a result's move count
+
+// How a league game ended, as a `result` packet's "ending:" line says: a win on the board (the
+// last piece taken, or no legal move left), by default (the loser gave up), on time, or a draw.
+enum class LeagueEnding { kWin, kDefault, kTime, kDraw };
+// Its "ending:" value ("win", "default", "time", "draw").
+std::string_view LeagueEndingText(LeagueEnding ending);
 
 enum class PacketOp {
   kOffer,    // home -> all: a new game waits (player, board, draw-offers?, days-per-move?,
@@ -54,6 +63,9 @@ enum class PacketOp {
   // home -> the other player's board: the home board's daily run found `side`, to move, past the
   // game's deadline; the game is the other side's (side, digest)
   kTimeLost,
+  // home -> all: the game has ended on its home board, for every board's league table (player,
+  // board: the winner, or player 1 of a draw; opponent, opponent-board; ending, date, moves)
+  kResult,
 };
 
 // What every board does with an operation, beside its lines: one row per operation in
@@ -102,6 +114,9 @@ enum class OpArrival {
   kWithKeptJoined,     // the applier is told the `joined` this board kept at the game's next seq
   kWithOfferInEnding,  // the applier is told whose draw offer the game's ending file holds
   kEveryGame,          // about no one game: applied to each, after every other packet (leave)
+  kForTheLeague,       // about the league, not this board's copy of the game: kept once by its
+                       // game id in the league's results file, by every board (a hub without a
+                       // door of its own too), whether it has the game or not (result)
 };
 
 // An operation's own lines, in the order they are written.
@@ -117,6 +132,11 @@ enum PacketField : unsigned {
   kAnswerField = 1u << 8,
   kMessageField = 1u << 9,
   kDigestField = 1u << 10,
+  kOpponentField = 1u << 11,
+  kOpponentBoardField = 1u << 12,
+  kEndingField = 1u << 13,
+  kDateField = 1u << 14,
+  kMovesField = 1u << 15,
 };
 
 struct PacketOpRule {
@@ -185,6 +205,14 @@ struct Packet {
   // joined (optional): the home player's slot, for the joining board's record
   std::optional<std::string> message;
   std::string digest;  // turn, giveup: 64 lower-case hex digits of the record (RecordDigest)
+  // result: the other player of the game, as `player` and `board` name the winner (a draw: player
+  // 1 in `player`, player 2 here), how it ended, the home board's date of the end and the move
+  // count of its scoreboard line (0 for a give-up)
+  std::string opponent;
+  std::string opponent_board;
+  LeagueEnding ending = LeagueEnding::kWin;
+  Date date;
+  int moves = 0;
   friend bool operator==(const Packet&, const Packet&) = default;
 };
 

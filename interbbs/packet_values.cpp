@@ -1,6 +1,8 @@
 #include "interbbs/packet_values.h"
 
+#include <array>
 #include <charconv>
+#include <utility>
 
 namespace marvolen {
 
@@ -76,6 +78,61 @@ std::optional<LeagueGameId> ParseLeagueGameId(std::string_view text) {
 
 std::string LeagueGameIdText(const LeagueGameId& id) {
   return FtnAddressText(id.home) + "#" + std::to_string(id.serial);
+}
+
+namespace {
+
+// Exactly `count` decimal digits.
+std::optional<int> Digits(std::string_view text, std::size_t count) {
+  if (text.size() != count) return std::nullopt;
+  int value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+constexpr std::array<std::pair<LeagueEnding, std::string_view>, 4> kEndingNames = {{
+    {LeagueEnding::kWin, "win"},
+    {LeagueEnding::kDefault, "default"},
+    {LeagueEnding::kTime, "time"},
+    {LeagueEnding::kDraw, "draw"},
+}};
+
+}  // namespace
+
+std::optional<Date> ParsePacketDate(std::string_view text) {
+  if (text.size() != 10 || text[2] != '-' || text[5] != '-') return std::nullopt;
+  const std::optional<int> month = Digits(text.substr(0, 2), 2);
+  const std::optional<int> day = Digits(text.substr(3, 2), 2);
+  const std::optional<int> year = Digits(text.substr(6, 4), 4);
+  if (!month || !day || !year || *month < 1 || *month > 12 || *year < 1970) return std::nullopt;
+  constexpr int kLongest[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (*day < 1 || *day > kLongest[*month - 1]) return std::nullopt;
+  return Date{*month, *day, *year};
+}
+
+std::optional<int> ParseMoveCount(std::string_view text) {
+  if (text == "0") return 0;
+  const std::optional<std::uint32_t> count =
+      ParsePacketCount(text, static_cast<std::uint32_t>(kMaxResultMoves));
+  if (!count) return std::nullopt;
+  return static_cast<int>(*count);
+}
+
+std::optional<LeagueEnding> ParseLeagueEnding(std::string_view text) {
+  for (const auto& [ending, name] : kEndingNames) {
+    if (name == text) return ending;
+  }
+  return std::nullopt;
+}
+
+std::string_view LeagueEndingText(LeagueEnding ending) {
+  for (const auto& [each, name] : kEndingNames) {
+    if (each == ending) return name;
+  }
+  return "win";
 }
 
 std::string PacketText(std::string_view text, std::size_t limit) {

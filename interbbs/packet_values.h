@@ -2,6 +2,7 @@
 // The forms of the values a packet's lines hold, for the reader and the writer of packets
 // (interbbs/packet.cpp); the public ones (GoodPacketText, ParsePacketCount, the game id,
 // PacketText) are declared in interbbs/packet.h.
+#include <optional>
 #include <string_view>
 
 #include "interbbs/packet.h"
@@ -17,5 +18,12 @@ bool GoodLeague(std::string_view name);
 bool GoodPath(std::string_view path);
 // 64 lower-case hex digits.
 bool GoodHex(std::string_view text);
+// A date as MM-DD-YYYY (FormatDate4): a month 1-12, a day of that month (February 29 too), a year
+// 1970-9999; nullopt otherwise.
+std::optional<Date> ParsePacketDate(std::string_view text);
+// A move count: 0 to kMaxResultMoves in decimal digits without a leading zero.
+std::optional<int> ParseMoveCount(std::string_view text);
+// "win", "default", "time", "draw".
+std::optional<LeagueEnding> ParseLeagueEnding(std::string_view text);
 
 }  // namespace marvolen

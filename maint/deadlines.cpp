@@ -13,6 +13,7 @@
 #include "game/game_result.h"
 #include "interbbs/league_file.h"
 #include "interbbs/league_names.h"
+#include "interbbs/league_results.h"
 #include "interbbs/outbound.h"
 #include "maint/scan.h"
 #include "publish/scoreboard.h"
@@ -82,9 +83,16 @@ Status TimeOutLeagueGame(MaintenanceRun& run, ScanEntry& entry, GameFile& file,
   std::optional<GameRecord> finished = RecordAfterResult(game, line);
   if (!finished) return Status::Ok();  // a loss on time fits every record in play
   const Packet lost = TimeLostPacket(settings, league, *finished, loser);
+  // The league's result goes to every board with it, the game's last packet.
+  std::string board = PacketText(run.settings.BbsName, kMaxPacketBoardLength);
+  if (board.empty()) board = FtnAddressText(*settings.address);  // as the door and the toss name it
+  const LeagueResult result = HomeResultOf(*finished, league, board, LeagueEnding::kTime,
+                                           OtherSide(loser), now.date, finished->MoveCount);
+  const Packet told_league = ResultPacketOf(result, settings.league);
   std::unique_ptr<FileSystem> sent =
       run.open_directory ? OpenSentFolder(run.files, run.open_directory) : nullptr;
   if (sent) (void)KeepSentCopy(*sent, settings, lost);
+  if (sent) (void)KeepSentCopy(*sent, settings, told_league);
   bool replaced_foreign = false;
   Status written = DecideResult(run.files, entry.number, game, names, line, &replaced_foreign);
   if (!written) return written;
@@ -97,9 +105,15 @@ Status TimeOutLeagueGame(MaintenanceRun& run, ScanEntry& entry, GameFile& file,
   if (written) written = ResultSaved(run.files, entry.number, true);
   if (!written) return written;
   file.Close();
-  const Status told = run.open_directory
-                          ? SendPacket(settings, lost, std::nullopt, run.open_directory)
-                          : Status(Error{kPathNotFound, kSentFolder});
+  if (Result<bool> kept = KeepLeagueResult(run.files, result); !kept) {
+    written = run.Log(std::string(kLeagueResultsFileName) + ": the result of game " +
+                      LeagueGameIdText(league.id) + " could not be added (error " +
+                      std::to_string(kept.number()) + ")");
+    if (!written) return written;
+  }
+  Status told = run.open_directory ? SendPacket(settings, lost, std::nullopt, run.open_directory)
+                                   : Status(Error{kPathNotFound, kSentFolder});
+  if (told) told = SendPacket(settings, told_league, std::nullopt, run.open_directory);
   league.state = LeagueState::kEnded;
   written = WriteLeagueGame(run.files, entry.number, league);
   if (!written) return written;

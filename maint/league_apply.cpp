@@ -4,6 +4,7 @@
 
 #include "common/fields.h"
 #include "game/move_verdict.h"
+#include "interbbs/league_results.h"
 #include "maint/league_apply_steps.h"
 
 namespace marvolen {
@@ -347,6 +348,45 @@ ApplyResult ApplyBoardLeft(const LeagueBoard& board, const LeagueCopy& copy, con
 
 namespace {
 
+LeagueEnding LeagueEndingOf(ScoreLine score) {
+  switch (score) {
+    case ScoreLine::kDefault: return LeagueEnding::kDefault;
+    case ScoreLine::kDraw: return LeagueEnding::kDraw;
+    case ScoreLine::kTime: return LeagueEnding::kTime;
+    case ScoreLine::kWin:
+    case ScoreLine::kNone: break;
+  }
+  return LeagueEnding::kWin;
+}
+
+// A game of this board's home that the packet ended (its scoreboard line is written, or a
+// winning turn the record held): its result goes to every board, the game's last packet. A game
+// its league file had ended already (a give-up that crossed the win) has its result told.
+void AddLeagueResult(const LeagueBoard& board, const std::optional<LeagueCopy>& before,
+                     const Packet& packet, ApplyResult& result) {
+  const bool saved =
+      result.verdict == ApplyVerdict::kApplied || result.verdict == ApplyVerdict::kHeld;
+  LeagueCopy& game = result.game;
+  if (!saved || !before || before->league.state == LeagueState::kEnded ||
+      game.league.id.home != board.self || game.record.GameOver != 1 ||
+      game.league.remote_side == 0) {
+    return;
+  }
+  LeagueEnding ending = LeagueEndingOf(result.score);
+  PlayerSide winner = SideFromNumber(result.winner_side);
+  int moves = result.moves;
+  if (result.score == ScoreLine::kNone) {
+    // A winning turn saved by a toss cut off before its league file: the win keeps the loser's
+    // turn. (The toss sends the copy it kept then, when it kept one.)
+    if (packet.op != PacketOp::kTurn) return;
+    winner = OtherSide(SideFromNumber(game.record.Turn));
+    moves = game.record.MoveCount;
+  }
+  const LeagueResult told =
+      HomeResultOf(game.record, game.league, board.board_name, ending, winner, board.today, moves);
+  result.replies.push_back(ResultPacketOf(told, board.league));
+}
+
 // A game whose result this board's toss decided from `packet` and whose save a kill cut off,
 // finished since from its ending line (at the door or in the daily run): the record holds the
 // packet's play but the sender's slot as it was before. With the slot the packet carries it is
@@ -378,8 +418,9 @@ ApplyResult ApplyToGame(const LeagueBoard& board, const LeagueCopy& copy, const 
     case PacketOp::kDrawAnswer: return AnsweredDraw(copy, packet, last_move_time);
     case PacketOp::kTimeLost: return LostOnTime(copy, packet, last_move_time);
     // No default: a new operation is not built until its applier is named here.
-    case PacketOp::kOffer:         // applied above: it needs no game
-    case PacketOp::kLeave: break;  // about no one game: ApplyBoardLeft, game by game
+    case PacketOp::kOffer:          // applied above: it needs no game
+    case PacketOp::kLeave: break;   // about no one game: ApplyBoardLeft, game by game
+    case PacketOp::kResult: break;  // about the league: its results file (KeepLeagueResult)
   }
   return NotOurs("not about one game");
 }
@@ -398,10 +439,13 @@ ApplyResult ApplyLeaguePacket(const LeagueBoard& board, const std::optional<Leag
       ApplyResult result = ApplyToGame(board, with_slot, packet, last_move_time);
       // Held: saved with the sender's slot, as the packet's save left it.
       if (result.verdict == ApplyVerdict::kHeld) result.record_changed = true;
+      AddLeagueResult(board, copy, packet, result);
       return result;
     }
   }
-  return ApplyToGame(board, *copy, packet, last_move_time);
+  ApplyResult result = ApplyToGame(board, *copy, packet, last_move_time);
+  AddLeagueResult(board, copy, packet, result);
+  return result;
 }
 
 }  // namespace marvolen

@@ -26,6 +26,7 @@ struct LeagueBoard {
   FtnAddress self;
   std::string league;
   std::string board_name;  // MARVOLEN.CFG's BBS name, as a join names its board
+  Date today;              // the date of a `result` this board sends as a game's home
 };
 
 // A league game of this board: its record and its league file.
@@ -82,7 +83,9 @@ struct ApplyResult {
 };
 
 // The packet applied to `copy` (nullopt: this board has no such game). `last_move_time` is the
-// record's LastMoveTime text for now (a league move counts from when it arrived).
+// record's LastMoveTime text for now (a league move counts from when it arrived). A packet that
+// ends a game whose home is this board (its scoreboard line) replies with the game's `result`
+// to every board, dated board.today.
 ApplyResult ApplyLeaguePacket(const LeagueBoard& board, const std::optional<LeagueCopy>& copy,
                               const Packet& packet, const std::string& last_move_time);
 

@@ -31,7 +31,8 @@ Handled ApplyLeave(Toss& toss, const FtnAddress& left) {
   const MaintenanceSettings* config = toss.Config();
   if (config == nullptr) return Handled::Waiting(std::string(kConfigFileName) + " cannot be read");
   const DateTime now = toss.clock.Now();
-  const LeagueBoard board{toss.self(), toss.league.league, PacketBoardText(toss, *config)};
+  const LeagueBoard board{toss.self(), toss.league.league, PacketBoardText(toss, *config),
+                          now.date};
   const std::vector<NumberedLeagueGame> games = toss.games;
   for (const NumberedLeagueGame& numbered : games) {
     Result<GameRecord> record = ReadRecord(toss, numbered.number);

@@ -44,7 +44,9 @@ constexpr std::array kCommands{
         "--resend",
         "usage: mvkill --resend ADDRESS [GAME-FOLDER]\n"
         "  League play: writes again, for link ADDRESS, every packet this board sent that is\n"
-        "  kept in interbbs/sent/ (after the link lost files for good).\n"
+        "  kept in interbbs/sent/ (after the link lost files for good), and the league's\n"
+        "  results of MARVOLEN.LGR that link may take from this board (for a board that joins\n"
+        "  the league later).\n"
         "  Exit status: 0 done, 1 ADDRESS is not a link, 2 the copies could not be written.\n"},
 };
 

@@ -226,10 +226,12 @@ Status WriteMaintenanceBulletins(MaintenanceRun& run, const KeptTable& kept) {
                         {.league_play = run.extensions.interbbs.LeaguePlayOn(),
                          .computer_games = run.extensions.computer.stored_games});
   const WebSettings& web = run.extensions.web;
-  const BulletinTargets targets{run.settings.AsciiBulletin,  run.settings.AnsiBulletin,
-                                web.html_bulletin,           web.refresh,
-                                run.extensions.history.keep, PageReadFailure::kStop,
-                                run.extensions.ratings.keep};
+  const InterBbsSettings& league = run.extensions.interbbs;
+  const BulletinTargets targets{
+      run.settings.AsciiBulletin,  run.settings.AnsiBulletin,
+      web.html_bulletin,           web.refresh,
+      run.extensions.history.keep, PageReadFailure::kStop,
+      run.extensions.ratings.keep, league.LeaguePlayOn() ? league.league : std::string()};
   ConsoleBulletins writer(run);
   return WriteAllBulletins(run.files, shown, targets, writer);
 }

@@ -11,7 +11,9 @@ namespace marvolen {
 
 // mvkill --resend ADDRESS [GAME-FOLDER]: every packet this board sent that is still kept in
 // interbbs/sent/ and goes through link ADDRESS is written into that link's filebox again (after
-// a link lost files for good; the other board drops what it has already). 0 done, 1 ADDRESS is
+// a link lost files for good; the other board drops what it has already), and so is every league
+// result of MARVOLEN.LGR that link may take from this board (for a board that joins the league
+// later: this board's own, and with this board the hub every board's). 0 done, 1 ADDRESS is
 // no link, 2 the copies could not be read or written.
 int RunResend(FileSystem& game, const OpenDirectory& open_directory, const std::string& link_text,
               std::ostream& out);

@@ -12,6 +12,7 @@
 #include "game/index_entry.h"
 #include "game/result_line.h"
 #include "interbbs/league_names.h"
+#include "interbbs/league_results.h"
 #include "interbbs/outbound.h"
 
 namespace marvolen {
@@ -147,6 +148,29 @@ void WriteEnding(Toss& toss, int number, const ApplyResult& result,
   }
 }
 
+// A `result` reply made again by a toss after one cut off once its copy was kept: the copy, so
+// that it is the same packet, byte for byte (its date, its count).
+void KeptResult(Toss& toss, Packet& reply) {
+  toss.OpenSent();
+  if (!toss.sent) return;
+  Result<std::string> bytes = toss.sent->ReadFile(PacketFileName(reply));
+  if (!bytes) return;
+  const PacketReading kept = ParsePacket(*bytes);
+  if (kept.refusal == PacketRefusal::kNone && kept.packet.op == PacketOp::kResult &&
+      kept.packet.origin == reply.origin && kept.packet.game == reply.game &&
+      kept.packet.seq == reply.seq) {
+    reply = kept.packet;
+  }
+}
+
+// This board's own result in the league's results file, as every other board keeps it.
+void KeepOwnResult(Toss& toss, const Packet& reply) {
+  if (Result<bool> kept = KeepLeagueResult(toss.game, LeagueResultOf(reply)); !kept) {
+    toss.Log(std::string(kLeagueResultsFileName) + ": the result of game " +
+             LeagueGameIdText(reply.game) + " could not be added " + ErrorText(kept.number()));
+  }
+}
+
 }  // namespace
 
 // A league game the index does not list yet (a toss killed between the game and its entry):
@@ -237,9 +261,15 @@ Handled SaveGame(Toss& toss, int number, const GameRecord& before, const ApplyRe
   }
   WriteHistory(toss, number, result, now);
   WriteEnding(toss, number, result, result.ending_after, now);
-  for (const Packet& reply : result.replies) {  // Kept first: a `joined` that may have left tells
-                                                // the next toss whose the seat is.
+  for (Packet reply : result.replies) {
+    // The league's result is the copy a toss cut off after keeping it left (the same packet
+    // again).
+    const bool league_result = OpRuleOf(reply.op).arrival == OpArrival::kForTheLeague;
+    if (league_result) KeptResult(toss, reply);
+    // Kept first: a `joined` that may have left tells the next toss whose the seat is.
     toss.KeepCopy(reply);
+    // This board's results file has its own result before the packet leaves.
+    if (league_result) KeepOwnResult(toss, reply);
     if (Status sent = SendPacket(toss.league, reply, std::nullopt, toss.open_directory); !sent) {
       return Handled::Stuck("its reply could not be written " + ErrorText(sent.number()));
     }

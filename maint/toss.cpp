@@ -20,6 +20,7 @@
 #include "maint/leave.h"
 #include "maint/result_writer.h"
 #include "maint/toss_context.h"
+#include "maint/toss_results.h"
 #include "maint/waiting_file.h"
 #include "platform/extensions_file.h"
 
@@ -100,7 +101,8 @@ void AddWhatTheApplierNeeds(Toss& toss, GameAtHand& at_hand, const Packet& packe
     }
     case OpArrival::kAboutItsGame:
     case OpArrival::kMakesItsGame:
-    case OpArrival::kEveryGame: return;
+    case OpArrival::kEveryGame:
+    case OpArrival::kForTheLeague: return;
   }
 }
 
@@ -169,7 +171,8 @@ Handled Apply(Toss& toss, const TakenPacket& taken) {
   GameAtHand at_hand;
   if (Handled found = FindGame(toss, packet, at_hand); !found.done()) return found;
   const DateTime now = toss.clock.Now();
-  const LeagueBoard board{toss.self(), toss.league.league, PacketBoardText(toss, *config)};
+  const LeagueBoard board{toss.self(), toss.league.league, PacketBoardText(toss, *config),
+                          now.date};
   const ApplyResult result =
       Judge(toss, board, at_hand, packet, LastMoveText(now.date, FormatTime(now.time)));
   const std::string game_name =
@@ -219,8 +222,9 @@ bool PassBroadcastOn(Toss& toss, const TakenPacket& taken, PacketState& state) {
     toss.Log(Named(taken) + " passed on to every board");
     ++toss.passed;
   }
-  // A hub without a door of its own keeps nothing.
-  if (toss.Config() == nullptr) {
+  // A hub without a door of its own keeps nothing but the league's results, which a board that
+  // joins later asks it for.
+  if (toss.Config() == nullptr && OpRuleOf(taken.packet.op).arrival != OpArrival::kForTheLeague) {
     toss.done.push_back(taken.name);
     state.settled = true;
     return false;
@@ -253,11 +257,22 @@ void Route(Toss& toss, const std::vector<TakenPacket>& packets, std::vector<Pack
   }
 }
 
+// What became of a packet, in its state: true when it is settled now.
+bool Settle(Handled handled, PacketState& state) {
+  state.settled = handled.done();
+  state.reason = std::move(handled.reason);
+  return state.settled;
+}
+
 // One packet not yet settled, tried: dropped when its game has ended here or its seq was applied
 // before, applied when it is next. True when it is settled now.
 bool TryPacket(Toss& toss, const TakenPacket& taken, PacketState& state) {
   const Packet& packet = taken.packet;
+  const bool for_the_league = OpRuleOf(packet.op).arrival == OpArrival::kForTheLeague;
   const NumberedLeagueGame* numbered = toss.Find(packet.game);
+  if (for_the_league && !ResultJudgedBySeq(numbered, packet)) {
+    return Settle(KeepTossedResult(toss, taken), state);
+  }
   if (numbered == nullptr &&
       std::find(toss.ended.begin(), toss.ended.end(), packet.game) != toss.ended.end()) {
     Drop(toss, taken,
@@ -274,6 +289,9 @@ bool TryPacket(Toss& toss, const TakenPacket& taken, PacketState& state) {
       return true;
     case SequenceVerdict::kEarly: return false;
     case SequenceVerdict::kNext: break;
+  }
+  if (for_the_league) {
+    return Settle(KeepTossedResult(toss, taken, toss.Find(packet.game)), state);
   }
   Handled handled = Apply(toss, taken);
   if (handled.done()) {
@@ -346,24 +364,6 @@ void ApplyAll(Toss& toss, std::vector<TakenPacket>& packets) {
   }
   ApplyLeaves(toss, packets, leaves, states);
   LogWaiting(toss, packets, states);
-}
-
-// The copies of packets whose game is no more on this board go.
-void PruneSentCopies(Toss& toss) {
-  const std::string path = toss.game.CanonicalPath(kSentFolder);
-  if (path.empty()) return;
-  std::unique_ptr<FileSystem> sent = toss.open_directory(path);
-  Result<std::vector<std::string>> names = sent->ListNames();
-  if (!names) return;
-  for (const std::string& name : *names) {
-    if (!name.ends_with(".mvp") || name[0] == '.') continue;
-    Result<std::string> bytes = sent->ReadFile(name);
-    if (!bytes) continue;
-    const PacketReading reading = ParsePacket(*bytes);
-    if (reading.refusal != PacketRefusal::kNone || !OpRuleOf(reading.packet.op).about_a_game)
-      continue;
-    if (toss.Find(reading.packet.game) == nullptr) (void)sent->Remove(name);
-  }
 }
 
 // The names the waiting file is to hold after this toss.

@@ -125,6 +125,23 @@ bool LeaguePlayOff(const InterBbsSettings& league, const char* nothing, std::ost
   return true;
 }
 
+void PruneSentCopies(Toss& toss) {
+  const std::string path = toss.game.CanonicalPath(kSentFolder);
+  if (path.empty()) return;
+  std::unique_ptr<FileSystem> sent = toss.open_directory(path);
+  Result<std::vector<std::string>> names = sent->ListNames();
+  if (!names) return;
+  for (const std::string& name : *names) {
+    if (!name.ends_with(".mvp") || name[0] == '.') continue;
+    Result<std::string> bytes = sent->ReadFile(name);
+    if (!bytes) continue;
+    const PacketReading reading = ParsePacket(*bytes);
+    if (reading.refusal != PacketRefusal::kNone || !OpRuleOf(reading.packet.op).about_a_game)
+      continue;
+    if (toss.Find(reading.packet.game) == nullptr) (void)sent->Remove(name);
+  }
+}
+
 void RewriteBulletins(Toss& toss) {
   const MaintenanceSettings* config = toss.Config();
   if (config == nullptr) return;
@@ -141,7 +158,8 @@ void RewriteBulletins(Toss& toss) {
                                 web.refresh,
                                 toss.extensions.history.keep,
                                 PageReadFailure::kSkip,
-                                toss.extensions.ratings.keep};
+                                toss.extensions.ratings.keep,
+                                toss.league.league};
   (void)WriteAllBulletins(toss.game, shown, targets, writer);
 }
 

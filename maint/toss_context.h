@@ -115,6 +115,9 @@ void FinishCutOffResult(Toss& toss, int number, const LeagueGame& league, GameRe
 // League play off for mvkill --leave or --resend: said on the console with what is not done.
 bool LeaguePlayOff(const InterBbsSettings& league, const char* nothing, std::ostream& out);
 
+// The copies kept in interbbs/sent/ of packets whose game is no more on this board removed.
+void PruneSentCopies(Toss& toss);
+
 // The two text bulletins and the web page written again after the games changed; a file that
 // cannot be written is logged and left (the packets are done with).
 void RewriteBulletins(Toss& toss);

@@ -4,6 +4,7 @@
 #include "common/fields.h"
 #include "common/game_file_name.h"
 #include "interbbs/league_heal.h"
+#include "interbbs/league_results.h"
 #include "interbbs/outbound.h"
 #include "play/make_move_steps.h"
 #include "session/game_messages.h"
@@ -29,6 +30,31 @@ Packet& KeepVisitPacket(DoorContext& context, PacketOp op) {
   context.LeagueSends.push_back(std::move(packet));
   context.LeagueSendRecords.push_back(context.game);
   return context.LeagueSends.back();
+}
+
+// A game of this board's home that the visit ended: its result goes to every board with the
+// visit's packets, the game's last one (its seq is taken with theirs). `caller` is the caller's
+// side, `gave_up` whether he gave up (or, left with no legal move, lost).
+void AddLeagueResult(DoorContext& context, bool gave_up, PlayerSide caller,
+                     std::vector<Packet>& sends) {
+  const GameRecord& game = context.game;
+  const LeagueGame& league = *context.League;
+  const std::optional<FtnAddress>& self = context.extensions.interbbs.address;
+  if (game.GameOver != 1 || !self || league.id.home != *self) return;
+  LeagueEnding ending = LeagueEnding::kWin;
+  // A win keeps the loser's turn, a blocked side's loss too.
+  PlayerSide winner = OtherSide(SideFromNumber(game.Turn));
+  if (DrawAgreed(context)) {
+    ending = LeagueEnding::kDraw;
+  } else if (gave_up && game.Turn == kTurnGivenUp) {
+    ending = LeagueEnding::kDefault;
+    winner = OtherSide(caller);
+  }
+  // The seq is taken with the others' when they are kept: a placeholder here.
+  LeagueGame numbering = league;
+  const LeagueResult result = HomeResultOf(game, numbering, PacketBoardName(context), ending,
+                                           winner, context.clock.Now().date, game.MoveCount);
+  sends.push_back(ResultPacketOf(result, context.extensions.interbbs.league));
 }
 
 }  // namespace
@@ -199,6 +225,7 @@ LeagueVisitSends KeepVisitPackets(DoorContext& context) {
     }
     report.to = LeagueLabel(league.remote_player, league.remote_board, kLeagueLabelWidth);
     for (Packet& packet : sends) packet.dest = league.remote_address;
+    AddLeagueResult(context, gave_up, SideFromNumber(side), sends);
   } else if (league.state == LeagueState::kOffered && game.GameOver == 1) {
     // Given up before anybody joined: the other boards drop the offer.
     report.what = "game";
@@ -227,6 +254,14 @@ LeagueSaveReport SendVisitPackets(DoorContext& context, LeagueVisitSends visit) 
   LeagueGame& league = *context.League;
   bool all = visit.all;
   for (Packet& packet : visit.packets) {
+    // The league's result goes into this board's results file before it leaves.
+    if (OpRuleOf(packet.op).arrival == OpArrival::kForTheLeague) {
+      if (Result<bool> kept = KeepLeagueResult(context.files, LeagueResultOf(packet)); !kept) {
+        context.WriteLog(std::string(kLeagueResultsFileName) + ": the result of game " +
+                         LeagueGameIdText(league.id) + " could not be added (error " +
+                         std::to_string(kept.number()) + ")");
+      }
+    }
     all = PublishLeaguePacket(context, league, std::move(packet)) && all;
   }
   if (context.game.GameOver == 1) league.state = LeagueState::kEnded;

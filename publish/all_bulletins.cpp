@@ -7,6 +7,7 @@
 #include "common/error_numbers.h"
 #include "common/fields.h"
 #include "publish/html_bulletin.h"
+#include "publish/league_table.h"
 #include "publish/ratings_table.h"
 
 namespace marvolen {
@@ -39,12 +40,14 @@ class PassRatings {
 };
 
 Status WriteTextBulletin(FileSystem& files, const std::vector<BulletinRow>& rows, BulletinFile file,
-                         const std::string& path, BulletinWriter& writer, PassRatings& ratings) {
+                         const std::string& path, const LeagueTable* league_table,
+                         BulletinWriter& writer, PassRatings& ratings) {
   writer.Enter(file);
   if (path != kNullBulletin) {
     Status announced = writer.Announce(file);
     if (!announced) return announced;
-    const BulletinHeading heading = writer.Heading();
+    BulletinHeading heading = writer.Heading();
+    heading.league_table = league_table;
     const bool ansi = file == BulletinFile::kAnsi;
     Status written =
         writer.Write(file, path, [&files, &rows, &path, &heading, &writer, &ratings, ansi] {
@@ -59,13 +62,13 @@ Status WriteTextBulletin(FileSystem& files, const std::vector<BulletinRow>& rows
 }
 
 Status WritePage(FileSystem& files, const ShownRows& shown, const BulletinTargets& targets,
-                 BulletinWriter& writer, PassRatings& ratings) {
+                 const LeagueTable* league_table, BulletinWriter& writer, PassRatings& ratings) {
   writer.Enter(BulletinFile::kPage);
   Status announced = writer.Announce(BulletinFile::kPage);
   if (!announced) return announced;
   const BulletinHeading heading = writer.Heading();
   const PageHeading page_heading{heading.bbs_name, heading.date, heading.time_text,
-                                 targets.page_refresh};
+                                 targets.page_refresh, league_table};
   Result<std::vector<PageGame>> games =
       ShownPageGames(files, shown, targets.history_kept, targets.page_read_failure);
   if (!games) return games.status();
@@ -109,13 +112,17 @@ std::string PageFolderProblem(FileSystem& files, const std::string& page) {
 Status WriteAllBulletins(FileSystem& files, const ShownRows& shown, const BulletinTargets& targets,
                          BulletinWriter& writer) {
   PassRatings ratings(files, targets.ratings_kept, writer.Dots());
+  // The league table read once for the three files, so that all three show the same table.
+  const std::optional<LeagueTable> league = ReadLeagueTable(files, targets.league);
+  const LeagueTable* league_table = league ? &*league : nullptr;
   for (const auto& [file, path] : {std::pair{BulletinFile::kAscii, &targets.ascii},
                                    std::pair{BulletinFile::kAnsi, &targets.ansi}}) {
-    Status written = WriteTextBulletin(files, shown.named, file, *path, writer, ratings);
+    Status written =
+        WriteTextBulletin(files, shown.named, file, *path, league_table, writer, ratings);
     if (!written) return written;
   }
   if (targets.page.empty()) return Status::Ok();
-  return WritePage(files, shown, targets, writer, ratings);
+  return WritePage(files, shown, targets, league_table, writer, ratings);
 }
 
 }  // namespace marvolen

@@ -24,6 +24,9 @@ struct BulletinTargets {
   bool history_kept = false;
   PageReadFailure page_read_failure = PageReadFailure::kSkip;
   bool ratings_kept = false;  // [ratings] keep: each file ends with the table of the best rated
+  // [interbbs] league while league play is on: the league table of MARVOLEN.LGR goes after the
+  // Hall of Fame of every file. Empty: none (the classic bulletins).
+  std::string league{};
 };
 
 // A program's part in WriteAllBulletins. For each file in turn: Enter; then, unless it is not

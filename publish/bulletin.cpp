@@ -4,6 +4,7 @@
 #include "common/number_text.h"
 #include "common/product.h"
 #include "publish/bulletin_text.h"
+#include "publish/league_table.h"
 #include "publish/ratings_table.h"
 #include "publish/scoreboard.h"
 
@@ -102,8 +103,12 @@ Status WriteBulletinTo(FileSystem& files, ByteSink& out, bool ansi,
   if (!written) return written;
   auto hall_of_fame =
       WriteHallOfFame(files, out, LayoutFor(ansi, heading.maintenance), heading.bbs_name, &sink);
-  if (!hall_of_fame || !*hall_of_fame || !ratings) return hall_of_fame.status();
-  return out.Write(RatingsBulletinSection(*ratings, ansi));
+  if (!hall_of_fame) return hall_of_fame.status();
+  if (*hall_of_fame && ratings) {
+    if (Status rated = out.Write(RatingsBulletinSection(*ratings, ansi)); !rated) return rated;
+  }
+  if (heading.league_table == nullptr) return Status::Ok();
+  return out.Write(LeagueTableText(*heading.league_table, ansi));
 }
 
 Result<std::string> BuildBulletin(FileSystem& files, bool ansi,

@@ -30,11 +30,15 @@ struct BulletinRow {
 
 // The values of the heading lines. `time_text` is the door library's TimeText ("hh:mm:ss") in the
 // door and "hh:mm" in the maintenance run; `maintenance` selects the maintenance texts.
+struct LeagueTable;  // publish/league_table.h
+
 struct BulletinHeading {
   std::string bbs_name;
   Date date;
   std::string time_text;
   bool maintenance = false;
+  // With league play on and a league result kept: its table, after the Hall of Fame.
+  const LeagueTable* league_table = nullptr;
 };
 
 inline constexpr const char* kDoorEmptySeat = "Needs an opponent !";
@@ -42,7 +46,7 @@ inline constexpr const char* kMaintenanceEmptySeat = "Play me - I dare you!";
 
 // The bytes of one bulletin, headings, rows, closing rule and (when MARVOLEN.SCR exists) the
 // Hall of Fame of the matching layout, then, with `ratings` ([ratings] keep), the table of the
-// best rated players after it; one sink.Dot() per row.
+// best rated players after it, then the heading's league table; one sink.Dot() per row.
 Result<std::string> BuildBulletin(FileSystem& files, bool ansi,
                                   const std::vector<BulletinRow>& rows,
                                   const BulletinHeading& heading, ProgressSink& sink,

@@ -5,6 +5,7 @@
 #include "game/board_words.h"
 #include "game/game_index.h"
 #include "platform/doorkit/cp437.h"
+#include "publish/league_table.h"
 #include "publish/ratings_table.h"
 #include "publish/scoreboard.h"
 
@@ -371,7 +372,7 @@ Status WriteHtmlBulletinTo(FileSystem& files, ByteSink& out, const std::vector<P
   page += "<meta name=\"description\" content=\"" + description + "\">\n";
   page += "<meta name=\"generator\" content=\"" + ProductTitle() + "\">\n";
   page += "<style>" + std::string(kStyle);
-  if (ratings) page += RatingsPageStyle();
+  if (ratings || heading.league_table != nullptr) page += RatingsPageStyle();
   page += "</style>\n</head>\n<body>\n";
   page += "<header>\n<h1>" + bbs + "</h1>\n<p class=\"as-of\">" + ProductTitle() +
           " &middot; Game status as of <time datetime=\"" + MachineDateTime(heading) + "\">" +
@@ -409,6 +410,7 @@ Status WriteHtmlBulletinTo(FileSystem& files, ByteSink& out, const std::vector<P
 
   page += HallOfFameSection(*results);
   if (ratings) page += RatingsPageSection(*ratings);
+  if (heading.league_table != nullptr) page += LeagueTableHtml(*heading.league_table);
   page += "</main>\n<footer>\n<p>" + ProductTitle() + " " + kCreditLine +
           "</p>\n</footer>\n</body>\n</html>\n";
   return out.Write(page);

@@ -13,6 +13,7 @@
 //   <section id="hall-of-fame"> <ol class="results">       the latest results, newest first
 //   <section id="ratings"> <table class="ratings">         [ratings] keep: the best rated players,
 //   <tr data-rank="N">                                     one row each, by rank
+//   <section id="league-table"> <table class="ratings league"> the league table (league play on)
 //
 // Every text from a file (names, the BBS name, the scoreboard) is code page 437: control bytes
 // become spaces and the rest is UTF-8 with every character HTML treats specially escaped.
@@ -57,6 +58,8 @@ struct PageHeading {
   Date date;
   std::string time_text;    // hh:mm:ss (door) or hh:mm (maintenance)
   int refresh_seconds = 0;  // 0: no refresh
+  // With league play on and a league result kept: its table, after the Hall of Fame.
+  const LeagueTable* league_table = nullptr;
 };
 
 // At most this many results of the Hall of Fame are on the page, newest first.

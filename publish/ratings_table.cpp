@@ -96,17 +96,16 @@ std::string CallerRatingLine(const RatingTable& table, std::string_view name) {
          OrdinalText(player->rank) + " of " + std::to_string(table.players.size()) + ".";
 }
 
-std::string RatingsBulletinSection(const RatingTable& table, bool ansi) {
-  const std::string title = kBulletinTitle;
+std::string RatedPlayersText(std::string_view title, const std::vector<const PlayerRating*>& shown,
+                             std::string_view none, bool ansi) {
   std::string section = std::string(" ") + kLineEnd;
   section.append(static_cast<std::size_t>(CentringSpaces(title.size())), ' ');
   if (ansi) section += kAnsiBrightCyan;
-  section += title + kLineEnd;
+  section += std::string(title) + kLineEnd;
   section.append(kRuleWidth, kSingleLine);
   section += kLineEnd;
-  const std::vector<const PlayerRating*> shown = ShownRatings(table);
   if (shown.empty()) {
-    section += (ansi ? kAnsiWhite : "") + std::string(kNoneShown) + kLineEnd;
+    section += (ansi ? kAnsiWhite : "") + std::string(none) + kLineEnd;
     return section;
   }
   if (ansi) section += kAnsiBrightYellow;
@@ -119,15 +118,14 @@ std::string RatingsBulletinSection(const RatingTable& table, bool ansi) {
   return section;
 }
 
-std::string RatingsPageSection(const RatingTable& table) {
-  std::string html = "<section id=\"ratings\">\n<h2>Ratings</h2>\n";
-  const std::vector<const PlayerRating*> shown = ShownRatings(table);
-  if (shown.empty()) return html + "<p class=\"none\">" + kNoneShown + "</p>\n</section>\n";
-  html +=
-      "<table class=\"ratings\">\n<thead><tr><th scope=\"col\">Rank</th>"
-      "<th scope=\"col\">Player</th><th scope=\"col\">Rating</th><th scope=\"col\">RD</th>"
-      "<th scope=\"col\">Games</th><th scope=\"col\">Won</th><th scope=\"col\">Drawn</th>"
-      "<th scope=\"col\">Lost</th></tr></thead>\n<tbody>\n";
+std::string RatedPlayersHtml(const std::vector<const PlayerRating*>& shown,
+                             std::string_view table_class) {
+  std::string html = "<table class=\"" + std::string(table_class) +
+                     "\">\n<thead><tr><th scope=\"col\">Rank</th>"
+                     "<th scope=\"col\">Player</th><th scope=\"col\">Rating</th>"
+                     "<th scope=\"col\">RD</th><th scope=\"col\">Games</th>"
+                     "<th scope=\"col\">Won</th><th scope=\"col\">Drawn</th>"
+                     "<th scope=\"col\">Lost</th></tr></thead>\n<tbody>\n";
   for (const PlayerRating* player : shown) {
     const std::string rank = std::to_string(player->rank);
     html += "<tr data-rank=\"" + rank + "\">" + Cell(rank) + Cell(HtmlText(player->name)) +
@@ -136,7 +134,19 @@ std::string RatingsPageSection(const RatingTable& table) {
             Cell(std::to_string(player->games)) + Cell(std::to_string(player->wins)) +
             Cell(std::to_string(player->draws)) + Cell(std::to_string(player->losses)) + "</tr>\n";
   }
-  html += "</tbody>\n</table>\n<p class=\"note\">The best " + std::to_string(kShownRatings) +
+  return html + "</tbody>\n</table>\n";
+}
+
+std::string RatingsBulletinSection(const RatingTable& table, bool ansi) {
+  return RatedPlayersText(kBulletinTitle, ShownRatings(table), kNoneShown, ansi);
+}
+
+std::string RatingsPageSection(const RatingTable& table) {
+  std::string html = "<section id=\"ratings\">\n<h2>Ratings</h2>\n";
+  const std::vector<const PlayerRating*> shown = ShownRatings(table);
+  if (shown.empty()) return html + "<p class=\"none\">" + kNoneShown + "</p>\n</section>\n";
+  html += RatedPlayersHtml(shown, "ratings");
+  html += "<p class=\"note\">The best " + std::to_string(kShownRatings) +
           " players with at least " + std::to_string(kShownMinGames) +
           " games, by their Glicko-2 rating (&plusmn; its deviation).</p>\n</section>\n";
   return html;

@@ -34,9 +34,17 @@ std::string OrdinalText(int number);
 // yet: it comes with your first finished game."
 std::string CallerRatingLine(const RatingTable& table, std::string_view name);
 
-// The table's section of a text bulletin, appended after the Hall of Fame: a blank line, the
-// title centred, a rule, the column heads and one line per shown player (CR LF lines; colours in
-// the ANSI one).
+// A table of rated players in a text bulletin, as both of its tables show one (this board's
+// ratings, the league's table): a blank line, `title` centred, a rule, the column heads and one
+// line per player of `shown` (CR LF lines; colours in the ANSI one), or the line `none` when
+// there is none. And the same players as the page's plain <table class="`table_class`">.
+std::string RatedPlayersText(std::string_view title, const std::vector<const PlayerRating*>& shown,
+                             std::string_view none, bool ansi);
+std::string RatedPlayersHtml(const std::vector<const PlayerRating*>& shown,
+                             std::string_view table_class);
+
+// The table's section of a text bulletin, appended after the Hall of Fame: RatedPlayersText of
+// the shown players.
 std::string RatingsBulletinSection(const RatingTable& table, bool ansi);
 
 // The web page's section: <section id="ratings"> with a plain <table class="ratings">, one

@@ -554,7 +554,8 @@ TEST(LeagueBinkdGame, AGameLostOnTimeWhileTheOtherBoardIsDownEndsAlikeOnBoth) {
   const PollOutcome refused = bed.Poll(kNear, kFar);
   EXPECT_TRUE(refused.end == PollEnd::kRefused || refused.end == PollEnd::kFailed)
       << refused.Describe();
-  EXPECT_EQ(testing::NamesIn(near.BoxFor(far.address)).size(), 1u);  // the loss waits
+  // The loss waits, with the game's result for the league.
+  EXPECT_EQ(testing::NamesIn(near.BoxFor(far.address)).size(), 2u);
   ASSERT_TRUE(bed.Start(kFar, &why)) << why;
   ASSERT_TRUE(Exchange(bed, kNear, kFar));
   GameRecord home = GameOf(near, 1);

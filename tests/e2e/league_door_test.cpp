@@ -419,7 +419,9 @@ TEST(LeagueDoorEndToEnd, ASideLeftWithNoLegalMoveLosesOnBothBoardsUnderTheHomeBo
     const TempDir& other = c.near_caller ? far_board : near_board;
     const std::string seen = CallAtPrompt(board, c.near_caller ? "JOHN DOE" : "BOB", 1, c.keys);
     EXPECT_THAT(seen, HasSubstr(c.seen)) << seen;
-    EXPECT_EQ(CarryAndToss(board, c.near_caller ? kFar : kNear, other), 1) << seen;
+    // The home board's caller's ending sends the game's result to every board too.
+    EXPECT_EQ(CarryAndToss(board, c.near_caller ? kFar : kNear, other), c.near_caller ? 2 : 1)
+        << seen;
 
     GameRecord home = RecordOf(near_board, 1);
     GameRecord replica = RecordOf(far_board, 1);
@@ -518,15 +520,16 @@ TEST(LeagueDoorEndToEnd, TheHomeBoardAloneJudgesTheDeadlineAndTheIdleLimit) {
   EXPECT_FALSE(near_board.Exists(GameFileName(2)));
   EXPECT_EQ(RecordOf(near_board, 1).GameOver, 1);
   EXPECT_THAT(near_board.Read("MARVOLEN.SCR"), HasSubstr("JOHN DOE beat BOB@Far BBS on time on "));
-  // Near's two packets (the idle game gone, the loss on time) reach Far, whose daily run tosses
-  // them first: the idle game deleted that same run, the other lost on time alike.
+  // Near's three packets (the idle game gone, the loss on time and its result for the league)
+  // reach Far, whose daily run tosses them first: the idle game deleted that same run, the other
+  // lost on time alike.
   const std::string box = near_board.File("out/21.1.102");
   int carried = 0;
   for (const auto& file : std::filesystem::directory_iterator(box)) {
     std::filesystem::rename(file.path(), far_board.File("in/" + file.path().filename().string()));
     ++carried;
   }
-  EXPECT_EQ(carried, 2);
+  EXPECT_EQ(carried, 3);
   ASSERT_EQ(RunDaily(far_board), 0);
   EXPECT_FALSE(far_board.Exists(GameFileName(2)));
   GameRecord home = RecordOf(near_board, 1);

@@ -9,6 +9,7 @@
 #include <deque>
 #include <limits>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -21,6 +22,7 @@
 #include "game/game_index.h"
 #include "game/game_record.h"
 #include "interbbs/league_file.h"
+#include "interbbs/league_results.h"
 #include "interbbs/packet.h"
 #include "maint/console_check.h"
 #include "maint/console_list.h"
@@ -33,6 +35,7 @@
 #include "play/move_list.h"
 #include "play/move_rules.h"
 #include "publish/bulletin_text.h"
+#include "publish/league_table.h"
 #include "publish/ratings_table.h"
 #include "publish/scoreboard.h"
 #include "session/door_context.h"
@@ -329,7 +332,8 @@ inline std::string FuzzInterBbsPacket(std::string_view input) {
   const PacketReading form = ParsePacket(input);
   if (form.refusal == PacketRefusal::kNone) {
     const Packet& packet = form.packet;
-    for (const std::string* text : {&packet.league, &packet.player, &packet.board, &packet.path}) {
+    for (const std::string* text : {&packet.league, &packet.player, &packet.board, &packet.path,
+                                    &packet.opponent, &packet.opponent_board}) {
       if (HasControl(*text)) return "a packet's text holds a control byte";
     }
     if (packet.message && HasControl(*packet.message)) return "a message holds a control byte";
@@ -369,6 +373,37 @@ inline std::string FuzzLeagueFile(std::string_view input) {
   }
   if (const std::optional<std::uint32_t> next = ParseLeagueSerial(input)) {
     if (FormatLeagueSerial(*next) != input) return "a serial file read formats to other bytes";
+  }
+  return "";
+}
+
+// The league's results file: every result read formats back to a line that reads as the same
+// result, holds no control byte, and is its game id's only one; and the league table replayed
+// from them is the same whatever order a board received them in (here: read backwards), byte
+// for byte in both bulletins' sections and the page's.
+inline std::string FuzzLeagueResults(std::string_view input) {
+  const LeagueResults read = ReadLeagueResults(input);
+  std::set<LeagueGameId> ids;
+  for (const LeagueResult& result : read.results) {
+    if (ParseLeagueResultLine(FormatLeagueResultLine(result)) != result) {
+      return "a result read formats to a line that reads otherwise";
+    }
+    for (const std::string* text :
+         {&result.player, &result.board, &result.opponent, &result.opponent_board}) {
+      if (HasControl(*text)) return "a result's name holds a control byte";
+    }
+    if (!ids.insert(result.game).second) return "a game id read twice";
+  }
+  const std::vector<LeagueResult> backwards(read.results.rbegin(), read.results.rend());
+  const LeagueTable table{"DRAUGHTNET", LeagueTableRows(LeagueRatings(read.results))};
+  const LeagueTable other{"DRAUGHTNET", LeagueTableRows(LeagueRatings(backwards))};
+  for (bool ansi : {false, true}) {
+    if (LeagueTableText(table, ansi) != LeagueTableText(other, ansi)) {
+      return "the league table depends on the results' order";
+    }
+  }
+  if (LeagueTableHtml(table) != LeagueTableHtml(other)) {
+    return "the page's league table depends on the results' order";
   }
   return "";
 }
@@ -604,6 +639,7 @@ inline const std::vector<FuzzTarget>& FuzzTargets() {
       {"ratings", FuzzRatings},
       {"words_callers", FuzzWordsCallers},
       {"console", FuzzConsole},
+      {"league_results", FuzzLeagueResults},
   };
   return targets;
 }

@@ -8,6 +8,7 @@
 
 #include "door/leaving.h"
 #include "interbbs/league_file.h"
+#include "interbbs/league_results.h"
 #include "interbbs/packet.h"
 #include "lobby/begin_game.h"
 #include "lobby/game_status.h"
@@ -270,7 +271,8 @@ TEST(LeagueDoor, AMessageAloneAndAGiveUpEachSendTheirPacket) {
     const GameRecord saved = GameOnDisk(f.dir, 1);
     EXPECT_EQ(saved.Turn, kTurnGivenUp);
     const std::vector<Packet> packets = PacketsFor(f, kFar, kFarSecret);
-    ASSERT_EQ(packets.size(), 2u);
+    // The turn and the give-up for Far; the game's result, of its home board, for every board.
+    ASSERT_EQ(packets.size(), 3u);
     EXPECT_EQ(packets[0].op, PacketOp::kTurn);
     EXPECT_EQ(packets[0].seq, 3u);
     EXPECT_NE(packets[0].digest, PlayStateDigest(saved));  // the board after the move alone
@@ -278,9 +280,19 @@ TEST(LeagueDoor, AMessageAloneAndAGiveUpEachSendTheirPacket) {
     EXPECT_EQ(packets[1].seq, 4u);
     EXPECT_EQ(packets[1].side, 1);
     EXPECT_EQ(packets[1].digest, RecordDigest(saved));
+    EXPECT_EQ(packets[2].op, PacketOp::kResult);
+    EXPECT_EQ(packets[2].seq, 5u);
+    EXPECT_FALSE(packets[2].dest.has_value());
+    EXPECT_EQ(packets[2].ending, LeagueEnding::kDefault);
+    EXPECT_EQ(packets[2].player, "BOB");
+    EXPECT_EQ(packets[2].board, "Far BBS");
+    EXPECT_EQ(packets[2].opponent, "JOHN DOE");
+    EXPECT_EQ(packets[2].moves, 0);
+    EXPECT_EQ(f.dir.Read("MARVOLEN.LGR"),
+              FormatLeagueResultLine(LeagueResultOf(packets[2])) + "\r\n");
     const LeagueGame league = OnDisk(f, 1, "JOHN DOE");
     EXPECT_EQ(league.state, LeagueState::kEnded);
-    EXPECT_EQ(league.next_seq, 5u);
+    EXPECT_EQ(league.next_seq, 6u);
     EXPECT_EQ(f.dir.Read("MARVOLEN.SCR"),
               "BOB@Far BBS won the game Vs. JOHN DOE by default on 12-20-2026\r\n-----\r\n");
   }

@@ -94,6 +94,7 @@ inline void PrintTo(PacketOp value, std::ostream* os) {
     case PacketOp::kDrawOffer: *os << "kDrawOffer"; return;
     case PacketOp::kDrawAnswer: *os << "kDrawAnswer"; return;
     case PacketOp::kTimeLost: *os << "kTimeLost"; return;
+    case PacketOp::kResult: *os << "kResult"; return;
   }
   *os << "PacketOp(" << static_cast<int>(value) << ")";
 }
@@ -139,6 +140,8 @@ inline void PrintTo(OpStateAfter value, std::ostream* os) {
   *os << "OpStateAfter(" << static_cast<int>(value) << ")";
 }
 
+inline void PrintTo(LeagueEnding value, std::ostream* os) { *os << LeagueEndingText(value); }
+
 inline void PrintTo(OpArrival value, std::ostream* os) {
   switch (value) {
     case OpArrival::kAboutItsGame: *os << "kAboutItsGame"; return;
@@ -146,6 +149,7 @@ inline void PrintTo(OpArrival value, std::ostream* os) {
     case OpArrival::kWithKeptJoined: *os << "kWithKeptJoined"; return;
     case OpArrival::kWithOfferInEnding: *os << "kWithOfferInEnding"; return;
     case OpArrival::kEveryGame: *os << "kEveryGame"; return;
+    case OpArrival::kForTheLeague: *os << "kForTheLeague"; return;
   }
   *os << "OpArrival(" << static_cast<int>(value) << ")";
 }

@@ -46,6 +46,25 @@ Packet TurnFromA() {
   return p;
 }
 
+// Game 17 of board A ended there: BOB of board B beat ALICE on time, for every board.
+Packet ResultFromA() {
+  Packet result;
+  result.league = "DRAUGHTNET";
+  result.origin = result.from = kBoardA;
+  result.to = kBoardB;
+  result.game = {kBoardA, 17};
+  result.seq = 9;
+  result.op = PacketOp::kResult;
+  result.player = "BOB";
+  result.board = "Far BBS";
+  result.opponent = "ALICE";
+  result.opponent_board = "Near BBS";
+  result.ending = LeagueEnding::kTime;
+  result.date = Date{2, 29, 2028};
+  result.moves = 31;
+  return result;
+}
+
 std::string Signed(const std::string& text, const std::string& secret) {
   return text + "sig: " + DigestHex(HmacSha256(secret, text)) + "\n";
 }
@@ -163,9 +182,38 @@ TEST(LeaguePacket, EveryOperationReadsBackAsWritten) {
   leave.from = kBoardA;
   leave.to = kBoardB;
   leave.op = PacketOp::kLeave;
-  for (const Packet& packet :
-       {offer, offer_with_draws, offer_no_move_loses, join, joined, older_joined, turn, silent_turn,
-        message, giveup, gone, leave, draw_offer, draw_accepted, draw_declined, time_lost}) {
+  const Packet result = ResultFromA();
+  Packet drawn = result;  // a draw names player 1 first
+  drawn.ending = LeagueEnding::kDraw;
+  drawn.player = "ALICE";
+  drawn.board = "Near BBS";
+  drawn.opponent = "BOB";
+  drawn.opponent_board = "Far BBS";
+  Packet by_default = result;  // a give-up counts no moves
+  by_default.ending = LeagueEnding::kDefault;
+  by_default.moves = 0;
+  Packet namesake = drawn;  // two boards may each have an ALICE
+  namesake.opponent = "ALICE";
+  for (const Packet& packet : {offer,
+                               offer_with_draws,
+                               offer_no_move_loses,
+                               join,
+                               joined,
+                               older_joined,
+                               turn,
+                               silent_turn,
+                               message,
+                               giveup,
+                               gone,
+                               leave,
+                               draw_offer,
+                               draw_accepted,
+                               draw_declined,
+                               time_lost,
+                               result,
+                               drawn,
+                               by_default,
+                               namesake}) {
     SCOPED_TRACE(static_cast<int>(packet.op));
     const std::string bytes = Encoded(packet);
     ASSERT_FALSE(bytes.empty());
@@ -184,6 +232,51 @@ TEST(LeaguePacket, EveryOperationReadsBackAsWritten) {
                    "path: F2-E3\nmessage: Your move, Bob!\ndigest: " +
                        kDigest + "\n",
                    kSecretAB));
+  EXPECT_EQ(Encoded(ResultFromA()),
+            Signed("MARVOLEN-INTERBBS 1\nleague: DRAUGHTNET\norigin: 21:1/101\ndest: *\n"
+                   "from: 21:1/101\nto: 21:1/102\ngame: 21:1/101#17\nseq: 9\nop: result\n"
+                   "player: BOB\nboard: Far BBS\nopponent: ALICE\nopponent-board: Near BBS\n"
+                   "ending: time\ndate: 02-29-2028\nmoves: 31\n",
+                   kSecretAB));
+}
+
+// A result's lines, each out of its form or against another: refused as a board's bug or a
+// forgery would be, before any board keeps it.
+TEST(LeaguePacket, ResultsOutOfTheirFormsAreRefused) {
+  const std::string signed_text = Encoded(ResultFromA());
+  const std::string body = signed_text.substr(0, signed_text.find("sig: "));
+  const struct {
+    const char* name;
+    std::string from, to;
+    PacketRefusal refusal;
+  } cases[] = {
+      {"an ending of no kind", "ending: time", "ending: resign", PacketRefusal::kBadValue},
+      {"a day the month has not", "02-29-2028", "02-30-2028", PacketRefusal::kBadValue},
+      {"month 13", "02-29-2028", "13-01-2028", PacketRefusal::kBadValue},
+      {"a year before 1970", "02-29-2028", "02-28-1969", PacketRefusal::kBadValue},
+      {"a date in another form", "02-29-2028", "2028-02-29", PacketRefusal::kBadValue},
+      {"moves with a leading zero", "moves: 31", "moves: 031", PacketRefusal::kBadValue},
+      {"moves beyond the cap", "moves: 31", "moves: 100000", PacketRefusal::kBadValue},
+      {"moves negative", "moves: 31", "moves: -1", PacketRefusal::kBadValue},
+      {"a give-up with moves", "ending: time", "ending: default", PacketRefusal::kInconsistent},
+      {"a player against himself", "player: BOB\nboard: Far BBS", "player: ALICE\nboard: Near BBS",
+       PacketRefusal::kInconsistent},
+      {"for one board only", "dest: *", "dest: 21:1/102", PacketRefusal::kInconsistent},
+      {"not from its game's home", "origin: 21:1/101", "origin: 21:1/103",
+       PacketRefusal::kInconsistent},
+      {"without its date", "date: 02-29-2028\n", "", PacketRefusal::kUnexpectedLine},
+      {"the winner's board empty", "board: Far BBS", "board: ", PacketRefusal::kBadValue},
+      {"its lines out of order", "ending: time\ndate: 02-29-2028", "date: 02-29-2028\nending: time",
+       PacketRefusal::kUnexpectedLine},
+      {"a line a result has not", "moves: 31\n", "moves: 31\nside: 1\n",
+       PacketRefusal::kUnexpectedLine},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(body.find(c.from), std::string::npos);
+    EXPECT_EQ(Text(ParsePacket(Signed(Replaced(body, c.from, c.to), kSecretAB)).refusal),
+              Text(c.refusal));
+  }
 }
 
 // The bytes of one packet, signature and digest included, as boards signed them before they
@@ -420,6 +513,7 @@ TEST(LeaguePacket, EveryOperationHasItsRowUnderItsWireName) {
       {PacketOp::kDrawOffer, "draw-offer"},
       {PacketOp::kDrawAnswer, "draw-answer"},
       {PacketOp::kTimeLost, "time-lost"},
+      {PacketOp::kResult, "result"},
   };
   for (const auto& [op, name] : ops) {
     SCOPED_TRACE(name);

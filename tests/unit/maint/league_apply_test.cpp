@@ -19,7 +19,9 @@ constexpr FtnAddress kThird{21, 1, 103};
 constexpr LeagueGameId kGame{kHome, 17};
 const std::string kNow = "12-20-26 10:04:11";
 
-LeagueBoard Board(FtnAddress self, const char* name) { return {self, "DRAUGHTNET", name}; }
+LeagueBoard Board(FtnAddress self, const char* name) {
+  return {self, "DRAUGHTNET", name, Date{1, 5, 2027}};
+}
 
 Packet About(FtnAddress origin, std::uint32_t seq, PacketOp op) {
   Packet packet;
@@ -97,6 +99,126 @@ LeagueCopy FarPlaying() {
   copy.league.next_seq = 2;
   copy.league.applied = {{kHome, 2}};
   return copy;
+}
+
+// A game in play between ALICE (home, side 1) and BOB (far, side 2), as the home board holds it,
+// BOB to move.
+LeagueCopy HomePlaying() {
+  LeagueCopy copy = FarPlaying();
+  copy.record.Turn = kTurnPlayer2;
+  copy.league.remote_side = 2;
+  copy.league.remote_player = "BOB";
+  copy.league.remote_board = "Far BBS";
+  copy.league.remote_address = kFar;
+  copy.league.next_seq = 4;
+  copy.league.applied = {{kFar, 2}};
+  return copy;
+}
+
+// A packet of BOB's board that ends a game whose home is this board: the result goes to every
+// board with the game's next seq, the winner first, each player with his board, today's date.
+// The same packet held (a toss cut off before its league file) makes the same result again; a
+// board that is not the game's home sends none.
+TEST(LeagueApply, AGameEndedAtItsHomeBoardTellsEveryBoardItsResult) {
+  const LeagueBoard home = Board(kHome, "Near BBS");
+  LeagueCopy won_copy = HomePlaying();
+  // BLUE's man at C5 jumps WHITE's last man at B4 and lands on A3.
+  won_copy.record.board = testing::Picture({
+      "........",
+      "........",
+      "..b.....",
+      ".w......",
+      "........",
+      "........",
+      "........",
+      "........",
+  });
+  won_copy.record.Player1Pieces = 1;
+  won_copy.record.Player2Pieces = 1;
+  won_copy.record.MoveCount = 30;
+  GameRecord given_up = HomePlaying().record;
+  given_up.GameOver = 1;
+  given_up.Turn = kTurnGivenUp;
+  Packet giveup = About(kFar, 3, PacketOp::kGiveUp);
+  giveup.side = 2;
+  giveup.digest = PlayStateDigest(given_up);
+  LeagueCopy asked = HomePlaying();  // ALICE offered a draw; BOB accepts
+  asked.league.draw_offers = true;
+  asked.draw_offer_by = 1;
+  GameRecord drawn_record = asked.record;
+  drawn_record.GameOver = 1;
+  Packet accept = About(kFar, 3, PacketOp::kDrawAnswer);
+  accept.side = 2;
+  accept.draw_accepted = true;
+  accept.digest = RecordDigest(drawn_record);
+  const struct {
+    const char* name;
+    LeagueCopy copy;
+    Packet packet;
+    LeagueEnding ending;
+    const char* first;
+    const char* first_board;
+    int moves;
+  } cases[] = {
+      {"BOB gave up", HomePlaying(), giveup, LeagueEnding::kDefault, "ALICE", "Near BBS", 0},
+      {"BOB took ALICE's last piece", won_copy,
+       TurnOf(won_copy.record, kFar, 3, kPlayer2Side, {{2, 5}, {0, 3}}), LeagueEnding::kWin, "BOB",
+       "Far BBS", 30},
+      {"BOB accepted ALICE's draw offer", asked, accept, LeagueEnding::kDraw, "ALICE", "Near BBS",
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ApplyResult ended = ApplyLeaguePacket(home, c.copy, c.packet, kNow);
+    ASSERT_EQ(ended.verdict, ApplyVerdict::kApplied) << ended.reason;
+    ASSERT_EQ(ended.replies.size(), 1u);
+    const Packet& told = ended.replies[0];
+    EXPECT_EQ(told.op, PacketOp::kResult);
+    EXPECT_EQ(told.origin, kHome);
+    EXPECT_FALSE(told.dest.has_value());
+    EXPECT_EQ(told.seq, 4u);
+    EXPECT_EQ(ended.game.league.next_seq, 5u);
+    EXPECT_EQ(told.ending, c.ending);
+    EXPECT_EQ(told.player, c.first);
+    EXPECT_EQ(told.board, c.first_board);
+    EXPECT_EQ(RemoteName(told.player, told.board) == "ALICE@Near BBS"
+                  ? RemoteName(told.opponent, told.opponent_board)
+                  : RemoteName(told.player, told.board),
+              "BOB@Far BBS");
+    EXPECT_EQ(told.date, (Date{1, 5, 2027}));
+    if (c.ending != LeagueEnding::kDraw) {
+      EXPECT_EQ(told.moves, c.moves);
+    }
+    Packet on_its_way = told;
+    on_its_way.from = kHome;
+    on_its_way.to = kFar;
+    EXPECT_EQ(EncodePacket(on_its_way, "a-secret-of-the-link").refusal, PacketRefusal::kNone);
+    // Held: the record saved, the league file not yet.
+    LeagueCopy saved = c.copy;
+    saved.record = ended.game.record;
+    const ApplyResult again = ApplyLeaguePacket(home, saved, c.packet, kNow);
+    EXPECT_EQ(again.verdict, ApplyVerdict::kHeld) << again.reason;
+    ASSERT_EQ(again.replies.size(), 1u);
+    EXPECT_EQ(again.replies[0].seq, told.seq);
+    EXPECT_EQ(again.replies[0].ending, told.ending);
+    EXPECT_EQ(again.replies[0].player, told.player);
+    // Once the league file says it ended, nothing more is told (a give-up that crossed it).
+    LeagueCopy ended_here = saved;
+    ended_here.league = ended.game.league;
+    ended_here.league.applied = c.copy.league.applied;
+    EXPECT_TRUE(ApplyLeaguePacket(home, ended_here, c.packet, kNow).replies.empty());
+  }
+  // The other board applies the home board's ending and tells nobody: the result is the home's.
+  Packet home_gave_up = About(kHome, 3, PacketOp::kGiveUp);
+  home_gave_up.side = 1;
+  GameRecord far_given_up = FarPlaying().record;
+  far_given_up.GameOver = 1;
+  far_given_up.Turn = kTurnGivenUp;
+  home_gave_up.digest = PlayStateDigest(far_given_up);
+  const ApplyResult far =
+      ApplyLeaguePacket(Board(kFar, "Far BBS"), FarPlaying(), home_gave_up, kNow);
+  ASSERT_EQ(far.verdict, ApplyVerdict::kApplied) << far.reason;
+  EXPECT_TRUE(far.replies.empty());
 }
 
 TEST(LeagueApply, AnOfferBecomesAReplicaWaitingForAnOpponent) {
