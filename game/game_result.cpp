@@ -5,6 +5,7 @@
 #include "common/dates.h"
 #include "common/error_numbers.h"
 #include "common/game_file_name.h"
+#include "game/computer_seat.h"
 #include "game/game_index.h"
 #include "game/move_verdict.h"
 
@@ -37,6 +38,19 @@ bool SameDecision(const EndingLine& decided, const EndingLine& line) {
 
 ResultNames RecordResultNames(const GameRecord& game) {
   return ResultNames{game.Player1Name, game.Player2Name};
+}
+
+// Wide enough for any seat name (at most 25) and its level: a result's line cuts nothing.
+constexpr std::size_t kResultLabelWidth = 40;
+
+ResultNames GameResultNames(FileSystem& files, int number, const GameRecord& game) {
+  ResultNames names = RecordResultNames(game);
+  Result<std::optional<ComputerSeat>> seat = LoadComputerSeat(files, number, SeatNamesOf(game));
+  if (seat && *seat) {
+    std::string& name = (*seat)->side == kPlayer1Side ? names.player1 : names.player2;
+    name = ComputerLabel(**seat, kResultLabelWidth);
+  }
+  return names;
 }
 
 std::optional<ScoreboardResult> ResultScore(const EndingLine& line, const GameRecord& game) {
@@ -86,7 +100,8 @@ std::optional<GameRecord> RecordAfterResult(GameRecord game, const EndingLine& l
 
 Status DecideResult(FileSystem& files, int number, const GameRecord& game, EndingLine& line,
                     bool* replaced_foreign) {
-  return DecideResult(files, number, game, RecordResultNames(game), line, replaced_foreign);
+  return DecideResult(files, number, game, GameResultNames(files, number, game), line,
+                      replaced_foreign);
 }
 
 Status DecideResult(FileSystem& files, int number, const GameRecord& game, const ResultNames& names,
@@ -138,7 +153,7 @@ Result<std::optional<FinishedResult>> FinishUnsavedResult(FileSystem& files, Gam
   }
   finished.record = *record;
   if (options.fit) options.fit(finished.record);
-  finished.names = options.names ? *options.names : RecordResultNames(game);
+  finished.names = options.names ? *options.names : GameResultNames(files, number, game);
   if (const std::optional<ScoreboardResult> score = ResultScore(finished.line, finished.names)) {
     Result<bool> written = WriteResultLineOnce(files, *score, finished.line.From);
     if (!written) return written.error();

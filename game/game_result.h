@@ -26,6 +26,11 @@ struct ResultNames {
   friend bool operator==(const ResultNames&, const ResultNames&) = default;
 };
 ResultNames RecordResultNames(const GameRecord& game);
+// The players as game `number`'s result lines name them when the caller names nobody: the
+// record's names, the computer's seat (its side file, game/computer_seat.h) by its label with its
+// level ("THE COMPUTER (level 4)"), so that each level is a player of its own in the Hall of Fame
+// and the ratings. A side file that cannot be read leaves the record's name.
+ResultNames GameResultNames(FileSystem& files, int number, const GameRecord& game);
 
 // The scoreboard result of ending line `line` (DRAWN, TIME, WON, GAVEUP, BLOCKED) between
 // `names`; nothing for a give-up while the other seat is empty.
@@ -48,7 +53,7 @@ std::optional<GameRecord> RecordAfterResult(GameRecord game, const EndingLine& l
 // time into `line`, and its line is written only if missing: a result is decided once.
 Status DecideResult(FileSystem& files, int number, const GameRecord& game, const ResultNames& names,
                     EndingLine& line, bool* replaced_foreign = nullptr);
-// The same between the players as the record names them.
+// The same between the players as GameResultNames names them.
 Status DecideResult(FileSystem& files, int number, const GameRecord& game, EndingLine& line,
                     bool* replaced_foreign = nullptr);
 
@@ -66,7 +71,7 @@ struct FinishedResult {
 // How a cut-off result is finished.
 struct FinishOptions {
   bool keep_file = false;  // [rules] settings keep the ending file (ResultSaved)
-  // The players as the result's line names them; the record's names when none.
+  // The players as the result's line names them; GameResultNames when none.
   std::optional<ResultNames> names;
   // Given the finished record before it is saved: a league game's sets what the visit's kept
   // packet says its save held (the sender's message slot).

@@ -140,9 +140,10 @@ void WriteEndingBeforeSave(DoorContext& context) {
     line.Path = context.TurnPath;
   }
   // A league game's line names the other board's player with his board, as the other board's
-  // toss names him in its own line.
-  const ResultNames names = context.League ? LeagueResultNames(context.game, *context.League)
-                                           : RecordResultNames(context.game);
+  // toss names him in its own line; a game against the computer names it with its level.
+  const ResultNames names = context.League
+                                ? LeagueResultNames(context.game, *context.League)
+                                : GameResultNames(context.files, context.GameNumber, context.game);
   bool replaced_foreign = false;
   context.trap.Run(context.section, [&] {
     return DecideResult(context.files, context.GameNumber, context.game, names, line,

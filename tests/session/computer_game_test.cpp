@@ -256,7 +256,7 @@ TEST(ComputerGameEndings, EveryEndingIsWrittenOnceWithItsWinner) {
        {"H0-G1", "C5-A7", "", "", ""},
        "Congratulations!  You just beat THE COMPUTER (level 4)!",
        "Caller just won the Game!",
-       "JOHN DOE beat THE COMPUTER on 12-20-2026 in 2 moves!",
+       "JOHN DOE beat THE COMPUTER (level 4) on 12-20-2026 in 2 moves!",
        "W-1"},
       {"the computer takes the caller's last piece",
        {"........", "........", "........", "....b...", "........", "..w.....", "........",
@@ -267,7 +267,7 @@ TEST(ComputerGameEndings, EveryEndingIsWrittenOnceWithItsWinner) {
        {"F2-E3", "", ""},
        "THE COMPUTER (level 4) wins this one, JOHN!",
        "The computer won Game 001",
-       "THE COMPUTER beat JOHN DOE on 12-20-2026 in 1 moves!",
+       "THE COMPUTER (level 4) beat JOHN DOE on 12-20-2026 in 1 moves!",
        "W-2"},
       {"the caller's move leaves the computer no move, with no_move_loses",
        {"........", "........", "........", "........", "........", "b.......", "........",
@@ -278,7 +278,7 @@ TEST(ComputerGameEndings, EveryEndingIsWrittenOnceWithItsWinner) {
        {"H0-G1", "", ""},
        "Congratulations!  You just beat THE COMPUTER (level 4)!",
        "Caller just won the Game!",
-       "JOHN DOE beat THE COMPUTER on 12-20-2026 in 0 moves!",
+       "JOHN DOE beat THE COMPUTER (level 4) on 12-20-2026 in 0 moves!",
        "W-1"},
       {"the same without no_move_loses: the computer gives up",
        {"........", "........", "........", "........", "........", "b.......", "........",
@@ -289,7 +289,7 @@ TEST(ComputerGameEndings, EveryEndingIsWrittenOnceWithItsWinner) {
        {"H0-G1", ""},
        "THE COMPUTER cannot move and gives the game up.",
        "The computer cannot move in Game 001 and gave it up",
-       "JOHN DOE won the game Vs. THE COMPUTER by default on 12-20-2026",
+       "JOHN DOE won the game Vs. THE COMPUTER (level 4) by default on 12-20-2026",
        "W-1"},
       {"the caller gives up after a move of each",
        {".......b", "........", ".....w..", "........", "........", "........", "........",
@@ -300,7 +300,7 @@ TEST(ComputerGameEndings, EveryEndingIsWrittenOnceWithItsWinner) {
        {"H0-G1", "G", "", ""},
        "[G]ive up - this will end the game",
        "Caller selected (M)ake Move in Game 001",
-       "THE COMPUTER won the game Vs. JOHN DOE by default on 12-20-2026",
+       "THE COMPUTER (level 4) won the game Vs. JOHN DOE by default on 12-20-2026",
        "W-2"},
   };
   for (const Case& c : cases) {
@@ -337,11 +337,11 @@ TEST(ComputerGameEndings, AResultWhoseSaveWasCutOffIsFinishedAtTheNextOpen) {
   } cases[] = {
       {"a win",
        {"H0-G1", "C5-A7", "", "", ""},
-       "JOHN DOE beat THE COMPUTER on 12-20-2026 in 2 moves!",
+       "JOHN DOE beat THE COMPUTER (level 4) on 12-20-2026 in 2 moves!",
        "W-1"},
       {"a give-up",
        {"H0-G1", "G", "", ""},
-       "THE COMPUTER won the game Vs. JOHN DOE by default on 12-20-2026",
+       "THE COMPUTER (level 4) won the game Vs. JOHN DOE by default on 12-20-2026",
        "W-2"},
   };
   for (const Case& c : cases) {
@@ -425,9 +425,9 @@ TEST(ComputerGameEndings, TheComputerAcceptsADrawOnlyWhenItIsNotAhead) {
     EXPECT_EQ(saved.Turn, c.drawn ? kTurnPlayer2 : kTurnPlayer1);
     EXPECT_EQ(saved.MoveCount, 0);
     if (c.drawn) {
-      EXPECT_EQ(
-          f.dir.Read("MARVOLEN.SCR"),
-          "JOHN DOE and THE COMPUTER agreed a draw on 12-20-2026 after 0 moves!\r\n-----\r\n");
+      EXPECT_EQ(f.dir.Read("MARVOLEN.SCR"),
+                "JOHN DOE and THE COMPUTER (level 4) agreed a draw on 12-20-2026 after 0 "
+                "moves!\r\n-----\r\n");
       EXPECT_THAT(f.dir.Read("MARVOLEN.001.END"), HasSubstr("DRAWN 2 0 12-20-2026"));
     } else {
       EXPECT_FALSE(f.dir.Exists("MARVOLEN.SCR"));

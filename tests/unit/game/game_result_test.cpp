@@ -4,6 +4,7 @@
 
 #include "common/file_names.h"
 #include "common/game_file_name.h"
+#include "game/computer_seat.h"
 #include "tests/support/temp_dir.h"
 
 namespace marvolen {
@@ -97,6 +98,33 @@ TEST(GameResult, EachResultFinishesItsRecordAndNamesItsLine) {
   GameRecord waiting = LastPieceToTake();
   waiting.Player2Name = kEmptySeat;
   EXPECT_FALSE(ResultScore(Line(EndingWord::kGaveUp, 1, 40), waiting).has_value());
+}
+
+// A game against the computer names its seat with its level in the line, whichever side it holds,
+// so that the Hall of Fame and the ratings tell its levels apart; a game of two callers, or one
+// whose seat file does not fit it (damaged: nobody plays the seat), keeps the record's names.
+TEST(GameResult, TheComputersSeatIsNamedWithItsLevel) {
+  testing::TempDir dir;
+  std::unique_ptr<FileSystem> files = MakePosixFileSystem(dir.path());
+  GameRecord game = LastPieceToTake();
+  game.Player2Name = "THE COMPUTER";
+  ASSERT_TRUE(SaveComputerSeat(*files, 1, ComputerSeat{kPlayer2Side, 3, "THE COMPUTER"}));
+  EXPECT_EQ(GameResultNames(*files, 1, game), (ResultNames{"ALPHA", "THE COMPUTER (level 3)"}));
+  GameRecord first = game;
+  first.Player1Name = "HAL";
+  first.Player2Name = "ALPHA";
+  ASSERT_TRUE(SaveComputerSeat(*files, 2, ComputerSeat{kPlayer1Side, 1, "HAL"}));
+  EXPECT_EQ(GameResultNames(*files, 2, first), (ResultNames{"HAL (level 1)", "ALPHA"}));
+  EXPECT_EQ(GameResultNames(*files, 3, game), (ResultNames{"ALPHA", "THE COMPUTER"}));
+  dir.Write(GameSideFileName(4, kComputerSuffix), "MARVOLEN COMPUTER SOMEONE ELSE\r\n");
+  EXPECT_EQ(GameResultNames(*files, 4, game), (ResultNames{"ALPHA", "THE COMPUTER"}));
+
+  // The result decided between the record names alone says the level too.
+  dir.Write(GameFileName(1), PackGameRecord(game));
+  EndingLine won = Line(EndingWord::kWon, 1, 40, {{2, 2}, {4, 4}});
+  ASSERT_TRUE(DecideResult(*files, 1, game, won));
+  EXPECT_EQ(dir.Read(kScoreboardFileName),
+            "ALPHA beat THE COMPUTER (level 3) on 12-20-2026 in 40 moves!\r\n-----\r\n");
 }
 
 // A league game's result between the names its callers pass in, decided once: made again before

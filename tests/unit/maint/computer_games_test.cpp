@@ -75,7 +75,8 @@ TEST(ComputerGames, OnlyTheCallersTurnRunsOutAndTheIdleLimitCountsForHim) {
     if (row.code_after != nullptr) expected.emplace_back(row.code_after);
   }
   EXPECT_EQ(codes, expected);
-  EXPECT_THAT(run.dir.Read("MARVOLEN.SCR"), ::testing::HasSubstr("THE COMPUTER beat ONE1 on time"));
+  EXPECT_THAT(run.dir.Read("MARVOLEN.SCR"),
+              ::testing::HasSubstr("THE COMPUTER (level 4) beat ONE1 on time"));
   EXPECT_THAT(run.dir.Read("MARVOLEN.SCR"), ::testing::Not(::testing::HasSubstr("ONE2")));
 }
 
