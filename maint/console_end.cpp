@@ -174,7 +174,9 @@ Status EndGame(ConsoleRun& run, GameFile& file, int number, const GameRecord& ga
   if (!done) return done;
   done = WriteFinishedEntry(run, number, *record, FinishedCode(line));
   if (!done) return done;
-  const std::optional<ScoreboardResult> score = ResultScore(line, game);
+  // Named as its scoreboard line names the players.
+  const std::optional<ScoreboardResult> score =
+      ResultScore(line, GameResultNames(run.files, number, game));
   const std::string what = score ? FormatResultLine(*score) : "ended";
   run.Log("Game " + GameNumberText(number) + " ended by the sysop: " + what);
   run.Say("Game " + std::to_string(number) + " is ended: " + what +

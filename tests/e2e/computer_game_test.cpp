@@ -177,9 +177,9 @@ TEST(ComputerGameEndToEnd, AGameAtLevelOnePlayedToTheEndHasItsScoreboardLine) {
   const bool caller_won = model.winner == kPlayer1Side;
   EXPECT_THAT(seen, HasSubstr(caller_won ? "Congratulations!  You just beat THE COMPUTER (level 1)!"
                                          : "THE COMPUTER (level 1) wins this one, JOHN!"));
-  const std::string line =
-      std::string(caller_won ? "JOHN DOE beat THE COMPUTER" : "THE COMPUTER beat JOHN DOE") +
-      " on " + Today4() + " in " + std::to_string(model.won_at) + " moves!";
+  const std::string line = std::string(caller_won ? "JOHN DOE beat THE COMPUTER (level 1)"
+                                                  : "THE COMPUTER (level 1) beat JOHN DOE") +
+                           " on " + Today4() + " in " + std::to_string(model.won_at) + " moves!";
   EXPECT_EQ(dir.Read("MARVOLEN.SCR"), line + "\r\n-----\r\n");
   EXPECT_EQ(testing::IndexEntryOnDisk(dir, 1).NextCode, caller_won ? "W-1" : "W-2");
   EXPECT_EQ(testing::GameOnDisk(dir, 1).GameOver, 1);

@@ -154,7 +154,7 @@ TEST(SysopEnd, AComputerGamesSeatIsNamedByItsLabel) {
   testing::WriteGame(dir, 1, GameInPlayToday("CARL", "THE COMPUTER"));
   dir.Write("MARVOLEN.001.CMP", "MARVOLEN COMPUTER THE COMPUTER\r\nSEAT 2\r\nLEVEL 4\r\n");
   testing::WriteIndex(dir, {Entry("CARL", "THE COMPUTER", "PL1")});
-  const std::string line = "THE COMPUTER won the game Vs. CARL by default on " + Today();
+  const std::string line = "THE COMPUTER (level 4) won the game Vs. CARL by default on " + Today();
   testing::Finished ended = Mvkill(dir, {"--end", "1", "2"});
   EXPECT_EQ(ended.status, 0) << ended.output;
   EXPECT_EQ(ended.output, "Game 1 is ended: " + line + " (BLUE was THE COMPUTER (level 4))\n");

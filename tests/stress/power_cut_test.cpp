@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "common/day_count.h"
+#include "game/computer_seat.h"
 #include "game/game_ending.h"
 #include "game/game_history.h"
 #include "game/move_verdict.h"
@@ -318,8 +319,13 @@ std::string FileOf(const Directory& files, const std::string& name) {
 // moves and the date of the save that finished it.
 bool LineOfGame(const ScoreboardResult& line, const Directory& files, const std::string& name,
                 const GameRecord& game) {
-  const std::string& p1 = game.Player1Name;
-  const std::string& p2 = game.Player2Name;
+  // A computer's seat (its side file) is named with its level.
+  std::string p1 = game.Player1Name;
+  std::string p2 = game.Player2Name;
+  if (const std::optional<ComputerSeat> seat =
+          ParseComputerSeat(FileOf(files, name + kComputerSuffix), SeatNamesOf(game))) {
+    (seat->side == kPlayer1Side ? p1 : p2) = ComputerLabel(*seat, 40);
+  }
   // The save stamps the day of the result, but for a draw, which keeps its last move's time.
   const GameEnding ending = ReadEnding(FileOf(files, name + kEndingSuffix), game);
   const std::string stamp = game.LastMoveTime;
