@@ -6,6 +6,7 @@
 #include "common/game_file_name.h"
 #include "common/line_split.h"
 #include "game/result_line.h"
+#include "maint/console_rename.h"
 #include "maint/maintenance_settings.h"
 #include "platform/extensions_file.h"
 #include "publish/all_bulletins.h"
@@ -98,6 +99,21 @@ std::string HistoryAction(ConsoleLook& look, const GameFiles& game, bool deleted
   return "set aside as " + lost + (deleted ? " when the game is archived" : "");
 }
 
+// Whether game `game`'s history names the players its record will name once the rename that a
+// kill cut off (MARVOLEN.REN) is finished: the daily run finishes it first, and the history stays.
+bool RenamedByCutOffRename(ConsoleLook& look, const GameFiles& game) {
+  Result<std::string> journal = look.files().ReadFile(kRenameFileName);
+  if (!journal || !game.record) return false;
+  const std::optional<CutOffRename> rename = ParseRenameFile(*journal);
+  if (!rename) return false;
+  GameRecord renamed = *game.record;
+  for (std::string* name : {&renamed.Player1Name, &renamed.Player2Name}) {
+    if (*name == rename->old_name) *name = rename->new_name;
+  }
+  Result<std::string> text = look.files().ReadFile(GameSideFileName(game.number, kHistorySuffix));
+  return text && renamed != *game.record && HistoryBelongsTo(*text, HistoryHeader(renamed));
+}
+
 void CheckHistory(ConsoleLook& look, const GameFiles& game, const FolderSettings& settings,
                   CheckFindings& findings) {
   const std::string name = GameSideFileName(game.number, kHistorySuffix);
@@ -105,6 +121,9 @@ void CheckHistory(ConsoleLook& look, const GameFiles& game, const FolderSettings
   if (!game.history) {
     findings.problems.push_back({name, "cannot be read " + ErrorText(game.history.number()),
                                  HistoryAction(look, game, deleted, false, true, settings)});
+  } else if (game.history->Foreign && RenamedByCutOffRename(look, game)) {
+    findings.problems.push_back({name, "names the new name of the rename in MARVOLEN.REN",
+                                 "the rename is finished first, and the history stays the game's"});
   } else if (game.history->Foreign) {
     findings.problems.push_back({name,
                                  "belongs to another game (its first line names other players)",
@@ -197,6 +216,31 @@ void CheckGame(ConsoleLook& look, int number, const FolderSettings& settings,
   CheckComputerSeat(*game, findings);
 }
 
+// A rename of mvkill --rename that a kill cut off: its games may name either name until the daily
+// run (or --rename run again) finishes it, before anything else.
+void CheckRename(ConsoleLook& look, CheckFindings& findings) {
+  Result<std::string> text = look.files().ReadFile(kRenameFileName);
+  if (!text) {
+    if (text.number() != kFileNotFound) {
+      findings.problems.push_back({kRenameFileName, "cannot be read " + ErrorText(text.number()),
+                                   "it tries to finish the rename it names before its scan"});
+    }
+    return;
+  }
+  const std::optional<CutOffRename> rename = ParseRenameFile(*text);
+  if (!rename) {
+    findings.problems.push_back({kRenameFileName, "names no rename", "removed before its scan"});
+    return;
+  }
+  findings.problems.push_back(
+      {kRenameFileName,
+       "is a rename of " + rename->old_name + " to " + rename->new_name +
+           " cut off by a kill (a game may name " + rename->old_name + " in its record and " +
+           rename->new_name + " in its history)",
+       "the rename is finished before its scan (as mvkill --rename run again would), so the "
+       "history is not set aside"});
+}
+
 }  // namespace
 
 CheckFindings CheckFolder(ConsoleLook& look) {
@@ -204,6 +248,7 @@ CheckFindings CheckFolder(ConsoleLook& look) {
   FolderSettings settings;
   CheckConfiguration(look, findings, settings);
   CheckExtensions(look, findings, settings);
+  CheckRename(look, findings);
   std::vector<GameSeen> games(kMaxGameNumber + 1);
   for (int number = 1; number <= kMaxGameNumber; ++number) {
     CheckGame(look, number, settings, findings, games);

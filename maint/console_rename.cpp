@@ -319,12 +319,18 @@ int RunRename(FileSystem& files, Clock& clock, const std::string& old_text,
   return PerformRename(*rename);
 }
 
+std::optional<CutOffRename> ParseRenameFile(std::string_view text) {
+  const std::vector<std::string> lines = SplitLines(text);
+  if (lines.size() != 3 || lines[0] != kRenameHeader) return std::nullopt;
+  return CutOffRename{lines[1], lines[2]};
+}
+
 void FinishCutOffRename(FileSystem& files, Clock& clock, std::ostream& out) {
   Result<std::string> journal = files.ReadFile(kRenameFileName);
   if (!journal) return;
-  const std::vector<std::string> lines = SplitLines(*journal);
-  if (lines.size() == 3 && lines[0] == kRenameHeader) {
-    std::unique_ptr<Rename> rename = MakeRename(files, clock, out, lines[1], lines[2]);
+  if (const std::optional<CutOffRename> cut_off = ParseRenameFile(*journal)) {
+    std::unique_ptr<Rename> rename =
+        MakeRename(files, clock, out, cut_off->old_name, cut_off->new_name);
     rename->run.command = std::string(kRenameFileName) + ": ";
     if (PerformRename(*rename) != kConsoleRefused) return;
   }

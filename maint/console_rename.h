@@ -21,6 +21,7 @@
 // is written only when the scoreboard's last line naming OLD is not that rename already. Running
 // --rename again, or the next daily run (which finds MARVOLEN.REN before its scan), finishes a
 // rename cut off.
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -39,6 +40,14 @@ std::string CallerNameProblem(std::string_view name);
 // mvkill --rename OLD NEW in the game folder `files`; what was done, or why not, goes to `out`.
 int RunRename(FileSystem& files, Clock& clock, const std::string& old_text,
               const std::string& new_text, std::ostream& out);
+
+// The rename MARVOLEN.REN's text names (its two names as the rename took them); nothing for a
+// text that names none.
+struct CutOffRename {
+  std::string old_name;
+  std::string new_name;
+};
+std::optional<CutOffRename> ParseRenameFile(std::string_view text);
 
 // The daily run, holding the folder: a rename that a kill cut off (its MARVOLEN.REN still there)
 // is carried out to its end, its line to `out`; MARVOLEN.REN is then gone.

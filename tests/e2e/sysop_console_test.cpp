@@ -404,6 +404,15 @@ TEST(SysopRename, AKillMidwayIsFinishedByTheNextRunOrTheDailyRun) {
     EXPECT_THAT(dir.Read("MARVOLEN.001.HIS"), StartsWith("MARVOLEN HISTORY JOHN SMITH vs"));
     EXPECT_EQ(testing::GameOnDisk(dir, 1).Player1Name, "JOHN DOE");
     EXPECT_TRUE(dir.Exists("MARVOLEN.REN"));
+    testing::Finished check = Mvkill(dir, {"--check"});
+    EXPECT_EQ(check.status, 1) << check.output;
+    EXPECT_THAT(check.output, HasSubstr("MARVOLEN.REN is a rename of JOHN DOE to JOHN SMITH cut "
+                                        "off by a kill"));
+    // And the half-renamed history is no other game's: the daily run keeps it.
+    EXPECT_THAT(check.output, HasSubstr("MARVOLEN.001.HIS names the new name of the rename in "
+                                        "MARVOLEN.REN - the daily run: the rename is finished "
+                                        "first, and the history stays the game's"));
+    EXPECT_THAT(check.output, Not(HasSubstr(".LOST")));
     if (daily) {
       testing::Finished run = Mvkill(dir, {});
       EXPECT_EQ(run.status, 0) << run.output;
