@@ -290,12 +290,40 @@ TEST(LeagueDoor, AMessageAloneAndAGiveUpEachSendTheirPacket) {
     EXPECT_EQ(packets[2].moves, 0);
     EXPECT_EQ(f.dir.Read("MARVOLEN.LGR"),
               FormatLeagueResultLine(LeagueResultOf(packets[2])) + "\r\n");
+    // Every other link gets the result alone.
+    const std::vector<Packet> others = PacketsFor(f, kOther, kOtherSecret);
+    ASSERT_EQ(others.size(), 1u);
+    EXPECT_EQ(others[0].op, PacketOp::kResult);
+    EXPECT_EQ(others[0].seq, 5u);
     const LeagueGame league = OnDisk(f, 1, "JOHN DOE");
     EXPECT_EQ(league.state, LeagueState::kEnded);
     EXPECT_EQ(league.next_seq, 6u);
     EXPECT_EQ(f.dir.Read("MARVOLEN.SCR"),
               "BOB@Far BBS won the game Vs. JOHN DOE by default on 12-20-2026\r\n-----\r\n");
   }
+}
+
+// A game whose home is another board, ended at this board's door: the home board tells the
+// league its result once the give-up reaches it; this board sends the give-up alone.
+TEST(LeagueDoor, AGameOfAnotherHomeEndedHereLeavesItsResultToItsHome) {
+  SessionFixture f;
+  LeagueOn(f);
+  WriteIndex(f.dir, {Entry("BOB", "JOHN DOE", "PL2", "1", 1)});
+  GameRecord game = GameInPlay("BOB", "JOHN DOE");
+  game.Turn = kTurnPlayer2;
+  WriteGame(f.dir, 1, game);
+  LeagueGame league =
+      WithRemote(League(4, kFar, "BOB", LeagueState::kPlaying), 1, "BOB", "Far BBS", kFar);
+  league.next_seq = 2;
+  ASSERT_TRUE(WriteLeagueGame(*f.files, 1, league).ok());
+  f.door.Type({"1", "G", "Y", ""});
+  MakeMoveCommand(f.context);
+  EXPECT_THAT(f.door.Screen(), EndsWith("Your give-up has been sent to BOB@Far BBS.\n"));
+  const std::vector<Packet> packets = PacketsFor(f, kFar, kFarSecret);
+  ASSERT_EQ(packets.size(), 1u);
+  EXPECT_EQ(packets[0].op, PacketOp::kGiveUp);
+  EXPECT_TRUE(PacketsFor(f, kOther, kOtherSecret).empty());
+  EXPECT_FALSE(f.dir.Exists("MARVOLEN.LGR"));
 }
 
 // A league game has no deadline, so a message stamps the record's time as every save of it
