@@ -73,7 +73,8 @@ TEST(LeagueTable, IsTheSameWhateverOrderTheResultsCameIn) {
     }
     return lines;
   }());
-  const PlayerRating* alice = LeagueRatings(season).Find("ALICE@Near BBS");
+  const RatingTable by_day = LeagueRatings(season);
+  const PlayerRating* alice = by_day.Find("ALICE@Near BBS");
   ASSERT_NE(alice, nullptr);
   ASSERT_NE(in_file_order.Find("ALICE@Near BBS"), nullptr);
   EXPECT_NE(in_file_order.Find("ALICE@Near BBS")->rating, alice->rating);
