@@ -18,6 +18,8 @@
 #include "common/config_reader.h"
 #include "common/door_config.h"
 #include "common/extension_settings.h"
+#include "common/line_split.h"
+#include "game/computer_seat.h"
 #include "game/game_history.h"
 #include "game/game_index.h"
 #include "game/game_record.h"
@@ -617,6 +619,29 @@ inline std::string FuzzConsole(std::string_view input) {
   return "";
 }
 
+// A computer's seat file, for a game whose second seat has the name its first line gives: a seat
+// read is a level of 1 to 4 that its writer's text reads back as the same seat, and its label
+// keeps to the width it is cut to and always shows the level.
+inline std::string FuzzComputerSeat(std::string_view input) {
+  std::size_t pos = 0;
+  const std::string_view header = NextLine(input, pos);
+  constexpr std::string_view kHeader = "MARVOLEN COMPUTER ";
+  const std::string seat_name(header.substr(std::min(header.size(), kHeader.size())));
+  const SeatNames names{"ALICE", seat_name};
+  const std::optional<ComputerSeat> seat = ParseComputerSeat(input, names);
+  if (!seat) return "";
+  if (seat->level < 1 || seat->level > 4) return "a seat read has a level outside 1-4";
+  if (ParseComputerSeat(ComputerSeatText(*seat), names) != seat) {
+    return "a seat read does not read back from its own text";
+  }
+  const std::string label = ComputerLabel(*seat, 25);
+  if (label.size() > 25) return "a label is wider than it was cut to";
+  if (!label.ends_with(" (level " + std::to_string(seat->level) + ")")) {
+    return "a label does not show the level";
+  }
+  return "";
+}
+
 struct FuzzTarget {
   const char* name;
   std::string (*run)(std::string_view);
@@ -640,6 +665,7 @@ inline const std::vector<FuzzTarget>& FuzzTargets() {
       {"words_callers", FuzzWordsCallers},
       {"console", FuzzConsole},
       {"league_results", FuzzLeagueResults},
+      {"computer_seat", FuzzComputerSeat},
   };
   return targets;
 }
