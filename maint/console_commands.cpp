@@ -37,7 +37,8 @@ int CheckCommand(ConsoleArgs& args) {
 }
 
 int EndCommand(ConsoleArgs& args) {
-  return RunEnd(args.files, args.clock, args.operands[0], args.operands[1], args.out, args.errors);
+  return RunEnd(args.files, args.clock, args.open_directory, args.operands[0], args.operands[1],
+                args.out, args.errors);
 }
 
 int RenameCommand(ConsoleArgs& args) {
@@ -171,7 +172,7 @@ int RunConsoleCommand(
     }
   }
   ScaledPauses pauses(clock, pause_milliseconds / 1000.0);
-  ConsoleArgs given{*files, pauses, out, errors, std::move(words), color};
+  ConsoleArgs given{*files, pauses, out, errors, std::move(words), color, open_folder};
   return command.run(given);
 }
 

@@ -29,6 +29,8 @@ struct ConsoleArgs {
   std::ostream& errors;
   std::vector<std::string> operands;  // the command's own words, before GAME-FOLDER
   bool color = false;                 // --color: ANSI colours in the output
+  // Opens another folder (the league's fileboxes and interbbs/sent/); may be empty.
+  std::function<std::unique_ptr<FileSystem>(const std::string&)> open_directory;
 };
 
 struct ConsoleCommand {

@@ -13,8 +13,13 @@
 #include "game/game_result.h"
 #include "game/index_entry.h"
 #include "interbbs/league_file.h"
+#include "interbbs/league_heal.h"
+#include "interbbs/league_names.h"
+#include "interbbs/league_results.h"
+#include "interbbs/outbound.h"
 #include "maint/console_lock.h"
 #include "maint/console_run.h"
+#include "maint/maintenance_settings.h"
 #include "platform/extensions_file.h"
 
 namespace marvolen {
@@ -65,16 +70,6 @@ HistoryTurn SysopTurn(const EndingLine& line) {
     turn.Word = kSysopWinWord;
   }
   return turn;
-}
-
-// Why game `number` cannot be ended because it is a league game; empty when it is none. Asked
-// first: a league game's result (a cut-off one too) is the league's to write, with its players
-// named NAME@Board.
-std::string LeagueRefusal(FileSystem& files, int number) {
-  if (!files.Exists(LeagueFileName(number))) return "";
-  return "game " + std::to_string(number) + " is a league game (" + LeagueFileName(number) +
-         "): its end must reach the other board, and mvkill --end ends only this board's own "
-         "games; a player can give it up in the door";
 }
 
 // Why game `number` (`game` as loaded) cannot be ended as `decision`; empty when it can.
@@ -184,9 +179,204 @@ Status EndGame(ConsoleRun& run, GameFile& file, int number, const GameRecord& ga
   return Status::Ok();
 }
 
+
+// This board's name as its league packets give it (the toss's and the daily run's), from the
+// door's configuration; empty when that cannot be read.
+std::string PacketBoardName(FileSystem& files, const FtnAddress& self) {
+  Result<std::string> text = files.ReadPlacedFile(kConfigFileName);
+  if (!text) return "";
+  Result<MaintenanceSettings> config = ReadMaintenanceSettings(*text, kConfigFileName);
+  if (!config) return "";
+  const std::string name = PacketText(config->BbsName, kMaxPacketBoardLength);
+  return name.empty() ? FtnAddressText(self) : name;
+}
+
+// Why league game `league` (game `number`, `game` its record in play) cannot be ended as
+// `decision` on this board, its home; empty when it can. The other board ends the game only
+// from a packet its rules take: the `giveup` of this board's player. No packet of the home board
+// gives the other board's player's game away, nor carries a draw its sysop decided.
+std::string LeagueRefusal(const InterBbsSettings& settings, int number, const LeagueGame& league,
+                          Decision decision) {
+  const std::string shown = "game " + std::to_string(number) + " is a league game (" +
+                            LeagueFileName(number) + "): ";
+  if (decision == Decision::kDraw) {
+    return shown + "no league packet carries a draw decided on its home board (a draw-answer " +
+           "only answers an offer of the other board's player): end it with 1 or 2";
+  }
+  if (league.state != LeagueState::kPlaying || league.remote_side == 0 ||
+      !league.remote_address) {
+    return shown + "it is not in play with a player of another board (its league file says " +
+           std::string(LeagueStateName(league.state)) + ")";
+  }
+  const int loser = decision == Decision::kPlayer1 ? 2 : 1;
+  if (loser == league.remote_side) {
+    return shown + "player " + std::to_string(loser) + " is " +
+           RemoteName(league.remote_player, league.remote_board) +
+           ", and only his own board can give his game up (a giveup comes from the player's " +
+           "board); the home board ends his game only on time, by the game's deadline";
+  }
+  if (RouteOf(settings, league.remote_address, std::nullopt, *settings.address).empty()) {
+    return shown + "no link of " + kExtensionsFileName + " leads to " +
+           FtnAddressText(*league.remote_address) + ", so its end could not reach that board";
+  }
+  return "";
+}
+
+// The give-up of this board's player `loser` that tells the other board of the sysop's decision,
+// its digest the record `ended` as it is saved.
+Packet SysopGiveUp(const InterBbsSettings& settings, LeagueGame& league, const GameRecord& ended,
+                   int loser) {
+  Packet packet;
+  packet.league = settings.league;
+  packet.origin = *settings.address;
+  packet.from = *settings.address;
+  packet.dest = league.remote_address;
+  packet.game = league.id;
+  packet.seq = league.TakeSeq();
+  packet.op = PacketOp::kGiveUp;
+  packet.side = loser;
+  const std::string& slot = loser == 1 ? ended.Player1Message : ended.Player2Message;
+  if (slot != kEmptyField) packet.message = slot;
+  packet.digest = RecordDigest(ended);
+  return packet;
+}
+
+// The decision carried out on league game `number` of this board's home, open in `file`, `game`
+// its record in play, as the daily run ends one on time: the give-up of the losing player (this
+// board's) and the league's result kept in interbbs/sent/ first, then the result decided (the
+// other board's player named with his board), its line once, the record saved, then the packets
+// written into the boxes and the league file last. A kill at any point is finished by the heal of
+// the next toss, daily run or visit, as a visit's give-up is.
+int EndLeagueGame(ConsoleRun& run, const OpenDirectory& open_directory, GameFile& file, int number,
+                  const GameRecord& game, Decision decision, const ExtensionSettings& extensions,
+                  LeagueGame league, FileSystem& sent) {
+  const InterBbsSettings& settings = extensions.interbbs;
+  const std::string board = PacketBoardName(run.files, *settings.address);
+  if (board.empty()) {
+    return run.Refuse(std::string(kConfigFileName) +
+                      " cannot be read: the league's result names this board by its name");
+  }
+  const DateTime now = run.clock.Now();
+  EndingLine line = SysopLine(game, decision, now);
+  std::optional<GameRecord> ended = RecordAfterResult(game, line);
+  if (!ended) return run.Failed(Error{kDamagedFile, "the decision does not fit " + GameFileName(number)});
+  const int loser = line.Side;
+  // The loser's slot as the packet carries it, so both boards' records hold the same bytes.
+  std::string& slot = loser == 1 ? ended->Player1Message : ended->Player2Message;
+  slot = LeagueSlotText(slot);
+  const Packet gave_up = SysopGiveUp(settings, league, *ended, loser);
+  const LeagueResult result =
+      HomeResultOf(*ended, league, board, LeagueEnding::kDefault,
+                   OtherSide(SideFromNumber(loser)), now.date, ended->MoveCount);
+  const Packet told_league = ResultPacketOf(result, settings.league);
+  for (const Packet& packet : {gave_up, told_league}) {
+    if (Status kept = KeepSentCopy(sent, settings, packet); !kept) return run.Failed(kept);
+  }
+  const ResultNames names = LeagueResultNames(game, league);
+  bool replaced_foreign = false;
+  Status done = DecideResult(run.files, number, game, names, line, &replaced_foreign);
+  if (!done) return run.Failed(done);
+  if (replaced_foreign) {
+    run.Log(GameSideFileName(number, kEndingSuffix) + " belonged to another game - started anew");
+  }
+  done = SaveGameRecord(file, *ended);
+  if (done) done = ResultSaved(run.files, number, true);
+  if (!done) return run.Failed(done);
+  if (extensions.history.keep) {
+    Result<HistoryAppend> kept = AppendHistory(run.files, number, *ended, {SysopTurn(line)});
+    const std::string name = GameSideFileName(number, kHistorySuffix);
+    if (!kept) {
+      run.Log(name + ": the sysop's decision could not be added " + ErrorNumberText(kept.number()));
+    } else if (*kept == HistoryAppend::kForeign) {
+      run.Log(name + " belongs to another game - the sysop's decision was not added");
+    }
+  }
+  if (Result<bool> kept = KeepLeagueResult(run.files, result); !kept) {
+    run.Log(std::string(kLeagueResultsFileName) + ": the result of game " +
+            LeagueGameIdText(league.id) + " could not be added " + ErrorNumberText(kept.number()));
+  }
+  Status told = SendPacket(settings, gave_up, std::nullopt, open_directory);
+  if (told) told = SendPacket(settings, told_league, std::nullopt, open_directory);
+  league.state = LeagueState::kEnded;
+  done = WriteLeagueGame(run.files, number, league);
+  if (!done) return run.Failed(done);
+  done = WriteFinishedEntry(run, number, *ended, FinishedCode(line));
+  if (!done) return run.Failed(done);
+  const std::optional<ScoreboardResult> score = ResultScore(line, names);
+  const std::string what = score ? FormatResultLine(*score) : "ended";
+  const std::string other = FtnAddressText(*league.remote_address);
+  run.Log("Game " + GameNumberText(number) + " ended by the sysop: " + what +
+          (told ? " The other board is told."
+                : " The other board could not be told " + ErrorNumberText(told.number()) + "."));
+  run.Say("Game " + std::to_string(number) + " is ended: " + what);
+  if (!told) {
+    run.Say("Its packets for " + other + " could not be written " +
+            ErrorNumberText(told.number()) + ": they are kept in " + kSentFolder +
+            ", and mvkill --resend " + other + " writes them again");
+    return kConsoleFailed;
+  }
+  run.Say("The give-up and the result are sent to " + other + ".");
+  return kConsoleDone;
+}
+
+// Game `number`, open in `file` with `game` its record, ended as `decision` when it is a league
+// game this board is home for; refused, with why, otherwise. A result of the game cut off at its
+// save, and a visit's packets cut off before they left, are finished first, as the door's next
+// visit would.
+int EndLeagueOrRefuse(ConsoleRun& run, const OpenDirectory& open_directory, GameFile& file,
+                      int number, GameRecord& game, Decision decision,
+                      const ExtensionSettings& extensions) {
+  const std::string shown = "game " + std::to_string(number) + " is a league game (" +
+                            LeagueFileName(number) + "): ";
+  const InterBbsSettings& settings = extensions.interbbs;
+  Result<std::optional<LeagueGame>> read = ReadLeagueGame(run.files, number, game.Player1Name);
+  if (!read || !*read) {
+    return run.Refuse(shown + "its league file cannot be read" +
+                      (read ? std::string() : " (" + read.error().detail + ")") +
+                      "; mvkill --check says more");
+  }
+  LeagueGame league = std::move(**read);
+  if (!settings.LeaguePlayOn() || !league.IsHome(*settings.address)) {
+    return run.Refuse(shown + "its end must reach the other board, and mvkill --end ends a league " +
+                      "game only on its home board (" + FtnAddressText(league.id.home) +
+                      ", with league play on); a player can give it up in the door");
+  }
+  std::unique_ptr<FileSystem> sent =
+      open_directory ? OpenSentFolder(run.files, open_directory) : nullptr;
+  if (!sent) return run.Failed(Error{kPathNotFound, kSentFolder});
+  Result<std::optional<FinishedResult>> finished =
+      FinishLeagueResult(run.files, sent.get(), settings, file, number, game, league, true);
+  if (!finished) return run.Failed(finished.status());
+  const SendHeal heal =
+      HealLeagueSends(run.files, *sent, settings, open_directory, number, game, league);
+  for (const std::string& logged : heal.log_lines) run.Log(logged);
+  if (*finished) {
+    run.Log(FinishedResultLog(number, **finished));
+    if (Status entry = WriteFinishedEntry(run, number, game, FinishedCode((*finished)->line));
+        !entry) {
+      return run.Failed(entry);
+    }
+    run.Say("Game " + std::to_string(number) + " had a result whose save was cut off: it is " +
+            "finished now, as its next open would finish it (see " + kLogFileName +
+            "); nothing else was done");
+    return kConsoleRefused;
+  }
+  // Whether the game is in play; a league game's draws are its league's to judge, below.
+  if (std::string refusal = Refusal(number, game, Decision::kPlayer1, extensions);
+      !refusal.empty()) {
+    return run.Refuse(refusal);
+  }
+  if (std::string refusal = LeagueRefusal(settings, number, league, decision); !refusal.empty()) {
+    return run.Refuse(refusal);
+  }
+  return EndLeagueGame(run, open_directory, file, number, game, decision, extensions,
+                       std::move(league), *sent);
+}
+
 }  // namespace
 
-int RunEnd(FileSystem& files, Clock& clock, const std::string& number_text,
+int RunEnd(FileSystem& files, Clock& clock, const OpenDirectory& open_directory,
+           const std::string& number_text,
            const std::string& winner_text, std::ostream& out, std::ostream& err) {
   const std::optional<int> number = ConsoleGameNumber(number_text);
   const std::optional<Decision> decision = DecisionOf(winner_text);
@@ -208,8 +398,8 @@ int RunEnd(FileSystem& files, Clock& clock, const std::string& number_text,
   Result<GameRecord> loaded = LoadGameRecord(*file);
   if (!loaded) return run.Failed(loaded.status());
   GameRecord game = std::move(loaded).value();
-  if (std::string refusal = LeagueRefusal(files, *number); !refusal.empty()) {
-    return run.Refuse(refusal);
+  if (files.Exists(LeagueFileName(*number))) {
+    return EndLeagueOrRefuse(run, open_directory, *file, *number, game, *decision, extensions);
   }
   Result<bool> finished = FinishCutOff(run, *file, *number, game, extensions);
   if (!finished) return run.Failed(finished.status());

@@ -12,6 +12,7 @@
 #include <ostream>
 #include <string>
 
+#include "interbbs/outbound.h"
 #include "maint/console_run.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -25,7 +26,8 @@ inline constexpr const char* kSysopDrawWord = "DRAWN-BY-SYSOP";
 // `number_text` and `winner_text` are the command line's, checked here: the usage goes to `err`
 // (kConsoleUsage) when they are not a game number and 1, 2 or draw. A game in use is waited for
 // as the door waits (console_lock.h), then reported busy.
-int RunEnd(FileSystem& files, Clock& clock, const std::string& number_text,
+int RunEnd(FileSystem& files, Clock& clock, const OpenDirectory& open_directory,
+           const std::string& number_text,
            const std::string& winner_text, std::ostream& out, std::ostream& err);
 
 }  // namespace marvolen
