@@ -81,9 +81,12 @@ constexpr std::array kCommands{
         "--end", "mvkill --end N WINNER [GAME-FOLDER]",
         "game N ended as the sysop decides: WINNER 1 or 2 wins it by default (the Hall of\n"
         "  Fame line of a give-up by the other player), draw draws it ([rules] draw_offers on);\n"
-        "  the index and the history's last line say so. Exit status: 0 ended, 1 refused (no\n"
-        "  such game, not in play, a league game, draws off), 2 a file could not be read or\n"
-        "  written, 3 busy past the door's retries, 64 not N and 1, 2 or draw",
+        "  the index and the history's last line say so. A league game only on its home board,\n"
+        "  as a win of the other board's player: his board gets the give-up and the result.\n"
+        "  Exit status: 0 ended, 1 refused (no such game, not in play, a league game of\n"
+        "  another home, its draw or the other board's player's loss, draws off), 2 a file\n"
+        "  could not be read or written, 3 busy past the door's retries, 64 not N and 1, 2 or\n"
+        "  draw",
         2, false, EndCommand},
     ConsoleCommand{
         "--rename", "mvkill --rename \"OLD NAME\" \"NEW NAME\" [GAME-FOLDER]",

@@ -179,7 +179,6 @@ Status EndGame(ConsoleRun& run, GameFile& file, int number, const GameRecord& ga
   return Status::Ok();
 }
 
-
 // This board's name as its league packets give it (the toss's and the daily run's), from the
 // door's configuration; empty when that cannot be read.
 std::string PacketBoardName(FileSystem& files, const FtnAddress& self) {
@@ -197,14 +196,13 @@ std::string PacketBoardName(FileSystem& files, const FtnAddress& self) {
 // gives the other board's player's game away, nor carries a draw its sysop decided.
 std::string LeagueRefusal(const InterBbsSettings& settings, int number, const LeagueGame& league,
                           Decision decision) {
-  const std::string shown = "game " + std::to_string(number) + " is a league game (" +
-                            LeagueFileName(number) + "): ";
+  const std::string shown =
+      "game " + std::to_string(number) + " is a league game (" + LeagueFileName(number) + "): ";
   if (decision == Decision::kDraw) {
     return shown + "no league packet carries a draw decided on its home board (a draw-answer " +
            "only answers an offer of the other board's player): end it with 1 or 2";
   }
-  if (league.state != LeagueState::kPlaying || league.remote_side == 0 ||
-      !league.remote_address) {
+  if (league.state != LeagueState::kPlaying || league.remote_side == 0 || !league.remote_address) {
     return shown + "it is not in play with a player of another board (its league file says " +
            std::string(LeagueStateName(league.state)) + ")";
   }
@@ -259,15 +257,16 @@ int EndLeagueGame(ConsoleRun& run, const OpenDirectory& open_directory, GameFile
   const DateTime now = run.clock.Now();
   EndingLine line = SysopLine(game, decision, now);
   std::optional<GameRecord> ended = RecordAfterResult(game, line);
-  if (!ended) return run.Failed(Error{kDamagedFile, "the decision does not fit " + GameFileName(number)});
+  if (!ended)
+    return run.Failed(Error{kDamagedFile, "the decision does not fit " + GameFileName(number)});
   const int loser = line.Side;
   // The loser's slot as the packet carries it, so both boards' records hold the same bytes.
   std::string& slot = loser == 1 ? ended->Player1Message : ended->Player2Message;
   slot = LeagueSlotText(slot);
   const Packet gave_up = SysopGiveUp(settings, league, *ended, loser);
   const LeagueResult result =
-      HomeResultOf(*ended, league, board, LeagueEnding::kDefault,
-                   OtherSide(SideFromNumber(loser)), now.date, ended->MoveCount);
+      HomeResultOf(*ended, league, board, LeagueEnding::kDefault, OtherSide(SideFromNumber(loser)),
+                   now.date, ended->MoveCount);
   const Packet told_league = ResultPacketOf(result, settings.league);
   for (const Packet& packet : {gave_up, told_league}) {
     if (Status kept = KeepSentCopy(sent, settings, packet); !kept) return run.Failed(kept);
@@ -310,9 +309,9 @@ int EndLeagueGame(ConsoleRun& run, const OpenDirectory& open_directory, GameFile
                 : " The other board could not be told " + ErrorNumberText(told.number()) + "."));
   run.Say("Game " + std::to_string(number) + " is ended: " + what);
   if (!told) {
-    run.Say("Its packets for " + other + " could not be written " +
-            ErrorNumberText(told.number()) + ": they are kept in " + kSentFolder +
-            ", and mvkill --resend " + other + " writes them again");
+    run.Say("Its packets for " + other + " could not be written " + ErrorNumberText(told.number()) +
+            ": they are kept in " + kSentFolder + ", and mvkill --resend " + other +
+            " writes them again");
     return kConsoleFailed;
   }
   run.Say("The give-up and the result are sent to " + other + ".");
@@ -326,8 +325,8 @@ int EndLeagueGame(ConsoleRun& run, const OpenDirectory& open_directory, GameFile
 int EndLeagueOrRefuse(ConsoleRun& run, const OpenDirectory& open_directory, GameFile& file,
                       int number, GameRecord& game, Decision decision,
                       const ExtensionSettings& extensions) {
-  const std::string shown = "game " + std::to_string(number) + " is a league game (" +
-                            LeagueFileName(number) + "): ";
+  const std::string shown =
+      "game " + std::to_string(number) + " is a league game (" + LeagueFileName(number) + "): ";
   const InterBbsSettings& settings = extensions.interbbs;
   Result<std::optional<LeagueGame>> read = ReadLeagueGame(run.files, number, game.Player1Name);
   if (!read || !*read) {
@@ -337,7 +336,8 @@ int EndLeagueOrRefuse(ConsoleRun& run, const OpenDirectory& open_directory, Game
   }
   LeagueGame league = std::move(**read);
   if (!settings.LeaguePlayOn() || !league.IsHome(*settings.address)) {
-    return run.Refuse(shown + "its end must reach the other board, and mvkill --end ends a league " +
+    return run.Refuse(shown +
+                      "its end must reach the other board, and mvkill --end ends a league " +
                       "game only on its home board (" + FtnAddressText(league.id.home) +
                       ", with league play on); a player can give it up in the door");
   }
@@ -376,8 +376,8 @@ int EndLeagueOrRefuse(ConsoleRun& run, const OpenDirectory& open_directory, Game
 }  // namespace
 
 int RunEnd(FileSystem& files, Clock& clock, const OpenDirectory& open_directory,
-           const std::string& number_text,
-           const std::string& winner_text, std::ostream& out, std::ostream& err) {
+           const std::string& number_text, const std::string& winner_text, std::ostream& out,
+           std::ostream& err) {
   const std::optional<int> number = ConsoleGameNumber(number_text);
   const std::optional<Decision> decision = DecisionOf(winner_text);
   if (!number || !decision) {

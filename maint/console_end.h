@@ -9,6 +9,13 @@
 // [history] keep the history's last line names the decision: "<moves> <side> <date> <time>
 // WON-BY-SYSOP" (the winner's side) or "... DRAWN-BY-SYSOP" (the side that was to move). Then the
 // index entry, and one line in MARVOLEN.LOG.
+//
+// A league game is ended only on its home board, and only as the give-up of this board's player:
+// the other board's toss takes a `giveup` only from the player's own board, and no packet carries
+// a draw decided by the home board. Its `giveup` and the league's `result` are kept in
+// interbbs/sent/ before the result is decided (its players named NAME@Board), written into the
+// boxes after the save, and the league file is written last, as the daily run ends one on time.
+// Any other league game is refused, with why.
 #include <ostream>
 #include <string>
 
@@ -25,9 +32,10 @@ inline constexpr const char* kSysopDrawWord = "DRAWN-BY-SYSOP";
 // mvkill --end N WINNER in the game folder `files`; what was done, or why not, goes to `out`.
 // `number_text` and `winner_text` are the command line's, checked here: the usage goes to `err`
 // (kConsoleUsage) when they are not a game number and 1, 2 or draw. A game in use is waited for
-// as the door waits (console_lock.h), then reported busy.
+// as the door waits (console_lock.h), then reported busy. `open_directory` opens the league's
+// fileboxes and interbbs/sent/ (a league game's packets).
 int RunEnd(FileSystem& files, Clock& clock, const OpenDirectory& open_directory,
-           const std::string& number_text,
-           const std::string& winner_text, std::ostream& out, std::ostream& err);
+           const std::string& number_text, const std::string& winner_text, std::ostream& out,
+           std::ostream& err);
 
 }  // namespace marvolen

@@ -607,7 +607,6 @@ TEST(LeagueDoorEndToEnd, EveryWriterOfTheBulletinsNamesTheRemotePlayerAlike) {
   }
 }
 
-
 // The sysop of the home board ends a league game with mvkill --end: BOB of Far BBS wins by
 // default, by the give-up of JOHN DOE, this board's player, and the league's result; Far BBS's
 // toss ends the game alike. What no packet could carry to the other board is refused, on the home
