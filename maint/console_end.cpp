@@ -142,6 +142,19 @@ std::string ComputerNote(ConsoleRun& run, int number, const GameRecord& game) {
          ComputerLabel(**seat, kRecordLayout.Player1Name.width) + ")";
 }
 
+// With [history] keep: the history's line of the decision `line`, after `record` is saved.
+void AddSysopTurn(ConsoleRun& run, int number, const GameRecord& record, const EndingLine& line,
+                  const ExtensionSettings& extensions) {
+  if (!extensions.history.keep) return;
+  Result<HistoryAppend> kept = AppendHistory(run.files, number, record, {SysopTurn(line)});
+  const std::string name = GameSideFileName(number, kHistorySuffix);
+  if (!kept) {
+    run.Log(name + ": the sysop's decision could not be added " + ErrorNumberText(kept.number()));
+  } else if (*kept == HistoryAppend::kForeign) {
+    run.Log(name + " belongs to another game - the sysop's decision was not added");
+  }
+}
+
 // The decision carried out on game `number`, open in `file`, `game` its record in play.
 Status EndGame(ConsoleRun& run, GameFile& file, int number, const GameRecord& game,
                Decision decision, const ExtensionSettings& extensions) {
@@ -156,15 +169,7 @@ Status EndGame(ConsoleRun& run, GameFile& file, int number, const GameRecord& ga
   if (!record) return Error{kDamagedFile, "the decision does not fit " + GameFileName(number)};
   done = SaveGameRecord(file, *record);
   if (!done) return done;
-  if (extensions.history.keep) {
-    Result<HistoryAppend> kept = AppendHistory(run.files, number, *record, {SysopTurn(line)});
-    const std::string name = GameSideFileName(number, kHistorySuffix);
-    if (!kept) {
-      run.Log(name + ": the sysop's decision could not be added " + ErrorNumberText(kept.number()));
-    } else if (*kept == HistoryAppend::kForeign) {
-      run.Log(name + " belongs to another game - the sysop's decision was not added");
-    }
-  }
+  AddSysopTurn(run, number, *record, line, extensions);
   done = ResultSaved(run.files, number, extensions.rules.EndingsMayTell());
   if (!done) return done;
   done = WriteFinishedEntry(run, number, *record, FinishedCode(line));
@@ -239,6 +244,26 @@ Packet SysopGiveUp(const InterBbsSettings& settings, LeagueGame& league, const G
   return packet;
 }
 
+// What the sysop's decision on league game `number` came to, in the log and on the console:
+// `score` its line, `told` whether its packets reached the boxes for `other`.
+int TellLeagueEnd(ConsoleRun& run, int number, const FtnAddress& other_address,
+                  const std::optional<ScoreboardResult>& score, const Status& told) {
+  const std::string what = score ? FormatResultLine(*score) : "ended";
+  const std::string other = FtnAddressText(other_address);
+  run.Log("Game " + GameNumberText(number) + " ended by the sysop: " + what +
+          (told ? " The other board is told."
+                : " The other board could not be told " + ErrorNumberText(told.number()) + "."));
+  run.Say("Game " + std::to_string(number) + " is ended: " + what);
+  if (!told) {
+    run.Say("Its packets for " + other + " could not be written " + ErrorNumberText(told.number()) +
+            ": they are kept in " + kSentFolder + ", and mvkill --resend " + other +
+            " writes them again");
+    return kConsoleFailed;
+  }
+  run.Say("The give-up and the result are sent to " + other + ".");
+  return kConsoleDone;
+}
+
 // The decision carried out on league game `number` of this board's home, open in `file`, `game`
 // its record in play, as the daily run ends one on time: the give-up of the losing player (this
 // board's) and the league's result kept in interbbs/sent/ first, then the result decided (the
@@ -281,15 +306,7 @@ int EndLeagueGame(ConsoleRun& run, const OpenDirectory& open_directory, GameFile
   done = SaveGameRecord(file, *ended);
   if (done) done = ResultSaved(run.files, number, true);
   if (!done) return run.Failed(done);
-  if (extensions.history.keep) {
-    Result<HistoryAppend> kept = AppendHistory(run.files, number, *ended, {SysopTurn(line)});
-    const std::string name = GameSideFileName(number, kHistorySuffix);
-    if (!kept) {
-      run.Log(name + ": the sysop's decision could not be added " + ErrorNumberText(kept.number()));
-    } else if (*kept == HistoryAppend::kForeign) {
-      run.Log(name + " belongs to another game - the sysop's decision was not added");
-    }
-  }
+  AddSysopTurn(run, number, *ended, line, extensions);
   if (Result<bool> kept = KeepLeagueResult(run.files, result); !kept) {
     run.Log(std::string(kLeagueResultsFileName) + ": the result of game " +
             LeagueGameIdText(league.id) + " could not be added " + ErrorNumberText(kept.number()));
@@ -301,21 +318,7 @@ int EndLeagueGame(ConsoleRun& run, const OpenDirectory& open_directory, GameFile
   if (!done) return run.Failed(done);
   done = WriteFinishedEntry(run, number, *ended, FinishedCode(line));
   if (!done) return run.Failed(done);
-  const std::optional<ScoreboardResult> score = ResultScore(line, names);
-  const std::string what = score ? FormatResultLine(*score) : "ended";
-  const std::string other = FtnAddressText(*league.remote_address);
-  run.Log("Game " + GameNumberText(number) + " ended by the sysop: " + what +
-          (told ? " The other board is told."
-                : " The other board could not be told " + ErrorNumberText(told.number()) + "."));
-  run.Say("Game " + std::to_string(number) + " is ended: " + what);
-  if (!told) {
-    run.Say("Its packets for " + other + " could not be written " + ErrorNumberText(told.number()) +
-            ": they are kept in " + kSentFolder + ", and mvkill --resend " + other +
-            " writes them again");
-    return kConsoleFailed;
-  }
-  run.Say("The give-up and the result are sent to " + other + ".");
-  return kConsoleDone;
+  return TellLeagueEnd(run, number, *league.remote_address, ResultScore(line, names), told);
 }
 
 // Game `number`, open in `file` with `game` its record, ended as `decision` when it is a league
