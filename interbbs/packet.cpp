@@ -76,6 +76,10 @@ constexpr PacketOpRule kOpRules[] = {
          kMovesField,
      0, true, OpRecipient::kEveryBoard, true, OpHeal::kWithItsVisit, OpSaveShows::kGameOver,
      OpStateAfter::kByRecord, false, OpArrival::kForTheLeague},
+    // Written straight into the hub's box by mvkill --resend HUB, never kept.
+    {PacketOp::kResultsWanted, "results-wanted", 0, 0, false, OpRecipient::kOneBoard, false,
+     OpHeal::kNever, OpSaveShows::kNothing, OpStateAfter::kByRecord, false,
+     OpArrival::kAsksForResults},
 };
 
 // What an op value outside the enum is taken for: nothing a board does anything with.
@@ -299,6 +303,11 @@ bool LinesAgree(const PacketOpRule& rule, const Packet& packet) {
        (packet.player == packet.opponent && packet.board == packet.opponent_board))) {
     return false;
   }
+  // Asked of the hub by the member itself: never passed on, never for a board beyond this hop.
+  if (rule.arrival == OpArrival::kAsksForResults &&
+      (packet.origin != packet.from || packet.dest != packet.to)) {
+    return false;
+  }
   if (rule.to == OpRecipient::kHomeBoard &&
       (packet.dest != packet.game.home || packet.origin == packet.game.home)) {
     return false;
@@ -442,7 +451,8 @@ SequenceVerdict JudgeSequence(std::uint32_t last_applied, std::uint32_t seq) {
 
 std::string PacketFileName(const Packet& packet) {
   std::string name = "mv" + AddressForFileName(packet.origin) + "_";
-  if (packet.op == PacketOp::kLeave) return name + "leave.mvp";
+  if (!OpRuleOf(packet.op).about_a_game)
+    return name + std::string(OpRuleOf(packet.op).name) + ".mvp";
   std::string seq = std::to_string(packet.seq);
   seq.insert(0, 9 - std::min<std::size_t>(9, seq.size()), '0');
   return name + AddressForFileName(packet.game.home) + "-" + std::to_string(packet.game.serial) +

@@ -66,6 +66,9 @@ enum class PacketOp {
   // home -> all: the game has ended on its home board, for every board's league table (player,
   // board: the winner, or player 1 of a draw; opponent, opponent-board; ending, date, moves)
   kResult,
+  // a member -> its hub, the board the packet is for (no game, no seq): the member joined the
+  // league later and asks for every result the hub keeps, which the hub writes into its box
+  kResultsWanted,
 };
 
 // What every board does with an operation, beside its lines: one row per operation in
@@ -117,6 +120,8 @@ enum class OpArrival {
   kForTheLeague,       // about the league, not this board's copy of the game: kept once by its
                        // game id in the league's results file, by every board (a hub without a
                        // door of its own too), whether it has the game or not (result)
+  kAsksForResults,     // about no game: a member asks this board, its hub, for every result the
+                       // hub keeps; answered at once, never passed on (results-wanted)
 };
 
 // An operation's own lines, in the order they are written.
@@ -181,8 +186,8 @@ struct Packet {
   std::optional<FtnAddress> dest;  // none: every board of the league ("*")
   FtnAddress from;
   FtnAddress to;
-  LeagueGameId game;      // unused with kLeave
-  std::uint32_t seq = 0;  // 1 to kMaxPacketSequence; unused with kLeave
+  LeagueGameId game;      // unused with kLeave and kResultsWanted
+  std::uint32_t seq = 0;  // 1 to kMaxPacketSequence; unused with kLeave and kResultsWanted
   PacketOp op = PacketOp::kOffer;
   std::string player;  // offer, join, joined
   std::string board;   // offer, join, joined
@@ -268,7 +273,8 @@ SequenceVerdict JudgeSequence(std::uint32_t last_applied, std::uint32_t seq);
 
 // The file name a packet travels under: unique across the league (origin, game, seq), never a
 // mail tosser's (.pkt), and never beginning with a dot (binkd leaves dot-files alone in a
-// filebox): mv21-1-102_21-1-101-17_000000004.mvp (origin _ game _ seq), mv21-1-101_leave.mvp.
+// filebox): mv21-1-102_21-1-101-17_000000004.mvp (origin _ game _ seq), mv21-1-101_leave.mvp,
+// mv21-1-102_results-wanted.mvp.
 std::string PacketFileName(const Packet& packet);
 // Whether a directory entry is a packet to read: a name ending in .mvp and not beginning with a
 // dot (a packet still being written).

@@ -418,9 +418,10 @@ ApplyResult ApplyToGame(const LeagueBoard& board, const LeagueCopy& copy, const 
     case PacketOp::kDrawAnswer: return AnsweredDraw(copy, packet, last_move_time);
     case PacketOp::kTimeLost: return LostOnTime(copy, packet, last_move_time);
     // No default: a new operation is not built until its applier is named here.
-    case PacketOp::kOffer:          // applied above: it needs no game
-    case PacketOp::kLeave: break;   // about no one game: ApplyBoardLeft, game by game
-    case PacketOp::kResult: break;  // about the league: its results file (KeepLeagueResult)
+    case PacketOp::kOffer:                 // applied above: it needs no game
+    case PacketOp::kLeave: break;          // about no one game: ApplyBoardLeft, game by game
+    case PacketOp::kResult: break;         // about the league: its results file (KeepLeagueResult)
+    case PacketOp::kResultsWanted: break;  // about no game: the hub writes its results (toss)
   }
   return NotOurs("not about one game");
 }

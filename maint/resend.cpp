@@ -12,14 +12,8 @@
 
 namespace marvolen {
 
-namespace {
-
-// The league's results written for `link` (a board that joins the league later has none of them):
-// this board's own, whose home it is, and with this board passing packets on (the hub) every
-// board's, since a member takes another board's packets from its hub alone; never a result of
-// the link's own games. How many, or the first error.
-Result<int> ResendResults(FileSystem& game, const InterBbsSettings& league, const FtnAddress& link,
-                          const OpenDirectory& open_directory) {
+Result<int> WriteLeagueResultsFor(FileSystem& game, const InterBbsSettings& league,
+                                  const FtnAddress& link, const OpenDirectory& open_directory) {
   Result<LeagueResults> read = LoadLeagueResults(game);
   if (!read) return read.error();
   const InterBbsLink* secret = league.FindLink(link);
@@ -38,6 +32,23 @@ Result<int> ResendResults(FileSystem& game, const InterBbsSettings& league, cons
   return written;
 }
 
+namespace {
+
+// This board's ask of its hub for the league's results (no game, no seq; never kept: asked again
+// by running --resend again).
+Status AskForResults(const InterBbsSettings& league, const FtnAddress& hub,
+                     const OpenDirectory& open_directory) {
+  Packet wanted;
+  wanted.league = league.league;
+  wanted.origin = *league.address;
+  wanted.dest = hub;
+  wanted.from = *league.address;
+  wanted.to = hub;
+  wanted.op = PacketOp::kResultsWanted;
+  std::unique_ptr<FileSystem> box = open_directory(LinkBoxDirectory(league, hub));
+  return WritePacketToBox(*box, wanted, league.FindLink(hub)->secret);
+}
+
 }  // namespace
 
 int RunResend(FileSystem& game, const OpenDirectory& open_directory, const std::string& link_text,
@@ -52,30 +63,41 @@ int RunResend(FileSystem& game, const OpenDirectory& open_directory, const std::
         << " is not one of this board's links\n";
     return kTossNoLink;
   }
-  const std::string path = game.CanonicalPath(kSentFolder);
-  Result<int> written = Error{kPathNotFound, kSentFolder};
-  if (!path.empty()) {
-    std::unique_ptr<FileSystem> sent = open_directory(path);
-    written = ResendThrough(*sent, league, *link, open_directory);
+  const auto say = [&](const std::string& line) {
+    (void)game.Append(kLogFileName, line + "\r\n");
+    out << line << "\n";
+  };
+  const std::string address = FtnAddressText(*link);
+  // A board that has sent nothing yet (one just joining the league) has no copies: none to write.
+  Result<int> written = 0;
+  if (game.Exists(kSentFolder)) {
+    written = Error{kPathNotFound, kSentFolder};
+    const std::string path = game.CanonicalPath(kSentFolder);
+    if (!path.empty()) {
+      std::unique_ptr<FileSystem> sent = open_directory(path);
+      written = ResendThrough(*sent, league, *link, open_directory);
+    }
   }
-  const std::string line = written ? "League packets written again for " + FtnAddressText(*link) +
-                                         ": " + std::to_string(*written)
-                                   : "League packets cannot be written again for " +
-                                         FtnAddressText(*link) + " " + ErrorText(written.number());
-  (void)game.Append(kLogFileName, line + "\r\n");
-  out << line << "\n";
+  say(written ? "League packets written again for " + address + ": " + std::to_string(*written)
+              : "League packets cannot be written again for " + address + " " +
+                    ErrorText(written.number()));
   if (!written) return kTossNoInbound;
   // The league's results too, for a board that joins later: said only when there are some.
-  const Result<int> results = ResendResults(game, league, *link, open_directory);
-  if (results && *results == 0) return kTossDone;
-  const std::string results_line =
-      results ? "League results written again for " + FtnAddressText(*link) + ": " +
-                    std::to_string(*results)
-              : "League results cannot be written again for " + FtnAddressText(*link) + " " +
-                    ErrorText(results.number());
-  (void)game.Append(kLogFileName, results_line + "\r\n");
-  out << results_line << "\n";
-  return results ? kTossDone : kTossNoInbound;
+  const Result<int> results = WriteLeagueResultsFor(game, league, *link, open_directory);
+  if (!results || *results > 0) {
+    say(results ? "League results written again for " + address + ": " + std::to_string(*results)
+                : "League results cannot be written again for " + address + " " +
+                      ErrorText(results.number()));
+  }
+  // This board joining later asks its hub for the results of the whole league, which the hub's
+  // toss writes into this board's box.
+  Status asked = Status{};
+  if (league.hub && *league.hub == *link) {
+    asked = AskForResults(league, *link, open_directory);
+    say(asked ? "League results asked of " + address
+              : "League results cannot be asked of " + address + " " + ErrorText(asked.number()));
+  }
+  return results && asked ? kTossDone : kTossNoInbound;
 }
 
 }  // namespace marvolen

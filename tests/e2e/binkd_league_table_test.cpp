@@ -84,10 +84,11 @@ const char* const kHistory =
 // Three league games, each ending on another board: ALICE gives up her own game at Near BBS,
 // CAROL gives up BOB's game at the hub, BOB gives up CAROL's game at Far BBS. Each game's home
 // board sends its result to every board by way of the hub (the home board's own door, or its
-// toss answering the give-up). Far BBS joined the league after Old BBS's games, so the hub's
-// sysop writes it the league's history again (mvkill --resend), of which Far keeps what it
-// lacks. Then every board holds the same seven results, and its bulletins and web page show the
-// same league table, byte for byte, though each board received the results in its own order.
+// toss answering the give-up). Far BBS joined the league after Old BBS's games, so its sysop
+// asks the hub for the league's history (mvkill --resend HUB), which the hub's toss writes
+// again, and Far keeps what it lacks. Then every board holds the same seven results, and its
+// bulletins and web page show the same league table, byte for byte, though each board received the
+// results in its own order.
 TEST(LeagueBinkdTable, ThreeBoardsEndGamesOnDifferentBoardsAndShowOneLeagueTable) {
   SKIP_WITHOUT_BINKD();
   TempDir dir;
@@ -151,13 +152,17 @@ TEST(LeagueBinkdTable, ThreeBoardsEndGamesOnDifferentBoardsAndShowOneLeagueTable
   ASSERT_TRUE(down(kNear));
   ASSERT_TRUE(down(kFar));
 
-  // Far asks for the history: the hub writes it every result again, and Far keeps the four it
-  // lacks (the rest it has: dropped as kept before).
-  const testing::Finished resent =
-      testing::RunToEnd(hub.folder, {testing::kMvkillProgram, "--resend", "21:1/102"});
-  EXPECT_EQ(resent.status, 0) << resent.output;
+  // Far asks for the history by itself: its resend to the hub carries a results-wanted, which
+  // the hub's toss answers with every result it keeps; Far keeps the four it lacks (the rest it
+  // has: dropped as kept before).
+  const testing::Finished asked =
+      testing::RunToEnd(far.folder, {testing::kMvkillProgram, "--resend", "21:1/100"});
+  EXPECT_EQ(asked.status, 0) << asked.output;
+  EXPECT_THAT(asked.output, HasSubstr("League results asked of 21:1/100\n"));
+  ASSERT_TRUE(up(kFar));
   // Every result but that of Far's own game.
-  EXPECT_THAT(resent.output, HasSubstr("League results written again for 21:1/102: 6"));
+  EXPECT_THAT(ReadWhole(hub.Game("MARVOLEN.LOG")),
+              HasSubstr(": league results written again for 21:1/102: 6\r\n"));
   ASSERT_TRUE(down(kFar));
 
   std::vector<std::vector<LeagueResult>> results;

@@ -475,6 +475,62 @@ TEST(TossPlay, TheHubPassesPacketsOnBetweenItsMembers) {
   }
 }
 
+// Far joins the league later and asks the hub for its results with mvkill --resend HUB: the
+// hub's toss writes Far every result it keeps but those of Far's own games, as often as Far asks
+// (Far keeps each once). A member is no hub: an ask made of it is refused.
+TEST(TossPlay, AMemberJoiningLaterAsksTheHubForTheLeaguesResults) {
+  constexpr FtnAddress kHub{21, 1, 100};
+  LeagueBoardDir hub(kHub, "Hub BBS", {kNear, kFar});
+  LeagueBoardDir near(kNear, "Near BBS", {kHub}, kHub);
+  LeagueBoardDir far(kFar, "Far BBS", {kHub}, kHub);
+  hub.dir.Write("MARVOLEN.LGR",
+                "21:1/101#1\t3\twin\t12-01-2026\t30\tALICE\tNear BBS\tCAROL\tHub BBS\r\n"
+                "21:1/102#1\t4\tdefault\t12-02-2026\t0\tCAROL\tHub BBS\tBOB\tFar BBS\r\n"
+                "21:1/100#1\t5\tdraw\t12-03-2026\t40\tCAROL\tHub BBS\tALICE\tNear BBS\r\n");
+  const std::vector<std::string> ask = {testing::kMvkillProgram, "--resend", "21:1/100",
+                                        far.dir.path()};
+  // Far has sent nothing yet: no copies, and no results of its own.
+  const testing::Finished asked = testing::RunToEnd(far.dir.path(), ask);
+  EXPECT_EQ(asked.status, 0) << asked.output;
+  EXPECT_EQ(asked.output,
+            "League packets written again for 21:1/100: 0\nLeague results asked of 21:1/100\n");
+  ASSERT_EQ(Carry(far, hub), std::vector<std::string>{"mv21-1-102_results-wanted.mvp"});
+  testing::Finished tossed = Toss(hub);
+  EXPECT_THAT(tossed.output, HasSubstr("League packets: 1 applied"));
+  EXPECT_THAT(hub.dir.Read("MARVOLEN.LOG"),
+              HasSubstr("mv21-1-102_results-wanted.mvp: league results written again for "
+                        "21:1/102: 2\r\n"));
+  EXPECT_TRUE(NamesIn(hub.Box(kNear)).empty());
+  ASSERT_EQ(Carry(hub, far).size(), 2u);
+  ASSERT_EQ(Toss(far).status, 0);
+  const std::string kept = far.dir.Read("MARVOLEN.LGR");
+  EXPECT_THAT(kept, HasSubstr("21:1/101#1\t3\twin"));
+  EXPECT_THAT(kept, HasSubstr("21:1/100#1\t5\tdraw"));
+  EXPECT_THAT(kept, Not(HasSubstr("21:1/102#1")));
+
+  // Asked again: written again, and Far keeps nothing twice.
+  ASSERT_EQ(testing::RunToEnd(far.dir.path(), ask).status, 0);
+  Carry(far, hub);
+  ASSERT_EQ(Toss(hub).status, 0);
+  ASSERT_EQ(Carry(hub, far).size(), 2u);
+  EXPECT_THAT(Toss(far).output, HasSubstr("2 dropped"));
+  EXPECT_EQ(far.dir.Read("MARVOLEN.LGR"), kept);
+
+  // Near, a member, is asked (by its hub, the one board it takes packets from): refused.
+  Packet wanted;
+  wanted.league = testing::kLeagueName;
+  wanted.origin = wanted.from = kHub;
+  wanted.dest = wanted.to = kNear;
+  wanted.op = PacketOp::kResultsWanted;
+  near.dir.Write("in/" + PacketFileName(wanted),
+                 EncodePacket(wanted, testing::LinkSecret(kHub, kNear)).bytes);
+  EXPECT_THAT(Toss(near).output, HasSubstr("1 refused by their game"));
+  EXPECT_EQ(NamesIn(near.Inbound("bad")),
+            std::vector<std::string>{"mv21-1-100_results-wanted.mvp"});
+  EXPECT_THAT(near.dir.Read("MARVOLEN.LOG"), HasSubstr("this board is not the league's hub"));
+  EXPECT_TRUE(NamesIn(near.Box(kHub)).empty());
+}
+
 // A league of three boards all linked to each other, each saying relay = no: every board gets the
 // offer and its `joined` straight from the home board, and none passes a copy on to the others
 // (which would refuse it, since only a hub may pass on another board's packets).

@@ -95,6 +95,7 @@ inline void PrintTo(PacketOp value, std::ostream* os) {
     case PacketOp::kDrawAnswer: *os << "kDrawAnswer"; return;
     case PacketOp::kTimeLost: *os << "kTimeLost"; return;
     case PacketOp::kResult: *os << "kResult"; return;
+    case PacketOp::kResultsWanted: *os << "kResultsWanted"; return;
   }
   *os << "PacketOp(" << static_cast<int>(value) << ")";
 }
@@ -150,6 +151,7 @@ inline void PrintTo(OpArrival value, std::ostream* os) {
     case OpArrival::kWithOfferInEnding: *os << "kWithOfferInEnding"; return;
     case OpArrival::kEveryGame: *os << "kEveryGame"; return;
     case OpArrival::kForTheLeague: *os << "kForTheLeague"; return;
+    case OpArrival::kAsksForResults: *os << "kAsksForResults"; return;
   }
   *os << "OpArrival(" << static_cast<int>(value) << ")";
 }

@@ -46,6 +46,16 @@ Packet TurnFromA() {
   return p;
 }
 
+// Board A, joining the league later, asks B for the league's results (B its hub here).
+Packet ResultsWantedByA() {
+  Packet p;
+  p.league = "DRAUGHTNET";
+  p.origin = p.from = kBoardA;
+  p.dest = p.to = kBoardB;
+  p.op = PacketOp::kResultsWanted;
+  return p;
+}
+
 // Game 17 of board A ended there: BOB of board B beat ALICE on time, for every board.
 Packet ResultFromA() {
   Packet result;
@@ -194,6 +204,7 @@ TEST(LeaguePacket, EveryOperationReadsBackAsWritten) {
   by_default.moves = 0;
   Packet namesake = drawn;  // two boards may each have an ALICE
   namesake.opponent = "ALICE";
+  const Packet wanted = ResultsWantedByA();
   for (const Packet& packet : {offer,
                                offer_with_draws,
                                offer_no_move_loses,
@@ -213,7 +224,8 @@ TEST(LeaguePacket, EveryOperationReadsBackAsWritten) {
                                result,
                                drawn,
                                by_default,
-                               namesake}) {
+                               namesake,
+                               wanted}) {
     SCOPED_TRACE(static_cast<int>(packet.op));
     const std::string bytes = Encoded(packet);
     ASSERT_FALSE(bytes.empty());
@@ -238,6 +250,42 @@ TEST(LeaguePacket, EveryOperationReadsBackAsWritten) {
                    "player: BOB\nboard: Far BBS\nopponent: ALICE\nopponent-board: Near BBS\n"
                    "ending: time\ndate: 02-29-2028\nmoves: 31\n",
                    kSecretAB));
+  EXPECT_EQ(Encoded(ResultsWantedByA()),
+            Signed("MARVOLEN-INTERBBS 1\nleague: DRAUGHTNET\norigin: 21:1/101\ndest: 21:1/102\n"
+                   "from: 21:1/101\nto: 21:1/102\nop: results-wanted\n",
+                   kSecretAB));
+}
+
+// A board's ask for the league's results is its own, to the board it is written for: one passed
+// on, for a board beyond this hop or for every board, about a game, or from a board that is no
+// link is refused before any board writes it a result.
+TEST(LeaguePacket, ResultsWantedOnlyFromTheAskingLinkToItsReader) {
+  const std::string body =
+      "MARVOLEN-INTERBBS 1\nleague: DRAUGHTNET\norigin: 21:1/101\n"
+      "dest: 21:1/102\nfrom: 21:1/101\nto: 21:1/102\nop: results-wanted\n";
+  const struct {
+    const char* name;
+    std::string from, to;
+    PacketRefusal refusal;
+  } cases[] = {
+      {"asked by the board itself", "", "", PacketRefusal::kNone},
+      {"passed on by a hub", "origin: 21:1/101\ndest: 21:1/102\nfrom: 21:1/101",
+       "origin: 21:1/103\ndest: 21:1/102\nfrom: 21:1/100", PacketRefusal::kInconsistent},
+      {"for a board beyond this one", "dest: 21:1/102", "dest: 21:1/103",
+       PacketRefusal::kInconsistent},
+      {"for every board", "dest: 21:1/102", "dest: *", PacketRefusal::kInconsistent},
+      {"about a game", "op:", "game: 21:1/101#17\nseq: 1\nop:", PacketRefusal::kUnexpectedLine},
+      {"with a line of its own", "results-wanted\n", "results-wanted\nplayer: ALICE\n",
+       PacketRefusal::kUnexpectedLine},
+      {"from a board that is no link", "origin: 21:1/101\ndest: 21:1/102\nfrom: 21:1/101",
+       "origin: 21:1/109\ndest: 21:1/102\nfrom: 21:1/109", PacketRefusal::kUnknownSender},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(body.find(c.from), std::string::npos);
+    const std::string bytes = Signed(Replaced(body, c.from, c.to), kSecretAB);
+    EXPECT_EQ(Text(ReadPacket(bytes, BoardB()).refusal), Text(c.refusal));
+  }
 }
 
 // A result's lines, each out of its form or against another: refused as a board's bug or a
@@ -514,6 +562,7 @@ TEST(LeaguePacket, EveryOperationHasItsRowUnderItsWireName) {
       {PacketOp::kDrawAnswer, "draw-answer"},
       {PacketOp::kTimeLost, "time-lost"},
       {PacketOp::kResult, "result"},
+      {PacketOp::kResultsWanted, "results-wanted"},
   };
   for (const auto& [op, name] : ops) {
     SCOPED_TRACE(name);
@@ -531,6 +580,7 @@ TEST(LeaguePacket, FileNamesAreUniquePerOriginGameAndSeq) {
   Packet leave = TurnFromA();
   leave.op = PacketOp::kLeave;
   EXPECT_EQ(PacketFileName(leave), "mv21-1-101_leave.mvp");
+  EXPECT_EQ(PacketFileName(ResultsWantedByA()), "mv21-1-101_results-wanted.mvp");
 }
 
 }  // namespace
