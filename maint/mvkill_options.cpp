@@ -46,7 +46,8 @@ constexpr std::array kCommands{
         "  League play: writes again, for link ADDRESS, every packet this board sent that is\n"
         "  kept in interbbs/sent/ (after the link lost files for good), and the league's\n"
         "  results of MARVOLEN.LGR that link may take from this board (for a board that joins\n"
-        "  the league later).\n"
+        "  the league later). Given this board's hub, it also asks the hub for every result\n"
+        "  of the league, which the hub's toss writes back.\n"
         "  Exit status: 0 done, 1 ADDRESS is not a link, 2 the copies could not be written.\n"},
 };
 
