@@ -18,7 +18,6 @@
 #include "interbbs/outbound.h"
 #include "maint/league_apply.h"
 #include "maint/leave.h"
-#include "maint/resend.h"
 #include "maint/result_writer.h"
 #include "maint/toss_context.h"
 #include "maint/toss_results.h"
@@ -235,36 +234,6 @@ bool PassBroadcastOn(Toss& toss, const TakenPacket& taken, PacketState& state) {
   return true;
 }
 
-// A member's ask for the league's results, answered by the hub with every result it keeps, as
-// mvkill --resend MEMBER writes them. Asked twice, they are written twice: the member keeps each
-// once by its game id. Any other board refuses it: only the hub holds every board's results.
-void AnswerResultsWanted(Toss& toss, const TakenPacket& taken, PacketState& state) {
-  const std::string member = FtnAddressText(taken.packet.origin);
-  state.settled = true;
-  if (!toss.league.PassesPacketsOn()) {
-    toss.Log(Named(taken) + " refused: this board is not the league's hub, moved to bad/");
-    const Status moved = MovePacketToBad(toss.inbound, taken.name);
-    if (!moved) {
-      toss.Log(Named(taken) + " cannot be moved to bad/ " + ErrorText(moved.number()) +
-               ", left in the inbound");
-    }
-    ++toss.refused;
-    return;
-  }
-  const Result<int> written =
-      WriteLeagueResultsFor(toss.game, toss.league, taken.packet.origin, toss.open_directory);
-  if (!written) {
-    state.settled = false;
-    state.reason =
-        "the league results cannot be written for " + member + " " + ErrorText(written.number());
-    return;
-  }
-  toss.Log(Named(taken) + ": league results written again for " + member + ": " +
-           std::to_string(*written));
-  toss.done.push_back(taken.name);
-  ++toss.applied;
-}
-
 // Before any packet is applied: a member's ask for the results answered, broadcasts passed on,
 // packets for other boards passed on, and those about every game (a leave) set aside for the end
 // (a board's last moves count).
@@ -275,7 +244,9 @@ void Route(Toss& toss, const std::vector<TakenPacket>& packets, std::vector<Pack
     const bool for_another = packet.dest && *packet.dest != toss.self();
     const bool every_game = OpRuleOf(packet.op).arrival == OpArrival::kEveryGame;
     if (OpRuleOf(packet.op).arrival == OpArrival::kAsksForResults) {
-      AnswerResultsWanted(toss, packets[i], states[i]);
+      Handled handled = AnswerResultsWanted(toss, packets[i]);
+      states[i].settled = handled.kind != HandledKind::kWaiting;
+      states[i].reason = std::move(handled.reason);
       continue;
     }
     if (!for_another && !packet.dest && PassesOnBroadcasts(toss)) {

@@ -1,10 +1,12 @@
 #include "maint/toss_results.h"
 
+#include "common/error_numbers.h"
 #include "common/fields.h"
 #include "common/file_names.h"
 #include "common/game_file_name.h"
 #include "interbbs/league_file.h"
 #include "interbbs/league_results.h"
+#include "maint/resend.h"
 
 namespace marvolen {
 
@@ -57,6 +59,30 @@ Handled KeepTossedResult(Toss& toss, const TakenPacket& taken, NumberedLeagueGam
   toss.done.push_back(taken.name);
   ++toss.applied;
   toss.games_changed = true;  // the league table of the bulletins
+  return Handled::Done();
+}
+
+Handled AnswerResultsWanted(Toss& toss, const TakenPacket& taken) {
+  const std::string member = FtnAddressText(taken.packet.origin);
+  if (!toss.league.PassesPacketsOn()) {
+    toss.Log(Named(taken) + " refused: this board is not the league's hub, moved to bad/");
+    const Status moved = MovePacketToBad(toss.inbound, taken.name);
+    ++toss.refused;
+    if (moved) return Handled::Done();
+    toss.Log(Named(taken) + " cannot be moved to bad/ " + ErrorText(moved.number()) +
+             ", left in the inbound");
+    return Handled::Stuck("");
+  }
+  const Result<int> written =
+      WriteLeagueResultsFor(toss.game, toss.league, taken.packet.origin, toss.open_directory);
+  if (!written) {
+    return Handled::Waiting("the league results cannot be written for " + member + " " +
+                            ErrorText(written.number()));
+  }
+  toss.Log(Named(taken) + ": league results written again for " + member + ": " +
+           std::to_string(*written));
+  toss.done.push_back(taken.name);
+  ++toss.applied;
   return Handled::Done();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // mvkill --toss's part in the league's results: a `result` packet kept in MARVOLEN.LGR
-// (interbbs/league_results.h), by every board, a hub without a door of its own too.
+// (interbbs/league_results.h), by every board, a hub without a door of its own too; and at the
+// hub, a member's `results-wanted` answered with them.
 #include "interbbs/inbound.h"
 #include "maint/toss_context.h"
 
@@ -20,5 +21,12 @@ bool ResultJudgedBySeq(const NumberedLeagueGame* game, const Packet& packet);
 // in the league file. Done; waiting when the results file cannot be written; stuck when the
 // league file cannot.
 Handled KeepTossedResult(Toss& toss, const TakenPacket& taken, NumberedLeagueGame* game = nullptr);
+
+// A member's ask for the league's results (results-wanted), answered by the hub with every
+// result it keeps, as mvkill --resend MEMBER writes them (WriteLeagueResultsFor). Asked twice,
+// they are written twice: the member keeps each once by its game id. Any other board refuses it
+// to bad/: only the hub holds every board's results. Done; waiting when the results cannot be
+// written; stuck when a refused ask cannot be moved.
+Handled AnswerResultsWanted(Toss& toss, const TakenPacket& taken);
 
 }  // namespace marvolen
