@@ -451,8 +451,9 @@ SequenceVerdict JudgeSequence(std::uint32_t last_applied, std::uint32_t seq) {
 
 std::string PacketFileName(const Packet& packet) {
   std::string name = "mv" + AddressForFileName(packet.origin) + "_";
-  if (!OpRuleOf(packet.op).about_a_game)
-    return name + std::string(OpRuleOf(packet.op).name) + ".mvp";
+  // About no game (a leave, an ask for the results): one such file per origin and operation.
+  const PacketOpRule& rule = OpRuleOf(packet.op);
+  if (!rule.about_a_game) return name + std::string(rule.name) + ".mvp";
   std::string seq = std::to_string(packet.seq);
   seq.insert(0, 9 - std::min<std::size_t>(9, seq.size()), '0');
   return name + AddressForFileName(packet.game.home) + "-" + std::to_string(packet.game.serial) +
