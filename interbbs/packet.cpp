@@ -69,6 +69,9 @@ constexpr PacketOpRule kOpRules[] = {
     {PacketOp::kTimeLost, "time-lost", kSideField | kDigestField, 0, true, OpRecipient::kOneBoard,
      true, OpHeal::kWithItsVisit, OpSaveShows::kDigest, OpStateAfter::kByRecord, false,
      OpArrival::kAboutItsGame},
+    {PacketOp::kSysopEnd, "sysop-end", kSideField | kEndingField | kDigestField, 0, true,
+     OpRecipient::kOneBoard, true, OpHeal::kWithItsVisit, OpSaveShows::kDigest,
+     OpStateAfter::kByRecord, false, OpArrival::kAboutItsGame},
     // Sent with the visit (or the toss's save, or the daily run's) that ended the game, healed
     // with it; a copy whose game is over is written again.
     {PacketOp::kResult, "result",
@@ -298,7 +301,7 @@ bool LinesAgree(const PacketOpRule& rule, const Packet& packet) {
   if ((rule.to == OpRecipient::kEveryBoard) != !packet.dest.has_value()) return false;
   if (rule.from_home && packet.origin != packet.game.home) return false;
   // A give-up counts no moves; a player never plays himself.
-  if ((rule.required & kEndingField) &&
+  if ((rule.required & kMovesField) &&
       ((packet.ending == LeagueEnding::kDefault && packet.moves != 0) ||
        (packet.player == packet.opponent && packet.board == packet.opponent_board))) {
     return false;
@@ -306,6 +309,11 @@ bool LinesAgree(const PacketOpRule& rule, const Packet& packet) {
   // Asked of the hub by the member itself: never passed on, never for a board beyond this hop.
   if (rule.arrival == OpArrival::kAsksForResults &&
       (packet.origin != packet.from || packet.dest != packet.to)) {
+    return false;
+  }
+  // An ending without a move count is a sysop's decision: a win by default or a draw.
+  if ((rule.required & kEndingField) && !(rule.required & kMovesField) &&
+      packet.ending != LeagueEnding::kDefault && packet.ending != LeagueEnding::kDraw) {
     return false;
   }
   if (rule.to == OpRecipient::kHomeBoard &&

@@ -63,6 +63,10 @@ enum class PacketOp {
   // home -> the other player's board: the home board's daily run found `side`, to move, past the
   // game's deadline; the game is the other side's (side, digest)
   kTimeLost,
+  // home -> the other player's board: the home board's sysop ended the game (mvkill --end): a
+  // win by default for the other side of `side`, or a draw with `side` the side that was to move
+  // (side, ending: default or draw, digest)
+  kSysopEnd,
   // home -> all: the game has ended on its home board, for every board's league table (player,
   // board: the winner, or player 1 of a draw; opponent, opponent-board; ending, date, moves)
   kResult,
@@ -215,7 +219,7 @@ struct Packet {
   // count of its scoreboard line (0 for a give-up)
   std::string opponent;
   std::string opponent_board;
-  LeagueEnding ending = LeagueEnding::kWin;
+  LeagueEnding ending = LeagueEnding::kWin;  // result; sysop-end: default or draw
   Date date;
   int moves = 0;
   friend bool operator==(const Packet&, const Packet&) = default;

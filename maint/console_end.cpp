@@ -196,27 +196,20 @@ std::string PacketBoardName(FileSystem& files, const FtnAddress& self) {
 }
 
 // Why league game `league` (game `number`, `game` its record in play) cannot be ended as
-// `decision` on this board, its home; empty when it can. The other board ends the game only
-// from a packet its rules take: the `giveup` of this board's player. No packet of the home board
-// gives the other board's player's game away, nor carries a draw its sysop decided.
+// `decision` on this board, its home; empty when it can. The other board is told by the `giveup`
+// of this board's player, or by a `sysop-end` (the other board's player's loss, a draw); a draw
+// only under the game's rules, the home board's [rules] draw_offers as its offer carried them.
 std::string LeagueRefusal(const InterBbsSettings& settings, int number, const LeagueGame& league,
                           Decision decision) {
   const std::string shown =
       "game " + std::to_string(number) + " is a league game (" + LeagueFileName(number) + "): ";
-  if (decision == Decision::kDraw) {
-    return shown + "no league packet carries a draw decided on its home board (a draw-answer " +
-           "only answers an offer of the other board's player): end it with 1 or 2";
-  }
   if (league.state != LeagueState::kPlaying || league.remote_side == 0 || !league.remote_address) {
     return shown + "it is not in play with a player of another board (its league file says " +
            std::string(LeagueStateName(league.state)) + ")";
   }
-  const int loser = decision == Decision::kPlayer1 ? 2 : 1;
-  if (loser == league.remote_side) {
-    return shown + "player " + std::to_string(loser) + " is " +
-           RemoteName(league.remote_player, league.remote_board) +
-           ", and only his own board can give his game up (a giveup comes from the player's " +
-           "board); the home board ends his game only on time, by the game's deadline";
+  if (decision == Decision::kDraw && !league.draw_offers) {
+    return shown + "draws are not this game's rules (draw offers were off on this board when " +
+           "it was offered): end it with 1 or 2";
   }
   if (RouteOf(settings, league.remote_address, std::nullopt, *settings.address).empty()) {
     return shown + "no link of " + kExtensionsFileName + " leads to " +
@@ -225,10 +218,11 @@ std::string LeagueRefusal(const InterBbsSettings& settings, int number, const Le
   return "";
 }
 
-// The give-up of this board's player `loser` that tells the other board of the sysop's decision,
-// its digest the record `ended` as it is saved.
-Packet SysopGiveUp(const InterBbsSettings& settings, LeagueGame& league, const GameRecord& ended,
-                   int loser) {
+// The packet that tells the other board of the sysop's decision `line` (its digest the record
+// `ended` as it is saved): the give-up of this board's player when he loses, else the sysop's end
+// (the other board's player's loss, or a draw with the side that was to move).
+Packet SysopEndPacket(const InterBbsSettings& settings, LeagueGame& league, const GameRecord& ended,
+                      const EndingLine& line) {
   Packet packet;
   packet.league = settings.league;
   packet.origin = *settings.address;
@@ -236,18 +230,23 @@ Packet SysopGiveUp(const InterBbsSettings& settings, LeagueGame& league, const G
   packet.dest = league.remote_address;
   packet.game = league.id;
   packet.seq = league.TakeSeq();
-  packet.op = PacketOp::kGiveUp;
-  packet.side = loser;
-  const std::string& slot = loser == 1 ? ended.Player1Message : ended.Player2Message;
-  if (slot != kEmptyField) packet.message = slot;
+  packet.side = line.Side;
   packet.digest = RecordDigest(ended);
+  if (line.Word == EndingWord::kGaveUp && line.Side != league.remote_side) {
+    packet.op = PacketOp::kGiveUp;
+    const std::string& slot = line.Side == 1 ? ended.Player1Message : ended.Player2Message;
+    if (slot != kEmptyField) packet.message = slot;
+  } else {
+    packet.op = PacketOp::kSysopEnd;
+    packet.ending = line.Word == EndingWord::kDrawn ? LeagueEnding::kDraw : LeagueEnding::kDefault;
+  }
   return packet;
 }
 
 // What the sysop's decision on league game `number` came to, in the log and on the console:
 // `score` its line, `told` whether its packets reached the boxes for `other`.
 int TellLeagueEnd(ConsoleRun& run, int number, const FtnAddress& other_address,
-                  const std::optional<ScoreboardResult>& score, const Status& told) {
+                  const std::optional<ScoreboardResult>& score, const Status& told, PacketOp op) {
   const std::string what = score ? FormatResultLine(*score) : "ended";
   const std::string other = FtnAddressText(other_address);
   run.Log("Game " + GameNumberText(number) + " ended by the sysop: " + what +
@@ -260,7 +259,8 @@ int TellLeagueEnd(ConsoleRun& run, int number, const FtnAddress& other_address,
             " writes them again");
     return kConsoleFailed;
   }
-  run.Say("The give-up and the result are sent to " + other + ".");
+  run.Say(std::string(op == PacketOp::kGiveUp ? "The give-up" : "The sysop's end") +
+          " and the result are sent to " + other + ".");
   return kConsoleDone;
 }
 
@@ -284,14 +284,16 @@ int EndLeagueGame(ConsoleRun& run, const OpenDirectory& open_directory, GameFile
   std::optional<GameRecord> ended = RecordAfterResult(game, line);
   if (!ended)
     return run.Failed(Error{kDamagedFile, "the decision does not fit " + GameFileName(number)});
-  const int loser = line.Side;
-  // The loser's slot as the packet carries it, so both boards' records hold the same bytes.
-  std::string& slot = loser == 1 ? ended->Player1Message : ended->Player2Message;
-  slot = LeagueSlotText(slot);
-  const Packet gave_up = SysopGiveUp(settings, league, *ended, loser);
-  const LeagueResult result =
-      HomeResultOf(*ended, league, board, LeagueEnding::kDefault, OtherSide(SideFromNumber(loser)),
-                   now.date, ended->MoveCount);
+  const bool draw = line.Word == EndingWord::kDrawn;
+  if (!draw) {
+    // The loser's slot as a give-up carries it, so both boards' records hold the same bytes.
+    std::string& slot = line.Side == 1 ? ended->Player1Message : ended->Player2Message;
+    slot = LeagueSlotText(slot);
+  }
+  const Packet gave_up = SysopEndPacket(settings, league, *ended, line);
+  const LeagueResult result = HomeResultOf(
+      *ended, league, board, draw ? LeagueEnding::kDraw : LeagueEnding::kDefault,
+      draw ? kPlayer1Side : OtherSide(SideFromNumber(line.Side)), now.date, ended->MoveCount);
   const Packet told_league = ResultPacketOf(result, settings.league);
   for (const Packet& packet : {gave_up, told_league}) {
     if (Status kept = KeepSentCopy(sent, settings, packet); !kept) return run.Failed(kept);
@@ -318,7 +320,8 @@ int EndLeagueGame(ConsoleRun& run, const OpenDirectory& open_directory, GameFile
   if (!done) return run.Failed(done);
   done = WriteFinishedEntry(run, number, *ended, FinishedCode(line));
   if (!done) return run.Failed(done);
-  return TellLeagueEnd(run, number, *league.remote_address, ResultScore(line, names), told);
+  return TellLeagueEnd(run, number, *league.remote_address, ResultScore(line, names), told,
+                       gave_up.op);
 }
 
 // Game `number`, open in `file` with `game` its record, ended as `decision` when it is a league
@@ -364,9 +367,8 @@ int EndLeagueOrRefuse(ConsoleRun& run, const OpenDirectory& open_directory, Game
             "); nothing else was done");
     return kConsoleRefused;
   }
-  // Whether the game is in play; a league game's draws are its league's to judge, below.
-  if (std::string refusal = Refusal(number, game, Decision::kPlayer1, extensions);
-      !refusal.empty()) {
+  // Whether the game is in play (and a draw allowed on this board); the game's own rules, below.
+  if (std::string refusal = Refusal(number, game, decision, extensions); !refusal.empty()) {
     return run.Refuse(refusal);
   }
   if (std::string refusal = LeagueRefusal(settings, number, league, decision); !refusal.empty()) {

@@ -417,6 +417,7 @@ ApplyResult ApplyToGame(const LeagueBoard& board, const LeagueCopy& copy, const 
     case PacketOp::kDrawOffer: return OfferedDraw(copy, packet, last_move_time);
     case PacketOp::kDrawAnswer: return AnsweredDraw(copy, packet, last_move_time);
     case PacketOp::kTimeLost: return LostOnTime(copy, packet, last_move_time);
+    case PacketOp::kSysopEnd: return EndedBySysop(copy, packet, last_move_time);
     // No default: a new operation is not built until its applier is named here.
     case PacketOp::kOffer:                 // applied above: it needs no game
     case PacketOp::kLeave: break;          // about no one game: ApplyBoardLeft, game by game

@@ -43,5 +43,9 @@ ApplyResult AnsweredDraw(const LeagueCopy& copy, const Packet& packet,
 // game is the other side's, on this board as on the home board.
 ApplyResult LostOnTime(const LeagueCopy& copy, const Packet& packet,
                        const std::string& last_move_time);
+// The home board's sysop ended the game (mvkill --end): a win by default for the other side of
+// `side`, or a draw; on this board as on the home board.
+ApplyResult EndedBySysop(const LeagueCopy& copy, const Packet& packet,
+                         const std::string& last_move_time);
 
 }  // namespace marvolen::league_apply_steps

@@ -4,6 +4,7 @@
 
 #include "common/fields.h"
 #include "game/move_verdict.h"
+#include "maint/console_end.h"
 #include "maint/league_apply.h"
 #include "maint/league_apply_steps.h"
 
@@ -254,6 +255,66 @@ ApplyResult LostOnTime(const LeagueCopy& copy, const Packet& packet,
   result.loser = SeatName(result.game.record, SenderSide(packet));
   result.moves = result.game.record.MoveCount;
   result.winner_side = winner;
+  return result;
+}
+
+// The home board's sysop ended the game: decided as the home board decided it (its ending line
+// first, as a loss on time is), the record as the home board saved it, the give-up's or the
+// draw's scoreboard line, and the history's line naming the sysop's decision.
+ApplyResult EndedBySysop(const LeagueCopy& copy, const Packet& packet,
+                         const std::string& last_move_time) {
+  const LeagueGame& league = copy.league;
+  if (packet.origin != league.id.home) return Refused("only the game's home board ends it so");
+  if (league.state != LeagueState::kPlaying && league.state != LeagueState::kEnded) {
+    return Refused(std::string("the game is ") + std::string(LeagueStateName(league.state)) +
+                   " here, not in play");
+  }
+  const bool draw = packet.ending == LeagueEnding::kDraw;
+  if (draw && !league.draw_offers) return Refused("draw offers are not this game's rules");
+  const GameRecord& record = copy.record;
+  GameRecord after = record;
+  after.GameOver = 1;
+  if (!draw) after.Turn = kTurnGivenUp;
+  const bool held = record.GameOver == 1 && SendersRecord(record, copy, packet);
+  if (!held) {
+    if (record.GameOver != 0) return NotOurs("a sysop's end in a game over here");
+    if (draw && record.Turn != packet.side) {
+      return Refused("side " + std::to_string(packet.side) + " was not to move");
+    }
+    if (!SendersRecord(after, copy, packet)) {
+      ApplyResult refused = Refused(
+          "the record the sysop ended is not the home board's: the game is held for the sysop");
+      refused.slots_wanted = copy.slots_sent.empty();
+      return refused;
+    }
+  }
+  const std::string what = draw ? std::string("drawn by the home board's sysop")
+                                : "given to side " + std::to_string(OtherSide(SenderSide(packet))) +
+                                      " by the home board's sysop";
+  ApplyResult result =
+      Recorded(copy, packet, held ? ApplyVerdict::kHeld : ApplyVerdict::kApplied, what);
+  if (!held) {
+    // A draw is no move: the record keeps the time of the last one, as on the home board.
+    if (!draw) after.LastMoveTime = last_move_time;
+    result.game.record = after;
+    result.record_changed = true;
+    if (draw) result.ending_before = EndingOf(EndingWord::kDrawn, packet.side, record.MoveCount);
+  }
+  HistoryTurn turn = TurnOf(record.MoveCount, SenderSide(packet), TurnKind::kEvent);
+  if (draw) {
+    ScoreDrawn(result);
+    turn.Word = kSysopDrawWord;
+  } else {
+    const PlayerSide winner = OtherSide(SenderSide(packet));
+    result.game.league.state = LeagueState::kEnded;
+    result.score = ScoreLine::kDefault;
+    result.winner = SeatName(result.game.record, winner);
+    result.loser = SeatName(result.game.record, SenderSide(packet));
+    result.winner_side = winner;
+    turn.Side = winner;
+    turn.Word = kSysopWinWord;
+  }
+  result.turn = turn;
   return result;
 }
 

@@ -607,77 +607,114 @@ TEST(LeagueDoorEndToEnd, EveryWriterOfTheBulletinsNamesTheRemotePlayerAlike) {
   }
 }
 
-// The sysop of the home board ends a league game with mvkill --end: BOB of Far BBS wins by
-// default, by the give-up of JOHN DOE, this board's player, and the league's result; Far BBS's
-// toss ends the game alike. What no packet could carry to the other board is refused, on the home
-// board (a draw, BOB's loss) and on the other board (every ending).
+// The sysop of the home board ends a league game with mvkill --end, each way he may decide:
+// BOB of Far BBS wins by default by the give-up of JOHN DOE, this board's player; JOHN DOE wins
+// by default, by the sysop's end of the game, as BOB's loss; or, with draw offers on, a draw.
+// Far BBS's toss ends the game alike, with the same Hall of Fame line and the league's result.
+// What the other board cannot take is refused: an end made on it, and a draw without draw offers.
 TEST(LeagueDoorEndToEnd, TheHomeBoardsSysopEndsALeagueGameOnBothBoards) {
-  TempDir near_board;
-  TempDir far_board;
-  WriteLinkedBoard(near_board, "Near BBS", kNear, kFar);
-  WriteLinkedBoard(far_board, "Far BBS", kFar, kNear);
-  CallAtPrompt(near_board, "JOHN DOE", 1, "B\r\r\r\r");
-  EXPECT_EQ(CarryAndToss(near_board, kFar, far_board), 1);
-  CallAtPrompt(far_board, "BOB", 1, "J\ry\r\r");
-  EXPECT_EQ(CarryAndToss(far_board, kNear, near_board), 1);
-  EXPECT_EQ(CarryAndToss(near_board, kFar, far_board), 1);
-  CallAtPrompt(near_board, "JOHN DOE", 1, "M\r1\rF2-E3\r\r\r");
-  EXPECT_EQ(CarryAndToss(near_board, kFar, far_board), 1);
-
   const auto end = [](const TempDir& board, const std::string& winner) {
     return testing::RunToEnd(board.path(), {testing::kMvkillProgram, "--end", "1", winner});
   };
-  struct Refused {
-    const TempDir* board;
-    const char* winner;
-    const char* why;
+  // Game 1 offered by JOHN DOE at Near BBS, joined by BOB at Far BBS, JOHN DOE's first move
+  // made: BOB is to move.
+  const auto played = [](const TempDir& near_board, const TempDir& far_board, bool draws) {
+    WriteLinkedBoard(near_board, "Near BBS", kNear, kFar);
+    WriteLinkedBoard(far_board, "Far BBS", kFar, kNear);
+    if (draws) {
+      near_board.Write("MARVOLEN.INI",
+                       near_board.Read("MARVOLEN.INI") + "[rules]\r\ndraw_offers = yes\r\n");
+    }
+    CallAtPrompt(near_board, "JOHN DOE", 1, "B\r\r\r\r");
+    EXPECT_EQ(CarryAndToss(near_board, kFar, far_board), 1);
+    CallAtPrompt(far_board, "BOB", 1, "J\ry\r\r");
+    EXPECT_EQ(CarryAndToss(far_board, kNear, near_board), 1);
+    EXPECT_EQ(CarryAndToss(near_board, kFar, far_board), 1);
+    CallAtPrompt(near_board, "JOHN DOE", 1, "M\r1\rF2-E3\r\r\r");
+    EXPECT_EQ(CarryAndToss(near_board, kFar, far_board), 1);
   };
-  for (const Refused& row : {
-           Refused{&far_board, "2", "mvkill --end ends a league game only on its home board"},
-           Refused{&near_board, "draw", "no league packet carries a draw decided on its home"},
-           Refused{&near_board, "1", "player 2 is BOB@Far BBS, and only his own board can give"},
+
+  {
+    TempDir near_board;
+    TempDir far_board;
+    played(near_board, far_board, false);
+    struct Refused {
+      const TempDir* board;
+      const char* winner;
+      const char* why;
+    };
+    for (const Refused& row : {
+             Refused{&far_board, "2", "mvkill --end ends a league game only on its home board"},
+             Refused{&near_board, "draw", "draws are off on this board"},
+         }) {
+      const std::string before = row.board->Read(GameFileName(1));
+      const testing::Finished refused = end(*row.board, row.winner);
+      EXPECT_EQ(refused.status, 1) << row.winner;
+      EXPECT_THAT(refused.output, HasSubstr(row.why));
+      EXPECT_EQ(row.board->Read(GameFileName(1)), before);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(near_board.File("out/21.1.102")));
+  }
+
+  struct Ending {
+    const char* winner;
+    bool draws;
+    PacketOp op;
+    int side;  // the packet's: the loser, or the side to move of a draw
+    LeagueEnding ending;
+    const char* told;
+    const char* home_line;
+    const char* far_line;
+    int16_t turn;  // the record's, ended
+  };
+  for (const Ending& row : {
+           Ending{"2", false, PacketOp::kGiveUp, 1, LeagueEnding::kDefault, "The give-up",
+                  "BOB@Far BBS won the game Vs. JOHN DOE by default on ",
+                  "BOB won the game Vs. JOHN DOE@Near BBS by default on ", kTurnGivenUp},
+           Ending{"1", false, PacketOp::kSysopEnd, 2, LeagueEnding::kDefault, "The sysop's end",
+                  "JOHN DOE won the game Vs. BOB@Far BBS by default on ",
+                  "JOHN DOE@Near BBS won the game Vs. BOB by default on ", kTurnGivenUp},
+           Ending{"draw", true, PacketOp::kSysopEnd, 2, LeagueEnding::kDraw, "The sysop's end",
+                  "JOHN DOE and BOB@Far BBS agreed a draw",
+                  "JOHN DOE@Near BBS and BOB agreed a draw", kTurnPlayer2},
        }) {
-    const std::string before = row.board->Read(GameFileName(1));
-    const testing::Finished refused = end(*row.board, row.winner);
-    EXPECT_EQ(refused.status, 1) << row.winner;
-    EXPECT_THAT(refused.output, HasSubstr("game 1 is a league game (MARVOLEN.001.LGE): "));
-    EXPECT_THAT(refused.output, HasSubstr(row.why));
-    EXPECT_EQ(row.board->Read(GameFileName(1)), before);
-  }
-  EXPECT_TRUE(std::filesystem::is_empty(near_board.File("out/21.1.102")));
+    SCOPED_TRACE(row.winner);
+    TempDir near_board;
+    TempDir far_board;
+    played(near_board, far_board, row.draws);
+    const testing::Finished ended = end(near_board, row.winner);
+    EXPECT_EQ(ended.status, 0) << ended.output;
+    EXPECT_THAT(ended.output, HasSubstr(std::string("Game 1 is ended: ") + row.home_line));
+    EXPECT_THAT(ended.output,
+                HasSubstr(std::string(row.told) + " and the result are sent to 21:1/102."));
+    EXPECT_THAT(near_board.Read("MARVOLEN.SCR"), HasSubstr(row.home_line));
+    EXPECT_EQ(RecordOf(near_board, 1).Turn, row.turn);
+    const std::vector<Packet> sent = FarPackets(near_board);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].op, row.op);
+    EXPECT_EQ(sent[0].side, row.side);
+    if (row.op == PacketOp::kSysopEnd) {
+      EXPECT_EQ(sent[0].ending, row.ending);
+    }
+    EXPECT_EQ(sent[1].op, PacketOp::kResult);
+    EXPECT_EQ(sent[1].ending, row.ending);
+    for (const Packet& packet : sent) {
+      EXPECT_TRUE(near_board.Exists("interbbs/sent/" + PacketFileName(packet))) << packet.seq;
+    }
+    EXPECT_THAT(near_board.Read(LeagueFileName(1)), HasSubstr("state: ended"));
 
-  const testing::Finished ended = end(near_board, "2");
-  EXPECT_EQ(ended.status, 0) << ended.output;
-  EXPECT_THAT(ended.output,
-              HasSubstr("Game 1 is ended: BOB@Far BBS won the game Vs. JOHN DOE by default on "));
-  EXPECT_THAT(ended.output, HasSubstr("The give-up and the result are sent to 21:1/102."));
-  EXPECT_THAT(near_board.Read("MARVOLEN.SCR"),
-              HasSubstr("BOB@Far BBS won the game Vs. JOHN DOE by default on "));
-  EXPECT_EQ(RecordOf(near_board, 1).Turn, kTurnGivenUp);
-  const std::vector<Packet> sent = FarPackets(near_board);
-  ASSERT_EQ(sent.size(), 2u);
-  EXPECT_EQ(sent[0].op, PacketOp::kGiveUp);
-  EXPECT_EQ(sent[0].side, 1);
-  EXPECT_EQ(sent[1].op, PacketOp::kResult);
-  EXPECT_EQ(sent[1].player, "BOB");
-  EXPECT_EQ(sent[1].board, "Far BBS");
-  EXPECT_EQ(sent[1].ending, LeagueEnding::kDefault);
-  for (const Packet& packet : sent) {
-    EXPECT_TRUE(near_board.Exists("interbbs/sent/" + PacketFileName(packet))) << packet.seq;
+    EXPECT_EQ(CarryAndToss(near_board, kFar, far_board), 2);
+    GameRecord home = RecordOf(near_board, 1);
+    GameRecord replica = RecordOf(far_board, 1);
+    home.LastMoveTime = replica.LastMoveTime = "";
+    EXPECT_EQ(PackGameRecord(home), PackGameRecord(replica));
+    EXPECT_THAT(far_board.Read("MARVOLEN.SCR"), HasSubstr(row.far_line));
+    EXPECT_THAT(far_board.Read(LeagueFileName(1)), HasSubstr("state: ended"));
+    EXPECT_EQ(near_board.Read("MARVOLEN.LGR"), far_board.Read("MARVOLEN.LGR"));
+    EXPECT_TRUE(std::filesystem::is_empty(far_board.File("in")));
+    // Ended on both boards: a second decision is refused as over.
+    EXPECT_THAT(end(near_board, row.winner).output, HasSubstr("game 1 is over already"));
   }
-  EXPECT_THAT(near_board.Read(LeagueFileName(1)), HasSubstr("state: ended"));
-
-  EXPECT_EQ(CarryAndToss(near_board, kFar, far_board), 2);
-  GameRecord home = RecordOf(near_board, 1);
-  GameRecord replica = RecordOf(far_board, 1);
-  home.LastMoveTime = replica.LastMoveTime = "";
-  EXPECT_EQ(PackGameRecord(home), PackGameRecord(replica));
-  EXPECT_THAT(far_board.Read("MARVOLEN.SCR"),
-              HasSubstr("BOB won the game Vs. JOHN DOE@Near BBS by default on "));
-  EXPECT_EQ(near_board.Read("MARVOLEN.LGR"), far_board.Read("MARVOLEN.LGR"));
-  EXPECT_TRUE(std::filesystem::is_empty(far_board.File("in")));
-  // Ended on both boards: a second decision is refused as over.
-  EXPECT_THAT(end(near_board, "2").output, HasSubstr("game 1 is over already"));
 }
 
 }  // namespace

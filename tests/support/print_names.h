@@ -94,6 +94,7 @@ inline void PrintTo(PacketOp value, std::ostream* os) {
     case PacketOp::kDrawOffer: *os << "kDrawOffer"; return;
     case PacketOp::kDrawAnswer: *os << "kDrawAnswer"; return;
     case PacketOp::kTimeLost: *os << "kTimeLost"; return;
+    case PacketOp::kSysopEnd: *os << "kSysopEnd"; return;
     case PacketOp::kResult: *os << "kResult"; return;
     case PacketOp::kResultsWanted: *os << "kResultsWanted"; return;
   }

@@ -114,6 +114,18 @@ std::string UnsignedOffer() {
   return text.substr(0, text.find("sig: "));
 }
 
+// A's sysop ending game 17 (side 2 loses, or draws), its ending line `ending`, unsigned.
+std::string SysopEndText(const std::string& ending) {
+  Packet end = TurnFromA();
+  end.op = PacketOp::kSysopEnd;
+  end.side = 2;
+  end.path.clear();
+  end.message.reset();
+  end.ending = LeagueEnding::kDefault;
+  const std::string text = Encoded(end);
+  return Replaced(text.substr(0, text.find("sig: ")), "ending: default", "ending: " + ending);
+}
+
 // What board B does with the bytes, given the last seq it applied from that origin on that game.
 std::string Judged(const std::string& bytes, std::uint32_t last_applied) {
   const PacketReading reading = ReadPacket(bytes, BoardB());
@@ -178,6 +190,11 @@ TEST(LeaguePacket, EveryOperationReadsBackAsWritten) {
   offer_no_move_loses.no_move_loses = true;
   Packet time_lost = giveup;  // the home board's daily run: side 2 lost on time
   time_lost.op = PacketOp::kTimeLost;
+  Packet sysop_end = giveup;  // the home board's sysop: side 2 loses by default
+  sysop_end.op = PacketOp::kSysopEnd;
+  sysop_end.ending = LeagueEnding::kDefault;
+  Packet sysop_draw = sysop_end;  // or a draw, side 2 to move
+  sysop_draw.ending = LeagueEnding::kDraw;
   Packet draw_offer = giveup;
   draw_offer.op = PacketOp::kDrawOffer;
   draw_offer.message = "Shall we?";
@@ -221,6 +238,8 @@ TEST(LeaguePacket, EveryOperationReadsBackAsWritten) {
                                draw_accepted,
                                draw_declined,
                                time_lost,
+                               sysop_end,
+                               sysop_draw,
                                result,
                                drawn,
                                by_default,
@@ -432,6 +451,17 @@ TEST(LeaguePacket, BadPacketsAreRefusedWithTheirReason) {
                        "game: 21:1/101#17", "game: 21:1/103#17"),
               kSecretAB),
        3, Text(PacketRefusal::kInconsistent)},
+      {"a sysop's end sent by a board not the game's home",
+       Signed(Replaced(SysopEndText("default"), "game: 21:1/101#17", "game: 21:1/103#17"),
+              kSecretAB),
+       3, Text(PacketRefusal::kInconsistent)},
+      {"a sysop's end as a win on the board", Signed(SysopEndText("win"), kSecretAB), 3,
+       Text(PacketRefusal::kInconsistent)},
+      {"a sysop's end as a loss on time", Signed(SysopEndText("time"), kSecretAB), 3,
+       Text(PacketRefusal::kInconsistent)},
+      {"a sysop's end without its ending",
+       Signed(Replaced(SysopEndText("draw"), "ending: draw\n", ""), kSecretAB), 3,
+       Text(PacketRefusal::kUnexpectedLine)},
       {"a deadline longer than the idle limit",
        Signed(
            Replaced(UnsignedOffer(), "board: Near BBS\n", "board: Near BBS\ndays-per-move: 45\n"),
@@ -561,6 +591,7 @@ TEST(LeaguePacket, EveryOperationHasItsRowUnderItsWireName) {
       {PacketOp::kDrawOffer, "draw-offer"},
       {PacketOp::kDrawAnswer, "draw-answer"},
       {PacketOp::kTimeLost, "time-lost"},
+      {PacketOp::kSysopEnd, "sysop-end"},
       {PacketOp::kResult, "result"},
       {PacketOp::kResultsWanted, "results-wanted"},
   };
