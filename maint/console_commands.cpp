@@ -81,10 +81,11 @@ constexpr std::array kCommands{
         "--end", "mvkill --end N WINNER [GAME-FOLDER]",
         "game N ended as the sysop decides: WINNER 1 or 2 wins it by default (the Hall of\n"
         "  Fame line of a give-up by the other player), draw draws it ([rules] draw_offers on);\n"
-        "  the index and the history's last line say so. A league game only on its home board,\n"
-        "  as a win of the other board's player: his board gets the give-up and the result.\n"
+        "  the index and the history's last line say so. A league game only on its home board:\n"
+        "  the other board gets the give-up of this board's player, or the sysop's end (its\n"
+        "  player's loss, a draw), and the result.\n"
         "  Exit status: 0 ended, 1 refused (no such game, not in play, a league game of\n"
-        "  another home, its draw or the other board's player's loss, draws off), 2 a file\n"
+        "  another home or without draws, no link to its other board, draws off), 2 a file\n"
         "  could not be read or written, 3 busy past the door's retries, 64 not N and 1, 2 or\n"
         "  draw",
         2, false, EndCommand},

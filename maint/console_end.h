@@ -10,9 +10,9 @@
 // WON-BY-SYSOP" (the winner's side) or "... DRAWN-BY-SYSOP" (the side that was to move). Then the
 // index entry, and one line in MARVOLEN.LOG.
 //
-// A league game is ended only on its home board, and only as the give-up of this board's player:
-// the other board's toss takes a `giveup` only from the player's own board, and no packet carries
-// a draw decided by the home board. Its `giveup` and the league's `result` are kept in
+// A league game is ended only on its home board: the other board is told by the `giveup` of this
+// board's player when he loses, else by a `sysop-end` (the other board's player's loss, or a draw
+// of a game with draw offers). That packet and the league's `result` are kept in
 // interbbs/sent/ before the result is decided (its players named NAME@Board), written into the
 // boxes after the save, and the league file is written last, as the daily run ends one on time.
 // Any other league game is refused, with why.

@@ -834,6 +834,70 @@ TEST(LeagueApply, TheHomeBoardsLossOnTimeAndIdleEndTheGameHere) {
   EXPECT_EQ(gone.game.league.state, LeagueState::kDropped);
 }
 
+// The home board's sysop ended the game (mvkill --end): this board ends it as the home board
+// saved it, a win by default for either side or, under the game's draw offers, a draw; the same
+// packet on the saved record is held.
+TEST(LeagueApply, TheHomeBoardsSysopEndIsTheDefaultOrTheDrawItDecided) {
+  const LeagueBoard far = Board(kFar, "Far BBS");
+  struct Case {
+    const char* what;
+    int side;  // the loser's, or the side to move of a draw
+    LeagueEnding ending;
+    bool draw_offers;
+    ApplyVerdict verdict;
+    ScoreLine score;
+    int winner_side;
+    int16_t turn;  // the record's, ended
+  };
+  for (const Case& c : {
+           Case{"this board's player loses", 2, LeagueEnding::kDefault, false,
+                ApplyVerdict::kApplied, ScoreLine::kDefault, 1, kTurnGivenUp},
+           Case{"the home board's player loses", 1, LeagueEnding::kDefault, false,
+                ApplyVerdict::kApplied, ScoreLine::kDefault, 2, kTurnGivenUp},
+           Case{"a draw", 1, LeagueEnding::kDraw, true, ApplyVerdict::kApplied, ScoreLine::kDraw, 0,
+                kTurnPlayer1},
+           Case{"a draw without draw offers", 1, LeagueEnding::kDraw, false, ApplyVerdict::kRefused,
+                ScoreLine::kNone, 0, kTurnPlayer1},
+           Case{"a draw with the side not to move", 2, LeagueEnding::kDraw, true,
+                ApplyVerdict::kRefused, ScoreLine::kNone, 0, kTurnPlayer1},
+       }) {
+    SCOPED_TRACE(c.what);
+    LeagueCopy copy = FarPlaying();  // ALICE (home, side 1) to move
+    copy.league.draw_offers = c.draw_offers;
+    GameRecord ended = copy.record;
+    ended.GameOver = 1;
+    ended.Turn = c.turn;
+    Packet end = About(kHome, 3, PacketOp::kSysopEnd);
+    end.side = c.side;
+    end.ending = c.ending;
+    end.digest = RecordDigest(ended);
+    const ApplyResult result = ApplyLeaguePacket(far, copy, end, kNow);
+    ASSERT_EQ(result.verdict, c.verdict) << result.reason;
+    if (c.verdict != ApplyVerdict::kApplied) {
+      EXPECT_FALSE(result.record_changed);
+      continue;
+    }
+    EXPECT_EQ(RecordDigest(result.game.record), end.digest);
+    EXPECT_EQ(result.game.league.state, LeagueState::kEnded);
+    EXPECT_EQ(result.score, c.score);
+    EXPECT_EQ(result.winner_side, c.winner_side);
+    EXPECT_EQ(result.drawn, c.ending == LeagueEnding::kDraw);
+    ASSERT_TRUE(result.turn.has_value());
+    EXPECT_EQ(result.turn->Word,
+              c.ending == LeagueEnding::kDraw ? "DRAWN-BY-SYSOP" : "WON-BY-SYSOP");
+    // A win by default names the winner; a draw, both players in seat order.
+    EXPECT_EQ(result.winner, c.winner_side == 2 ? "BOB" : "ALICE");
+    const ApplyResult again = ApplyLeaguePacket(far, result.game, end, kNow);
+    EXPECT_EQ(again.verdict, ApplyVerdict::kHeld) << again.reason;
+    EXPECT_EQ(again.score, c.score);
+  }
+  // Only the game's home board ends it so, even when a packet of another says it is.
+  Packet forged = About(kThird, 1, PacketOp::kSysopEnd);
+  forged.side = 2;
+  forged.ending = LeagueEnding::kDefault;
+  EXPECT_EQ(ApplyLeaguePacket(far, FarPlaying(), forged, kNow).verdict, ApplyVerdict::kRefused);
+}
+
 TEST(LeagueApply, AGiveUpThatCrossedAMoveOfThisBoardsEndsTheGameAndIsHeldAfter) {
   const LeagueBoard far = Board(kFar, "Far BBS");
   const LeagueCopy seen = FarPlaying();
