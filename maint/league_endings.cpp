@@ -1,5 +1,6 @@
 // The appliers of the packets that end a league game or offer to (a give-up, a draw offer and its
-// answer, a loss on time), and what a give-up means to the result, for maint/league_apply.cpp.
+// answer, a loss on time, the home board's sysop's end), and what a give-up means to the result,
+// for maint/league_apply.cpp.
 #include <algorithm>
 
 #include "common/fields.h"
