@@ -6,7 +6,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -22,6 +21,7 @@
 #include "tests/support/door_process.h"
 #include "tests/support/lobby_files.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/todays_date.h"
 
 namespace marvolen {
 namespace {
@@ -31,15 +31,7 @@ using ::testing::Not;
 
 using testing::CallAtPrompt;
 using testing::TempDir;
-
-std::string Today4() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[16];
-  std::strftime(text, sizeof text, "%m-%d-%Y", &local);
-  return text;
-}
+using testing::TodaysDate4;
 
 std::vector<Square> PathOf(const Move& move) {
   std::vector<Square> path{Square{ColumnOf(move.from), RowOf(move.from)}};
@@ -139,7 +131,7 @@ TEST(ComputerGameEndToEnd, BegunPlayedThreeMovesLeftAndGoneOnWith) {
             testing::Entry("JOHN DOE", "THE COMPUTER", "PL1", " 6", 2));
   const std::string history = dir.Read("MARVOLEN.001.HIS");
   EXPECT_THAT(history, HasSubstr("MARVOLEN HISTORY JOHN DOE vs THE COMPUTER\r\n1 WHITE "));
-  EXPECT_THAT(history, HasSubstr("6 BLUE " + Today4()));
+  EXPECT_THAT(history, HasSubstr("6 BLUE " + TodaysDate4()));
   EXPECT_THAT(history, HasSubstr(" " + model.computer_moves[2] + "\r\n"));
 
   // The daily run keeps the game, with its seat file, and names the seat in its bulletin.
@@ -179,7 +171,8 @@ TEST(ComputerGameEndToEnd, AGameAtLevelOnePlayedToTheEndHasItsScoreboardLine) {
                                          : "THE COMPUTER (level 1) wins this one, JOHN!"));
   const std::string line = std::string(caller_won ? "JOHN DOE beat THE COMPUTER (level 1)"
                                                   : "THE COMPUTER (level 1) beat JOHN DOE") +
-                           " on " + Today4() + " in " + std::to_string(model.won_at) + " moves!";
+                           " on " + TodaysDate4() + " in " + std::to_string(model.won_at) +
+                           " moves!";
   EXPECT_EQ(dir.Read("MARVOLEN.SCR"), line + "\r\n-----\r\n");
   EXPECT_EQ(testing::IndexEntryOnDisk(dir, 1).NextCode, caller_won ? "W-1" : "W-2");
   EXPECT_EQ(testing::GameOnDisk(dir, 1).GameOver, 1);

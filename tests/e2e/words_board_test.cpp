@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -21,6 +20,7 @@
 #include "tests/support/door_process.h"
 #include "tests/support/lobby_files.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/todays_date.h"
 
 namespace marvolen {
 namespace {
@@ -152,15 +152,6 @@ void ExpectReadInOrder(const std::vector<std::string>& lines,
   }
 }
 
-std::string TodayShort() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[16];
-  std::strftime(text, sizeof text, "%m-%d-%y", &local);
-  return text;
-}
-
 TEST(WordsBoard, EveryScreenOfACallInWordsIsPlainTextThatReadsInOrder) {
   TempDir dir;
   WriteFolder(dir, kWordsIni);
@@ -176,7 +167,7 @@ TEST(WordsBoard, EveryScreenOfACallInWordsIsPlainTextThatReadsInOrder) {
   const std::string game1 = "Game 1, JOHN DOE (WHITE, home at the bottom)";
   const std::string pieces1[] = {"WHITE men: F2, F4.", "WHITE kings: none.", "BLUE men: C1, E3.",
                                  "BLUE kings: B4."};
-  const std::string last1 = "Last move: BLUE at 09:00 on " + TodayShort() + ".";
+  const std::string last1 = "Last move: BLUE at 09:00 on " + testing::TodaysDate2() + ".";
   struct Screen {
     const char* name;
     std::string keys;
