@@ -68,13 +68,16 @@ Next PageSysopCommand(DoorContext& context) {
   // The sysop "answers". Chat line N is typed after N dots; with fewer lines the chat is empty.
   OpenSysopChat(context);
   door.Pause(kBannerPause);
-  if (static_cast<std::size_t>(draw) <= chat.size() && state.WordsMode != 0) {
-    // Read in words, the sysop's line is one line, not a character at a time.
-    door.ShowText(kYellow, chat[static_cast<std::size_t>(draw - 1)]);
-  } else if (static_cast<std::size_t>(draw) <= chat.size()) {
-    for (char typed : chat[static_cast<std::size_t>(draw - 1)]) {
-      door.ShowText(kYellow, std::string(1, typed));
-      door.Pause(kTypingPause);
+  if (static_cast<std::size_t>(draw) <= chat.size()) {
+    const std::string& line = chat[static_cast<std::size_t>(draw - 1)];
+    if (state.WordsMode != 0) {
+      // Read in words, the sysop's line is one line, not a character at a time.
+      door.ShowText(kYellow, line);
+    } else {
+      for (char typed : line) {
+        door.ShowText(kYellow, std::string(1, typed));
+        door.Pause(kTypingPause);
+      }
     }
   }
   CloseSysopChat(context, kChatEndPause);
