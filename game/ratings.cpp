@@ -6,6 +6,7 @@
 
 #include "common/day_count.h"
 #include "common/fields.h"
+#include "platform/clock.h"
 
 namespace marvolen {
 
@@ -137,17 +138,11 @@ std::optional<int64_t> CalendarDayOf(std::string_view date) {
   if (date.size() != 10 || date[2] != '-' || date[5] != '-') return std::nullopt;
   const int month = DigitsOf(date.substr(0, 2));
   const int day = DigitsOf(date.substr(3, 2));
-  const int64_t year = DigitsOf(date.substr(6, 4));
+  const int year = DigitsOf(date.substr(6, 4));
   if (month < 1 || month > 12 || day < 1 || year < 0) return std::nullopt;
   const int length = month == 2 && IsLeapYear(year) ? 29 : kMonthLengths[month - 1];
   if (day > length) return std::nullopt;
-  // Days from 03-01-0000, the year counted from March so that a leap day is a year's last.
-  const int64_t y = month <= 2 ? year - 1 : year;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t year_of_era = y - era * 400;
-  const int64_t day_of_year = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
-  const int64_t day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
-  return era * 146097 + day_of_era - 719468;
+  return DaysFromCivil(Date{month, day, year});
 }
 
 int RatingReplay::PlayerIndex(const std::string& name) {
