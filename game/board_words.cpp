@@ -67,8 +67,8 @@ void BreakAtBlanks(std::string line, std::size_t width, std::vector<std::string>
   if (!line.empty()) lines.push_back(std::move(line));
 }
 
-}  // namespace
-
+// "Game 3, ALICE (WHITE, home at the bottom) against BOB (BLUE, home at the top).", "Live game,
+// ..." for game 0.
 std::string PlayersSentence(const BoardFacts& facts) {
   const std::string game =
       facts.game_number > 0 ? "Game " + std::to_string(facts.game_number) : "Live game";
@@ -76,9 +76,22 @@ std::string PlayersSentence(const BoardFacts& facts) {
          PrintableText(facts.player2) + " (BLUE, home at the top).";
 }
 
+// "24 moves made.", "1 move made.".
 std::string MovesMadeSentence(int move_count) {
   return std::to_string(move_count) + (move_count == 1 ? " move made." : " moves made.");
 }
+
+// A jump's squares as the captures list writes them, "F4xD2xB4".
+std::string CaptureText(const std::vector<Square>& path) {
+  std::string text;
+  for (const Square& square : path) {
+    if (!text.empty()) text += 'x';
+    text += SquareName(square);
+  }
+  return text;
+}
+
+}  // namespace
 
 std::string ToMoveSentence(const GameRecord& game, const BoardFacts& facts) {
   if (facts.drawn) return "The game is drawn.";
@@ -123,15 +136,6 @@ std::optional<LastMoveFacts> LastMoveAtTimeStamp(std::string_view last_move_time
   facts.date = stamp.substr(0, blank);
   if (blank != std::string::npos) facts.time = TrimRight(stamp.substr(blank + 1));
   return facts;
-}
-
-std::string CaptureText(const std::vector<Square>& path) {
-  std::string text;
-  for (const Square& square : path) {
-    if (!text.empty()) text += 'x';
-    text += SquareName(square);
-  }
-  return text;
 }
 
 std::vector<std::string> LegalMoveSentences(const Board& board, PlayerSide side) {

@@ -41,11 +41,6 @@ struct BoardFacts {
   std::optional<LastMoveFacts> last_move;
 };
 
-// "Game 3, ALICE (WHITE, home at the bottom) against BOB (BLUE, home at the top).", "Live game,
-// ..." for game 0.
-std::string PlayersSentence(const BoardFacts& facts);
-// "24 moves made.", "1 move made.".
-std::string MovesMadeSentence(int move_count);
 // "Your move.", "BOB (BLUE) to move.", "Waiting for a second player.", "The game is over.",
 // "The game is drawn.".
 std::string ToMoveSentence(const GameRecord& game, const BoardFacts& facts);
@@ -59,8 +54,6 @@ std::string LastMoveSentence(const std::optional<LastMoveFacts>& last_move);
 // F0-E1, F2-E1." (steps) and "Captures: F4xD2, F4xD2xB4." (jumps, every landing square), each
 // "none." when there are none.
 std::vector<std::string> LegalMoveSentences(const Board& board, PlayerSide side);
-// A jump's squares as the captures list writes them, "F4xD2xB4".
-std::string CaptureText(const std::vector<Square>& path);
 
 // The whole board in words, one sentence a line and each line within kWordsLineWidth: players,
 // moves made, whose move, the pieces, the last move and, on the reader's turn in a game in play,
