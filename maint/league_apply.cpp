@@ -24,6 +24,12 @@ ApplyResult NotOurs(std::string reason) {
   return result;
 }
 
+ApplyResult HeldForSysop(const LeagueCopy& copy, const std::string& mismatch) {
+  ApplyResult result = Refused(mismatch + ": the game is held for the sysop");
+  result.slots_wanted = copy.slots_sent.empty();
+  return result;
+}
+
 // The copy with the packet's seq recorded: a result that changes nothing else.
 ApplyResult Recorded(const LeagueCopy& copy, const Packet& packet, ApplyVerdict verdict,
                      std::string reason) {
@@ -273,11 +279,8 @@ ApplyResult PlayTurn(const LeagueCopy& copy, const Packet& packet,
   if (!SendersRecord(after, copy, packet)) {
     // The two boards' records differ (the board, the counters or a message slot): held for the
     // sysop, as every later packet of its origin waits behind this one.
-    ApplyResult refused = Refused("the record after " + packet.path +
-                                  " is not the sender's (board, counters or messages): the "
-                                  "game is held for the sysop");
-    refused.slots_wanted = copy.slots_sent.empty();
-    return refused;
+    return HeldForSysop(copy, "the record after " + packet.path +
+                                  " is not the sender's (board, counters or messages)");
   }
   after.LastMoveTime = last_move_time;
   ApplyResult result = Recorded(copy, packet, ApplyVerdict::kApplied, "moved " + packet.path);

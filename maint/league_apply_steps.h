@@ -9,6 +9,9 @@ namespace marvolen::league_apply_steps {
 
 ApplyResult Refused(std::string reason);
 ApplyResult NotOurs(std::string reason);
+// Refused, the game held for the sysop: the record after the packet (`mismatch` says which) is
+// not the sender's. Asks for the copy's slots_sent (ApplyResult::slots_wanted) while it has none.
+ApplyResult HeldForSysop(const LeagueCopy& copy, const std::string& mismatch);
 // The copy with the packet's seq recorded: a result that changes nothing else.
 ApplyResult Recorded(const LeagueCopy& copy, const Packet& packet, ApplyVerdict verdict,
                      std::string reason);

@@ -69,11 +69,7 @@ ApplyResult BlockedLoss(const LeagueCopy& copy, const Packet& packet,
   after.GameOver = 1;
   MessageSlot(after, SenderSide(packet)) = MessageText(packet);
   if (!SendersRecord(after, copy, packet)) {
-    ApplyResult refused = Refused(
-        "the record after the blocked side's loss is not the sender's: the game is held for the "
-        "sysop");
-    refused.slots_wanted = copy.slots_sent.empty();
-    return refused;
+    return HeldForSysop(copy, "the record after the blocked side's loss is not the sender's");
   }
   after.LastMoveTime = last_move_time;
   ApplyResult result = Recorded(copy, packet, ApplyVerdict::kApplied, "no legal move left");
@@ -147,10 +143,7 @@ ApplyResult OfferedDraw(const LeagueCopy& copy, const Packet& packet,
   after.Turn = static_cast<int16_t>(other);
   MessageSlot(after, SenderSide(packet)) = MessageText(packet);
   if (!SendersRecord(after, copy, packet)) {
-    ApplyResult refused = Refused(
-        "the record after the draw offer is not the sender's: the game is held for the sysop");
-    refused.slots_wanted = copy.slots_sent.empty();
-    return refused;
+    return HeldForSysop(copy, "the record after the draw offer is not the sender's");
   }
   after.LastMoveTime = last_move_time;
   ApplyResult result = Recorded(copy, packet, ApplyVerdict::kApplied, "a draw offered");
@@ -195,10 +188,7 @@ ApplyResult AnsweredDraw(const LeagueCopy& copy, const Packet& packet,
   }
   MessageSlot(after, SenderSide(packet)) = MessageText(packet);
   if (!SendersRecord(after, copy, packet)) {
-    ApplyResult refused = Refused(
-        "the record after the draw answer is not the sender's: the game is held for the sysop");
-    refused.slots_wanted = copy.slots_sent.empty();
-    return refused;
+    return HeldForSysop(copy, "the record after the draw answer is not the sender's");
   }
   // Accepting a draw is no move: the record keeps the time of the last one, as the door's save.
   if (!packet.draw_accepted) after.LastMoveTime = last_move_time;
@@ -235,10 +225,7 @@ ApplyResult LostOnTime(const LeagueCopy& copy, const Packet& packet,
       return Refused("side " + std::to_string(packet.side) + " was not to move");
     }
     if (!SendersRecord(after, copy, packet)) {
-      ApplyResult refused = Refused(
-          "the record lost on time is not the home board's: the game is held for the sysop");
-      refused.slots_wanted = copy.slots_sent.empty();
-      return refused;
+      return HeldForSysop(copy, "the record lost on time is not the home board's");
     }
   }
   ApplyResult result = Recorded(copy, packet, held ? ApplyVerdict::kHeld : ApplyVerdict::kApplied,
@@ -283,10 +270,7 @@ ApplyResult EndedBySysop(const LeagueCopy& copy, const Packet& packet,
       return Refused("side " + std::to_string(packet.side) + " was not to move");
     }
     if (!SendersRecord(after, copy, packet)) {
-      ApplyResult refused = Refused(
-          "the record the sysop ended is not the home board's: the game is held for the sysop");
-      refused.slots_wanted = copy.slots_sent.empty();
-      return refused;
+      return HeldForSysop(copy, "the record the sysop ended is not the home board's");
     }
   }
   const std::string what = draw ? std::string("drawn by the home board's sysop")
