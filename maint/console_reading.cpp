@@ -1,6 +1,7 @@
 #include "maint/console_reading.h"
 
 #include "common/error_numbers.h"
+#include "common/fields.h"
 #include "common/file_names.h"
 #include "common/game_file_name.h"
 #include "common/lock_retries.h"
@@ -80,11 +81,9 @@ Result<IndexLoad> ReadIndexForLook(ConsoleLook& look, GameTable& table) {
 
 std::string ConsoleText(std::string_view cp437) {
   std::string out;
-  for (char c : cp437) {
+  for (char c : PrintableText(cp437)) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte < 32 || byte == 127 || byte == 255) {
-      out += ' ';
-    } else if (byte < 128) {
+    if (byte < 128) {
       out += c;
     } else {
       AppendUtf8(Cp437ToUnicode(byte), out);
