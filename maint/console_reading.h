@@ -40,8 +40,6 @@ class ConsoleLook {
   // it; 70 once this command's retries are spent. Null (and success) when the folder has no
   // lock file. Any other failure (75: the lock file cannot be opened for writing) is returned.
   Result<std::unique_ptr<FileLock>> SharedLock(int first, int length = 1);
-  // How many retries this command has used (each kLockRetryPause seconds).
-  int retries() const { return retries_; }
 
  private:
   FileSystem& files_;
