@@ -1,8 +1,11 @@
 #include "maint/console_show.h"
 
+#include <optional>
+
 #include "common/error_numbers.h"
 #include "common/game_file_name.h"
 #include "game/board_text.h"
+#include "maint/console_run.h"
 #include "maint/scan.h"
 
 namespace marvolen {
@@ -69,14 +72,12 @@ std::string ShowText(const GameFiles& game, bool color) {
 
 int RunShow(ConsoleLook& look, const std::string& number_text, bool color, std::ostream& out,
             std::ostream& errors) {
-  int number = 0;
-  bool digits = !number_text.empty() && number_text.size() <= 3;
-  for (char c : number_text) digits = digits && c >= '0' && c <= '9';
-  if (digits) number = std::stoi(number_text);
-  if (number < 1 || number > kMaxGameNumber) {
+  const std::optional<int> parsed = ConsoleGameNumber(number_text);
+  if (!parsed) {
     errors << "usage: mvkill --show N [--color] [GAME-FOLDER]   (N: a game number from 1 to 100)\n";
     return kShowUsage;
   }
+  const int number = *parsed;
   Result<GameFiles> game = ReadGameFiles(look, number);
   if (!game) {
     if (game.number() == kFileNotFound) {
