@@ -9,6 +9,7 @@
 #include "game/game_history.h"
 #include "game/move_verdict.h"
 #include "play/board_display.h"
+#include "play/computer_move.h"
 #include "play/make_move.h"
 #include "play/move_rules.h"
 
@@ -103,11 +104,7 @@ ComputerTurnOutcome SearchingTurn(DoorContext& context, LiveGameState& live) {
   }
   CountMove(context);
   if (InWords(context)) {
-    std::vector<Square> path{Square{ColumnOf(move.from), RowOf(move.from)}};
-    for (int i = 0; i < move.length; ++i) {
-      path.push_back(Square{ColumnOf(move.path[i]), RowOf(move.path[i])});
-    }
-    SayComputerMove(context, path);
+    SayComputerMove(context, PathOf(move));
     ApplyMove(game.board, move);
     PassTurn(game);
     DrawBoard(context);

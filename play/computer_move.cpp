@@ -17,15 +17,6 @@ constexpr int kComputerColor = kCyan;
 
 const ComputerSeat& SeatOf(const DoorContext& context) { return *context.Computer; }
 
-// The squares of `move`: where the piece stood, then every square it landed on.
-std::vector<Square> PathOf(const Move& move) {
-  std::vector<Square> path{Square{ColumnOf(move.from), RowOf(move.from)}};
-  for (int i = 0; i < move.length; ++i) {
-    path.push_back(Square{ColumnOf(move.path[i]), RowOf(move.path[i])});
-  }
-  return path;
-}
-
 // With [history] keep: the computer's turn, for the save to add to the history.
 void KeepComputerTurn(DoorContext& context, TurnKind kind) {
   if (!context.extensions.history.keep) return;
@@ -78,6 +69,14 @@ int ComputerScore(const DoorContext& context) {
 }
 
 }  // namespace
+
+std::vector<Square> PathOf(const Move& move) {
+  std::vector<Square> path{Square{ColumnOf(move.from), RowOf(move.from)}};
+  for (int i = 0; i < move.length; ++i) {
+    path.push_back(Square{ColumnOf(move.path[i]), RowOf(move.path[i])});
+  }
+  return path;
+}
 
 bool ComputerToMove(const DoorContext& context) {
   return context.Computer && context.LiveGame == 0 && context.game.GameOver == 0 &&

@@ -4,9 +4,16 @@
 // after a move of the caller's that passes it the turn, and when the caller opens a game it is to
 // move in (a visit cut off between the two). One visit may so hold many moves; the game is saved
 // when the caller leaves, as every game is. Its search is the live game's (game/computer_player.h).
+#include <vector>
+
+#include "game/move_generator.h"
 #include "session/door_context.h"
 
 namespace marvolen {
+
+// The squares of a move the computer chose: where the piece stood, then every square it landed
+// on.
+std::vector<Square> PathOf(const Move& move);
 
 // True when the current game is in play and the computer's seat is to move.
 bool ComputerToMove(const DoorContext& context);
