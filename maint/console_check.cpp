@@ -7,14 +7,13 @@
 #include "common/line_split.h"
 #include "game/result_line.h"
 #include "maint/console_rename.h"
+#include "maint/console_run.h"
 #include "maint/maintenance_settings.h"
 #include "platform/extensions_file.h"
 #include "publish/all_bulletins.h"
 
 namespace marvolen {
 namespace {
-
-std::string ErrorText(int number) { return "(error " + std::to_string(number) + ")"; }
 
 // What the folder's settings say, for the checks of the games.
 struct FolderSettings {
@@ -26,7 +25,7 @@ void CheckConfiguration(ConsoleLook& look, CheckFindings& findings, FolderSettin
   Result<std::string> text = look.files().ReadPlacedFile(kConfigFileName);
   if (!text && text.number() != kFileNotFound) {
     findings.not_looked.push_back(std::string(kConfigFileName) + ": cannot be read " +
-                                  ErrorText(text.number()));
+                                  ErrorNumberText(text.number()));
     return;
   }
   if (!text) {
@@ -39,7 +38,7 @@ void CheckConfiguration(ConsoleLook& look, CheckFindings& findings, FolderSettin
       ReadMaintenanceSettings(std::move(text).value(), kConfigFileName);
   if (!read) {
     findings.problems.push_back({kConfigFileName,
-                                 "is not a whole configuration " + ErrorText(read.number()),
+                                 "is not a whole configuration " + ErrorNumberText(read.number()),
                                  "it stops with its error report and changes nothing"});
     return;
   }
@@ -119,7 +118,7 @@ void CheckHistory(ConsoleLook& look, const GameFiles& game, const FolderSettings
   const std::string name = GameSideFileName(game.number, kHistorySuffix);
   const bool deleted = DailyRunDeletes(game, settings, look.clock().Now().date);
   if (!game.history) {
-    findings.problems.push_back({name, "cannot be read " + ErrorText(game.history.number()),
+    findings.problems.push_back({name, "cannot be read " + ErrorNumberText(game.history.number()),
                                  HistoryAction(look, game, deleted, false, true, settings)});
   } else if (game.history->Foreign && RenamedByCutOffRename(look, game)) {
     findings.problems.push_back({name, "names the new name of the rename in MARVOLEN.REN",
@@ -142,7 +141,7 @@ void CheckHistory(ConsoleLook& look, const GameFiles& game, const FolderSettings
 void CheckEnding(const GameFiles& game, CheckFindings& findings) {
   const std::string name = GameSideFileName(game.number, kEndingSuffix);
   if (!game.ending) {
-    findings.problems.push_back({name, "cannot be read " + ErrorText(game.ending.number()),
+    findings.problems.push_back({name, "cannot be read " + ErrorNumberText(game.ending.number()),
                                  "logged; the game keeps its next code"});
   } else if (game.ending->Foreign) {
     findings.problems.push_back(
@@ -168,7 +167,7 @@ void CheckLeague(const GameFiles& game, CheckFindings& findings) {
       {name,
        game.league.number() == kDamagedFile && detail.starts_with(name + ": ")
            ? "is " + detail.substr(name.size() + 2)
-           : "cannot be read " + ErrorText(game.league.number()),
+           : "cannot be read " + ErrorNumberText(game.league.number()),
        "kept with its game, which the door will not open; no deadline, the idle limit deletes it"});
 }
 
@@ -178,7 +177,7 @@ void CheckComputerSeat(const GameFiles& game, CheckFindings& findings) {
       {GameSideFileName(game.number, kComputerSuffix),
        game.computer.number() == kDamagedFile
            ? "is not a computer seat of this game"
-           : "cannot be read " + ErrorText(game.computer.number()),
+           : "cannot be read " + ErrorNumberText(game.computer.number()),
        "kept with its game (renamed and deleted with it); the door lets nobody play the seat"});
 }
 
@@ -194,9 +193,10 @@ void CheckGame(ConsoleLook& look, int number, const FolderSettings& settings,
   }
   Result<GameFiles> game = ReadGameFiles(look, number);
   if (!game) {
-    findings.not_looked.push_back(name + (game.number() == kPermissionDenied
-                                              ? ": in use - busy"
-                                              : ": cannot be read " + ErrorText(game.number())));
+    findings.not_looked.push_back(name +
+                                  (game.number() == kPermissionDenied
+                                       ? ": in use - busy"
+                                       : ": cannot be read " + ErrorNumberText(game.number())));
     games[static_cast<std::size_t>(number)].exists = true;
     return;
   }
@@ -222,7 +222,8 @@ void CheckRename(ConsoleLook& look, CheckFindings& findings) {
   Result<std::string> text = look.files().ReadFile(kRenameFileName);
   if (!text) {
     if (text.number() != kFileNotFound) {
-      findings.problems.push_back({kRenameFileName, "cannot be read " + ErrorText(text.number()),
+      findings.problems.push_back({kRenameFileName,
+                                   "cannot be read " + ErrorNumberText(text.number()),
                                    "it tries to finish the rename it names before its scan"});
     }
     return;

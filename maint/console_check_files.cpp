@@ -8,13 +8,12 @@
 #include "game/index_entry.h"
 #include "game/result_line.h"
 #include "maint/console_check.h"
+#include "maint/console_run.h"
 
 namespace marvolen {
 namespace {
 
 constexpr const char* kIndexAction = "written anew from the game files";
-
-std::string ErrorText(int number) { return "(error " + std::to_string(number) + ")"; }
 
 // An index's move text (" 12") as a number's digits.
 std::string LeadingBlanksOff(const std::string& text) {
@@ -58,7 +57,7 @@ void CheckIndex(ConsoleLook& look, const std::vector<GameSeen>& games, CheckFind
     findings.not_looked.push_back(std::string(kIndexFileName) +
                                   (load.number() == kPermissionDenied
                                        ? ": in use - busy"
-                                       : ": cannot be read " + ErrorText(load.number())));
+                                       : ": cannot be read " + ErrorNumberText(load.number())));
     return;
   }
   if (load->damaged) {
@@ -94,7 +93,7 @@ void CheckScoreboard(ConsoleLook& look, CheckFindings& findings) {
   if (!text) {
     if (text.number() == kFileNotFound) return;
     findings.not_looked.push_back(std::string(kScoreboardFileName) + ": cannot be read " +
-                                  ErrorText(text.number()));
+                                  ErrorNumberText(text.number()));
     return;
   }
   int number = 0;
@@ -112,7 +111,7 @@ void CheckLeagueSerial(ConsoleLook& look, CheckFindings& findings) {
   if (!text) {
     if (text.number() != kFileNotFound) {
       findings.not_looked.push_back(std::string(kLeagueSerialFileName) + ": cannot be read " +
-                                    ErrorText(text.number()));
+                                    ErrorNumberText(text.number()));
     }
     return;
   }
