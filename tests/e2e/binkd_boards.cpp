@@ -170,6 +170,12 @@ std::string PollOutcome::Describe() const {
          "--- caller's binkd log\n" + caller_log + "--- callee's binkd log\n" + callee_log;
 }
 
+::testing::AssertionResult Exchange(LeagueBed& bed, int caller, int callee) {
+  const PollOutcome poll = bed.Poll(caller, callee);
+  if (poll.end == PollEnd::kDone) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << poll.Describe();
+}
+
 std::string LeagueBed::SecretOf(const FtnAddress& one, const FtnAddress& other) const {
   const auto [low, high] = std::minmax(one.node, other.node);
   return "Secret-" + std::to_string(low) + "-" + std::to_string(high) + "-" + word_;

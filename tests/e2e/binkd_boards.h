@@ -14,6 +14,7 @@
 // are over. Every binkd process is in a process group of its own, stopped by the bed's
 // destructor (and killed with the test's process if that dies first), so a failing test leaves
 // nothing running.
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -146,6 +147,9 @@ class LeagueBed {
   std::vector<BinkdBoard> boards_;
   int polls_ = 0;
 };
+
+// One session between the boards, `caller` polling `callee`, ended well; how it ended otherwise.
+::testing::AssertionResult Exchange(LeagueBed& bed, int caller, int callee);
 
 // Waits until `done()` holds, looking again whenever something changes in `directory` (inotify),
 // never longer than `patience`. True when it holds.

@@ -29,6 +29,7 @@ namespace marvolen {
 namespace {
 
 using testing::BinkdBoard;
+using testing::Exchange;
 using testing::LeagueBed;
 using testing::PollEnd;
 using testing::PollOutcome;
@@ -82,13 +83,6 @@ std::string LineWith(const std::string& text, const std::string& part) {
   const std::size_t end = text.find('\r', at);
   return text.substr(begin == std::string::npos ? 0 : begin + 1,
                      end == std::string::npos ? std::string::npos : end - begin - 1);
-}
-
-// One session between the boards, `caller` polling `callee`, ended well.
-::testing::AssertionResult Exchange(LeagueBed& bed, int caller, int callee) {
-  const PollOutcome poll = bed.Poll(caller, callee);
-  if (poll.end == PollEnd::kDone) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << poll.Describe();
 }
 
 GameRecord GameOf(const BinkdBoard& board, int number) {

@@ -23,9 +23,8 @@ namespace marvolen {
 namespace {
 
 using testing::BinkdBoard;
+using testing::Exchange;
 using testing::LeagueBed;
-using testing::PollEnd;
-using testing::PollOutcome;
 using testing::ReadWhole;
 using testing::TempDir;
 
@@ -51,12 +50,6 @@ testing::BoardPlan Member(const char* name, int node) {
 
 std::string Call(const BinkdBoard& board, const std::string& name, const std::string& keys) {
   return testing::CallAtPrompt(board.folder, name, 1, keys);
-}
-
-::testing::AssertionResult Exchange(LeagueBed& bed, int caller, int callee) {
-  const PollOutcome poll = bed.Poll(caller, callee);
-  if (poll.end == PollEnd::kDone) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << poll.Describe();
 }
 
 // From a text bulletin: the league table's section, from its title line to the file's end.
