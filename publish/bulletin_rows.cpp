@@ -9,6 +9,7 @@
 #include "interbbs/league_names.h"
 
 namespace marvolen {
+namespace {
 
 ShownRows LeagueBulletinRows(FileSystem& files, std::vector<BulletinRow> rows) {
   ShownRows shown;
@@ -26,6 +27,8 @@ ShownRows LeagueBulletinRows(FileSystem& files, std::vector<BulletinRow> rows) {
   }
   return shown;
 }
+
+}  // namespace
 
 ShownRows ShownBulletinRows(FileSystem& files, std::vector<BulletinRow> rows, RowNaming naming) {
   ShownRows shown;

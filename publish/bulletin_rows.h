@@ -17,10 +17,6 @@ struct ShownRows {
   std::vector<BulletinRow> plain;  // the same rows with the record's names, to read the games by
 };
 
-// `rows` (from the index) as shown. A league file that cannot be read just now only costs its row
-// the board's name; a game without one is shown as it is.
-ShownRows LeagueBulletinRows(FileSystem& files, std::vector<BulletinRow> rows);
-
 // What the rows' names are read from besides the index: the league files with league play on,
 // the computer's seat files with [computer] stored_games (its seat named "THE COMPUTER (level 4)").
 struct RowNaming {
@@ -28,8 +24,10 @@ struct RowNaming {
   bool computer_games = false;
 };
 
-// The rows the bulletins show: LeagueBulletinRows with league play on, the computer's seats named
-// with stored games on; without either, `rows` as they are (nothing more is read).
+// The rows the bulletins show: with league play on, each named from its league file (a league
+// file that cannot be read just now only costs its row the board's name; a game without one is
+// shown as it is); the computer's seats named with stored games on; without either, `rows` as
+// they are (nothing more is read).
 ShownRows ShownBulletinRows(FileSystem& files, std::vector<BulletinRow> rows, RowNaming naming);
 
 // PageGamesFor over `shown.plain` (so a league game's board is found), each named as in
