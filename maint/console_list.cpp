@@ -8,6 +8,7 @@
 #include "common/error_numbers.h"
 #include "common/game_file_name.h"
 #include "interbbs/league_names.h"
+#include "maint/console_run.h"
 #include "maint/scan.h"
 
 namespace marvolen {
@@ -118,7 +119,7 @@ int RunList(ConsoleLook& look, const ExtensionSettings& settings, bool color, st
     table->count = 0;
     out << (index.number() == kPermissionDenied
                 ? "MARVOLEN.NDX is in use - busy"
-                : "MARVOLEN.NDX cannot be read (error " + std::to_string(index.number()) + ")")
+                : "MARVOLEN.NDX cannot be read " + ErrorNumberText(index.number()))
         << ": no next codes\n";
   }
   out << Colored(color, kSgrYellow,
@@ -136,8 +137,7 @@ int RunList(ConsoleLook& look, const ExtensionSettings& settings, bool color, st
     } else if (game.number() != kFileNotFound) {
       out << NumberColumn(number, color) << "  "
           << Colored(color, kSgrRed,
-                     GameFileName(number) + " cannot be read (error " +
-                         std::to_string(game.number()) + ")")
+                     GameFileName(number) + " cannot be read " + ErrorNumberText(game.number()))
           << "\n";
     }
   }
